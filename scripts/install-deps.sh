@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Quillmere needs to build, run and test. Does nothing when they are
+# all there already. Run as root, or as a user who may use sudo.
+set -euo pipefail
+
+packages=(
+    g++ cmake ninja-build         # compiler and build
+    qt6-base-dev                  # Qt Widgets, Sql, PrintSupport, Test
+    qt6-qpa-plugins               # platform plugins for the desktop and for offscreen tests
+    libqt6sql6-sqlite             # the store's SQLite driver
+    fonts-liberation2             # "Arial" with Arial's metrics, so pages break as designed
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,95 @@
+#include "shell/QtUiServices.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+QWidget* dialogOwner()
+{
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+MessageResult QtUiServices::message(const QString& text, MessageButtons buttons, MessageIcon icon,
+                                    const QString& title)
+{
+    QMessageBox box(dialogOwner());
+    box.setWindowTitle(title.isEmpty() ? applicationTitle : title);
+    box.setText(text);
+    switch (icon) {
+    case MessageIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MessageIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MessageIcon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    }
+    switch (buttons) {
+    case MessageButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MessageButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MessageResult::Yes;
+    case QMessageBox::No:
+        return MessageResult::No;
+    case QMessageBox::Ok:
+        return MessageResult::Ok;
+    default:
+        // Escape or the window's close button: the box's own way of saying no.
+        return buttons == MessageButtons::Ok ? MessageResult::Ok
+             : buttons == MessageButtons::YesNo ? MessageResult::No
+                                                : MessageResult::Cancel;
+    }
+}
+
+std::optional<QString> QtUiServices::input(const QString& prompt, const QString& title)
+{
+    bool accepted = false;
+    const QString text = QInputDialog::getText(dialogOwner(), title, prompt, QLineEdit::Normal,
+                                               QString(), &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> QtUiServices::openFile(const QString& filter, FileChoice choice)
+{
+    QFileDialog dialog(dialogOwner());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(choice == FileChoice::Existing ? QFileDialog::ExistingFile
+                                                      : QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFiltersFromPairs(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+bool QtUiServices::choosePrinter(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, dialogOwner());
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void QtUiServices::processEvents()
+{
+    QCoreApplication::processEvents();
+}

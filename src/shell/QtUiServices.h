@@ -1,0 +1,14 @@
+#pragma once
+
+#include "shell/UiServices.h"
+
+// The UI services shown as real Qt dialogs, each owned by the window that is active at the time.
+class QtUiServices final : public UiServices {
+public:
+    MessageResult message(const QString& text, MessageButtons buttons, MessageIcon icon,
+                          const QString& title) override;
+    std::optional<QString> input(const QString& prompt, const QString& title) override;
+    std::optional<QString> openFile(const QString& filter, FileChoice choice) override;
+    bool choosePrinter(QPrinter& printer) override;
+    void processEvents() override;
+};

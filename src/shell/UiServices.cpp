@@ -1,0 +1,19 @@
+#include "shell/UiServices.h"
+
+using namespace Qt::StringLiterals;
+
+QStringList nameFiltersFromPairs(const QString& filter)
+{
+    const QStringList items = filter.split(u'|');
+    QStringList nameFilters;
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+        const QString label = items.at(i).trimmed();
+        QStringList patterns = items.at(i + 1).split(u';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            pattern = pattern.trimmed();
+        if (patterns.isEmpty())
+            continue;
+        nameFilters << u"%1 (%2)"_s.arg(label, patterns.join(u' '));
+    }
+    return nameFilters;
+}

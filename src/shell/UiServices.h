@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QPrinter;
+
+// The title of a message box that has none of its own.
+inline const QString applicationTitle = QStringLiteral("DKT");
+
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
+enum class MessageIcon { None, Question, Exclamation };
+enum class MessageResult { Ok, Yes, No, Cancel };
+
+// The standard boxes and dialogs every window uses. Windows never show a QMessageBox or a file
+// dialog themselves: they ask this interface, which the program implements with real dialogs and
+// tests implement with a script of answers.
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+
+    // A modal message box; an empty title stands for applicationTitle. Returns the button pressed.
+    virtual MessageResult message(const QString& text, MessageButtons buttons = MessageButtons::Ok,
+                                  MessageIcon icon = MessageIcon::None,
+                                  const QString& title = {}) = 0;
+
+    // A modal input box; nullopt when the user cancels.
+    virtual std::optional<QString> input(const QString& prompt, const QString& title) = 0;
+
+    // The file-open dialog. The filter is written as label and pattern pairs, each item followed by
+    // a vertical bar ("Export File|*.mrg|Text File|*.txt|"). With FileChoice::AnyName the user may
+    // also type the name of a file that does not exist yet. Returns the chosen full path, or
+    // nullopt on Cancel.
+    enum class FileChoice { Existing, AnyName };
+    virtual std::optional<QString> openFile(const QString& filter,
+                                            FileChoice choice = FileChoice::Existing) = 0;
+
+    // The printer dialog without printing to a file; true when the user chose a printer, which is
+    // then set on `printer`.
+    virtual bool choosePrinter(QPrinter& printer) = 0;
+
+    // Lets pending window events run while the caller waits.
+    virtual void processEvents() = 0;
+};
+
+// A file filter written as "label|pattern|label|pattern|" turned into Qt's name filters
+// ("label (pattern)"), a pattern list separated by ';' becoming one separated by spaces.
+QStringList nameFiltersFromPairs(const QString& filter);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "store/Store.h"
+
+#include <QString>
+
+#include <functional>
+
+class UiServices;
+
+// The program-wide state shared by every window: the path of the store, the store opened on it
+// for the whole run, whether an export file is configured, and the services that show boxes and
+// dialogs.
+class AppContext {
+public:
+    // Shows the user-information dialog modally. Its OK saves the chosen path in the settings and
+    // runs openDataStore() itself before the dialog closes.
+    using UserInfoDialog = std::function<void(AppContext&)>;
+
+    explicit AppContext(UiServices& ui);
+
+    UiServices& ui() { return m_ui; }
+    Store& storeDb() { return m_store; }
+
+    QString dataPath() const { return m_dataPath; }
+    bool exportConfigured() const { return m_exportConfigured; }
+    void setExportConfigured(bool configured) { m_exportConfigured = configured; }
+
+    void setUserInfoDialog(UserInfoDialog dialog) { m_userInfoDialog = std::move(dialog); }
+
+    // Reads the store path from the settings, sends the user to the user-information dialog while
+    // it is unset or names no valid store, opens the store for the run, makes sure Userinfo holds
+    // its row and works out exportConfigured. False means the user gave no usable store and the
+    // program must end.
+    bool openDataStore();
+
+private:
+    void showUserInfoDialog();
+    bool openStoreFile();
+
+    UiServices& m_ui;
+    Store m_store;
+    QString m_dataPath;
+    bool m_exportConfigured = false;
+    UserInfoDialog m_userInfoDialog;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The per-user settings of the program: organisation "RQN", application "DKT", one group per
+// section. Only one setting is used: section "Config", value "Data", the path of the store file.
+
+inline const QString settingsOrganisation = QStringLiteral("RQN");
+inline const QString settingsApplication = QStringLiteral("DKT");
+inline const QString configSection = QStringLiteral("Config");
+inline const QString dataPathValue = QStringLiteral("Data");
+
+// The text of a setting, or `defaultValue` when it is missing, unreadable or not a text. NUL
+// characters read as spaces and spaces at both ends are removed.
+QString readSetting(const QString& section, const QString& valueName,
+                    const QString& defaultValue = {});
+
+// Writes a setting; true when it reached the settings store.
+bool writeSetting(const QString& section, const QString& valueName, const QString& value);

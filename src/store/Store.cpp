@@ -1,0 +1,368 @@
+#include "store/Store.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Marks a store file as ours ("QLMR"), so a later format can recognise its files.
+constexpr int storeApplicationId = 0x514C4D52;
+constexpr int storeFormatVersion = 1;
+
+QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return u"quillmere-store-%1"_s.arg(++counter);
+}
+
+QVariant toVariant(const NullableText& value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<QString>());
+}
+
+NullableText toNullableText(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+// Column definitions carrying the rules of the original engine as CHECK constraints: a Text(n)
+// column holds 1..n characters or Null, a Memo column at least one character or Null, an Integer
+// or Long column a 16- or 32-bit number or Null.
+QString textColumn(const QString& name, int width, const QString& extra = {})
+{
+    const QString q = quoteIdentifier(name);
+    return u"%1 VARCHAR(%2)%3 CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND length(%1) BETWEEN 1 AND %2))"_s
+        .arg(q)
+        .arg(width)
+        .arg(extra);
+}
+
+QString memoColumn(const QString& name)
+{
+    const QString q = quoteIdentifier(name);
+    return u"%1 TEXT CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND length(%1) >= 1))"_s.arg(q);
+}
+
+QString integerColumn(const QString& name, qint64 min, qint64 max, const QString& typeName,
+                      const QString& extra = {})
+{
+    const QString q = quoteIdentifier(name);
+    return u"%1 %2%3 CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN %4 AND %5))"_s
+        .arg(q, typeName, extra)
+        .arg(min)
+        .arg(max);
+}
+
+QString shortColumn(const QString& name, const QString& extra = {})
+{
+    // SMALLINT rather than INTEGER: a column declared INTEGER PRIMARY KEY would become SQLite's
+    // row id and number a Null key instead of refusing it.
+    return integerColumn(name, -32768, 32767, u"SMALLINT"_s, extra);
+}
+
+QString longColumn(const QString& name)
+{
+    return integerColumn(name, -2147483648LL, 2147483647LL, u"INTEGER"_s);
+}
+
+QString createTable(const QString& name, const QStringList& columns)
+{
+    return u"CREATE TABLE %1 (%2)"_s.arg(quoteIdentifier(name), columns.join(u", "_s));
+}
+
+QStringList contractTypeColumnNames()
+{
+    QStringList names{u"Forder"_s, u"Fquests"_s};
+    for (int i = 1; i <= maxAnswers; ++i)
+        names << u"Fansw%1"_s.arg(i) << u"Ftext%1"_s.arg(i);
+    names << u"Fend"_s;
+    return names;
+}
+
+const QString userInfoColumns = u"FName, FAdd1, FAdd2, FPhone, FPath, Identifier"_s;
+
+} // namespace
+
+QString quoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
+Store::Store() : m_connectionName(nextConnectionName()) {}
+
+Store::~Store()
+{
+    close();
+}
+
+QSqlDatabase Store::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool Store::open(const QString& path, Access access)
+{
+    close();
+    m_lastError.clear();
+
+    // SQLite would create a missing file; a store is only ever created by createDatabase.
+    if (!QFileInfo(path).isFile())
+        return fail(u"The file '%1' does not exist."_s.arg(path));
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
+        db.setDatabaseName(path);
+        QString options = u"QSQLITE_BUSY_TIMEOUT=5000"_s;
+        if (access == Access::ReadOnly)
+            options += u";QSQLITE_OPEN_READONLY"_s;
+        db.setConnectOptions(options);
+        if (!db.open()) {
+            const QString error = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            return fail(error);
+        }
+    }
+    m_path = path;
+
+    // Opening is lazy; reading the schema tells at once whether the file is a database at all.
+    QSqlQuery probe(database());
+    if (!probe.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
+        const QString error = probe.lastError().text();
+        probe = QSqlQuery();
+        close();
+        return fail(error);
+    }
+    return true;
+}
+
+void Store::close()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = database();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_path.clear();
+}
+
+bool Store::isOpen() const
+{
+    return database().isOpen();
+}
+
+bool Store::fail(const QString& message)
+{
+    m_lastError = message;
+    return false;
+}
+
+bool Store::failQuery(const QSqlQuery& query)
+{
+    return fail(query.lastError().text());
+}
+
+bool Store::exec(QSqlQuery& query)
+{
+    return query.exec() || failQuery(query);
+}
+
+bool Store::exec(const QString& statement)
+{
+    QSqlQuery query(database());
+    return query.exec(statement) || failQuery(query);
+}
+
+QStringList Store::tableNames()
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.exec(u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"_s)) {
+        failQuery(query);
+        return {};
+    }
+    QStringList names;
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        if (!name.startsWith(u"sqlite_"_s, Qt::CaseInsensitive))
+            names << name;
+    }
+    return names;
+}
+
+bool Store::hasTable(const QString& name)
+{
+    const QStringList names = tableNames();
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString& table) {
+        return table.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool Store::createSchema()
+{
+    if (!exec(u"PRAGMA application_id = %1"_s.arg(storeApplicationId))
+        || !exec(u"PRAGMA user_version = %1"_s.arg(storeFormatVersion)))
+        return false;
+
+    StoreTransaction transaction(*this);
+    const QString notNullKey = u" COLLATE NOCASE NOT NULL PRIMARY KEY"_s;
+    const QString noCase = u" COLLATE NOCASE"_s;
+    return transaction.isActive()
+        && exec(createTable(contractsTable,
+                            {textColumn(u"Fname"_s, 50, notNullKey), textColumn(u"Ftype"_s, 50, noCase)}))
+        && exec(createTable(contractDetailTable,
+                            {textColumn(u"ContractName"_s, 50, noCase), longColumn(u"Question"_s),
+                             longColumn(u"Response"_s)}))
+        && exec(createTable(userInfoTable,
+                            {textColumn(u"FName"_s, 50), textColumn(u"FAdd1"_s, 70),
+                             textColumn(u"FAdd2"_s, 70), textColumn(u"FPhone"_s, 50),
+                             textColumn(u"FPath"_s, 100), textColumn(u"Identifier"_s, 30)}))
+        && transaction.commit();
+}
+
+bool Store::createContractType(const QString& name)
+{
+    QStringList columns{shortColumn(u"Forder"_s, u" NOT NULL PRIMARY KEY"_s), memoColumn(u"Fquests"_s)};
+    for (int i = 1; i <= maxAnswers; ++i)
+        columns << textColumn(u"Fansw%1"_s.arg(i), 150) << memoColumn(u"Ftext%1"_s.arg(i));
+    columns << memoColumn(u"Fend"_s);
+
+    StoreTransaction transaction(*this);
+    return transaction.isActive() && exec(createTable(name, columns))
+        && exec(u"INSERT INTO %1 (Forder) VALUES (0)"_s.arg(quoteIdentifier(name)))
+        && transaction.commit();
+}
+
+std::optional<QList<ContractTypeRow>> Store::contractTypeRows(const QString& type)
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    const QString statement = u"SELECT %1 FROM %2 ORDER BY Forder"_s.arg(
+        contractTypeColumnNames().join(u", "_s), quoteIdentifier(type));
+    if (!query.exec(statement)) {
+        failQuery(query);
+        return std::nullopt;
+    }
+    QList<ContractTypeRow> rows;
+    while (query.next()) {
+        ContractTypeRow row;
+        row.forder = query.value(0).toInt();
+        row.fquests = toNullableText(query.value(1));
+        for (int i = 0; i < maxAnswers; ++i) {
+            row.fansw[i] = toNullableText(query.value(2 + 2 * i));
+            row.ftext[i] = toNullableText(query.value(3 + 2 * i));
+        }
+        row.fend = toNullableText(query.value(2 + 2 * maxAnswers));
+        rows << row;
+    }
+    return rows;
+}
+
+std::optional<UserInfoRow> Store::userInfo()
+{
+    m_lastError.clear();
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.exec(u"SELECT %1 FROM %2 ORDER BY rowid LIMIT 1"_s.arg(
+            userInfoColumns, quoteIdentifier(userInfoTable)))) {
+        failQuery(query);
+        return std::nullopt;
+    }
+    if (!query.next())
+        return std::nullopt;
+    return UserInfoRow{toNullableText(query.value(0)), toNullableText(query.value(1)),
+                       toNullableText(query.value(2)), toNullableText(query.value(3)),
+                       toNullableText(query.value(4)), toNullableText(query.value(5))};
+}
+
+bool Store::addBlankUserInfo()
+{
+    const QString space = u" "_s;
+    QSqlQuery query(database());
+    query.prepare(u"INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?)"_s.arg(
+        quoteIdentifier(userInfoTable), userInfoColumns));
+    for (const NullableText& value : {NullableText(space), NullableText(space), NullableText(space),
+                                      NullableText(space), NullableText(), NullableText(space)})
+        query.addBindValue(toVariant(value));
+    return exec(query);
+}
+
+bool Store::writeUserInfo(const UserInfoRow& row)
+{
+    const QString table = quoteIdentifier(userInfoTable);
+    StoreTransaction transaction(*this);
+    if (!transaction.isActive())
+        return false;
+
+    QSqlQuery count(database());
+    if (!count.exec(u"SELECT count(*) FROM %1"_s.arg(table)) || !count.next())
+        return failQuery(count);
+    const bool hasRow = count.value(0).toLongLong() > 0;
+    count = QSqlQuery();
+
+    QSqlQuery query(database());
+    if (hasRow) {
+        query.prepare(u"UPDATE %1 SET FName = ?, FAdd1 = ?, FAdd2 = ?, FPhone = ?, FPath = ?, "
+                      "Identifier = ? WHERE rowid = (SELECT min(rowid) FROM %1)"_s.arg(table));
+    } else {
+        query.prepare(u"INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?)"_s.arg(table, userInfoColumns));
+    }
+    for (const NullableText* value :
+         {&row.fname, &row.fadd1, &row.fadd2, &row.fphone, &row.fpath, &row.identifier})
+        query.addBindValue(toVariant(*value));
+    return exec(query) && transaction.commit();
+}
+
+bool Store::transaction()
+{
+    QSqlDatabase db = database();
+    return db.transaction() || fail(db.lastError().text());
+}
+
+bool Store::commit()
+{
+    QSqlDatabase db = database();
+    return db.commit() || fail(db.lastError().text());
+}
+
+bool Store::rollback()
+{
+    QSqlDatabase db = database();
+    return db.rollback() || fail(db.lastError().text());
+}
+
+StoreTransaction::StoreTransaction(Store& store) : m_store(store), m_active(store.transaction()) {}
+
+StoreTransaction::~StoreTransaction()
+{
+    if (m_active) {
+        // Keep the error that made the transaction fail, not that of the rollback.
+        const QString error = m_store.m_lastError;
+        m_store.rollback();
+        m_store.m_lastError = error;
+    }
+}
+
+bool StoreTransaction::commit()
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    if (m_store.commit())
+        return true;
+    m_store.rollback();
+    return false;
+}

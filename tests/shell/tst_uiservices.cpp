@@ -1,0 +1,119 @@
+#include "shell/QtUiServices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+// The Qt implementation of the UI services, driven offscreen.
+class TestUiServices : public QObject {
+    Q_OBJECT
+
+private slots:
+    void nameFilters_data();
+    void nameFilters();
+    void messageBoxShowsWhatWasAsked_data();
+    void messageBoxShowsWhatWasAsked();
+
+private:
+    // Runs `inspect` on the modal box once it is up.
+    static void whenModalShown(std::function<void(QWidget*)> inspect);
+};
+
+void TestUiServices::nameFilters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("store") << u"Quillmere|*.dkt;*.mdb|"_s
+                           << QStringList{u"Quillmere (*.dkt *.mdb)"_s};
+    QTest::newRow("export") << u"Export File|*.mrg|Text File|*.txt|"_s
+                            << QStringList{u"Export File (*.mrg)"_s, u"Text File (*.txt)"_s};
+    QTest::newRow("without last bar") << u"Text File|*.txt"_s << QStringList{u"Text File (*.txt)"_s};
+    QTest::newRow("empty") << QString() << QStringList();
+}
+
+void TestUiServices::nameFilters()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(nameFiltersFromPairs(filter), expected);
+}
+
+void TestUiServices::whenModalShown(std::function<void(QWidget*)> inspect)
+{
+    QTimer::singleShot(0, qApp, [inspect] {
+        QWidget* modal = nullptr;
+        QTRY_VERIFY((modal = QApplication::activeModalWidget()) != nullptr);
+        inspect(modal);
+    });
+}
+
+void TestUiServices::messageBoxShowsWhatWasAsked_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<MessageButtons>("buttons");
+    QTest::addColumn<MessageIcon>("icon");
+    QTest::addColumn<QString>("shownTitle");
+    QTest::addColumn<int>("buttonCount");
+    QTest::addColumn<int>("qtIcon");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<MessageResult>("result");
+
+    QTest::newRow("application title")
+        << QString() << MessageButtons::Ok << MessageIcon::None << u"DKT"_s << 1
+        << int(QMessageBox::NoIcon) << u"OK"_s << MessageResult::Ok;
+    QTest::newRow("own title, yes")
+        << u"Exit Warning!"_s << MessageButtons::YesNo << MessageIcon::Question
+        << u"Exit Warning!"_s << 2 << int(QMessageBox::Question) << u"&Yes"_s << MessageResult::Yes;
+    QTest::newRow("exclamation, no")
+        << u"Contracts Open"_s << MessageButtons::YesNoCancel << MessageIcon::Exclamation
+        << u"Contracts Open"_s << 3 << int(QMessageBox::Warning) << u"&No"_s << MessageResult::No;
+}
+
+void TestUiServices::messageBoxShowsWhatWasAsked()
+{
+    QFETCH(QString, title);
+    QFETCH(MessageButtons, buttons);
+    QFETCH(MessageIcon, icon);
+    QFETCH(QString, shownTitle);
+    QFETCH(int, buttonCount);
+    QFETCH(int, qtIcon);
+    QFETCH(QString, press);
+    QFETCH(MessageResult, result);
+
+    QString seenTitle;
+    QString seenText;
+    int seenButtons = 0;
+    int seenIcon = -1;
+    whenModalShown([&](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        QVERIFY(box);
+        seenTitle = box->windowTitle();
+        seenText = box->text();
+        seenButtons = int(box->buttons().size());
+        seenIcon = int(box->icon());
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == press) {
+                button->click();
+                return;
+            }
+        }
+        box->reject();
+    });
+
+    QtUiServices ui;
+    QCOMPARE(ui.message(u"Do you want to exit?"_s, buttons, icon, title), result);
+    QCOMPARE(seenTitle, shownTitle);
+    QCOMPARE(seenText, u"Do you want to exit?"_s);
+    QCOMPARE(seenButtons, buttonCount);
+    QCOMPARE(seenIcon, qtIcon);
+}
+
+QTEST_MAIN(TestUiServices)
+#include "tst_uiservices.moc"

@@ -1,0 +1,277 @@
+#include "store/Store.h"
+#include "store/StoreFile.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The rules the store enforces itself, whatever code writes to it.
+class TestStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void newStoreHasSystemTablesAndNoRows();
+    void textRules_data();
+    void textRules();
+    void integerRanges_data();
+    void integerRanges();
+    void contractsKeyIsUniqueWithoutRegardToCase();
+    void failedStatementLeavesNothingHalfWritten();
+    void newContractTypeHasOnlyItsOpeningRow();
+    void contractTypeKeyRefusesNullAndDuplicates();
+    void tableNamesCompareWithoutRegardToCase();
+    void hostileTableNamesStayOneIdentifier_data();
+    void hostileTableNamesStayOneIdentifier();
+    void userInfoRoundTripKeepsNullApartFromText();
+    void openRefusesMissingAndForeignFiles();
+
+private:
+    bool insert(const QString& statement, const QVariantList& values);
+
+    QTemporaryDir* m_dir = nullptr;
+    Store* m_store = nullptr;
+};
+
+void TestStore::init()
+{
+    m_dir = new QTemporaryDir;
+    const QString path = m_dir->filePath(u"store.dkt"_s);
+    QVERIFY(!tryCreateDatabase(path));
+    m_store = new Store;
+    QVERIFY2(m_store->open(path), qPrintable(m_store->lastError()));
+}
+
+void TestStore::cleanup()
+{
+    delete m_store;
+    m_store = nullptr;
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+bool TestStore::insert(const QString& statement, const QVariantList& values)
+{
+    QSqlQuery query(m_store->database());
+    query.prepare(statement);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return m_store->exec(query);
+}
+
+void TestStore::newStoreHasSystemTablesAndNoRows()
+{
+    QCOMPARE(m_store->tableNames(), (QStringList{u"Contracts"_s, u"ContractDetail"_s, u"Userinfo"_s}));
+    for (const QString& table : m_store->tableNames()) {
+        QSqlQuery count(m_store->database());
+        QVERIFY(count.exec(u"SELECT count(*) FROM "_s + quoteIdentifier(table)));
+        QVERIFY(count.next());
+        QCOMPARE(count.value(0).toInt(), 0);
+    }
+    QSqlQuery marks(m_store->database());
+    QVERIFY(marks.exec(u"PRAGMA application_id"_s) && marks.next());
+    QVERIFY(marks.value(0).toInt() != 0);
+}
+
+void TestStore::textRules_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("accepted");
+
+    const QVariant null(QMetaType::fromType<QString>());
+    QTest::newRow("Text(50) Null") << u"FName"_s << null << true;
+    QTest::newRow("Text(50) zero-length") << u"FName"_s << QVariant(u""_s) << false;
+    QTest::newRow("Text(50) one space") << u"FName"_s << QVariant(u" "_s) << true;
+    QTest::newRow("Text(50) 50 chars") << u"FName"_s << QVariant(QString(50, u'x')) << true;
+    QTest::newRow("Text(50) 51 chars") << u"FName"_s << QVariant(QString(51, u'x')) << false;
+    QTest::newRow("Text(50) 50 non-ASCII") << u"FName"_s << QVariant(QString(50, u'ë')) << true;
+    QTest::newRow("Text(70) 70 chars") << u"FAdd1"_s << QVariant(QString(70, u'x')) << true;
+    QTest::newRow("Text(70) 71 chars") << u"FAdd2"_s << QVariant(QString(71, u'x')) << false;
+    QTest::newRow("Text(100) 100 chars") << u"FPath"_s << QVariant(QString(100, u'x')) << true;
+    QTest::newRow("Text(100) 101 chars") << u"FPath"_s << QVariant(QString(101, u'x')) << false;
+    QTest::newRow("Text(30) 31 chars") << u"Identifier"_s << QVariant(QString(31, u'x')) << false;
+    QTest::newRow("Text number") << u"FPhone"_s << QVariant(42) << true; // stored as its text
+}
+
+void TestStore::textRules()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(bool, accepted);
+
+    QCOMPARE(insert(u"INSERT INTO Userinfo (%1) VALUES (?)"_s.arg(column), {value}), accepted);
+    if (!accepted)
+        QVERIFY(m_store->lastError().contains(u"CHECK"_s, Qt::CaseInsensitive));
+}
+
+void TestStore::integerRanges_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("Integer low") << u"Forder"_s << QVariant(-32768) << true;
+    QTest::newRow("Integer high") << u"Forder"_s << QVariant(32767) << true;
+    QTest::newRow("Integer too high") << u"Forder"_s << QVariant(32768) << false;
+    QTest::newRow("Integer too low") << u"Forder"_s << QVariant(-32769) << false;
+    QTest::newRow("Integer text") << u"Forder"_s << QVariant(u"abc"_s) << false;
+    QTest::newRow("Long high") << u"Question"_s << QVariant(qint64(2147483647)) << true;
+    QTest::newRow("Long too high") << u"Question"_s << QVariant(qint64(2147483648LL)) << false;
+    QTest::newRow("Long too low") << u"Response"_s << QVariant(qint64(-2147483649LL)) << false;
+}
+
+void TestStore::integerRanges()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(bool, accepted);
+
+    QVERIFY(m_store->createContractType(u"Fees"_s));
+    const QString statement = column == u"Forder"_s
+        ? u"INSERT INTO Fees (Forder) VALUES (?)"_s
+        : u"INSERT INTO ContractDetail (%1) VALUES (?)"_s.arg(column);
+    QCOMPARE(insert(statement, {value}), accepted);
+}
+
+void TestStore::contractsKeyIsUniqueWithoutRegardToCase()
+{
+    const QString statement = u"INSERT INTO Contracts (Fname, Ftype) VALUES (?, ?)"_s;
+    QVERIFY(insert(statement, {u"Smith"_s, u"Fees"_s}));
+    QVERIFY(!insert(statement, {u"SMITH"_s, u"Fees"_s}));
+    QVERIFY(!insert(statement, {QVariant(QMetaType::fromType<QString>()), u"Fees"_s}));
+
+    QSqlQuery query(m_store->database());
+    query.prepare(u"SELECT Fname FROM Contracts WHERE Fname = ?"_s);
+    query.addBindValue(u"smith"_s);
+    QVERIFY(query.exec() && query.next());
+    QCOMPARE(query.value(0).toString(), u"Smith"_s);
+}
+
+void TestStore::failedStatementLeavesNothingHalfWritten()
+{
+    // A transaction whose second statement breaks a rule keeps none of its work.
+    {
+        StoreTransaction transaction(*m_store);
+        QVERIFY(transaction.isActive());
+        QVERIFY(insert(u"INSERT INTO Contracts (Fname, Ftype) VALUES (?, ?)"_s, {u"A"_s, u"T"_s}));
+        QVERIFY(!insert(u"INSERT INTO ContractDetail (ContractName) VALUES (?)"_s, {u""_s}));
+    }
+    QSqlQuery count(m_store->database());
+    QVERIFY(count.exec(u"SELECT count(*) FROM Contracts"_s) && count.next());
+    QCOMPARE(count.value(0).toInt(), 0);
+    QVERIFY(m_store->lastError().contains(u"CHECK"_s, Qt::CaseInsensitive));
+}
+
+void TestStore::newContractTypeHasOnlyItsOpeningRow()
+{
+    QVERIFY(m_store->createContractType(u"Fees"_s));
+    const auto rows = m_store->contractTypeRows(u"fees"_s);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), 1);
+    QCOMPARE(rows->first(), ContractTypeRow{}); // Forder 0, every other column Null
+
+    QSqlQuery columns(m_store->database());
+    QVERIFY(columns.exec(u"SELECT name FROM pragma_table_info('Fees') ORDER BY cid"_s));
+    QStringList names;
+    while (columns.next())
+        names << columns.value(0).toString();
+    QCOMPARE(names.size(), 17);
+    QCOMPARE(names.mid(0, 4), (QStringList{u"Forder"_s, u"Fquests"_s, u"Fansw1"_s, u"Ftext1"_s}));
+    QCOMPARE(names.mid(14), (QStringList{u"Fansw7"_s, u"Ftext7"_s, u"Fend"_s}));
+}
+
+void TestStore::contractTypeKeyRefusesNullAndDuplicates()
+{
+    QVERIFY(m_store->createContractType(u"Fees"_s));
+    QVERIFY(!insert(u"INSERT INTO Fees (Forder) VALUES (?)"_s, {0}));
+    QVERIFY(!insert(u"INSERT INTO Fees (Forder) VALUES (?)"_s, {QVariant(QMetaType::fromType<int>())}));
+    QVERIFY(!insert(u"INSERT INTO Fees (Forder, Fquests) VALUES (?, ?)"_s, {1, u""_s}));
+    QVERIFY(insert(u"INSERT INTO Fees (Forder, Fquests, Fansw1) VALUES (?, ?, ?)"_s,
+                   {1, u"How many children?"_s, QString(150, u'a')}));
+    QVERIFY(!insert(u"INSERT INTO Fees (Forder, Fansw1) VALUES (?, ?)"_s, {2, QString(151, u'a')}));
+    QCOMPARE(m_store->contractTypeRows(u"Fees"_s)->size(), 2);
+}
+
+void TestStore::tableNamesCompareWithoutRegardToCase()
+{
+    QVERIFY(m_store->createContractType(u"Fees"_s));
+    QVERIFY(!m_store->createContractType(u"FEES"_s));
+    QVERIFY(!m_store->createContractType(u"userinfo"_s));
+    QVERIFY(m_store->hasTable(u"fEEs"_s));
+    QVERIFY(m_store->hasTable(u"USERINFO"_s));
+    QVERIFY(!m_store->hasTable(u"Discounts"_s));
+    QCOMPARE(listContractTypes(*m_store), QStringList{u"Fees"_s});
+}
+
+void TestStore::hostileTableNamesStayOneIdentifier_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("double quotes") << u"x\"; DROP TABLE \"Contracts"_s;
+    QTest::newRow("brackets") << u"a]; drop table [Userinfo"_s;
+    QTest::newRow("already quoted") << u"\"Contracts\""_s;
+    QTest::newRow("bracketed") << u"[ContractDetail]"_s;
+    QTest::newRow("dotted") << u"main.Contracts"_s;
+    QTest::newRow("single quote") << u"O'Brien's fees"_s;
+    QTest::newRow("comment") << u"fees -- and /* more"_s;
+}
+
+void TestStore::hostileTableNamesStayOneIdentifier()
+{
+    QFETCH(QString, name);
+
+    QVERIFY2(m_store->createContractType(name), qPrintable(m_store->lastError()));
+    QCOMPARE(listContractTypes(*m_store), QStringList{name});
+    QVERIFY(m_store->hasTable(u"Contracts"_s));
+    QVERIFY(m_store->hasTable(u"ContractDetail"_s));
+    QVERIFY(m_store->hasTable(u"Userinfo"_s));
+    const auto rows = m_store->contractTypeRows(name);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), 1);
+    QVERIFY(isValidDatabase(m_store->path()));
+}
+
+void TestStore::userInfoRoundTripKeepsNullApartFromText()
+{
+    QVERIFY(!m_store->userInfo());
+    QVERIFY(m_store->lastError().isEmpty());
+
+    QVERIFY(m_store->addBlankUserInfo());
+    const UserInfoRow blank{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
+    QCOMPARE(*m_store->userInfo(), blank);
+
+    const UserInfoRow office{u"Little Acorns"_s, u"1 Oak Lane"_s, std::nullopt, u"555 0100"_s,
+                             u"/srv/export.mrg"_s, u"<<F2>> <<F3>>"_s};
+    QVERIFY(m_store->writeUserInfo(office));
+    QCOMPARE(*m_store->userInfo(), office);
+
+    // A refused value leaves the row as it was.
+    UserInfoRow tooLong = office;
+    tooLong.fname = QString(51, u'x');
+    QVERIFY(!m_store->writeUserInfo(tooLong));
+    QCOMPARE(*m_store->userInfo(), office);
+}
+
+void TestStore::openRefusesMissingAndForeignFiles()
+{
+    Store other;
+    const QString missing = m_dir->filePath(u"missing.dkt"_s);
+    QVERIFY(!other.open(missing));
+    QVERIFY(!QFileInfo::exists(missing)); // opening never creates a file
+
+    const QString text = m_dir->filePath(u"notes.txt"_s);
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("These are not the tables you are looking for.\n");
+    file.close();
+    QVERIFY(!other.open(text));
+    QVERIFY(!other.isOpen());
+    QVERIFY(!other.lastError().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"

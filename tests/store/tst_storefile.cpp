@@ -1,0 +1,201 @@
+#include "ScriptedUiServices.h"
+#include "store/Store.h"
+#include "store/StoreFile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Creating, recognising and listing store files.
+class TestStoreFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void createDatabaseMakesAValidStore();
+    void createDatabaseFailures_data();
+    void createDatabaseFailures();
+    void existingFileIsUntouched();
+    void validity_data();
+    void validity();
+    void listContractTypesLeavesOutSystemAndEngineTables();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    void writeFile(const QString& name, const QByteArray& bytes) const;
+    // A plain SQLite file with the given tables and nothing else.
+    void makeDatabase(const QString& name, const QStringList& tables) const;
+
+    QTemporaryDir* m_dir = nullptr;
+};
+
+void TestStoreFile::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+}
+
+void TestStoreFile::cleanup()
+{
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+void TestStoreFile::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    QFile file(path(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void TestStoreFile::makeDatabase(const QString& name, const QStringList& tables) const
+{
+    const QString connection = u"make-"_s + name;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+        db.setDatabaseName(path(name));
+        QVERIFY(db.open());
+        for (const QString& table : tables)
+            QVERIFY(QSqlQuery(db).exec(u"CREATE TABLE %1 (x TEXT)"_s.arg(quoteIdentifier(table))));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+void TestStoreFile::createDatabaseMakesAValidStore()
+{
+    ScriptedUiServices ui;
+    QVERIFY(createDatabase(path(u"new.dkt"_s), ui));
+    QVERIFY(ui.messages.isEmpty());
+    QVERIFY(isValidDatabase(path(u"new.dkt"_s)));
+
+    Store store;
+    QVERIFY(store.open(path(u"new.dkt"_s)));
+    QVERIFY(listContractTypes(store).isEmpty());
+    QVERIFY(!store.userInfo());
+}
+
+void TestStoreFile::createDatabaseFailures_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<QString>("expected"); // %1 stands for the full path as passed
+
+    QTest::newRow("exists") << u"taken.dkt"_s << u"'%1' already exists"_s;
+    QTest::newRow("folder exists") << u"folder"_s << u"'%1' already exists"_s;
+    QTest::newRow("star") << u"a*.dkt"_s << u"Filenames cannot contain wildcard characters (ie. * ?)"_s;
+    QTest::newRow("question mark") << u"what?.dkt"_s
+                                   << u"Filenames cannot contain wildcard characters (ie. * ?)"_s;
+    QTest::newRow("missing folder") << u"nowhere/new.dkt"_s << u"Invalid Path"_s;
+    QTest::newRow("folder is a file") << u"taken.dkt/new.dkt"_s << u"Invalid Path"_s;
+    QTest::newRow("no file name") << u"folder/"_s << u"'%1' already exists"_s;
+    QTest::newRow("no name in missing folder") << u"nowhere/"_s << u"Invalid Filename"_s;
+    QTest::newRow("dot dot") << u"folder/.."_s << u"'%1' already exists"_s;
+    QTest::newRow("name too long") << QString(300, u'n') << u"Invalid Filename"_s;
+}
+
+void TestStoreFile::createDatabaseFailures()
+{
+    QFETCH(QString, relativePath);
+    QFETCH(QString, expected);
+
+    writeFile(u"taken.dkt"_s, "keep me");
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_s));
+    const QString full = path(relativePath);
+
+    ScriptedUiServices ui;
+    QVERIFY(!createDatabase(full, ui));
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.messages.first().text, expected.contains(u"%1"_s) ? expected.arg(full) : expected);
+    QCOMPARE(ui.messages.first().title, u"DKT"_s);
+    QCOMPARE(ui.messages.first().buttons, MessageButtons::Ok);
+    QCOMPARE(ui.messages.first().icon, MessageIcon::None);
+}
+
+void TestStoreFile::existingFileIsUntouched()
+{
+    writeFile(u"taken.dkt"_s, "keep me");
+    const QDateTime modified = QFileInfo(path(u"taken.dkt"_s)).lastModified();
+    QVERIFY(tryCreateDatabase(path(u"taken.dkt"_s)));
+
+    QFile file(path(u"taken.dkt"_s));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep me"));
+    QCOMPARE(QFileInfo(path(u"taken.dkt"_s)).lastModified(), modified);
+}
+
+void TestStoreFile::validity_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("empty path") << QString() << false;
+    QTest::newRow("missing file") << u"missing.dkt"_s << false;
+    QTest::newRow("folder") << u"folder"_s << false;
+    QTest::newRow("text file") << u"text.dkt"_s << false;
+    QTest::newRow("zero bytes") << u"empty.dkt"_s << false;
+    QTest::newRow("random bytes") << u"random.dkt"_s << false;
+    QTest::newRow("lacks Userinfo") << u"noinfo.dkt"_s << false;
+    QTest::newRow("lacks ContractDetail") << u"nodetail.dkt"_s << false;
+    QTest::newRow("other case") << u"upper.mdb"_s << true;
+    QTest::newRow("new store") << u"store.dkt"_s << true;
+}
+
+void TestStoreFile::validity()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_s));
+    writeFile(u"text.dkt"_s, "Fname,Ftype\nSmith,Fees\n");
+    writeFile(u"empty.dkt"_s, QByteArray());
+    QByteArray random(8192, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char& byte : random)
+        byte = char(generator.bounded(256));
+    writeFile(u"random.dkt"_s, random);
+    makeDatabase(u"noinfo.dkt"_s, {u"Contracts"_s, u"ContractDetail"_s});
+    makeDatabase(u"nodetail.dkt"_s, {u"Contracts"_s, u"Userinfo"_s, u"Fees"_s});
+    makeDatabase(u"upper.mdb"_s, {u"USERINFO"_s, u"CONTRACTS"_s, u"CONTRACTDETAIL"_s});
+    QVERIFY(!tryCreateDatabase(path(u"store.dkt"_s)));
+
+    const QString full = name.isEmpty() ? QString() : path(name);
+    const QByteArray before = QFileInfo(full).isFile() ? [&] {
+        QFile file(full);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }() : QByteArray();
+
+    QCOMPARE(isValidDatabase(full), valid);
+
+    // The check only reads: it neither creates a missing file nor changes an existing one.
+    QCOMPARE(QFileInfo::exists(path(u"missing.dkt"_s)), false);
+    if (QFileInfo(full).isFile()) {
+        QFile file(full);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+}
+
+void TestStoreFile::listContractTypesLeavesOutSystemAndEngineTables()
+{
+    makeDatabase(u"mixed.dkt"_s,
+                 {u"USERINFO"_s, u"Contracts"_s, u"contractdetail"_s, u"MSysObjects"_s,
+                  u"msysnotes"_s, u"Msys Fees"_s, u"Fees"_s, u"discounts"_s, u"Apple"_s});
+    Store store;
+    QVERIFY(store.open(path(u"mixed.dkt"_s)));
+    // An AUTOINCREMENT column makes the engine add its own table sqlite_sequence.
+    QVERIFY(store.exec(u"CREATE TABLE Counter (id INTEGER PRIMARY KEY AUTOINCREMENT)"_s));
+    QVERIFY(store.exec(u"INSERT INTO Counter DEFAULT VALUES"_s));
+    QVERIFY(store.tableNames().size() == 10);
+
+    QCOMPARE(listContractTypes(store), (QStringList{u"Apple"_s, u"Counter"_s, u"discounts"_s,
+                                                    u"Fees"_s, u"Msys Fees"_s, u"msysnotes"_s}));
+}
+
+QTEST_GUILESS_MAIN(TestStoreFile)
+#include "tst_storefile.moc"

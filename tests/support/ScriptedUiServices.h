@@ -1,0 +1,41 @@
+#pragma once
+
+#include "shell/UiServices.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+// UI services for tests: every box is recorded, and every answer comes from a queue that the test
+// fills beforehand. A box asked without a scripted answer gets the cautious answer (OK, No or
+// Cancel) and is counted in unanswered, so a test can tell that something asked more than it
+// expected.
+class ScriptedUiServices final : public UiServices {
+public:
+    struct Message {
+        QString text;
+        MessageButtons buttons;
+        MessageIcon icon;
+        QString title; // as shown: applicationTitle when the caller gave none
+    };
+
+    MessageResult message(const QString& text, MessageButtons buttons, MessageIcon icon,
+                          const QString& title) override;
+    std::optional<QString> input(const QString& prompt, const QString& title) override;
+    std::optional<QString> openFile(const QString& filter, FileChoice choice) override;
+    bool choosePrinter(QPrinter& printer) override;
+    void processEvents() override;
+
+    QList<Message> messages;
+    QStringList inputPrompts;
+    QStringList fileFilters;
+    int printerDialogs = 0;
+    int unanswered = 0;
+
+    QQueue<MessageResult> messageAnswers;
+    QQueue<std::optional<QString>> inputAnswers;
+    QQueue<std::optional<QString>> fileAnswers;
+    QQueue<bool> printerAnswers;
+
+    QStringList messageTexts() const;
+};
