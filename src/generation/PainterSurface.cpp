@@ -1,0 +1,147 @@
+#include "generation/PainterSurface.h"
+
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double twipsPerPoint = 20.0;
+constexpr double twipsPerInch = 1440.0;
+
+} // namespace
+
+PainterSurface::PainterSurface(Kind kind, const QSizeF& sizeInTwips)
+    : OutputSurface(kind), m_size(sizeInTwips)
+{
+    fontChanged();
+}
+
+void PainterSurface::setPainter(QPainter* painter)
+{
+    m_painter = painter;
+    if (!m_painter)
+        return;
+    const QPaintDevice* device = m_painter->device();
+    m_painter->resetTransform();
+    m_painter->scale(device->logicalDpiX() / twipsPerInch, device->logicalDpiY() / twipsPerInch);
+    m_painter->setFont(m_font);
+}
+
+void PainterSurface::fontChanged()
+{
+    m_font = QFont(fontName());
+    m_font.setPixelSize(qMax(1, qRound(fontSize() * twipsPerPoint)));
+    m_font.setBold(fontBold());
+    // Unhinted outlines measure the same at every size, so the twip metrics stay linear.
+    m_font.setHintingPreference(QFont::PreferNoHinting);
+    if (m_painter)
+        m_painter->setFont(m_font);
+}
+
+double PainterSurface::textWidth(const QString& text) const
+{
+    return QFontMetricsF(m_font).horizontalAdvance(text);
+}
+
+double PainterSurface::textHeight(const QString&) const
+{
+    return QFontMetricsF(m_font).lineSpacing();
+}
+
+void PainterSurface::drawText(double x, double y, const QString& text)
+{
+    if (!m_painter || text.isEmpty())
+        return;
+    m_painter->setPen(m_textColour);
+    m_painter->drawText(QPointF(x, y + QFontMetricsF(m_font).ascent()), text);
+}
+
+void PainterSurface::drawLine(double x1, double y1, double x2, double y2, const QColor& colour)
+{
+    if (!m_painter)
+        return;
+    m_painter->setPen(QPen(colour, 15)); // a hairline of about one pixel on screen
+    m_painter->drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+void PainterSurface::clear()
+{
+    if (m_painter)
+        m_painter->fillRect(QRectF(QPointF(0, 0), m_size), m_background);
+}
+
+DocumentSurface::DocumentSurface(const QPageLayout& layout, DocumentSink& sink)
+    : PainterSurface(Kind::Printer, layout.fullRect(QPageLayout::Point).size() * twipsPerPoint),
+      m_sink(sink)
+{
+}
+
+DocumentSurface::~DocumentSurface()
+{
+    // A document left open (the run stopped before its endDoc) is still finished properly.
+    if (m_documentPainter)
+        finishDocument();
+}
+
+bool DocumentSurface::ensureDocument()
+{
+    if (!ok())
+        return false;
+    if (m_documentPainter)
+        return true;
+    m_device = m_sink.beginDocument();
+    if (!m_device) {
+        m_error = m_sink.errorString();
+        return false;
+    }
+    m_documentPainter = new QPainter;
+    if (!m_documentPainter->begin(m_device)) {
+        delete m_documentPainter;
+        m_documentPainter = nullptr;
+        m_device = nullptr;
+        m_error = u"The document could not be started."_s;
+        m_sink.endDocument();
+        return false;
+    }
+    setPainter(m_documentPainter);
+    return true;
+}
+
+void DocumentSurface::drawText(double x, double y, const QString& text)
+{
+    if (ensureDocument())
+        PainterSurface::drawText(x, y, text);
+}
+
+void DocumentSurface::drawLine(double x1, double y1, double x2, double y2, const QColor& colour)
+{
+    if (ensureDocument())
+        PainterSurface::drawLine(x1, y1, x2, y2, colour);
+}
+
+void DocumentSurface::startNewSheet()
+{
+    if (ensureDocument() && !m_device->newPage())
+        m_error = u"The printer could not start a new sheet."_s;
+}
+
+void DocumentSurface::finishDocument()
+{
+    if (!m_documentPainter)
+        return;
+    setPainter(nullptr);
+    const bool painted = m_documentPainter->end();
+    delete m_documentPainter;
+    m_documentPainter = nullptr;
+    m_device = nullptr;
+    const bool ended = m_sink.endDocument();
+    if (!painted || !ended) {
+        if (ok())
+            m_error = ended ? u"The document could not be completed."_s : m_sink.errorString();
+        return;
+    }
+    ++m_finished;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "generation/OutputSurface.h"
+
+#include <QFont>
+#include <QPageLayout>
+#include <QSizeF>
+
+class QPagedPaintDevice;
+class QPainter;
+
+// An OutputSurface that measures text with the real fonts and draws through a QPainter on any paint
+// device: the contract window's page image, a printer or a PDF writer.
+//
+// Fonts are sized in twips (a point is 20 twips) rather than in device pixels, so a text measures
+// the same on every device: the window's invisible layout run, the page drawn on screen and the
+// printed sheet break the same text into the same lines.
+class PainterSurface : public OutputSurface {
+public:
+    // A surface of the given size in twips. Without a painter it only measures, which is what the
+    // window's invisible layout run needs.
+    PainterSurface(Kind kind, const QSizeF& sizeInTwips);
+
+    // Draws through `painter` from now on (nullptr: measure only). The painter's transform is set
+    // so that one unit is one twip on its device.
+    void setPainter(QPainter* painter);
+    QPainter* painter() const { return m_painter; }
+
+    void setTextColour(const QColor& colour) { m_textColour = colour; }
+    void setBackground(const QColor& colour) { m_background = colour; }
+
+    double width() const override { return m_size.width(); }
+    double height() const override { return m_size.height(); }
+    double textWidth(const QString& text) const override;
+    double textHeight(const QString& text) const override;
+
+    // The font used for the current font name, size and weight.
+    QFont currentFont() const { return m_font; }
+
+protected:
+    void fontChanged() override;
+    void drawText(double x, double y, const QString& text) override;
+    void drawLine(double x1, double y1, double x2, double y2, const QColor& colour) override;
+    void clear() override;
+    void startNewSheet() override {}
+    void finishDocument() override {}
+
+    void setSize(const QSizeF& sizeInTwips) { m_size = sizeInTwips; }
+
+private:
+    QSizeF m_size;
+    QPainter* m_painter = nullptr;
+    QFont m_font;
+    QColor m_textColour = Qt::black;
+    QColor m_background = Qt::white;
+};
+
+// Where printed documents go: one document per contract, each begun and ended by the surface.
+class DocumentSink {
+public:
+    virtual ~DocumentSink() = default;
+    // The device of the next document, or nullptr when it cannot be opened (errorString() says why).
+    virtual QPagedPaintDevice* beginDocument() = 0;
+    // Called once the painter has finished the document; false when it could not be completed.
+    virtual bool endDocument() = 0;
+    virtual QString errorString() const = 0;
+};
+
+// The printer surface: paper of the given page layout, a new sheet on newPage(), and each endDoc()
+// finishing one document of the sink. A document is only begun when something is drawn, so no
+// empty document is produced after the last contract.
+class DocumentSurface final : public PainterSurface {
+public:
+    DocumentSurface(const QPageLayout& layout, DocumentSink& sink);
+    ~DocumentSurface() override;
+
+    // False once a document could not be begun or finished; nothing is drawn after that.
+    bool ok() const { return m_error.isEmpty(); }
+    QString errorString() const { return m_error; }
+    int documentsFinished() const { return m_finished; }
+
+protected:
+    void drawText(double x, double y, const QString& text) override;
+    void drawLine(double x1, double y1, double x2, double y2, const QColor& colour) override;
+    void startNewSheet() override;
+    void finishDocument() override;
+
+private:
+    bool ensureDocument();
+
+    DocumentSink& m_sink;
+    QPagedPaintDevice* m_device = nullptr;
+    QPainter* m_documentPainter = nullptr;
+    QString m_error;
+    int m_finished = 0;
+};
