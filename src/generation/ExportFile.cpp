@@ -1,0 +1,259 @@
+#include "generation/ExportFile.h"
+
+#include "shell/UiServices.h"
+#include "store/Store.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80..0x9F. The five bytes the code page leaves
+// unassigned map to the control characters of the same value, as Windows itself decodes them.
+constexpr std::array<char16_t, 32> windows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 0x80..0x87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 0x88..0x8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 0x90..0x97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 0x98..0x9F
+};
+
+QString decodeWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        *out++ = (value >= 0x80 && value <= 0x9F) ? QChar(windows1252High[value - 0x80])
+                                                  : QChar(char16_t(value));
+    }
+    return text;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no truncated sequence.
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    auto isTail = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        qsizetype tails = 0;
+        unsigned char low = 0x80; // range of the first byte after the lead
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            tails = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            tails = 2;
+            if (lead == 0xE0)
+                low = 0xA0; // overlong
+            else if (lead == 0xED)
+                high = 0x9F; // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            tails = 3;
+            if (lead == 0xF0)
+                low = 0x90; // overlong
+            else if (lead == 0xF4)
+                high = 0x8F; // above U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - p <= tails)
+            return false;
+        if (p[1] < low || p[1] > high)
+            return false;
+        for (qsizetype i = 2; i <= tails; ++i) {
+            if (!isTail(p[i]))
+                return false;
+        }
+        p += tails + 1;
+    }
+    return true;
+}
+
+constexpr QByteArrayView utf8ByteOrderMark("\xEF\xBB\xBF", 3);
+
+bool isPlaceholderDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+QString decodeExportBytes(QByteArrayView bytes)
+{
+    if (bytes.startsWith(utf8ByteOrderMark))
+        bytes = bytes.sliced(utf8ByteOrderMark.size());
+    if (isValidUtf8(bytes)) {
+        // Decode a second mark as the character it is; the first one is gone already.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(bytes);
+    }
+    return decodeWindows1252(bytes);
+}
+
+QStringList splitExportLines(QStringView text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = text[i];
+        if (c != u'\n' && c != u'\r')
+            continue;
+        lines.append(text.sliced(start, i - start).toString());
+        if (c == u'\r' && i + 1 < length && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < length)
+        lines.append(text.sliced(start).toString());
+    return lines;
+}
+
+std::optional<QStringList> readExportLines(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    // Only a regular file: a folder cannot be read, and a device or pipe might never end.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return splitExportLines(decodeExportBytes(bytes));
+}
+
+SplitExportLine splitExportLine(QStringView recordLine)
+{
+    SplitExportLine result;
+    const qsizetype length = recordLine.size();
+    qsizetype start = 0; // index of the first character of the field being split
+
+    // A quoted field runs from `start` to `end` (exclusive) and loses its first and last
+    // character; a field of nothing but the quote has nothing to lose at its end.
+    auto appendField = [&](qsizetype end) {
+        if (start < end && recordLine[start] == u'"') {
+            if (end - start < 2) {
+                if (result.firstLoneQuote < 0)
+                    result.firstLoneQuote = result.fields.size();
+                result.fields.append(QString());
+                return;
+            }
+            result.fields.append(recordLine.sliced(start + 1, end - start - 2).toString());
+            return;
+        }
+        result.fields.append(recordLine.sliced(start, end - start).toString());
+    };
+
+    while (true) {
+        const qsizetype comma = recordLine.indexOf(u',', start);
+        if (comma < 0) {
+            appendField(length);
+            return result;
+        }
+        appendField(comma);
+        start = comma + 1;
+    }
+}
+
+QString identifyRecord(QStringView recordLine, const QString& identifierTemplate)
+{
+    const QStringList fields = splitExportLine(recordLine).fields;
+    const QStringView text(identifierTemplate);
+    QString result;
+    result.reserve(text.size());
+
+    // Left to right over the template only: a placeholder is "<<", F or f, decimal digits without
+    // a leading zero, ">>". Placeholders cannot overlap, so one pass replaces every one of them.
+    qsizetype copied = 0;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = text.indexOf(u"<<F", from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        from = at + 1;
+        qsizetype digitsEnd = at + 3;
+        while (digitsEnd < text.size() && isPlaceholderDigit(text[digitsEnd]))
+            ++digitsEnd;
+        const QStringView digits = text.sliced(at + 3, digitsEnd - at - 3);
+        if (digits.isEmpty() || digits.front() == u'0' || !text.sliced(digitsEnd).startsWith(u">>"))
+            continue;
+        bool ok = false;
+        const qlonglong n = digits.toLongLong(&ok);
+        if (!ok || n < 1 || n > fields.size())
+            continue;
+        result += text.sliced(copied, at - copied);
+        result += fields.at(n - 1);
+        copied = digitsEnd + 2;
+        from = copied;
+    }
+    result += text.sliced(copied);
+    return result;
+}
+
+QString exportFileProblemText(ExportFileProblem problem)
+{
+    switch (problem) {
+    case ExportFileProblem::NotSpecified:
+        return u"No export file specified.  Please define the export file by selecting userinfo "
+               "from the configuration menu."_s;
+    case ExportFileProblem::Invalid:
+        return u"Export file is invalid or does not exist.  Please define the export file by "
+               "selecting userinfo from the configuration menu."_s;
+    case ExportFileProblem::NoRecords:
+        return u"No records in the export file.  Please recreate the export file"_s;
+    }
+    return {};
+}
+
+QString exportFileProblemTitle(ExportFileProblem problem)
+{
+    switch (problem) {
+    case ExportFileProblem::NotSpecified:
+        return u"No Export File!"_s;
+    case ExportFileProblem::Invalid:
+        return u"Invalid Export File!"_s;
+    case ExportFileProblem::NoRecords:
+        return u"Empty Export File!"_s;
+    }
+    return {};
+}
+
+void showExportFileProblem(UiServices& ui, ExportFileProblem problem)
+{
+    ui.message(exportFileProblemText(problem), MessageButtons::Ok, MessageIcon::Exclamation,
+               exportFileProblemTitle(problem));
+}
+
+std::optional<QStringList> openExportFile(Store& store, UiServices& ui)
+{
+    const std::optional<UserInfoRow> row = store.userInfo();
+    const QString path = row ? textOrEmpty(row->fpath) : QString();
+    if (path.isEmpty()) {
+        showExportFileProblem(ui, ExportFileProblem::NotSpecified);
+        return std::nullopt;
+    }
+    std::optional<QStringList> lines = readExportLines(path);
+    if (!lines)
+        showExportFileProblem(ui, ExportFileProblem::Invalid);
+    return lines;
+}
+
+QString malformedRecordMessage()
+{
+    return u"Please verify that the export field is valid."_s
+           u"Check the sample file in the software documentation."_s;
+}

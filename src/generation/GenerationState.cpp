@@ -1,0 +1,208 @@
+#include "generation/GenerationState.h"
+
+#include "generation/ExportFile.h"
+#include "generation/Placeholders.h"
+#include "shell/UiServices.h"
+#include "store/AppContext.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+using namespace Qt::StringLiterals;
+
+GenerationState::GenerationState() = default;
+
+GenerationState::~GenerationState() = default;
+
+void GenerationState::setResponse(qint16 value)
+{
+    if (lcount < 0)
+        return;
+    m_responses.resize(qsizetype(lcount) + 1);
+    m_responses[lcount] = value;
+}
+
+void GenerationState::setOwner(ContractOwner* frm)
+{
+    m_owner = frm;
+}
+
+bool GenerationState::writeRecordFile(const QStringList& lines)
+{
+    auto file = std::make_unique<QTemporaryFile>(
+        QDir(QDir::tempPath()).filePath(u"quillmere-records-XXXXXX.txt"_s));
+    // QTemporaryFile creates the file for its owner only (0600).
+    if (!file->open())
+        return false;
+
+    // A byte-order mark first, so that a line that itself begins with one keeps it when the file
+    // is read back; the reader drops exactly one.
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    if (file->write(bytes) != bytes.size() || !file->flush())
+        return false;
+    file->close();
+
+    closeRecordFile();
+    m_recordFile = std::move(file);
+    tempFilename = m_recordFile->fileName();
+    return true;
+}
+
+void GenerationState::removeRecordFile()
+{
+    closeRecordFile();
+    if (m_recordFile && tempFilename == m_recordFile->fileName())
+        tempFilename.clear();
+    m_recordFile.reset();
+}
+
+bool GenerationState::openRecordFile()
+{
+    closeRecordFile();
+    std::optional<QStringList> lines = readExportLines(tempFilename);
+    if (!lines)
+        return false;
+    m_recordLines = std::move(*lines);
+    m_nextRecordLine = 0;
+    m_recordFileOpen = true;
+    return true;
+}
+
+void GenerationState::closeRecordFile()
+{
+    m_recordLines.clear();
+    m_nextRecordLine = 0;
+    m_recordFileOpen = false;
+}
+
+bool GenerationState::recordFileAtEnd() const
+{
+    return !m_recordFileOpen || m_nextRecordLine >= m_recordLines.size();
+}
+
+void GenerationState::readRecord(UiServices& ui, bool& exportConfigured)
+{
+    if (!exportConfigured || recordFileAtEnd())
+        return;
+
+    const QString line = m_recordLines.at(m_nextRecordLine++);
+    beginRecord();
+    const SplitExportLine split = splitExportLine(line);
+    const qsizetype usable = split.isValid() ? split.fields.size() : split.firstLoneQuote;
+    for (qsizetype i = 0; i < usable; ++i)
+        storeField(split.fields.at(i));
+
+    if (!split.isValid()) {
+        ui.message(malformedRecordMessage(), MessageButtons::Ok, MessageIcon::None);
+        exportConfigured = false;
+    }
+}
+
+void GenerationState::readRecord(AppContext& context)
+{
+    bool exportConfigured = context.exportConfigured();
+    readRecord(context.ui(), exportConfigured);
+    context.setExportConfigured(exportConfigured);
+}
+
+void GenerationState::restartRecordFields()
+{
+    m_recordFields.clear();
+    m_records.clear();
+    m_nextField = 1;
+    m_fieldCount = 0;
+}
+
+void GenerationState::beginRecord()
+{
+    m_records.append({m_nextField - 1, 0});
+    m_fieldCount = 0;
+}
+
+void GenerationState::storeField(const QString& field)
+{
+    if (m_records.isEmpty())
+        beginRecord();
+    // restartRecordFields() empties the list, so position nextField - 1 is always its end.
+    m_recordFields.append(field);
+    ++m_nextField;
+    ++m_fieldCount;
+    ++m_records.last().count;
+}
+
+std::span<const QString> GenerationState::fieldsOfRecord(int r) const
+{
+    if (r < 0 || r >= m_records.size())
+        return {};
+    const RecordSpan& record = m_records.at(r);
+    return std::span<const QString>(m_recordFields.constData() + record.first,
+                                    std::size_t(record.count));
+}
+
+QString GenerationState::recordField(int r, int n) const
+{
+    const std::span<const QString> fields = fieldsOfRecord(r);
+    if (n < 1 || std::size_t(n) > fields.size())
+        return {};
+    return fields[std::size_t(n - 1)];
+}
+
+void GenerationState::growPageStarts(int lastIndex)
+{
+    m_pageStarts.resize(lastIndex < 0 ? 0 : qsizetype(lastIndex) + 1);
+}
+
+void GenerationState::setPageStart(int index, const QString& tag, int row, qsizetype position,
+                                   int record)
+{
+    if (index < 0)
+        return;
+    if (index >= m_pageStarts.size())
+        growPageStarts(index);
+    m_pageStarts[index] = {tag, QString::number(row), QString::number(position),
+                           QString::number(record)};
+}
+
+QString GenerationState::pageStartCell(int index, int cell) const
+{
+    if (index < 0 || index >= m_pageStarts.size())
+        return {};
+    const PageStart& entry = m_pageStarts.at(index);
+    switch (cell) {
+    case 1:
+        return entry.tag;
+    case 2:
+        return entry.row;
+    case 3:
+        return entry.position;
+    case 4:
+        return entry.record;
+    default:
+        return {};
+    }
+}
+
+std::optional<qsizetype> GenerationState::pageStartNumber(int index, int cell) const
+{
+    if (cell < 2 || cell > 4)
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong number = pageStartCell(index, cell).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return qsizetype(number);
+}
+
+QString GenerationState::fillPlaceholders(const QString& text, int pageIndex,
+                                          bool exportConfigured) const
+{
+    const std::optional<qsizetype> record = pageStartNumber(pageIndex, 4);
+    std::span<const QString> fields;
+    if (record && *record >= 0 && *record < m_records.size())
+        fields = fieldsOfRecord(int(*record));
+    return ::fillPlaceholders(text, fields, exportConfigured);
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "store/StoreRows.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <span>
+
+class AppContext;
+class QTemporaryFile;
+class UiServices;
+
+// The window that runs the record loop. An owned contract window tells it through nextRecord()
+// that it has closed, so the loop can go on with its next record.
+class ContractOwner {
+public:
+    virtual ~ContractOwner() = default;
+    virtual void nextRecord() = 0;
+};
+
+// One entry of the page start table: where a page of the laid-out contracts begins. Cells 2 to 4
+// hold decimal numbers as text; every cell of the spare entry after the last page is empty.
+struct PageStart {
+    QString tag;      // cell 1: "First", "End" or "1Answ" .. "7Answ", the piece the page begins in
+    QString row;      // cell 2: question row of that piece, from 0 after the opening row
+    QString position; // cell 3: position, from 1, of the page's first character in the piece
+    QString record;   // cell 4: index, from 0, of the record in the temporary record file
+
+    friend bool operator==(const PageStart&, const PageStart&) = default;
+};
+
+// Page start table tags of the pieces of contract text.
+inline const QString firstTag = QStringLiteral("First");
+inline const QString endTag = QStringLiteral("End");
+inline QString answerTag(int answer)
+{
+    return QString::number(answer) + QStringLiteral("Answ");
+}
+
+// Everything a contract window knows about its contract, from the interview to drawing, printing
+// and saving: contract type, chosen answers, client records, page start table and layout cursor.
+// It needs no window and is used alone in tests. The names of the members are those the
+// interview, the generation run and the layout share.
+class GenerationState {
+public:
+    GenerationState();
+    ~GenerationState();
+    GenerationState(const GenerationState&) = delete;
+    GenerationState& operator=(const GenerationState&) = delete;
+
+    // ---- Contract and answers ----
+
+    // Name of the contract type, which is also the name of its table.
+    QString dbase;
+    // Rows of the contract type in Forder order, as last read, and the row the question dialog
+    // stands on (rs.size() when past the last row).
+    QList<ContractTypeRow> rs;
+    qsizetype rsRow = 0;
+    // Position in the response list of the question row on show or being assembled: -2 before the
+    // identification screen, -1 before the first question of an interview.
+    int lcount = 0;
+
+    // The chosen answer number (1 to 7) of each question row, position 0 for the first row after
+    // the opening row. Other values lay out no answer text.
+    const QList<qint16>& responses() const { return m_responses; }
+    // Stores `value` at position lcount and cuts the list after it. Positions skipped on the way
+    // hold 0. Does nothing while lcount is negative (no question is on show).
+    void setResponse(qint16 value);
+
+    // The record loop that waits for this contract window; a window opened for a saved contract
+    // has none. The owner must outlive the state or be replaced before it goes.
+    void setOwner(ContractOwner* frm);
+    ContractOwner* owner() const { return m_owner; }
+    bool isOwned() const { return m_owner != nullptr; }
+
+    // ---- Client records ----
+
+    // Full path of the temporary record file of the current pass.
+    QString tempFilename;
+
+    // Creates a new temporary record file holding `lines` (copies of export-file lines, in order)
+    // and sets tempFilename to it. The file is private to the user, written in UTF-8 so that it
+    // reads back exactly, and removed when the next one is written, by removeRecordFile() or when
+    // the state goes. On failure nothing changes and false is returned.
+    bool writeRecordFile(const QStringList& lines);
+    // Removes the temporary record file made by writeRecordFile(), if any, and closes it.
+    void removeRecordFile();
+
+    // Opens the file at tempFilename for readRecord(), from its first line; false when it cannot
+    // be read. closeRecordFile() may be called at any time, also when nothing is open.
+    bool openRecordFile();
+    void closeRecordFile();
+    bool isRecordFileOpen() const { return m_recordFileOpen; }
+    // True when no record file is open or all its lines have been read.
+    bool recordFileAtEnd() const;
+
+    // Reads the next line of the open record file and stores its fields as the next record.
+    // Does nothing when `exportConfigured` is false or the file is at its end. A line holding a
+    // lone-quote field keeps the fields before that field, shows malformedRecordMessage() (OK, no
+    // icon, application title) and clears `exportConfigured`.
+    void readRecord(UiServices& ui, bool& exportConfigured);
+    // The same with the program's UI services and its exportConfigured.
+    void readRecord(AppContext& context);
+
+    // The fields of all records read since restartRecordFields(), in reading order.
+    const QStringList& recordFields() const { return m_recordFields; }
+    // Slot number, from 1, of the next field to store.
+    int nextField() const { return m_nextField; }
+    // Number of fields of the record read last.
+    int fieldCount() const { return m_fieldCount; }
+    // Number of records read since restartRecordFields().
+    int recordCount() const { return int(m_records.size()); }
+
+    // Starts the record field list anew for a generation run (nextField becomes 1).
+    void restartRecordFields();
+    // Starts the next record: fieldCount becomes 0 and the fields stored from now on are its own.
+    void beginRecord();
+    // Stores a field of the current record at position nextField - 1; starts a record first when
+    // none is begun.
+    void storeField(const QString& field);
+
+    // The fields of record r (from 0, in the order the records were read); each record keeps its
+    // own fields, so records of different lengths never lend each other theirs. Empty for a
+    // record that was not read.
+    std::span<const QString> fieldsOfRecord(int r) const;
+    // Field n (from 1) of record r, or empty text when the record has no such field.
+    QString recordField(int r, int n) const;
+
+    // ---- Page start table ----
+
+    // Entry i describes page i + 1.
+    const QList<PageStart>& pageStarts() const { return m_pageStarts; }
+    // Makes the table hold exactly the entries 0 to lastIndex: entries up to lastIndex keep what
+    // they hold, entries beyond it are dropped, new entries are empty. A negative index empties it.
+    void growPageStarts(int lastIndex);
+    // Fills the four cells of entry `index`, growing the table to hold it when needed.
+    void setPageStart(int index, const QString& tag, int row, qsizetype position, int record);
+    // Cell 1 to 4 of entry `index` as text; empty text for an empty cell, an entry that does not
+    // exist or a cell number outside 1 to 4.
+    QString pageStartCell(int index, int cell) const;
+    // Cell 2, 3 or 4 of entry `index` as a number; nullopt when it holds none (the spare entry
+    // after the last page, an entry that does not exist).
+    std::optional<qsizetype> pageStartNumber(int index, int cell) const;
+
+    // ---- Placeholders ----
+
+    // `text` with its placeholders filled from the record that cell 4 of page start table entry
+    // `pageIndex` names (see fillPlaceholders() in Placeholders.h). A page entry that names no
+    // record that was read fills every placeholder with empty text. Reads the state only.
+    QString fillPlaceholders(const QString& text, int pageIndex, bool exportConfigured) const;
+
+    // ---- Layout cursor and page state ----
+
+    int pageNo = 1;          // page being laid out, from 1; entry pageNo - 1 is the current one
+    int recNo = 0;           // record being assembled, from 0
+    int rowNo = 0;           // question row being assembled or drawn, from 0 after the opening row
+    qsizetype lineStart = 1; // position, from 1, of the current line's first character in the piece
+    qsizetype lineLen = 0;   // characters of the current line; set to 0 before each piece
+    int shownPage = 0;       // page on show in the window, from 0
+    bool pageDone = false;   // the page being drawn is complete
+
+private:
+    struct RecordSpan {
+        qsizetype first = 0; // position in m_recordFields of the record's field 1
+        qsizetype count = 0;
+    };
+
+    QList<qint16> m_responses;
+    ContractOwner* m_owner = nullptr;
+
+    std::unique_ptr<QTemporaryFile> m_recordFile;
+    QStringList m_recordLines;
+    qsizetype m_nextRecordLine = 0;
+    bool m_recordFileOpen = false;
+
+    QStringList m_recordFields;
+    QList<RecordSpan> m_records;
+    int m_nextField = 1;
+    int m_fieldCount = 0;
+
+    QList<PageStart> m_pageStarts;
+};

@@ -1,0 +1,58 @@
+#include "generation/Placeholders.h"
+
+using namespace Qt::StringLiterals;
+
+std::optional<int> placeholderNumber(QStringView numberCharacters)
+{
+    // Only blanks may surround the digits; a tab or any other character makes it no number.
+    qsizetype first = 0;
+    while (first < numberCharacters.size() && numberCharacters[first] == u' ')
+        ++first;
+    qsizetype last = numberCharacters.size();
+    while (last > first && numberCharacters[last - 1] == u' ')
+        --last;
+    const QStringView digits = numberCharacters.sliced(first, last - first);
+    if (digits.isEmpty() || digits.size() > 9)
+        return std::nullopt;
+    int number = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return number;
+}
+
+QString fillPlaceholders(const QString& text, std::span<const QString> recordFields,
+                         bool exportConfigured)
+{
+    if (text.isEmpty() || text == u" "_s)
+        return {};
+
+    const QStringView view(text);
+    QString result;
+    qsizetype copied = 0; // start of the text not copied to the result yet
+    while (true) {
+        const qsizetype p = view.indexOf(u"<<F", copied);
+        if (p < 0)
+            break;
+        const qsizetype c = view.indexOf(u">>", p);
+        if (c < 0)
+            break;
+        if (exportConfigured) {
+            const QStringView numberCharacters = view.sliced(p + 3, c - p == 4 ? 1 : 2);
+            const std::optional<int> n = placeholderNumber(numberCharacters);
+            result += view.sliced(copied, p - copied);
+            if (n && *n >= 1 && std::size_t(*n) <= recordFields.size())
+                result += recordFields[std::size_t(*n - 1)];
+        } else {
+            result += view.sliced(copied, p - copied);
+        }
+        // The search goes on right after the inserted value, that is after the span.
+        copied = c + 2;
+    }
+    if (copied == 0)
+        return text;
+    result += view.sliced(copied);
+    return result;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <span>
+
+// Field placeholders in contract text: "<<F", the field number, ">>" ("<<F6>>" stands for the sixth
+// field of the client record). The letters match exactly; "<<f6>>" is ordinary text.
+
+// The field number read from the characters after "<<F": one or two characters, blanks around
+// the digits ignored. nullopt when they are not a whole number (no digit, a letter, a sign,
+// more than nine digits).
+std::optional<int> placeholderNumber(QStringView numberCharacters);
+
+// Replaces every placeholder of `text` and returns the result.
+// - An empty text and a text of exactly one blank give empty text.
+// - A placeholder runs from its "<<F" to the first ">>" after it. Its number is the one character
+//   before the ">>" when there is only one, otherwise the first two characters after "<<F".
+// - With `exportConfigured` the span becomes field n of `recordFields` (field 1 at index 0); a
+//   number that names no field (0, too large, not a number) gives empty text. Without it every
+//   placeholder is removed.
+// - Text put in is never searched again; the search goes on right after it.
+// - A "<<F" with no ">>" after it ends the search: it and everything after it stay unchanged.
+QString fillPlaceholders(const QString& text, std::span<const QString> recordFields,
+                         bool exportConfigured);

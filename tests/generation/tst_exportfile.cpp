@@ -1,0 +1,345 @@
+#include "ScriptedUiServices.h"
+#include "generation/ExportFile.h"
+#include "store/Store.h"
+#include "store/StoreFile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Reading export files: decoding, lines, fields, identification texts and the messages.
+class TestExportFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void splitExportLine_data();
+    void splitExportLine();
+    void identifyRecord_data();
+    void identifyRecord();
+    void decodeExportBytes_data();
+    void decodeExportBytes();
+    void splitExportLines_data();
+    void splitExportLines();
+    void filesFromOtherSystemsGiveTheSameRecords_data();
+    void filesFromOtherSystemsGiveTheSameRecords();
+    void unreadablePathsGiveNothing();
+    void hostileBytesNeverBreakTheReader_data();
+    void hostileBytesNeverBreakTheReader();
+    void problemMessages_data();
+    void problemMessages();
+    void openExportFileReportsEachProblem();
+};
+
+void TestExportFile::splitExportLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<int>("firstLoneQuote");
+
+    QTest::newRow("plain") << u"a,b,c"_s << QStringList{u"a"_s, u"b"_s, u"c"_s} << -1;
+    QTest::newRow("quoted") << u"\"Smith\",\"Jane\",12"_s
+                            << QStringList{u"Smith"_s, u"Jane"_s, u"12"_s} << -1;
+    QTest::newRow("empty middle") << u"a,,c"_s << QStringList{u"a"_s, {}, u"c"_s} << -1;
+    QTest::newRow("comma at end") << u"a,b,"_s << QStringList{u"a"_s, u"b"_s, {}} << -1;
+    QTest::newRow("only commas") << u",,,"_s << QStringList{{}, {}, {}, {}} << -1;
+    QTest::newRow("empty line") << QString() << QStringList{QString()} << -1;
+    QTest::newRow("comma inside quotes splits")
+        << u"\"a,b\""_s << QStringList{QString(), u"b\""_s} << -1;
+    QTest::newRow("no closing quote loses last character")
+        << u"\"Smith"_s << QStringList{u"Smit"_s} << -1;
+    QTest::newRow("two quotes first") << u"\"\",a"_s << QStringList{{}, u"a"_s} << -1;
+    QTest::newRow("two quotes last") << u"a,\"\""_s << QStringList{u"a"_s, {}} << -1;
+    QTest::newRow("doubled quotes mean nothing")
+        << u"\"a\"\"b\",c"_s << QStringList{u"a\"\"b"_s, u"c"_s} << -1;
+    QTest::newRow("quotes inside an unquoted field")
+        << u"a\"b\",c"_s << QStringList{u"a\"b\""_s, u"c"_s} << -1;
+    QTest::newRow("blank before quote is not quoted")
+        << u" \"x\",y"_s << QStringList{u" \"x\""_s, u"y"_s} << -1;
+    QTest::newRow("blanks kept") << u" a , b "_s << QStringList{u" a "_s, u" b "_s} << -1;
+    QTest::newRow("non-ASCII") << u"Zoë,€5,\"Ærø\""_s << QStringList{u"Zoë"_s, u"€5"_s, u"Ærø"_s}
+                               << -1;
+    QTest::newRow("lone quote in the middle")
+        << u"a,\",c"_s << QStringList{u"a"_s, {}, u"c"_s} << 1;
+    QTest::newRow("lone quote at the end") << u"a,b,\""_s << QStringList{u"a"_s, u"b"_s, {}} << 2;
+    QTest::newRow("lone quote first") << u"\",a"_s << QStringList{{}, u"a"_s} << 0;
+    QTest::newRow("line of one quote") << u"\""_s << QStringList{QString()} << 0;
+    QTest::newRow("first of two lone quotes")
+        << u"a,\",\",b"_s << QStringList{u"a"_s, {}, {}, u"b"_s} << 1;
+}
+
+void TestExportFile::splitExportLine()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, fields);
+    QFETCH(int, firstLoneQuote);
+
+    const SplitExportLine split = ::splitExportLine(line);
+    QCOMPARE(split.fields, fields);
+    QCOMPARE(split.firstLoneQuote, firstLoneQuote);
+    QCOMPARE(split.isValid(), firstLoneQuote < 0);
+    QCOMPARE(split.fields.size(), line.count(u',') + 1);
+}
+
+void TestExportFile::identifyRecord_data()
+{
+    QTest::addColumn<QString>("identifierTemplate");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");
+
+    const QString doeJane = u"Doe,Jane"_s;
+    QTest::newRow("two fields") << u"<<F2>>, <<F1>>"_s << doeJane << u"Jane, Doe"_s;
+    QTest::newRow("lower-case f") << u"<<f1>>"_s << doeJane << u"Doe"_s;
+    QTest::newRow("number beyond the fields") << u"<<F3>>"_s << doeJane << u"<<F3>>"_s;
+    QTest::newRow("leading zero") << u"<<F01>>"_s << doeJane << u"<<F01>>"_s;
+    QTest::newRow("zero") << u"<<F0>>"_s << doeJane << u"<<F0>>"_s;
+    QTest::newRow("blank in number") << u"<<F 1>>"_s << doeJane << u"<<F 1>>"_s;
+    QTest::newRow("repeated") << u"<<F1>>/<<f1>>"_s << doeJane << u"Doe/Doe"_s;
+    QTest::newRow("unterminated") << u"<<F1>> <<F2"_s << doeJane << u"Doe <<F2"_s;
+    QTest::newRow("extra angle brackets") << u"<<<F1>>>"_s << doeJane << u"<Doe>"_s;
+    QTest::newRow("no placeholders") << u"Client"_s << doeJane << u"Client"_s;
+    QTest::newRow("blank template") << u" "_s << doeJane << u" "_s;
+    QTest::newRow("empty template") << QString() << doeJane << QString();
+    QTest::newRow("two digits") << u"<<F10>>-<<F1>>"_s << u"a,b,c,d,e,f,g,h,i,j"_s << u"j-a"_s;
+    QTest::newRow("quoted fields") << u"<<F2>> <<F1>>"_s << u"\"Doe\",\"Jane\""_s << u"Jane Doe"_s;
+    QTest::newRow("lone quote gives empty text")
+        << u"<<F1>>/<<F2>>/<<F3>>"_s << u"a,\",c"_s << u"a//c"_s;
+    QTest::newRow("field text is not searched again")
+        << u"<<F1>>"_s << u"<<F2>>,secret"_s << u"<<F2>>"_s;
+    QTest::newRow("field text does not join the template")
+        << u"<<F1>>2>>"_s << u"<<F,x"_s << u"<<F2>>"_s;
+}
+
+void TestExportFile::identifyRecord()
+{
+    QFETCH(QString, identifierTemplate);
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+    QCOMPARE(::identifyRecord(line, identifierTemplate), expected);
+}
+
+void TestExportFile::decodeExportBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("ASCII") << QByteArray("Doe,Jane") << u"Doe,Jane"_s;
+    QTest::newRow("UTF-8") << QByteArray("Zo\xC3\xAB,\xE2\x82\xAC") << u"Zoë,€"_s;
+    QTest::newRow("UTF-8 beyond the BMP") << QByteArray("\xF0\x9F\x98\x80") << u"\U0001F600"_s;
+    QTest::newRow("Windows-1252") << QByteArray("Zo\xEB,\x80") << u"Zoë,€"_s;
+    QTest::newRow("Windows-1252 0x80-0x9F")
+        << QByteArray("\x82\x8A\x91\x92\x93\x94\x96\x97\x99\x9F")
+        << u"\u201A\u0160\u2018\u2019\u201C\u201D\u2013\u2014\u2122\u0178"_s;
+    QTest::newRow("unassigned 1252 bytes")
+        << QByteArray("\x81\x8D\x8F\x90\x9D") << u"\u0081\u008D\u008F\u0090\u009D"_s;
+    QTest::newRow("Latin-1 range") << QByteArray("\xA0\xC6\xFF") << u"\u00A0Æÿ"_s;
+    QTest::newRow("BOM dropped") << QByteArray("\xEF\xBB\xBF"
+                                               "Doe")
+                                 << u"Doe"_s;
+    QTest::newRow("BOM dropped before 1252") << QByteArray("\xEF\xBB\xBFZo\xEB") << u"Zoë"_s;
+    QTest::newRow("only the first BOM") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                      "a")
+                                        << u"\uFEFFa"_s;
+    QTest::newRow("overlong is not UTF-8") << QByteArray("\xC0\xAF") << u"À¯"_s;
+    QTest::newRow("surrogate is not UTF-8") << QByteArray("\xED\xA0\x80") << u"í\u00A0€"_s;
+    QTest::newRow("truncated sequence") << QByteArray("a\xE2\x82") << u"aâ‚"_s;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << u"ô\u0090€€"_s;
+    QTest::newRow("NUL kept") << QByteArray("a\0b", 3) << QString::fromUtf16(u"a\0b", 3);
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+void TestExportFile::decodeExportBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(::decodeExportBytes(bytes), text);
+}
+
+void TestExportFile::splitExportLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("CR LF") << u"a\r\nb\r\n"_s << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("LF") << u"a\nb\n"_s << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("lone CR") << u"a\rb\r"_s << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("no break at the end") << u"a\r\nb"_s << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("empty line between") << u"a\r\n\r\nb"_s << QStringList{u"a"_s, {}, u"b"_s};
+    QTest::newRow("mixed") << u"a\nb\r\nc\rd"_s << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+    QTest::newRow("LF CR is two breaks") << u"a\n\rb"_s << QStringList{u"a"_s, {}, u"b"_s};
+    QTest::newRow("only a break") << u"\r\n"_s << QStringList{QString()};
+    QTest::newRow("nothing") << QString() << QStringList{};
+}
+
+void TestExportFile::splitExportLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(::splitExportLines(text), lines);
+}
+
+void TestExportFile::filesFromOtherSystemsGiveTheSameRecords_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("Windows-1252, CR LF") << QByteArray("\"Zo\xEB\",Smith,\x80 12\r\n"
+                                                       "x,\"y\"\r\n");
+    QTest::newRow("UTF-8, LF") << QByteArray("\"Zo\xC3\xAB\",Smith,\xE2\x82\xAC 12\nx,\"y\"\n");
+    QTest::newRow("UTF-8 with BOM, CR LF, no final break")
+        << QByteArray("\xEF\xBB\xBF\"Zo\xC3\xAB\",Smith,\xE2\x82\xAC 12\r\nx,\"y\"");
+    QTest::newRow("Windows-1252, CR") << QByteArray("\"Zo\xEB\",Smith,\x80 12\rx,\"y\"\r");
+}
+
+void TestExportFile::filesFromOtherSystemsGiveTheSameRecords()
+{
+    QFETCH(QByteArray, bytes);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"export.txt"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    const std::optional<QStringList> lines = readExportLines(path);
+    QVERIFY(lines);
+    QCOMPARE(*lines, (QStringList{u"\"Zoë\",Smith,€ 12"_s, u"x,\"y\""_s}));
+    QCOMPARE(::splitExportLine(lines->at(0)).fields,
+             (QStringList{u"Zoë"_s, u"Smith"_s, u"€ 12"_s}));
+    QCOMPARE(::identifyRecord(lines->at(0), u"<<F2>>, <<F1>>"_s), u"Smith, Zoë"_s);
+}
+
+void TestExportFile::unreadablePathsGiveNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(!readExportLines(QString()));
+    QVERIFY(!readExportLines(dir.filePath(u"missing.txt"_s)));
+    QVERIFY(!readExportLines(dir.path()));
+
+    const QString empty = dir.filePath(u"empty.txt"_s);
+    QFile file(empty);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const std::optional<QStringList> lines = readExportLines(empty);
+    QVERIFY(lines);
+    QVERIFY(lines->isEmpty());
+}
+
+void TestExportFile::hostileBytesNeverBreakTheReader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QByteArray garbage(1 << 20, Qt::Uninitialized);
+    QRandomGenerator random(20240611);
+    for (char& byte : garbage)
+        byte = char(random.bounded(256));
+    QTest::newRow("binary garbage") << garbage;
+
+    QTest::newRow("NUL bytes") << QByteArray("\0\0,\"\0\",\0\r\n\0", 11);
+    QTest::newRow("line of several megabytes") << QByteArray("\"ab\",cd,").repeated(1 << 19);
+    QTest::newRow("megabytes of commas") << QByteArray(3 << 20, ',');
+    QTest::newRow("megabytes of quotes") << QByteArray(3 << 20, '"');
+    QTest::newRow("megabytes of placeholders") << QByteArray("<<F1>>,").repeated(1 << 19);
+}
+
+void TestExportFile::hostileBytesNeverBreakTheReader()
+{
+    QFETCH(QByteArray, bytes);
+
+    const QStringList lines = ::splitExportLines(::decodeExportBytes(bytes));
+    qsizetype fields = 0;
+    for (const QString& line : lines) {
+        const SplitExportLine split = ::splitExportLine(line);
+        QCOMPARE(split.fields.size(), line.count(u',') + 1);
+        fields += split.fields.size();
+        // The template is short, as the office profile keeps it; the line may be anything.
+        const QString identifierTemplate = u"<<F1>> <<F2>> <<f3>>"_s;
+        const QString identification = ::identifyRecord(line, identifierTemplate);
+        QVERIFY(identification.size() <= identifierTemplate.size() + 3 * line.size());
+    }
+    QVERIFY(fields >= lines.size());
+}
+
+void TestExportFile::problemMessages_data()
+{
+    QTest::addColumn<ExportFileProblem>("problem");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("not specified")
+        << ExportFileProblem::NotSpecified
+        << u"No export file specified.  Please define the export file by selecting userinfo from "
+           "the configuration menu."_s
+        << u"No Export File!"_s;
+    QTest::newRow("invalid")
+        << ExportFileProblem::Invalid
+        << u"Export file is invalid or does not exist.  Please define the export file by "
+           "selecting userinfo from the configuration menu."_s
+        << u"Invalid Export File!"_s;
+    QTest::newRow("no records") << ExportFileProblem::NoRecords
+                                << u"No records in the export file.  Please recreate the export "
+                                   "file"_s
+                                << u"Empty Export File!"_s;
+}
+
+void TestExportFile::problemMessages()
+{
+    QFETCH(ExportFileProblem, problem);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+
+    ScriptedUiServices ui;
+    showExportFileProblem(ui, problem);
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.messages.at(0).text, text);
+    QCOMPARE(ui.messages.at(0).title, title);
+    QCOMPARE(ui.messages.at(0).buttons, MessageButtons::Ok);
+    QCOMPARE(ui.messages.at(0).icon, MessageIcon::Exclamation);
+}
+
+void TestExportFile::openExportFileReportsEachProblem()
+{
+    QTemporaryDir dir;
+    const QString storePath = dir.filePath(u"store.dkt"_s);
+    QVERIFY(!tryCreateDatabase(storePath));
+    Store store;
+    QVERIFY2(store.open(storePath), qPrintable(store.lastError()));
+
+    const QString exportPath = dir.filePath(u"clients.txt"_s);
+    QFile file(exportPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Doe,Jane\r\nRoe,Rick\r\n");
+    file.close();
+
+    struct Case {
+        const char* name;
+        NullableText fpath;
+        std::optional<ExportFileProblem> problem;
+    };
+    const Case cases[] = {
+        {"Null FPath", std::nullopt, ExportFileProblem::NotSpecified},
+        {"missing file", dir.filePath(u"gone.txt"_s), ExportFileProblem::Invalid},
+        {"a folder", dir.path(), ExportFileProblem::Invalid},
+        {"readable file", exportPath, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        UserInfoRow row{u" "_s, u" "_s, u" "_s, u" "_s, c.fpath, u" "_s};
+        QVERIFY2(store.writeUserInfo(row), qPrintable(store.lastError()));
+        ScriptedUiServices ui;
+        const std::optional<QStringList> lines = openExportFile(store, ui);
+        if (c.problem) {
+            QVERIFY2(!lines, c.name);
+            QCOMPARE(ui.messageTexts(), QStringList{exportFileProblemText(*c.problem)});
+            QCOMPARE(ui.messages.at(0).title, exportFileProblemTitle(*c.problem));
+        } else {
+            QVERIFY2(lines, c.name);
+            QCOMPARE(*lines, (QStringList{u"Doe,Jane"_s, u"Roe,Rick"_s}));
+            QVERIFY(ui.messages.isEmpty());
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestExportFile)
+#include "tst_exportfile.moc"

@@ -1,0 +1,499 @@
+#include "ScriptedUiServices.h"
+#include "generation/ExportFile.h"
+#include "generation/GenerationState.h"
+#include "store/AppContext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CountingOwner final : public ContractOwner {
+public:
+    void nextRecord() override { ++calls; }
+    int calls = 0;
+};
+
+QStringList toList(std::span<const QString> fields)
+{
+    return QStringList(fields.begin(), fields.end());
+}
+
+} // namespace
+
+// The state of one contract: answers, owner, client records, page start table, placeholders.
+class TestGenerationState : public QObject {
+    Q_OBJECT
+
+private slots:
+    void responsesFollowTheInterview();
+    void laterInterviewCutsTheList();
+    void ownerIsToldWhenSet();
+    void pageStartTableGrowsAndShrinks();
+    void pageStartCells_data();
+    void pageStartCells();
+    void readRecordFillsTheFieldList();
+    void readRecord_data();
+    void readRecord();
+    void readRecordThroughTheProgramContext();
+    void recordsOfDifferentLengthsKeepTheirOwnFields();
+    void placeholdersComeFromThePageRecord_data();
+    void placeholdersComeFromThePageRecord();
+    void recordFileReadsBackExactly();
+    void recordFileIsPrivateAndRemoved();
+    void exportFilesOfEitherEncodingGiveTheSameFields_data();
+    void exportFilesOfEitherEncodingGiveTheSameFields();
+    void hostileRecordFilesNeverBreakARun_data();
+    void hostileRecordFilesNeverBreakARun();
+
+private:
+    // Writes `lines` as the state's record file and opens it for a run.
+    static bool prepareRun(GenerationState& state, const QStringList& lines);
+};
+
+bool TestGenerationState::prepareRun(GenerationState& state, const QStringList& lines)
+{
+    if (!state.writeRecordFile(lines) || !state.openRecordFile())
+        return false;
+    state.restartRecordFields();
+    return true;
+}
+
+void TestGenerationState::responsesFollowTheInterview()
+{
+    GenerationState state;
+    state.lcount = -1;
+    for (qint16 answer : {2, 1, 3}) {
+        ++state.lcount;
+        state.setResponse(answer);
+    }
+    QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
+    QCOMPARE(state.lcount, 2);
+
+    // No question is on show: nothing is stored.
+    state.lcount = -1;
+    state.setResponse(5);
+    QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
+
+    // A position beyond the end fills the skipped ones with 0, which lays out no answer.
+    state.lcount = 5;
+    state.setResponse(7);
+    QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3, 0, 0, 7}));
+}
+
+void TestGenerationState::laterInterviewCutsTheList()
+{
+    GenerationState state;
+    state.lcount = 0;
+    state.setResponse(4);
+    state.lcount = 1;
+    state.setResponse(5);
+    state.lcount = 2;
+    state.setResponse(6);
+
+    state.lcount = 0;
+    state.setResponse(1);
+    QCOMPARE(state.responses(), QList<qint16>{1});
+    state.lcount = 1;
+    state.setResponse(2);
+    QCOMPARE(state.responses(), (QList<qint16>{1, 2}));
+}
+
+void TestGenerationState::ownerIsToldWhenSet()
+{
+    GenerationState state;
+    QVERIFY(!state.isOwned());
+    QCOMPARE(state.owner(), nullptr);
+
+    CountingOwner owner;
+    state.setOwner(&owner);
+    QVERIFY(state.isOwned());
+    state.owner()->nextRecord();
+    QCOMPARE(owner.calls, 1);
+}
+
+void TestGenerationState::pageStartTableGrowsAndShrinks()
+{
+    GenerationState state;
+    for (int i = 0; i < 5; ++i)
+        state.setPageStart(i, endTag, i, 10 * i + 1, i / 2);
+    const PageStart entry0 = state.pageStarts().at(0);
+    const PageStart entry1 = state.pageStarts().at(1);
+    QCOMPARE(state.pageStarts().size(), 5);
+
+    state.growPageStarts(1);
+    QCOMPARE(state.pageStarts(), (QList<PageStart>{entry0, entry1}));
+
+    state.growPageStarts(2);
+    QCOMPARE(state.pageStarts(), (QList<PageStart>{entry0, entry1, PageStart{}}));
+
+    // Setting an entry beyond the end grows the table up to it.
+    state.setPageStart(4, firstTag, 0, 1, 3);
+    QCOMPARE(state.pageStarts().size(), 5);
+    QCOMPARE(state.pageStarts().at(3), PageStart{});
+
+    state.growPageStarts(-1);
+    QVERIFY(state.pageStarts().isEmpty());
+}
+
+void TestGenerationState::pageStartCells_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qlonglong>("number"); // -1: reading a number fails
+
+    QTest::newRow("tag") << 0 << 1 << u"3Answ"_s << -1LL;
+    QTest::newRow("row") << 0 << 2 << u"12"_s << 12LL;
+    QTest::newRow("position") << 0 << 3 << u"1234567"_s << 1234567LL;
+    QTest::newRow("record") << 0 << 4 << u"40000"_s << 40000LL;
+    QTest::newRow("spare entry, row") << 1 << 2 << QString() << -1LL;
+    QTest::newRow("spare entry, position") << 1 << 3 << QString() << -1LL;
+    QTest::newRow("spare entry, tag") << 1 << 1 << QString() << -1LL;
+    QTest::newRow("no such entry") << 2 << 2 << QString() << -1LL;
+    QTest::newRow("negative entry") << -1 << 2 << QString() << -1LL;
+    QTest::newRow("no such cell") << 0 << 5 << QString() << -1LL;
+}
+
+void TestGenerationState::pageStartCells()
+{
+    QFETCH(int, index);
+    QFETCH(int, cell);
+    QFETCH(QString, text);
+    QFETCH(qlonglong, number);
+
+    GenerationState state;
+    state.growPageStarts(1);
+    state.setPageStart(0, answerTag(3), 12, 1234567, 40000);
+
+    QCOMPARE(state.pageStartCell(index, cell), text);
+    const std::optional<qsizetype> read = state.pageStartNumber(index, cell);
+    QCOMPARE(read.has_value(), number >= 0);
+    if (read)
+        QCOMPARE(qlonglong(*read), number);
+}
+
+void TestGenerationState::readRecordFillsTheFieldList()
+{
+    GenerationState state;
+    QVERIFY(prepareRun(state, {u"Smith,John,12 Main St"_s, u"\"Doe\",\"Jane\",\"3 High St\""_s}));
+    ScriptedUiServices ui;
+    bool exportConfigured = true;
+
+    state.readRecord(ui, exportConfigured);
+    state.readRecord(ui, exportConfigured);
+    QCOMPARE(state.recordFields(), (QStringList{u"Smith"_s, u"John"_s, u"12 Main St"_s, u"Doe"_s,
+                                                u"Jane"_s, u"3 High St"_s}));
+    QCOMPARE(state.nextField(), 7);
+    QCOMPARE(state.fieldCount(), 3);
+    QCOMPARE(state.recordCount(), 2);
+    QCOMPARE(state.recordField(1, 2), state.recordFields().at(4));
+    QVERIFY(state.recordFileAtEnd());
+    QVERIFY(exportConfigured);
+    QVERIFY(ui.messages.isEmpty());
+
+    // At the end of the file nothing more is read.
+    state.readRecord(ui, exportConfigured);
+    QCOMPARE(state.recordCount(), 2);
+
+    // A new run starts the list anew.
+    QVERIFY(state.openRecordFile());
+    state.restartRecordFields();
+    QCOMPARE(state.nextField(), 1);
+    state.readRecord(ui, exportConfigured);
+    QCOMPARE(state.recordCount(), 1);
+    QCOMPARE(state.recordFields(), (QStringList{u"Smith"_s, u"John"_s, u"12 Main St"_s}));
+}
+
+void TestGenerationState::readRecord_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("configuredBefore");
+    QTest::addColumn<int>("reads");
+    QTest::addColumn<QList<QStringList>>("records");
+    QTest::addColumn<bool>("configuredAfter");
+    QTest::addColumn<int>("messages");
+
+    QTest::newRow("lone quote in the second of three lines")
+        << QStringList{u"a,b,c"_s, u"d,e,\",f"_s, u"g,h,i"_s} << true << 3
+        << QList<QStringList>{{u"a"_s, u"b"_s, u"c"_s}, {u"d"_s, u"e"_s}} << false << 1;
+    QTest::newRow("lone quote as the last character")
+        << QStringList{u"x,\""_s} << true << 1 << QList<QStringList>{{u"x"_s}} << false << 1;
+    QTest::newRow("lone quote first")
+        << QStringList{u"\",y"_s} << true << 1 << QList<QStringList>{QStringList{}} << false << 1;
+    QTest::newRow("not configured reads nothing")
+        << QStringList{u"a,b"_s} << false << 1 << QList<QStringList>{} << false << 0;
+    QTest::newRow("empty file") << QStringList{} << true << 2 << QList<QStringList>{} << true << 0;
+    QTest::newRow("empty and one-character lines are records here")
+        << QStringList{QString(), u"x"_s} << true << 2 << QList<QStringList>{{QString()}, {u"x"_s}}
+        << true << 0;
+}
+
+void TestGenerationState::readRecord()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, configuredBefore);
+    QFETCH(int, reads);
+    QFETCH(QList<QStringList>, records);
+    QFETCH(bool, configuredAfter);
+    QFETCH(int, messages);
+
+    GenerationState state;
+    QVERIFY(prepareRun(state, lines));
+    ScriptedUiServices ui;
+    bool exportConfigured = configuredBefore;
+    for (int i = 0; i < reads; ++i)
+        state.readRecord(ui, exportConfigured);
+
+    QCOMPARE(state.recordCount(), records.size());
+    QStringList all;
+    for (int r = 0; r < records.size(); ++r) {
+        QCOMPARE(toList(state.fieldsOfRecord(r)), records.at(r));
+        all += records.at(r);
+    }
+    QCOMPARE(state.recordFields(), all);
+    QCOMPARE(state.nextField(), all.size() + 1);
+    if (!records.isEmpty())
+        QCOMPARE(state.fieldCount(), records.last().size());
+    QCOMPARE(exportConfigured, configuredAfter);
+    QCOMPARE(ui.messages.size(), messages);
+    for (const ScriptedUiServices::Message& message : ui.messages) {
+        QCOMPARE(message.text, u"Please verify that the export field is valid.Check the sample "
+                               "file in the software documentation."_s);
+        QCOMPARE(message.buttons, MessageButtons::Ok);
+        QCOMPARE(message.icon, MessageIcon::None);
+        QCOMPARE(message.title, applicationTitle);
+    }
+}
+
+void TestGenerationState::readRecordThroughTheProgramContext()
+{
+    ScriptedUiServices ui;
+    AppContext context(ui);
+    context.setExportConfigured(true);
+    GenerationState state;
+    QVERIFY(prepareRun(state, {u"a,b"_s, u"\","_s, u"c"_s}));
+
+    state.readRecord(context);
+    QVERIFY(context.exportConfigured());
+    state.readRecord(context);
+    QVERIFY(!context.exportConfigured());
+    QCOMPARE(ui.messages.size(), 1);
+    state.readRecord(context);
+    QCOMPARE(state.recordCount(), 2);
+    QVERIFY(!state.recordFileAtEnd());
+}
+
+void TestGenerationState::recordsOfDifferentLengthsKeepTheirOwnFields()
+{
+    GenerationState state;
+    QVERIFY(prepareRun(state, {u"a,b"_s, u"c,d,e,f"_s, u"g,h"_s}));
+    ScriptedUiServices ui;
+    bool exportConfigured = true;
+    for (int r = 0; r < 3; ++r) {
+        state.readRecord(ui, exportConfigured);
+        state.setPageStart(r, firstTag, 0, 1, r);
+    }
+    state.growPageStarts(3);
+
+    const QString text = u"<<F1>>|<<F2>>|<<F3>>|<<F4>>"_s;
+    QCOMPARE(state.fillPlaceholders(text, 0, true), u"a|b||"_s);
+    QCOMPARE(state.fillPlaceholders(text, 1, true), u"c|d|e|f"_s);
+    QCOMPARE(state.fillPlaceholders(text, 2, true), u"g|h||"_s);
+    QCOMPARE(state.fieldCount(), 2);
+    QCOMPARE(state.recordFields().size(), 8);
+}
+
+void TestGenerationState::placeholdersComeFromThePageRecord_data()
+{
+    QTest::addColumn<int>("pageIndex");
+    QTest::addColumn<bool>("exportConfigured");
+    QTest::addColumn<QString>("expected");
+
+    // Pages 0 and 1 belong to record 0, page 2 to record 1, page 3 is the spare entry and page 4
+    // names a record that was never read.
+    QTest::newRow("first page of record 0") << 0 << true << u"Dear John Smith."_s;
+    QTest::newRow("second page of record 0") << 1 << true << u"Dear John Smith."_s;
+    QTest::newRow("record index 1") << 2 << true << u"Dear Jane Doe."_s;
+    QTest::newRow("spare entry") << 3 << true << u"Dear  ."_s;
+    QTest::newRow("record not read") << 4 << true << u"Dear  ."_s;
+    QTest::newRow("no such page") << 9 << true << u"Dear  ."_s;
+    QTest::newRow("negative page") << -1 << true << u"Dear  ."_s;
+    QTest::newRow("not configured") << 2 << false << u"Dear  ."_s;
+}
+
+void TestGenerationState::placeholdersComeFromThePageRecord()
+{
+    QFETCH(int, pageIndex);
+    QFETCH(bool, exportConfigured);
+    QFETCH(QString, expected);
+
+    GenerationState state;
+    QVERIFY(prepareRun(state, {u"Smith,John,12 Main St"_s, u"Doe,Jane,3 High St"_s}));
+    ScriptedUiServices ui;
+    bool configured = true;
+    state.readRecord(ui, configured);
+    state.readRecord(ui, configured);
+    state.setPageStart(0, firstTag, 0, 1, 0);
+    state.setPageStart(1, endTag, 2, 140, 0);
+    state.setPageStart(2, firstTag, 0, 1, 1);
+    state.growPageStarts(3);
+    state.setPageStart(4, firstTag, 0, 1, 7);
+
+    QCOMPARE(state.fillPlaceholders(u"Dear <<F2>> <<F1>>."_s, pageIndex, exportConfigured),
+             expected);
+    // Only the second record's field 2 stands at position 4 of the list.
+    QCOMPARE(state.recordFields().at(4), u"Jane"_s);
+}
+
+void TestGenerationState::recordFileReadsBackExactly()
+{
+    const QStringList lines{u"\uFEFFbom-like start"_s,
+                            u"\"Zoë\",Müller,€ 5"_s,
+                            QString(),
+                            u"x"_s,
+                            u"\uFEFF"_s,
+                            QString::fromUtf16(u"nul\0inside", 10),
+                            u"\U0001F600,\u00A0"_s};
+    GenerationState state;
+    QVERIFY(state.writeRecordFile(lines));
+    QVERIFY(!state.tempFilename.isEmpty());
+    const std::optional<QStringList> readBack = readExportLines(state.tempFilename);
+    QVERIFY(readBack);
+    QCOMPARE(*readBack, lines);
+
+    QVERIFY(state.openRecordFile());
+    QVERIFY(state.isRecordFileOpen());
+    QVERIFY(!state.recordFileAtEnd());
+    state.closeRecordFile();
+    QVERIFY(state.recordFileAtEnd());
+
+    // A file that cannot be read leaves nothing open.
+    state.tempFilename = state.tempFilename + u".gone"_s;
+    QVERIFY(!state.openRecordFile());
+    QVERIFY(!state.isRecordFileOpen());
+}
+
+void TestGenerationState::recordFileIsPrivateAndRemoved()
+{
+    QString first;
+    QString second;
+    {
+        GenerationState state;
+        QVERIFY(state.writeRecordFile({u"a,b"_s}));
+        first = state.tempFilename;
+        QVERIFY(QFileInfo::exists(first));
+        QCOMPARE(QFileInfo(first).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        const QFile::Permissions permissions = QFile::permissions(first);
+        QVERIFY(permissions.testFlag(QFile::ReadOwner) && permissions.testFlag(QFile::WriteOwner));
+        QCOMPARE(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions{});
+
+        // The next pass gets a new file; the last one goes.
+        QVERIFY(state.writeRecordFile({u"c,d"_s}));
+        second = state.tempFilename;
+        QVERIFY(second != first);
+        QVERIFY(!QFileInfo::exists(first));
+        QVERIFY(QFileInfo::exists(second));
+
+        state.removeRecordFile();
+        QVERIFY(!QFileInfo::exists(second));
+        QVERIFY(state.tempFilename.isEmpty());
+
+        QVERIFY(state.writeRecordFile({u"e"_s}));
+        second = state.tempFilename;
+    }
+    // The state's end removes its file.
+    QVERIFY(!QFileInfo::exists(second));
+}
+
+void TestGenerationState::exportFilesOfEitherEncodingGiveTheSameFields_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("Windows-1252, CR LF") << QByteArray("\"Zo\xEB\",\x80 12,\"x\"\r\n");
+    QTest::newRow("UTF-8 with BOM, LF") << QByteArray("\xEF\xBB\xBF\"Zo\xC3\xAB\",\xE2\x82\xAC 12,"
+                                                      "\"x\"\n");
+}
+
+void TestGenerationState::exportFilesOfEitherEncodingGiveTheSameFields()
+{
+    QFETCH(QByteArray, bytes);
+
+    // The record loop copies export lines into the record file; the run reads them back.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"export.txt"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const std::optional<QStringList> lines = readExportLines(path);
+    QVERIFY(lines);
+
+    GenerationState state;
+    QVERIFY(prepareRun(state, *lines));
+    ScriptedUiServices ui;
+    bool exportConfigured = true;
+    state.readRecord(ui, exportConfigured);
+    QCOMPARE(state.recordFields(), (QStringList{u"Zoë"_s, u"€ 12"_s, u"x"_s}));
+}
+
+void TestGenerationState::hostileRecordFilesNeverBreakARun_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QByteArray garbage(1 << 20, Qt::Uninitialized);
+    QRandomGenerator random(77);
+    for (char& byte : garbage)
+        byte = char(random.bounded(256));
+    QTest::newRow("binary garbage") << garbage;
+    QTest::newRow("NUL bytes") << QByteArray(4096, '\0');
+    QTest::newRow("line of several megabytes")
+        << (QByteArray("<<F1>>,\"a\",").repeated(1 << 19) + "\r\nnext,line\r\n");
+}
+
+void TestGenerationState::hostileRecordFilesNeverBreakARun()
+{
+    QFETCH(QByteArray, bytes);
+
+    QTemporaryDir dir;
+    GenerationState state;
+    state.tempFilename = dir.filePath(u"records.txt"_s);
+    QFile file(state.tempFilename);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    QVERIFY(state.openRecordFile());
+    state.restartRecordFields();
+    ScriptedUiServices ui;
+    bool exportConfigured = true;
+    int page = 0;
+    while (exportConfigured && !state.recordFileAtEnd()) {
+        state.readRecord(ui, exportConfigured);
+        state.setPageStart(page, firstTag, 0, 1, state.recordCount() - 1);
+        // Inserted field text is never searched again, so one placeholder gives one field.
+        const QString filled = state.fillPlaceholders(u"<<F1>><<F2>>"_s, page, exportConfigured);
+        const std::span<const QString> fields = state.fieldsOfRecord(page);
+        qsizetype expected = 0;
+        if (exportConfigured) {
+            for (std::size_t i = 0; i < std::min<std::size_t>(2, fields.size()); ++i)
+                expected += fields[i].size();
+        }
+        QCOMPARE(filled.size(), expected);
+        ++page;
+    }
+    QCOMPARE(ui.messages.size(), exportConfigured ? 0 : 1);
+    QCOMPARE(state.recordCount(), page);
+}
+
+QTEST_GUILESS_MAIN(TestGenerationState)
+#include "tst_generationstate.moc"
