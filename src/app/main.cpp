@@ -17,7 +17,8 @@ int main(int argc, char* argv[])
     AppContext context(ui);
     // Shown while no usable store is set, before the main window exists; its Cancel leaves the
     // path unusable, so openDataStore() fails and the program ends.
-    context.setUserInfoDialog([](AppContext& appContext) { UserInfoDialog::showModal(appContext); });
+    context.setUserInfoDialog(
+        [](AppContext& appContext) { UserInfoDialog::showModal(appContext); });
 
     // Start-up: the store must be known and open before the main window appears.
     if (!context.openDataStore())

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -162,9 +163,9 @@ void UserInfoDialog::buildControls()
     // just answered something else and presses again when still meaning it.
     for (QPushButton* push : {m_browseDatabase, m_browseExport, m_help, m_ok, m_cancel}) {
         connect(push, &QPushButton::pressed, this, [this, push] {
-            if (!m_dropNextPress)
+            if (push != m_dropPressOn)
                 return;
-            m_dropNextPress = false;
+            m_dropPressOn = nullptr;
             push->setDown(false);
         });
     }
@@ -216,8 +217,10 @@ bool UserInfoDialog::eventFilter(QObject* watched, QEvent* event)
     // and the focus leaving the window (another window, a box, the dialog closing) do not count.
     if (watched == m_database && event->type() == QEvent::FocusOut) {
         QWidget* next = QApplication::focusWidget();
-        if (next && next != m_database && next != m_cancel && next->window() == this)
-            leaveDatabasePath();
+        if (next && next != m_database && next != m_cancel && next->window() == this) {
+            const bool byMouse = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+            leaveDatabasePath(byMouse ? qobject_cast<QAbstractButton*>(next) : nullptr);
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -235,8 +238,7 @@ bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
     }
     asked = true;
     if (ui.message(createDatabaseText, MessageButtons::YesNo, MessageIcon::None,
-                   createDatabaseTitle)
-        != MessageResult::Yes)
+                   createDatabaseTitle) != MessageResult::Yes)
         return false;
     return createDatabase(path, ui);
 }
@@ -256,7 +258,7 @@ void UserInfoDialog::browseDatabase()
     m_database->setFocus(Qt::OtherFocusReason);
 }
 
-void UserInfoDialog::leaveDatabasePath()
+void UserInfoDialog::leaveDatabasePath(QAbstractButton* pressedButton)
 {
     if (m_checkingPath)
         return;
@@ -277,9 +279,10 @@ void UserInfoDialog::leaveDatabasePath()
     } else {
         m_database->setFocus(Qt::OtherFocusReason);
     }
-    if (asked) {
-        m_dropNextPress = true;
-        QTimer::singleShot(0, this, [this] { m_dropNextPress = false; });
+    if (asked && pressedButton) {
+        // The press is delivered right after this returns; should it not be, forget it.
+        m_dropPressOn = pressedButton;
+        QTimer::singleShot(0, this, [this] { m_dropPressOn = nullptr; });
     }
     m_checkingPath = false;
 }
@@ -326,6 +329,8 @@ void UserInfoDialog::confirm()
         ui.message(u"The database returned was not valid"_s);
         return;
     }
+    if (m_database->text() == m_acceptedPath)
+        m_acceptedPath = path;
     m_database->setText(path);
 
     for (QLineEdit* box : {m_name, m_address1, m_address2, m_phone, m_identifier}) {
@@ -349,18 +354,18 @@ void UserInfoDialog::confirm()
     const QString exportPath = m_exportPath->text();
     Store& store = m_context.storeDb();
     if (!store.writeUserInfo(rowFromProfile(profile()))) {
-        ui.message(u"The office profile could not be saved in the database.\n%1"_s.arg(
-                       store.lastError()),
-                   MessageButtons::Ok, MessageIcon::Exclamation);
+        ui.message(
+            u"The office profile could not be saved in the database.\n%1"_s.arg(store.lastError()),
+            MessageButtons::Ok, MessageIcon::Exclamation);
         return;
     }
     m_context.setExportConfigured(!exportPath.isEmpty());
 
     if (const std::optional<QString> problem = exportFileProblem(exportPath)) {
-        ui.message(u"The export file '%1' cannot be read: %2\nIts location has been saved; "
-                   "contracts can be generated once the file can be read."_s.arg(exportPath,
-                                                                                 *problem),
-                   MessageButtons::Ok, MessageIcon::Exclamation);
+        ui.message(
+            u"The export file '%1' cannot be read: %2\nIts location has been saved; "
+            "contracts can be generated once the file can be read."_s.arg(exportPath, *problem),
+            MessageButtons::Ok, MessageIcon::Exclamation);
     }
     accept();
 }

@@ -49,7 +49,8 @@ private:
     bool acceptStorePath(const QString& path, bool& asked);
 
     void browseDatabase();
-    void leaveDatabasePath();
+    // `pressedButton`: the button whose mouse press moved the focus out of the box, if any.
+    void leaveDatabasePath(QAbstractButton* pressedButton);
     void browseExportFile();
     void showIdentifierHelp();
     void confirm();
@@ -73,7 +74,7 @@ private:
     QString m_acceptedPath;
     // Set while a check of the path box runs, so the boxes it shows do not start another one.
     bool m_checkingPath = false;
-    // Set when a check of the path box, started by pressing a button, has shown a box: that press
-    // no longer counts as a click.
-    bool m_dropNextPress = false;
+    // The button whose press started a check of the path box that showed a box: that press no
+    // longer counts as a click.
+    QAbstractButton* m_dropPressOn = nullptr;
 };

@@ -19,8 +19,9 @@ QString spaceIfEmpty(const QString& text)
 
 UserProfile profileFromRow(const UserInfoRow& row)
 {
-    return UserProfile{textOrEmpty(row.fname),  textOrEmpty(row.fadd1), textOrEmpty(row.fadd2),
-                       textOrEmpty(row.fphone), textOrEmpty(row.fpath), textOrEmpty(row.identifier)};
+    return UserProfile{textOrEmpty(row.fname), textOrEmpty(row.fadd1),
+                       textOrEmpty(row.fadd2), textOrEmpty(row.fphone),
+                       textOrEmpty(row.fpath), textOrEmpty(row.identifier)};
 }
 
 UserInfoRow rowFromProfile(const UserProfile& profile)
@@ -49,8 +50,8 @@ QString normalizedStorePath(const QString& text)
     QString path = absoluteStorePath(text);
     if (path.isEmpty())
         return path;
-    if (!path.endsWith(defaultStoreExtension, Qt::CaseInsensitive)
-        && !path.endsWith(u".mdb"_s, Qt::CaseInsensitive))
+    if (!path.endsWith(defaultStoreExtension, Qt::CaseInsensitive) &&
+        !path.endsWith(u".mdb"_s, Qt::CaseInsensitive))
         path += defaultStoreExtension;
     return path;
 }
