@@ -271,8 +271,8 @@ void UserInfoDialog::leaveDatabasePath(QAbstractButton* pressedButton)
     const QString path = normalizedStorePath(text);
     m_database->setText(path);
     bool asked = false;
-    if (path == m_acceptedPath) {
-        // The same store written another way: nothing to check or reload.
+    if (path.isEmpty() || path == m_acceptedPath) {
+        // Only spaces, or the same store written another way: nothing to check or reload.
     } else if (acceptStorePath(path, asked)) {
         m_acceptedPath = path;
         loadDetailsFromFile(path);

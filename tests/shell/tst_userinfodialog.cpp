@@ -50,6 +50,7 @@ private slots:
     void leavingThePathBoxAppliesThePathRule();
     void refusedPathKeepsTheFocus_data();
     void refusedPathKeepsTheFocus();
+    void blankPathIsAcceptedOnLeaving();
     void cancelDoesNotCheckThePath();
     void pressingOkWhileLeavingARefusedPathDoesNotConfirm();
     void newStoreKeepsTheBoxesAndOkSavesThem();
@@ -293,6 +294,18 @@ void TestUserInfoDialog::refusedPathKeepsTheFocus()
     QCOMPARE(QFileInfo::exists(path), existing);
     QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(u"txtdatabase"_s));
     QCOMPARE(box(dialog.get(), u"txtdatabase"_s), path);
+}
+
+void TestUserInfoDialog::blankPathIsAcceptedOnLeaving()
+{
+    QVERIFY(!openStore(u"office.dkt"_s, acornsRow).isEmpty());
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    typePathAndLeave(dialog.get(), u"   "_s);
+
+    QVERIFY(m_ui->messages.isEmpty());
+    QCOMPARE(box(dialog.get(), u"txtdatabase"_s), QString());
+    QCOMPARE(box(dialog.get(), u"txtname"_s), *acornsRow.fname);
 }
 
 void TestUserInfoDialog::cancelDoesNotCheckThePath()
