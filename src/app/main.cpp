@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 #include "shell/QtUiServices.h"
+#include "shell/UserInfoDialog.h"
 #include "store/AppContext.h"
 
 #include <QApplication>
@@ -14,6 +15,10 @@ int main(int argc, char* argv[])
 
     QtUiServices ui;
     AppContext context(ui);
+    // Shown while no usable store is set, before the main window exists; its Cancel leaves the
+    // path unusable, so openDataStore() fails and the program ends.
+    context.setUserInfoDialog(
+        [](AppContext& appContext) { UserInfoDialog::showModal(appContext); });
 
     // Start-up: the store must be known and open before the main window appears.
     if (!context.openDataStore())

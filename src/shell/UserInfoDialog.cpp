@@ -1,0 +1,371 @@
+#include "shell/UserInfoDialog.h"
+
+#include "shell/Twips.h"
+#include "shell/UiServices.h"
+#include "shell/UserProfile.h"
+#include "store/AppContext.h"
+#include "store/Settings.h"
+#include "store/StoreFile.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString databaseFilter = u"Quillmere|*.dkt;*.mdb|"_s;
+const QString exportFilter = u"Export File|*.mrg|Text File|*.txt|"_s;
+
+const QString invalidDatabaseText = u"Invalid Database.  Please select a valid database."_s;
+const QString invalidDatabaseTitle = u"Invalid Database"_s;
+const QString createDatabaseText = u"Database does not exist. Do you wish to create it?"_s;
+const QString createDatabaseTitle = u"Create Database?"_s;
+
+const QString identifierHelp =
+    QStringList{u"Enter any text that you wish.  To insert the data from a field of the export "
+                "file, type the following: "_s,
+                u"     1. <<F "_s, u"     2. the number of the field you want to insert"_s,
+                u"     3. >>"_s,
+                u"For example, to insert the sixth field in the file, type '<<F6>>'"_s}
+        .join(u'\n');
+
+// Width of the dialog at start; its height follows from its contents.
+constexpr int dialogWidthTwips = 6600;
+
+QLineEdit* lineEdit(const QString& name, int maxLength, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QLabel* label(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* text = new QLabel(caption, parent);
+    text->setObjectName(name);
+    return text;
+}
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* push = new QPushButton(caption, parent);
+    push->setObjectName(name);
+    return push;
+}
+
+} // namespace
+
+UserInfoDialog::UserInfoDialog(AppContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context)
+{
+    setObjectName(u"userinfo"_s);
+    setWindowTitle(u"Userinfo"_s);
+    buildControls();
+    fillFromStore();
+
+    // Centred on the screen, also when there is no main window yet.
+    const qreal dpi = logicalDpiX();
+    resize(qMax(twipsToPixels(dialogWidthTwips, dpi), sizeHint().width()), sizeHint().height());
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+int UserInfoDialog::showModal(AppContext& context, QWidget* parent)
+{
+    UserInfoDialog dialog(context, parent);
+    return dialog.exec();
+}
+
+void UserInfoDialog::buildControls()
+{
+    // Created in tab order: the focus chain follows the order of creation.
+    m_name = lineEdit(u"txtname"_s, companyNameWidth, this);
+    m_address1 = lineEdit(u"txtadd1"_s, addressLineWidth, this);
+    m_address2 = lineEdit(u"txtadd2"_s, addressLineWidth, this);
+    m_phone = lineEdit(u"Txtphone"_s, phoneWidth, this);
+    m_database = lineEdit(u"txtdatabase"_s, 0, this);
+    m_browseDatabase = button(u"cmdData"_s, u"..."_s, this);
+
+    auto* frame = new QGroupBox(u"Export File from the Other Program"_s, this);
+    frame->setObjectName(u"Frame1"_s);
+    m_exportPath = lineEdit(u"txtEZCare"_s, exportPathWidth, frame);
+    m_browseExport = button(u"cmdEZ"_s, u"..."_s, frame);
+    m_identifier = lineEdit(u"txtIdent"_s, identifierWidth, frame);
+    m_help = button(u"Command1"_s, u"?"_s, frame);
+
+    m_ok = button(u"cmdOk"_s, u"OK"_s, this);
+    m_cancel = button(u"cmdCancel"_s, u"Cancel"_s, this);
+    m_ok->setDefault(true);
+    for (QPushButton* small : {m_browseDatabase, m_browseExport, m_help}) {
+        small->setAutoDefault(false);
+        small->setFixedWidth(small->fontMetrics().horizontalAdvance(u"M..."_s) + 16);
+    }
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(label(u"Label1"_s, u"Company Name"_s, this), 0, 0);
+    grid->addWidget(m_name, 0, 1, 1, 2);
+    grid->addWidget(label(u"Label2"_s, u"Address line 1"_s, this), 1, 0);
+    grid->addWidget(m_address1, 1, 1, 1, 2);
+    grid->addWidget(label(u"Label3"_s, u"Address line 2"_s, this), 2, 0);
+    grid->addWidget(m_address2, 2, 1, 1, 2);
+    grid->addWidget(label(u"P"_s, u"Phone Number"_s, this), 3, 0);
+    grid->addWidget(m_phone, 3, 1, 1, 2);
+    grid->addWidget(label(u"Label4"_s, u"Database path"_s, this), 4, 0);
+    grid->addWidget(m_database, 4, 1);
+    grid->addWidget(m_browseDatabase, 4, 2);
+    grid->setColumnStretch(1, 1);
+
+    auto* frameGrid = new QGridLayout(frame);
+    frameGrid->addWidget(label(u"Label5"_s, u"Location"_s, frame), 0, 0);
+    frameGrid->addWidget(m_exportPath, 0, 1);
+    frameGrid->addWidget(m_browseExport, 0, 2);
+    frameGrid->addWidget(label(u"Label6"_s, u"Identifying Field(s)"_s, frame), 1, 0);
+    frameGrid->addWidget(m_identifier, 1, 1);
+    frameGrid->addWidget(m_help, 1, 2);
+    frameGrid->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(frame);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    connect(m_browseDatabase, &QPushButton::clicked, this, &UserInfoDialog::browseDatabase);
+    connect(m_browseExport, &QPushButton::clicked, this, &UserInfoDialog::browseExportFile);
+    connect(m_help, &QPushButton::clicked, this, &UserInfoDialog::showIdentifierHelp);
+    connect(m_ok, &QPushButton::clicked, this, &UserInfoDialog::confirm);
+    connect(m_cancel, &QPushButton::clicked, this, &UserInfoDialog::reject);
+
+    // A press whose focus change made the path check show a box is not a click: the user has
+    // just answered something else and presses again when still meaning it.
+    for (QPushButton* push : {m_browseDatabase, m_browseExport, m_help, m_ok, m_cancel}) {
+        connect(push, &QPushButton::pressed, this, [this, push] {
+            if (push != m_dropPressOn)
+                return;
+            m_dropPressOn = nullptr;
+            push->setDown(false);
+        });
+    }
+
+    m_database->installEventFilter(this);
+}
+
+void UserInfoDialog::fillFromStore()
+{
+    const QString dataPath = m_context.dataPath();
+    m_database->setText(dataPath);
+    if (dataPath.isEmpty() || !isValidDatabase(dataPath))
+        return;
+    m_acceptedPath = dataPath;
+
+    Store& store = m_context.storeDb();
+    const std::optional<UserInfoRow> row = store.isOpen() && store.path() == dataPath
+                                               ? ensureUserInfo(store)
+                                               : readUserInfoFromFile(dataPath);
+    if (row)
+        setProfile(profileFromRow(*row));
+}
+
+void UserInfoDialog::loadDetailsFromFile(const QString& path)
+{
+    if (const std::optional<UserInfoRow> row = readUserInfoFromFile(path))
+        setProfile(profileFromRow(*row));
+}
+
+void UserInfoDialog::setProfile(const UserProfile& profile)
+{
+    m_name->setText(profile.name);
+    m_address1->setText(profile.address1);
+    m_address2->setText(profile.address2);
+    m_phone->setText(profile.phone);
+    m_exportPath->setText(profile.exportPath);
+    m_identifier->setText(profile.identifier);
+}
+
+UserProfile UserInfoDialog::profile() const
+{
+    return UserProfile{m_name->text(),  m_address1->text(),   m_address2->text(),
+                       m_phone->text(), m_exportPath->text(), m_identifier->text()};
+}
+
+bool UserInfoDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the path box means the focus moving on to another control of this dialog; Cancel
+    // and the focus leaving the window (another window, a box, the dialog closing) do not count.
+    if (watched == m_database && event->type() == QEvent::FocusOut) {
+        QWidget* next = QApplication::focusWidget();
+        if (next && next != m_database && next != m_cancel && next->window() == this) {
+            const bool byMouse = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+            leaveDatabasePath(byMouse ? qobject_cast<QAbstractButton*>(next) : nullptr);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
+{
+    UiServices& ui = m_context.ui();
+    if (QFileInfo::exists(path)) {
+        if (isValidDatabase(path))
+            return true;
+        asked = true;
+        ui.message(invalidDatabaseText, MessageButtons::Ok, MessageIcon::Exclamation,
+                   invalidDatabaseTitle);
+        return false;
+    }
+    asked = true;
+    if (ui.message(createDatabaseText, MessageButtons::YesNo, MessageIcon::None,
+                   createDatabaseTitle) != MessageResult::Yes)
+        return false;
+    return createDatabase(path, ui);
+}
+
+void UserInfoDialog::browseDatabase()
+{
+    while (const std::optional<QString> chosen =
+               m_context.ui().openFile(databaseFilter, UiServices::FileChoice::AnyName)) {
+        bool asked = false;
+        if (!acceptStorePath(*chosen, asked))
+            continue;
+        m_database->setText(*chosen);
+        m_acceptedPath = *chosen;
+        loadDetailsFromFile(*chosen);
+        break;
+    }
+    m_database->setFocus(Qt::OtherFocusReason);
+}
+
+void UserInfoDialog::leaveDatabasePath(QAbstractButton* pressedButton)
+{
+    if (m_checkingPath)
+        return;
+    const QString text = m_database->text();
+    // An empty box is accepted; a path accepted before is not checked, nor its store read, again.
+    if (text.isEmpty() || text == m_acceptedPath)
+        return;
+
+    m_checkingPath = true;
+    const QString path = normalizedStorePath(text);
+    m_database->setText(path);
+    bool asked = false;
+    if (path.isEmpty() || path == m_acceptedPath) {
+        // Only spaces, or the same store written another way: nothing to check or reload.
+    } else if (acceptStorePath(path, asked)) {
+        m_acceptedPath = path;
+        loadDetailsFromFile(path);
+    } else {
+        m_database->setFocus(Qt::OtherFocusReason);
+    }
+    if (asked && pressedButton) {
+        // The press is delivered right after this returns; should it not be, forget it.
+        m_dropPressOn = pressedButton;
+        QTimer::singleShot(0, this, [this] { m_dropPressOn = nullptr; });
+    }
+    m_checkingPath = false;
+}
+
+void UserInfoDialog::browseExportFile()
+{
+    const std::optional<QString> chosen =
+        m_context.ui().openFile(exportFilter, UiServices::FileChoice::Existing);
+    if (!chosen) {
+        m_exportPath->clear();
+        return;
+    }
+    if (chosen->size() > exportPathWidth) {
+        // The box and the store keep at most that many characters; a shortened path would name
+        // another file.
+        m_context.ui().message(
+            u"The path of the export file is longer than %1 characters and cannot be saved:\n%2\n"
+            "Please choose a file whose full path is shorter."_s.arg(exportPathWidth)
+                .arg(*chosen),
+            MessageButtons::Ok, MessageIcon::Exclamation);
+        return;
+    }
+    m_exportPath->setText(*chosen);
+    m_exportPath->setFocus(Qt::OtherFocusReason);
+}
+
+void UserInfoDialog::showIdentifierHelp()
+{
+    m_context.ui().message(identifierHelp, MessageButtons::Ok, MessageIcon::None, u"Help"_s);
+}
+
+void UserInfoDialog::confirm()
+{
+    UiServices& ui = m_context.ui();
+    // The settings keep an absolute path, so the store is found whatever the current folder of
+    // a later run.
+    const QString path = absoluteStorePath(m_database->text());
+    if (path.isEmpty()) {
+        ui.message(u"You must specify a database!"_s, MessageButtons::Ok, MessageIcon::Exclamation);
+        m_database->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!isValidDatabase(path)) {
+        ui.message(u"The database returned was not valid"_s);
+        return;
+    }
+    if (m_database->text() == m_acceptedPath)
+        m_acceptedPath = path;
+    m_database->setText(path);
+
+    for (QLineEdit* box : {m_name, m_address1, m_address2, m_phone, m_identifier}) {
+        if (box->text().isEmpty())
+            box->setText(u" "_s);
+    }
+
+    // Without the setting, reopening the store would find the old path: say so and save nothing.
+    if (!writeSetting(configSection, dataPathValue, path)) {
+        ui.message(u"The database path could not be saved in the settings, so nothing has been "
+                   "changed.\nPlease check that your settings can be written and try again."_s,
+                   MessageButtons::Ok, MessageIcon::Exclamation);
+        return;
+    }
+
+    if (!m_context.openDataStore()) {
+        done(StoreUnavailable);
+        return;
+    }
+
+    const QString exportPath = m_exportPath->text();
+    Store& store = m_context.storeDb();
+    if (!store.writeUserInfo(rowFromProfile(profile()))) {
+        ui.message(
+            u"The office profile could not be saved in the database.\n%1"_s.arg(store.lastError()),
+            MessageButtons::Ok, MessageIcon::Exclamation);
+        return;
+    }
+    m_context.setExportConfigured(!exportPath.isEmpty());
+
+    if (const std::optional<QString> problem = exportFileProblem(exportPath)) {
+        ui.message(
+            u"The export file '%1' cannot be read: %2\nIts location has been saved; "
+            "contracts can be generated once the file can be read."_s.arg(exportPath, *problem),
+            MessageButtons::Ok, MessageIcon::Exclamation);
+    }
+    accept();
+}

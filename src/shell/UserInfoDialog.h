@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class AppContext;
+class QAbstractButton;
+class QLineEdit;
+class QPushButton;
+struct UserProfile;
+
+// The user-information dialog (userinfo): the office profile that heads every contract, the path
+// of the store and the location and identifying-fields template of the export file.
+//
+// Shown modally with exec(), from the main window's menu and during start-up (then without a
+// parent). OK saves the path in the settings, reopens the store on it through
+// AppContext::openDataStore() and writes the profile into its Userinfo row; Cancel saves nothing.
+// exec() returns Accepted after OK, Rejected after Cancel, and StoreUnavailable when the store
+// could not be opened after OK: then no store is open and the program cannot go on, which the
+// caller decides (AppContext::storeDb().isOpen() tells the same).
+class UserInfoDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    enum Outcome { StoreUnavailable = 2 };
+
+    explicit UserInfoDialog(AppContext& context, QWidget* parent = nullptr);
+
+    // Shows a new dialog modally and returns what exec() returned. Start-up installs this as the
+    // dialog of AppContext::openDataStore().
+    static int showModal(AppContext& context, QWidget* parent = nullptr);
+
+    // Fills the profile and export boxes from the Userinfo row of the store file at `path`, which
+    // is read apart from the open store. A file without a row leaves the boxes as they are.
+    void loadDetailsFromFile(const QString& path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void fillFromStore();
+    void setProfile(const UserProfile& profile);
+    UserProfile profile() const;
+
+    // Checks a store path the user gave: an existing file must be a store, a missing one is
+    // offered for creation. True when the path is accepted; `asked` tells whether any box was
+    // shown on the way.
+    bool acceptStorePath(const QString& path, bool& asked);
+
+    void browseDatabase();
+    // `pressedButton`: the button whose mouse press moved the focus out of the box, if any.
+    void leaveDatabasePath(QAbstractButton* pressedButton);
+    void browseExportFile();
+    void showIdentifierHelp();
+    void confirm();
+
+    AppContext& m_context;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_address1 = nullptr;
+    QLineEdit* m_address2 = nullptr;
+    QLineEdit* m_phone = nullptr;
+    QLineEdit* m_database = nullptr;
+    QLineEdit* m_exportPath = nullptr;
+    QLineEdit* m_identifier = nullptr;
+    QPushButton* m_browseDatabase = nullptr;
+    QPushButton* m_browseExport = nullptr;
+    QPushButton* m_help = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+
+    // The store path last accepted into the box; leaving the box with this text checks nothing
+    // again, so boxes edited since are not refilled.
+    QString m_acceptedPath;
+    // Set while a check of the path box runs, so the boxes it shows do not start another one.
+    bool m_checkingPath = false;
+    // The button whose press started a check of the path box that showed a box: that press no
+    // longer counts as a click.
+    QAbstractButton* m_dropPressOn = nullptr;
+};

@@ -1,0 +1,696 @@
+#include "ScriptedUiServices.h"
+#include "TestSettings.h"
+#include "shell/UserInfoDialog.h"
+#include "store/AppContext.h"
+#include "store/Settings.h"
+#include "store/StoreFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString invalidDatabase = u"Invalid Database.  Please select a valid database."_s;
+const QString createQuestion = u"Database does not exist. Do you wish to create it?"_s;
+const QString notSet = u"The data path is not set!"_s;
+
+const UserInfoRow blankRow{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
+const UserInfoRow acornsRow{u"Acorns Day Care"_s, u"1 Oak Lane"_s,      u"Elmtown"_s,
+                            u"555 0100"_s,        u"/srv/acorns.mrg"_s, u"<<F2>> <<F3>>"_s};
+
+} // namespace
+
+// The user-information dialog driven offscreen, its boxes answered by scripted UI services.
+class TestUserInfoDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsAndCaptions();
+    void openingFillsTheBoxesFromTheStore();
+    void openingAddsTheMissingRow();
+    void leavingThePathBoxAppliesThePathRule_data();
+    void leavingThePathBoxAppliesThePathRule();
+    void refusedPathKeepsTheFocus_data();
+    void refusedPathKeepsTheFocus();
+    void blankPathIsAcceptedOnLeaving();
+    void cancelDoesNotCheckThePath();
+    void pressingOkWhileLeavingARefusedPathDoesNotConfirm();
+    void newStoreKeepsTheBoxesAndOkSavesThem();
+    void browsingAStoreFillsTheBoxes();
+    void browsingRetriesAfterARefusal();
+    void exportBrowse();
+    void helpText();
+    void okRefusesAMissingOrInvalidPath();
+    void okWritesTheProfile_data();
+    void okWritesTheProfile();
+    void okPointsOutAnUnreadableExportFile();
+    void okReportsAnUnwritableSetting();
+    void okOnAStoreThatCannotBeOpened();
+    void cancelWritesNothing();
+    void startupCancelEndsTheProgram();
+    void startupWithANewStoreFinishes();
+
+private:
+    // A store at `name` in the test folder holding `row`, set as the store of the run.
+    QString openStore(const QString& name, const std::optional<UserInfoRow>& row);
+    // A dialog shown and active, so focus changes reach it as they would from the user.
+    std::unique_ptr<UserInfoDialog> showDialog();
+    template <typename T> T* control(QWidget* dialog, const QString& name);
+    QString box(QWidget* dialog, const QString& name)
+    {
+        return control<QLineEdit>(dialog, name)->text();
+    }
+    // Types `text` into the path box and moves the focus on to the company name.
+    void typePathAndLeave(QWidget* dialog, const QString& text);
+    static std::optional<UserInfoRow> userInfoOf(const QString& path);
+
+    TestSettings m_settings;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedUiServices> m_ui;
+    std::unique_ptr<AppContext> m_context;
+};
+
+void TestUserInfoDialog::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_ui = std::make_unique<ScriptedUiServices>();
+    m_context = std::make_unique<AppContext>(*m_ui);
+}
+
+void TestUserInfoDialog::cleanup()
+{
+    m_context.reset();
+    m_ui.reset();
+    m_dir.reset();
+    m_settings.clear();
+}
+
+QString TestUserInfoDialog::openStore(const QString& name, const std::optional<UserInfoRow>& row)
+{
+    const QString path = m_dir->filePath(name);
+    if (tryCreateDatabase(path))
+        return {};
+    if (row) {
+        Store store;
+        if (!store.open(path) || !store.writeUserInfo(*row))
+            return {};
+    }
+    if (!writeSetting(configSection, dataPathValue, path) || !m_context->openDataStore())
+        return {};
+    return path;
+}
+
+std::unique_ptr<UserInfoDialog> TestUserInfoDialog::showDialog()
+{
+    auto dialog = std::make_unique<UserInfoDialog>(*m_context);
+    dialog->show();
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog.get()))
+        return nullptr;
+    return dialog;
+}
+
+template <typename T> T* TestUserInfoDialog::control(QWidget* dialog, const QString& name)
+{
+    T* found = dialog->findChild<T*>(name);
+    if (!found)
+        qFatal("no control %s", qPrintable(name));
+    return found;
+}
+
+void TestUserInfoDialog::typePathAndLeave(QWidget* dialog, const QString& text)
+{
+    auto* path = control<QLineEdit>(dialog, u"txtdatabase"_s);
+    path->setFocus(Qt::MouseFocusReason);
+    path->clear();
+    QTest::keyClicks(path, text);
+    control<QLineEdit>(dialog, u"txtname"_s)->setFocus(Qt::MouseFocusReason);
+}
+
+std::optional<UserInfoRow> TestUserInfoDialog::userInfoOf(const QString& path)
+{
+    Store store;
+    if (!store.open(path, Store::Access::ReadOnly))
+        return std::nullopt;
+    return store.userInfo();
+}
+
+void TestUserInfoDialog::controlsAndCaptions()
+{
+    UserInfoDialog dialog(*m_context);
+    QCOMPARE(dialog.objectName(), u"userinfo"_s);
+    QCOMPARE(dialog.windowTitle(), u"Userinfo"_s);
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY((dialog.geometry().center() - screenCentre).manhattanLength() <= 2);
+
+    const QList<std::pair<QString, QString>> labels{
+        {u"Label1"_s, u"Company Name"_s},        {u"Label2"_s, u"Address line 1"_s},
+        {u"Label3"_s, u"Address line 2"_s},      {u"P"_s, u"Phone Number"_s},
+        {u"Label4"_s, u"Database path"_s},       {u"Label5"_s, u"Location"_s},
+        {u"Label6"_s, u"Identifying Field(s)"_s}};
+    for (const auto& [name, caption] : labels)
+        QCOMPARE(control<QLabel>(&dialog, name)->text(), caption);
+
+    const QList<std::pair<QString, QString>> buttons{{u"cmdData"_s, u"..."_s},
+                                                     {u"cmdEZ"_s, u"..."_s},
+                                                     {u"Command1"_s, u"?"_s},
+                                                     {u"cmdOk"_s, u"OK"_s},
+                                                     {u"cmdCancel"_s, u"Cancel"_s}};
+    for (const auto& [name, caption] : buttons)
+        QCOMPARE(control<QPushButton>(&dialog, name)->text(), caption);
+
+    auto* frame = control<QGroupBox>(&dialog, u"Frame1"_s);
+    QCOMPARE(frame->title(), u"Export File from the Other Program"_s);
+    for (const QString& inside :
+         {u"Label5"_s, u"txtEZCare"_s, u"cmdEZ"_s, u"Label6"_s, u"txtIdent"_s, u"Command1"_s})
+        QVERIFY2(frame->findChild<QWidget*>(inside), qPrintable(inside));
+
+    // Each profile box takes no more than its column holds.
+    const QList<std::pair<QString, int>> widths{{u"txtname"_s, 50},    {u"txtadd1"_s, 70},
+                                                {u"txtadd2"_s, 70},    {u"Txtphone"_s, 50},
+                                                {u"txtEZCare"_s, 100}, {u"txtIdent"_s, 30}};
+    for (const auto& [name, width] : widths) {
+        auto* edit = control<QLineEdit>(&dialog, name);
+        QTest::keyClicks(edit, QString(width + 5, u'x'));
+        QCOMPARE(edit->text().size(), width);
+    }
+}
+
+void TestUserInfoDialog::openingFillsTheBoxesFromTheStore()
+{
+    const QString path = openStore(u"office.dkt"_s, acornsRow);
+    QVERIFY(!path.isEmpty());
+
+    UserInfoDialog dialog(*m_context);
+    QCOMPARE(box(&dialog, u"txtdatabase"_s), path);
+    QCOMPARE(box(&dialog, u"txtname"_s), *acornsRow.fname);
+    QCOMPARE(box(&dialog, u"txtadd1"_s), *acornsRow.fadd1);
+    QCOMPARE(box(&dialog, u"txtadd2"_s), *acornsRow.fadd2);
+    QCOMPARE(box(&dialog, u"Txtphone"_s), *acornsRow.fphone);
+    QCOMPARE(box(&dialog, u"txtEZCare"_s), *acornsRow.fpath);
+    QCOMPARE(box(&dialog, u"txtIdent"_s), *acornsRow.identifier);
+}
+
+void TestUserInfoDialog::openingAddsTheMissingRow()
+{
+    const QString path = openStore(u"office.dkt"_s, std::nullopt);
+    QVERIFY(!path.isEmpty());
+    QSqlQuery clear(m_context->storeDb().database());
+    QVERIFY(clear.exec(u"DELETE FROM Userinfo"_s));
+
+    UserInfoDialog dialog(*m_context);
+    QCOMPARE(m_context->storeDb().userInfo(), std::optional(blankRow));
+    QCOMPARE(box(&dialog, u"txtname"_s), u" "_s);
+    QCOMPARE(box(&dialog, u"txtEZCare"_s), QString());
+}
+
+void TestUserInfoDialog::leavingThePathBoxAppliesThePathRule_data()
+{
+    QTest::addColumn<QString>("typed"); // relative to the test folder, made current
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no extension") << u"office"_s << u"office.dkt"_s;
+    QTest::newRow(".mdb") << u"office.mdb"_s << u"office.mdb"_s;
+    QTest::newRow(".MDB") << u"office.MDB"_s << u"office.MDB"_s;
+    QTest::newRow(".DKT") << u"office.DKT"_s << u"office.DKT"_s;
+    QTest::newRow("another extension") << u"office.txt"_s << u"office.txt.dkt"_s;
+}
+
+void TestUserInfoDialog::leavingThePathBoxAppliesThePathRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    m_ui->messageAnswers << MessageResult::Yes;
+    typePathAndLeave(dialog.get(), typed);
+    QDir::setCurrent(previous);
+
+    const QString path = QDir::toNativeSeparators(m_dir->filePath(expected));
+    QCOMPARE(box(dialog.get(), u"txtdatabase"_s), path);
+    QCOMPARE(m_ui->messageTexts(), QStringList{createQuestion});
+    QCOMPARE(m_ui->messages.first().title, u"Create Database?"_s);
+    QCOMPARE(m_ui->messages.first().buttons, MessageButtons::YesNo);
+    QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
+    QVERIFY(isValidDatabase(path));
+    QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(u"txtname"_s));
+
+    // Leaving the accepted path again asks nothing more.
+    dialog->findChild<QWidget*>(u"txtdatabase"_s)->setFocus(Qt::MouseFocusReason);
+    dialog->findChild<QWidget*>(u"txtadd1"_s)->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(m_ui->messages.size(), 1);
+}
+
+void TestUserInfoDialog::refusedPathKeepsTheFocus_data()
+{
+    QTest::addColumn<bool>("existing"); // an existing file that is no store, or a missing file
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a store") << true << invalidDatabase;
+    QTest::newRow("missing, No") << false << createQuestion;
+}
+
+void TestUserInfoDialog::refusedPathKeepsTheFocus()
+{
+    QFETCH(bool, existing);
+    QFETCH(QString, message);
+
+    const QString path = m_dir->filePath(u"notes.dkt"_s);
+    if (existing) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("just some text");
+    }
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    m_ui->messageAnswers << (existing ? MessageResult::Ok : MessageResult::No);
+    typePathAndLeave(dialog.get(), path);
+
+    QCOMPARE(m_ui->messageTexts(), QStringList{message});
+    if (existing) {
+        QCOMPARE(m_ui->messages.first().title, u"Invalid Database"_s);
+        QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
+    }
+    QCOMPARE(QFileInfo::exists(path), existing);
+    QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(u"txtdatabase"_s));
+    QCOMPARE(box(dialog.get(), u"txtdatabase"_s), path);
+}
+
+void TestUserInfoDialog::blankPathIsAcceptedOnLeaving()
+{
+    QVERIFY(!openStore(u"office.dkt"_s, acornsRow).isEmpty());
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    typePathAndLeave(dialog.get(), u"   "_s);
+
+    QVERIFY(m_ui->messages.isEmpty());
+    QCOMPARE(box(dialog.get(), u"txtdatabase"_s), QString());
+    QCOMPARE(box(dialog.get(), u"txtname"_s), *acornsRow.fname);
+}
+
+void TestUserInfoDialog::cancelDoesNotCheckThePath()
+{
+    const QString path = m_dir->filePath(u"new.dkt"_s);
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    auto* pathBox = control<QLineEdit>(dialog.get(), u"txtdatabase"_s);
+    pathBox->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(pathBox, path);
+    QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdCancel"_s), Qt::LeftButton);
+
+    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestUserInfoDialog::pressingOkWhileLeavingARefusedPathDoesNotConfirm()
+{
+    const QString path = m_dir->filePath(u"new.dkt"_s);
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    auto* pathBox = control<QLineEdit>(dialog.get(), u"txtdatabase"_s);
+    pathBox->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(pathBox, path);
+    m_ui->messageAnswers << MessageResult::No;
+    QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdOk"_s), Qt::LeftButton);
+
+    // Only the question of leaving the box: the press that moved the focus is not a click.
+    QCOMPARE(m_ui->messageTexts(), QStringList{createQuestion});
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(QApplication::focusWidget(), pathBox);
+
+    // A later click is one.
+    QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdOk"_s), Qt::LeftButton);
+    QCOMPARE(m_ui->messageTexts(), (QStringList{createQuestion, createQuestion}));
+}
+
+void TestUserInfoDialog::newStoreKeepsTheBoxesAndOkSavesThem()
+{
+    const QString first = openStore(u"first.dkt"_s, acornsRow);
+    QVERIFY(!first.isEmpty());
+    const QString second = m_dir->filePath(u"second.dkt"_s);
+
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    auto* name = control<QLineEdit>(dialog.get(), u"txtname"_s);
+    name->setText(u"Birches"_s);
+    m_ui->messageAnswers << MessageResult::Yes;
+    typePathAndLeave(dialog.get(), second);
+    QVERIFY(isValidDatabase(second));
+    QCOMPARE(name->text(), u"Birches"_s);
+    QCOMPARE(box(dialog.get(), u"txtadd1"_s), *acornsRow.fadd1);
+
+    QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdOk"_s), Qt::LeftButton);
+    QCOMPARE(m_ui->messageTexts(), QStringList{createQuestion});
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(readSetting(configSection, dataPathValue), second);
+    QCOMPARE(m_context->dataPath(), second);
+    QCOMPARE(m_context->storeDb().path(), second);
+    UserInfoRow expected = acornsRow;
+    expected.fname = u"Birches"_s;
+    QCOMPARE(userInfoOf(second), std::optional(expected));
+    QCOMPARE(userInfoOf(first), std::optional(acornsRow));
+    QVERIFY(m_context->exportConfigured());
+}
+
+void TestUserInfoDialog::browsingAStoreFillsTheBoxes()
+{
+    const QString first = openStore(u"first.dkt"_s, blankRow);
+    QVERIFY(!first.isEmpty());
+    const QString other = m_dir->filePath(u"other.dkt"_s);
+    QVERIFY(!tryCreateDatabase(other));
+    {
+        Store store;
+        QVERIFY(store.open(other) && store.writeUserInfo(acornsRow));
+    }
+
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    m_ui->fileAnswers << other;
+    QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdData"_s), Qt::LeftButton);
+
+    QCOMPARE(m_ui->fileFilters, QStringList{u"Quillmere|*.dkt;*.mdb|"_s});
+    QVERIFY(m_ui->messages.isEmpty());
+    QCOMPARE(box(dialog.get(), u"txtdatabase"_s), other);
+    QCOMPARE(box(dialog.get(), u"txtname"_s), *acornsRow.fname);
+    QCOMPARE(box(dialog.get(), u"Txtphone"_s), *acornsRow.fphone);
+    QCOMPARE(box(dialog.get(), u"txtEZCare"_s), *acornsRow.fpath);
+    QCOMPARE(box(dialog.get(), u"txtIdent"_s), *acornsRow.identifier);
+    QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(u"txtdatabase"_s));
+    // The open store is not touched before OK.
+    QCOMPARE(m_context->storeDb().path(), first);
+    QCOMPARE(m_context->storeDb().userInfo(), std::optional(blankRow));
+}
+
+void TestUserInfoDialog::browsingRetriesAfterARefusal()
+{
+    const QString first = openStore(u"first.dkt"_s, acornsRow);
+    QVERIFY(!first.isEmpty());
+    const QString text = m_dir->filePath(u"notes.dkt"_s);
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a store");
+    file.close();
+    const QString declined = m_dir->filePath(u"declined.dkt"_s);
+    const QString created = m_dir->filePath(u"created.dkt"_s);
+
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    m_ui->fileAnswers << text << declined << created;
+    m_ui->messageAnswers << MessageResult::Ok << MessageResult::No << MessageResult::Yes;
+    QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdData"_s), Qt::LeftButton);
+
+    QCOMPARE(m_ui->messageTexts(), (QStringList{invalidDatabase, createQuestion, createQuestion}));
+    QCOMPARE(m_ui->fileFilters.size(), 3);
+    QVERIFY(!QFileInfo::exists(declined));
+    QVERIFY(isValidDatabase(created));
+    QCOMPARE(box(dialog.get(), u"txtdatabase"_s), created);
+    // The new store has no profile: the boxes keep theirs.
+    QCOMPARE(box(dialog.get(), u"txtname"_s), *acornsRow.fname);
+
+    // Cancelling the browse leaves the path as it was.
+    QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdData"_s), Qt::LeftButton);
+    QCOMPARE(box(dialog.get(), u"txtdatabase"_s), created);
+    QCOMPARE(m_ui->unanswered, 1);
+}
+
+void TestUserInfoDialog::exportBrowse()
+{
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    auto* exportBox = control<QLineEdit>(dialog.get(), u"txtEZCare"_s);
+    auto* browse = control<QPushButton>(dialog.get(), u"cmdEZ"_s);
+
+    m_ui->fileAnswers << u"/srv/kids.mrg"_s;
+    QTest::mouseClick(browse, Qt::LeftButton);
+    QCOMPARE(m_ui->fileFilters, QStringList{u"Export File|*.mrg|Text File|*.txt|"_s});
+    QCOMPARE(exportBox->text(), u"/srv/kids.mrg"_s);
+    QCOMPARE(QApplication::focusWidget(), exportBox);
+
+    // A path the store could not keep whole is refused, not cut short.
+    const QString tooLong = u"/srv/"_s + QString(100, u'k') + u".mrg"_s;
+    m_ui->fileAnswers << tooLong;
+    QTest::mouseClick(browse, Qt::LeftButton);
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY(m_ui->messages.first().text.contains(tooLong));
+    QCOMPARE(exportBox->text(), u"/srv/kids.mrg"_s);
+
+    // Cancel empties the box.
+    QTest::mouseClick(browse, Qt::LeftButton);
+    QCOMPARE(exportBox->text(), QString());
+}
+
+void TestUserInfoDialog::helpText()
+{
+    UserInfoDialog dialog(*m_context);
+    control<QPushButton>(&dialog, u"Command1"_s)->click();
+    QCOMPARE(m_ui->messages.size(), 1);
+    const ScriptedUiServices::Message& help = m_ui->messages.first();
+    QCOMPARE(help.text,
+             u"Enter any text that you wish.  To insert the data from a field of the export file, "
+             "type the following: \n     1. <<F \n     2. the number of the field you want to "
+             "insert\n     3. >>\nFor example, to insert the sixth field in the file, type "
+             "'<<F6>>'"_s);
+    QCOMPARE(help.title, u"Help"_s);
+    QCOMPARE(help.buttons, MessageButtons::Ok);
+    QCOMPARE(help.icon, MessageIcon::None);
+}
+
+void TestUserInfoDialog::okRefusesAMissingOrInvalidPath()
+{
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    auto* ok = control<QPushButton>(dialog.get(), u"cmdOk"_s);
+    ok->click();
+    QCOMPARE(m_ui->messageTexts(), QStringList{u"You must specify a database!"_s});
+    QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
+    QCOMPARE(m_ui->messages.first().title, u"DKT"_s);
+    QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(u"txtdatabase"_s));
+
+    m_ui->messages.clear();
+    control<QLineEdit>(dialog.get(), u"txtdatabase"_s)->setText(m_dir->filePath(u"none.dkt"_s));
+    ok->click();
+    QCOMPARE(m_ui->messageTexts(), QStringList{u"The database returned was not valid"_s});
+    QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(readSetting(configSection, dataPathValue), QString());
+}
+
+void TestUserInfoDialog::okWritesTheProfile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("exportPath");
+    QTest::addColumn<UserInfoRow>("expected");
+
+    QTest::newRow("empty boxes") << QString() << QString() << blankRow;
+    QTest::newRow("export file") << u"Acorns"_s << u"/srv/kids.mrg"_s
+                                 << UserInfoRow{u"Acorns"_s,        u" "_s, u" "_s, u" "_s,
+                                                u"/srv/kids.mrg"_s, u" "_s};
+}
+
+void TestUserInfoDialog::okWritesTheProfile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, exportPath);
+    QFETCH(UserInfoRow, expected);
+
+    const QString path = openStore(u"office.dkt"_s, acornsRow);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(m_context->exportConfigured());
+
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    for (const QString& boxName : {u"txtadd1"_s, u"txtadd2"_s, u"Txtphone"_s, u"txtIdent"_s})
+        control<QLineEdit>(dialog.get(), boxName)->clear();
+    control<QLineEdit>(dialog.get(), u"txtname"_s)->setText(name);
+    control<QLineEdit>(dialog.get(), u"txtEZCare"_s)->setText(exportPath);
+    control<QPushButton>(dialog.get(), u"cmdOk"_s)->click();
+
+    QVERIFY(m_ui->messages.isEmpty());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(m_context->storeDb().userInfo(), std::optional(expected));
+    QCOMPARE(m_context->exportConfigured(), !exportPath.isEmpty());
+    QCOMPARE(userInfoOf(path), std::optional(expected));
+}
+
+void TestUserInfoDialog::okPointsOutAnUnreadableExportFile()
+{
+    const QString path = openStore(u"office.dkt"_s, blankRow);
+    QVERIFY(!path.isEmpty());
+    const QString folder = m_dir->path(); // exists, but cannot be read as a file
+
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    control<QLineEdit>(dialog.get(), u"txtEZCare"_s)->setText(folder);
+    control<QPushButton>(dialog.get(), u"cmdOk"_s)->click();
+
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY(m_ui->messages.first().text.startsWith(
+        u"The export file '%1' cannot be read"_s.arg(folder)));
+    QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(m_context->storeDb().userInfo()->fpath, NullableText(folder));
+    QVERIFY(m_context->exportConfigured());
+}
+
+void TestUserInfoDialog::okReportsAnUnwritableSetting()
+{
+    const QString path = openStore(u"office.dkt"_s, acornsRow);
+    QVERIFY(!path.isEmpty());
+    const QString other = m_dir->filePath(u"other.dkt"_s);
+    QVERIFY(!tryCreateDatabase(other));
+
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    control<QLineEdit>(dialog.get(), u"txtdatabase"_s)->setText(other);
+    control<QLineEdit>(dialog.get(), u"txtname"_s)->setText(u"Birches"_s);
+
+    // The settings folder becomes a plain file: nothing can be written below it.
+    const QString blocked = m_dir->filePath(u"blocked"_s);
+    QFile blocker(blocked);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocked);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, blocked);
+    control<QPushButton>(dialog.get(), u"cmdOk"_s)->click();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.folder());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.folder());
+
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY(m_ui->messages.first().text.startsWith(u"The database path could not be saved"_s));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(readSetting(configSection, dataPathValue), path);
+    QCOMPARE(m_context->storeDb().path(), path);
+    QCOMPARE(userInfoOf(path), std::optional(acornsRow));
+    QCOMPARE(userInfoOf(other), std::nullopt);
+}
+
+void TestUserInfoDialog::okOnAStoreThatCannotBeOpened()
+{
+    const QString path = openStore(u"office.dkt"_s, acornsRow);
+    QVERIFY(!path.isEmpty());
+    // The three tables are there, so the file counts as a store, but its profile cannot be read.
+    const QString broken = m_dir->filePath(u"broken.dkt"_s);
+    {
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    {
+        Store store;
+        QVERIFY(store.open(broken));
+        for (const QString& table : {u"Userinfo"_s, u"Contracts"_s, u"ContractDetail"_s})
+            QVERIFY(store.exec(u"CREATE TABLE %1 (x)"_s.arg(table)));
+    }
+    QVERIFY(isValidDatabase(broken));
+
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    control<QLineEdit>(dialog.get(), u"txtdatabase"_s)->setText(broken);
+    control<QPushButton>(dialog.get(), u"cmdOk"_s)->click();
+
+    // openDataStore has said why; the caller learns that the run cannot go on.
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY(m_ui->messages.first().text.startsWith(
+        u"The database '%1' could not be opened"_s.arg(broken)));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(UserInfoDialog::StoreUnavailable));
+    QVERIFY(!m_context->storeDb().isOpen());
+    QCOMPARE(userInfoOf(path), std::optional(acornsRow));
+}
+
+void TestUserInfoDialog::cancelWritesNothing()
+{
+    const QString path = openStore(u"office.dkt"_s, acornsRow);
+    QVERIFY(!path.isEmpty());
+    const QString created = m_dir->filePath(u"created.dkt"_s);
+
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    m_ui->fileAnswers << created;
+    m_ui->messageAnswers << MessageResult::Yes;
+    control<QPushButton>(dialog.get(), u"cmdData"_s)->click();
+    control<QLineEdit>(dialog.get(), u"txtname"_s)->setText(u"Birches"_s);
+    control<QLineEdit>(dialog.get(), u"txtEZCare"_s)->clear();
+    control<QPushButton>(dialog.get(), u"cmdCancel"_s)->click();
+
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QVERIFY(isValidDatabase(created));
+    QCOMPARE(userInfoOf(created), std::nullopt);
+    QCOMPARE(readSetting(configSection, dataPathValue), path);
+    QCOMPARE(m_context->storeDb().path(), path);
+    QCOMPARE(userInfoOf(path), std::optional(acornsRow));
+    QVERIFY(m_context->exportConfigured());
+}
+
+void TestUserInfoDialog::startupCancelEndsTheProgram()
+{
+    int shown = 0;
+    m_context->setUserInfoDialog([&shown](AppContext& context) {
+        QTimer::singleShot(0, qApp, [&shown] {
+            QWidget* modal = nullptr;
+            QTRY_VERIFY((modal = QApplication::activeModalWidget()) != nullptr);
+            QCOMPARE(modal->objectName(), u"userinfo"_s);
+            ++shown;
+            modal->findChild<QPushButton*>(u"cmdCancel"_s)->click();
+        });
+        QCOMPARE(UserInfoDialog::showModal(context), int(QDialog::Rejected));
+    });
+
+    QVERIFY(!m_context->openDataStore());
+    QCOMPARE(shown, 1);
+    QCOMPARE(m_ui->messageTexts(), QStringList{notSet});
+    QVERIFY(!m_context->storeDb().isOpen());
+    QCOMPARE(readSetting(configSection, dataPathValue), QString());
+}
+
+void TestUserInfoDialog::startupWithANewStoreFinishes()
+{
+    const QString path = m_dir->filePath(u"office.dkt"_s);
+    m_context->setUserInfoDialog([&](AppContext& context) {
+        QTimer::singleShot(0, qApp, [&] {
+            QWidget* modal = nullptr;
+            QTRY_VERIFY((modal = QApplication::activeModalWidget()) != nullptr);
+            QVERIFY(!modal->parentWidget());
+            m_ui->fileAnswers << path;
+            m_ui->messageAnswers << MessageResult::Yes;
+            modal->findChild<QPushButton*>(u"cmdData"_s)->click();
+            modal->findChild<QLineEdit*>(u"txtname"_s)->setText(u"Acorns"_s);
+            modal->findChild<QPushButton*>(u"cmdOk"_s)->click();
+        });
+        QCOMPARE(UserInfoDialog::showModal(context), int(QDialog::Accepted));
+    });
+
+    QVERIFY(m_context->openDataStore());
+    QCOMPARE(m_ui->messageTexts(), (QStringList{notSet, createQuestion}));
+    QCOMPARE(readSetting(configSection, dataPathValue), path);
+    QCOMPARE(m_context->dataPath(), path);
+    QVERIFY(m_context->storeDb().isOpen());
+    QCOMPARE(m_context->storeDb().path(), path);
+    QCOMPARE(m_context->storeDb().userInfo(),
+             std::optional(UserInfoRow{u"Acorns"_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s}));
+    QVERIFY(!m_context->exportConfigured());
+}
+
+QTEST_MAIN(TestUserInfoDialog)
+#include "tst_userinfodialog.moc"
