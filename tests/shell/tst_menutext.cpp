@@ -22,16 +22,14 @@ void TestMenuText::captionsOfOneMenu_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("captions");
 
-    QTest::newRow("shared first letters")
-        << QStringList{u"Alpha"_s, u"Apple"_s, u"Apricot"_s}
-        << QStringList{u"&Alpha"_s, u"A&pple"_s, u"Ap&ricot"_s};
+    QTest::newRow("shared first letters") << QStringList{u"Alpha"_s, u"Apple"_s, u"Apricot"_s}
+                                          << QStringList{u"&Alpha"_s, u"A&pple"_s, u"Ap&ricot"_s};
     QTest::newRow("case does not matter")
         << QStringList{u"Tab"_s, u"tub"_s} << QStringList{u"&Tab"_s, u"t&ub"_s};
     QTest::newRow("every character taken")
         << QStringList{u"ab"_s, u"ba"_s, u"BAB"_s} << QStringList{u"&ab"_s, u"&ba"_s, u"&BAB"_s};
     QTest::newRow("spaces and digits count")
-        << QStringList{u"Fee"_s, u"F 2"_s, u"F2"_s}
-        << QStringList{u"&Fee"_s, u"F& 2"_s, u"F&2"_s};
+        << QStringList{u"Fee"_s, u"F 2"_s, u"F2"_s} << QStringList{u"&Fee"_s, u"F& 2"_s, u"F&2"_s};
     QTest::newRow("ampersand is never the key")
         << QStringList{u"A"_s, u"A&B"_s, u"&"_s} << QStringList{u"&A"_s, u"A&&&B"_s, u"&&&"_s};
 }
