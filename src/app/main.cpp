@@ -25,6 +25,11 @@ int main(int argc, char* argv[])
         return 0;
 
     MainWindow mainWindow(context);
+    mainWindow.setUserInfoDialog([&] {
+        // OK reopens the store; when the store it names cannot be opened the program ends.
+        if (UserInfoDialog::showModal(context, &mainWindow) == UserInfoDialog::StoreUnavailable)
+            QCoreApplication::exit(0);
+    });
     mainWindow.show();
     return app.exec();
 }

@@ -1,25 +1,343 @@
 #include "shell/MainWindow.h"
 
-#include "shell/Twips.h"
+#include "shell/AboutDialog.h"
+#include "shell/HelpWindow.h"
+#include "shell/MenuText.h"
+#include "shell/UiServices.h"
+#include "shell/WindowPlacement.h"
 #include "store/AppContext.h"
+#include "store/StoreFile.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The window names of the windows that make up an open contract.
+const QStringList contractWindowNames{u"conform"_s, u"question1"_s, u"frmMultiple"_s};
+
+const QString contractItemName = u"menNewContract"_s;
+
+} // namespace
+
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
-    : QMainWindow(parent), m_context(context)
+    : QMainWindow(parent), m_context(context), m_exitAction([this] { endProgram(); })
 {
     setObjectName(u"MainForm"_s);
     setWindowTitle(u"Quillmere"_s);
 
-    // 6720 x 4920 twips, centred on the screen.
-    const qreal dpi = logicalDpiX();
-    resize(twipsToPixels(6720, dpi), twipsToPixels(4920, dpi));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+    // A thin line along the top of the client area, under the menu bar.
+    auto* client = new QWidget(this);
+    client->setObjectName(u"client"_s);
+    auto* line = new QFrame(client);
+    line->setObjectName(u"Line1"_s);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(line);
+    layout->addStretch();
+    setCentralWidget(client);
+
+    buildMenus();
+    rebuildContractMenu();
+
+    // F1 opens the help from any window of the program, modal dialogs included.
+    qApp->installEventFilter(this);
+
+    resizeInTwips(*this, 6720, 4920);
+    centreOnScreen(*this);
+}
+
+MainWindow::~MainWindow() = default;
+
+QAction* MainWindow::addItem(QMenu* menu, const QString& name, const QString& caption)
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(name);
+    return item;
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(u"&File"_s);
+    file->setObjectName(u"menFile"_s);
+    m_menFileOpen = addItem(file, u"menFileOpen"_s, u"&Open Saved Contract"_s);
+    m_menFileDel = addItem(file, u"menFileDel"_s, u"&Delete Saved Contract"_s);
+    file->addSeparator()->setObjectName(u"line"_s);
+    QAction* exit = addItem(file, u"exit"_s, u"&Exit"_s);
+
+    m_newContracts = menuBar()->addMenu(u"&New Contracts"_s);
+    m_newContracts->setObjectName(u"newcontracts"_s);
+    // With no contract type the menu shows its one separator instead of collapsing it away.
+    m_newContracts->setSeparatorsCollapsible(false);
+    QAction* templateItem = addItem(m_newContracts, contractItemName, u"Contracts"_s);
+    templateItem->setProperty("index", 0);
+    m_menNewContract.append(templateItem);
+
+    QMenu* config = menuBar()->addMenu(u"&Configuration"_s);
+    config->setObjectName(u"config"_s);
+    m_info = addItem(config, u"info"_s, u"&Userinfo"_s);
+    m_menAddContract = addItem(config, u"menAddContract"_s, u"&Add New Contract"_s);
+    m_modify = addItem(config, u"modify"_s, u"&Modify questions"_s);
+    m_contract = addItem(config, u"contract"_s, u"M&odify contract body"_s);
+    m_menDelContract = addItem(config, u"menDelContract"_s, u"&Delete Contract"_s);
+
+    QMenu* help = menuBar()->addMenu(u"&Help"_s);
+    help->setObjectName(u"menHelp"_s);
+    QAction* contents = addItem(help, u"menHelpContents"_s, u"&Contents"_s);
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    contents->setShortcutContext(Qt::ApplicationShortcut);
+    QAction* about = addItem(help, u"menAbout"_s, u"&About"_s);
+
+    // Items whose windows are handed in later start disabled.
+    for (QAction* item : {m_menFileOpen, m_menFileDel, m_info, m_menAddContract, m_modify,
+                          m_contract, m_menDelContract})
+        item->setEnabled(false);
+
+    connect(m_menFileOpen, &QAction::triggered, this, [this] {
+        if (m_openSavedContractDialog)
+            m_openSavedContractDialog();
+    });
+    connect(m_menFileDel, &QAction::triggered, this, [this] {
+        if (m_deleteSavedContractDialog)
+            m_deleteSavedContractDialog();
+    });
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    connect(m_info, &QAction::triggered, this, [this] {
+        if (!m_userInfoDialog)
+            return;
+        m_userInfoDialog();
+        rebuildContractMenu();
+    });
+    connect(m_menAddContract, &QAction::triggered, this, [this] {
+        if (!m_addContractTypeDialog)
+            return;
+        m_addContractTypeDialog();
+        rebuildContractMenu();
+    });
+    connect(m_modify, &QAction::triggered, this, [this] {
+        if (m_questionEditor && ensureNoContractsOpen())
+            m_questionEditor();
+    });
+    connect(m_contract, &QAction::triggered, this, [this] {
+        if (m_bodyEditor && ensureNoContractsOpen())
+            m_bodyEditor();
+    });
+    connect(m_menDelContract, &QAction::triggered, this, [this] {
+        if (!m_deleteContractTypeDialog)
+            return;
+        m_deleteContractTypeDialog();
+        // The store's catalogue is read afresh by every listing, so a table just dropped is
+        // already gone from it.
+        rebuildContractMenu();
+    });
+
+    connect(contents, &QAction::triggered, this, &MainWindow::showHelp);
+    connect(about, &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+QAction* MainWindow::newContractItem()
+{
+    // A copy of item 0, placed after the last item.
+    const QAction* templateItem = m_menNewContract.constFirst();
+    auto* item = new QAction(templateItem->text(), m_newContracts);
+    item->setObjectName(contractItemName);
+    item->setProperty("index", int(m_menNewContract.size()));
+    m_newContracts->addAction(item);
+    connect(item, &QAction::triggered, this, [this, item] { chooseContractType(item); });
+    m_menNewContract.append(item);
+    return item;
+}
+
+void MainWindow::rebuildContractMenu()
+{
+    AccessKeySet taken;
+    int k = 0;
+    const QStringList types =
+        m_context.storeDb().isOpen() ? listContractTypes(m_context.storeDb()) : QStringList();
+    for (const QString& type : types) {
+        ++k;
+        QAction* item = k < m_menNewContract.size() ? m_menNewContract.at(k) : newContractItem();
+        item->setText(captionWithAccessKey(type, chooseAccessKey(type, taken)));
+        item->setVisible(true);
     }
+    m_contractTypeCount = k;
+
+    QAction* templateItem = m_menNewContract.constFirst();
+    templateItem->setVisible(true);
+    for (qsizetype i = k + 1; i < m_menNewContract.size(); ++i) {
+        m_menNewContract.at(i)->setVisible(false);
+        m_menNewContract.at(i)->setEnabled(false);
+    }
+    if (k == 0) {
+        // The caption "-" of a menu item means a separator line. A separator that keeps a text is
+        // drawn as a titled section by some styles, so the line goes without one.
+        templateItem->setText(QString());
+        templateItem->setSeparator(true);
+    } else {
+        templateItem->setVisible(false);
+    }
+    updateContractItemsEnabled();
+}
+
+void MainWindow::updateContractItemsEnabled()
+{
+    const bool canStart = bool(m_contractStarter);
+    for (int k = 1; k <= m_contractTypeCount; ++k)
+        m_menNewContract.at(k)->setEnabled(canStart);
+}
+
+void MainWindow::chooseContractType(QAction* item)
+{
+    m_dbase = contractTypeFromCaption(item->text());
+    if (m_contractStarter)
+        m_contractStarter(m_dbase);
+}
+
+bool MainWindow::ensureNoContractsOpen()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool contractOpen = std::any_of(windows.cbegin(), windows.cend(), [](const QWidget* w) {
+        return contractWindowNames.contains(w->objectName());
+    });
+    if (!contractOpen)
+        return true;
+    m_context.ui().message(u"Modifications cannot be made while any contracts are open.\n"
+                           "Please close all contracts before continuing."_s,
+                           MessageButtons::Ok, MessageIcon::Exclamation, u"Contracts Open"_s);
+    return false;
+}
+
+void MainWindow::setContractStarter(ContractStarter starter)
+{
+    m_contractStarter = std::move(starter);
+    updateContractItemsEnabled();
+}
+
+void MainWindow::setUserInfoDialog(ShowWindow dialog)
+{
+    m_userInfoDialog = std::move(dialog);
+    m_info->setEnabled(bool(m_userInfoDialog));
+}
+
+void MainWindow::setAddContractTypeDialog(ShowWindow dialog)
+{
+    m_addContractTypeDialog = std::move(dialog);
+    m_menAddContract->setEnabled(bool(m_addContractTypeDialog));
+}
+
+void MainWindow::setDeleteContractTypeDialog(ShowWindow dialog)
+{
+    m_deleteContractTypeDialog = std::move(dialog);
+    m_menDelContract->setEnabled(bool(m_deleteContractTypeDialog));
+}
+
+void MainWindow::setQuestionEditor(ShowWindow editor)
+{
+    m_questionEditor = std::move(editor);
+    m_modify->setEnabled(bool(m_questionEditor));
+}
+
+void MainWindow::setBodyEditor(ShowWindow editor)
+{
+    m_bodyEditor = std::move(editor);
+    m_contract->setEnabled(bool(m_bodyEditor));
+}
+
+void MainWindow::setOpenSavedContractDialog(ShowWindow dialog)
+{
+    m_openSavedContractDialog = std::move(dialog);
+    m_menFileOpen->setEnabled(bool(m_openSavedContractDialog));
+}
+
+void MainWindow::setDeleteSavedContractDialog(ShowWindow dialog)
+{
+    m_deleteSavedContractDialog = std::move(dialog);
+    m_menFileDel->setEnabled(bool(m_deleteSavedContractDialog));
+}
+
+void MainWindow::setExitAction(std::function<void()> action)
+{
+    m_exitAction = std::move(action);
+}
+
+void MainWindow::showHelp()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->objectName() == helpWindowName)
+        return;
+    if (modal) {
+        // A modal dialog blocks every other window, so the help comes up modal above it, where it
+        // can be read and closed.
+        HelpWindow help(modal);
+        help.exec();
+        return;
+    }
+    if (!m_helpWindow)
+        m_helpWindow = new HelpWindow(this);
+    else
+        m_helpWindow->showStartPage();
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
+}
+
+void MainWindow::showAbout()
+{
+    AboutDialog about(m_context.storeDb(), this);
+    about.exec();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // While a modal dialog is up the F1 shortcut of the Help menu is blocked with this window;
+    // the key press then reaches the dialog and is caught here.
+    if (event->type() == QEvent::KeyPress && QApplication::activeModalWidget()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            showHelp();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_exitConfirmed) {
+        const MessageResult answer =
+            m_context.ui().message(u"Do you want to exit?"_s, MessageButtons::YesNo,
+                                   MessageIcon::Question, u"Exit Warning!"_s);
+        if (answer != MessageResult::Yes) {
+            event->ignore();
+            return;
+        }
+        m_exitConfirmed = true;
+    }
+    event->accept();
+    if (m_exitAction)
+        m_exitAction();
+}
+
+void MainWindow::endProgram()
+{
+    // Hiding sends no close event: the other windows go without their own close handling.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window != this && window->isVisible())
+            window->hide();
+    }
+    QCoreApplication::exit(0);
 }
