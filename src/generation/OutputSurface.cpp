@@ -62,4 +62,6 @@ void OutputSurface::endDoc()
 void OutputSurface::disableNext()
 {
     lastPageReached();
+    if (m_disableNext)
+        m_disableNext();
 }

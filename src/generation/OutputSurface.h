@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
 // The drawing target of the contract layout: the contract window's page or a printed document.
 // Positions and sizes are in twips (1440 to the inch), font sizes in points. Text is drawn with its
 // top-left corner at (currentX, currentY).
@@ -53,6 +55,8 @@ public:
     void endDoc();
     // Tells the window that the page being drawn is the last one (its Next Page button goes off).
     void disableNext();
+    // What disableNext() does on this surface, besides what a subclass records.
+    void setDisableNextHandler(std::function<void()> handler) { m_disableNext = std::move(handler); }
 
 protected:
     virtual void fontChanged() {}
@@ -70,4 +74,5 @@ private:
     QString m_fontName;
     double m_fontSize = 9;
     bool m_fontBold = false;
+    std::function<void()> m_disableNext;
 };

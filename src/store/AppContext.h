@@ -2,6 +2,7 @@
 
 #include "store/Store.h"
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
@@ -28,6 +29,10 @@ public:
 
     void setUserInfoDialog(UserInfoDialog dialog) { m_userInfoDialog = std::move(dialog); }
 
+    // Today's date, as printed in contract footers; tests set a clock of their own.
+    QDate today() const { return m_clock ? m_clock() : QDate::currentDate(); }
+    void setClock(std::function<QDate()> clock) { m_clock = std::move(clock); }
+
     // Reads the store path from the settings, sends the user to the user-information dialog while
     // it is unset or names no valid store, opens the store for the run, makes sure Userinfo holds
     // its row and works out exportConfigured. False means the user gave no usable store and the
@@ -43,4 +48,5 @@ private:
     QString m_dataPath;
     bool m_exportConfigured = false;
     UserInfoDialog m_userInfoDialog;
+    std::function<QDate()> m_clock;
 };
