@@ -1,0 +1,62 @@
+#pragma once
+
+#include "store/StoreRows.h"
+
+#include <QString>
+
+class GenerationState;
+class Store;
+
+// The walk of the question dialog over the rows of a contract type, without the window: which
+// screen is on show, and what OK records. It works on the generation state of the contract window,
+// whose rs holds the contract type's rows and whose lcount and response list it moves on.
+//
+// The screens of one pass, in order: the identification screen (separate mode only), question 1,
+// 2, ..., then Finished, or Cancelled when the dialog closes before the end.
+class Interview {
+public:
+    enum class Screen {
+        Identification, // names the record whose questions follow
+        Question,       // a question row is on show
+        Finished,       // every question is answered; the contract follows
+        Cancelled,      // closed before the end, or a question row without text or first answer
+    };
+
+    explicit Interview(GenerationState& cfrm);
+
+    // Loading the dialog, with state.rs on the opening row and lcount -2 (separate mode) or -1.
+    // With lcount -2 and an office profile in `store`, opens on the identification screen for the
+    // first record of the state's record file; otherwise on the first question, or Finished when
+    // the type has no question row.
+    void start(Store& store);
+
+    Screen screen() const { return m_screen; }
+    bool isFinished() const { return m_screen == Screen::Finished; }
+
+    // The number of the caption "Question n": the questions shown so far, 0 before the first.
+    int questionNumber() const { return m_questionNumber; }
+    // The identification message, or the text of the question on show.
+    QString text() const { return m_text; }
+    // The caption of answer k (1 to 7) of the question on show; nullopt for an answer the row does
+    // not offer, and for every answer of the identification screen.
+    NullableText answer(int k) const;
+
+    // OK with answer `selected` (1 to 7) chosen. On a question it is stored at position lcount of
+    // the response list and the next question follows; an answer the question does not offer is
+    // refused (nothing changes). On the identification screen nothing is stored.
+    void ok(int selected);
+    // The dialog closes before the questions are finished.
+    void cancel();
+
+private:
+    bool atEnd() const;
+    void showQuestion();
+
+    GenerationState& m_state;
+    Screen m_screen = Screen::Cancelled;
+    int m_questionNumber = 0;
+    QString m_text;
+};
+
+// The text of the identification screen for a record named `identification`.
+QString identificationMessage(const QString& identification);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "store/StoreRows.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Store;
+class UiServices;
+
+// The checks and the record bookkeeping of the record loop, which asks the questions of a contract
+// type and shows the contracts for the records of the export file.
+
+// "Error loading contract: <type>!" and "The contract type is corrupted!" on the next line.
+QString contractTypeCorruptedMessage(const QString& type);
+
+// The rows of contract type `type` in Forder order. A type whose table holds no row, or cannot be
+// read, cannot be used: then contractTypeCorruptedMessage() is shown (OK, no icon, application
+// title) and nullopt returned.
+std::optional<QList<ContractTypeRow>> loadContractTypeRows(Store& store, UiServices& ui,
+                                                           const QString& type);
+
+// The client records of the export file named in the office profile, in file order: its lines of
+// more than one character. When no file is named, the file cannot be read or it holds no record,
+// the matching export-file message is shown and nullopt returned.
+std::optional<QStringList> loadExportRecords(Store& store, UiServices& ui);
+
+// The records not yet handed to a pass of the record loop.
+class RecordQueue {
+public:
+    enum class Mode {
+        Together, // one pass over all records, the questions answered once
+        Separate, // one pass per record, each with its own answers
+    };
+
+    explicit RecordQueue(QStringList records = {});
+
+    int recordsLeft() const { return int(m_records.size() - m_next); }
+    // The records of the next pass: the next one in the separate mode, all that are left in the
+    // together mode. Empty when none is left.
+    QStringList takePass(Mode mode);
+
+private:
+    QStringList m_records;
+    qsizetype m_next = 0;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "store/StoreRows.h"
+
+#include <QString>
+#include <QStringList>
+
+class Store;
+
+// Contract types written straight into a test's store.
+
+// Writes (or replaces) row `forder` of contract type `type`: the question text, the captions of
+// answers 1.. from `answers` (an empty caption stays Null) with the contract text
+// "<caption> chosen." for each, and the body text `end` after the row. Null values stay Null.
+bool writeContractRow(Store& store, const QString& type, int forder, const NullableText& question,
+                      const QStringList& answers, const NullableText& end = std::nullopt);
+
+// A contract type with opening text `opening` and one question row per entry of `questions`,
+// each offering the answers "<question> A", "<question> B" and "<question> C".
+bool createContractTypeWithQuestions(Store& store, const QString& type, const QString& opening,
+                                     const QStringList& questions);
+
+// Sets the export file and the identifying-fields template of the office profile.
+bool setExportFile(Store& store, const NullableText& path, const NullableText& identifier);
