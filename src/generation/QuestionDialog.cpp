@@ -1,0 +1,323 @@
+#include "generation/QuestionDialog.h"
+
+#include "generation/GenerationState.h"
+#include "shell/Twips.h"
+#include "shell/WindowPlacement.h"
+#include "store/AppContext.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QVBoxLayout>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int dialogWidthTwips = 7020;
+constexpr int dialogHeightTwips = 4980;
+constexpr int questionHeightTwips = 735;
+// Heights of the seven answer options; the fifth is taller than the rest.
+constexpr std::array<int, maxAnswers> optionHeightTwips = {435, 435, 435, 435, 555, 435, 435};
+constexpr int okWidthTwips = 1215;
+constexpr int cancelWidthTwips = 1455;
+constexpr int buttonHeightTwips = 495;
+
+// An answer option whose caption wraps onto further lines instead of being cut off, and is shown
+// as written: an ampersand in an answer is text, not an access key.
+class AnswerOption : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+    void setCaption(const QString& caption)
+    {
+        setText(caption);
+        // setText() makes "&x" a shortcut; the caption is drawn literally, so it must not be one.
+        setShortcut(QKeySequence());
+        setToolTip(caption);
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        const QRect caption = textRect(QRect(0, 0, width, QWIDGETSIZE_MAX));
+        return qMax(indicatorSize().height(), caption.height()) + 2 * margin;
+    }
+
+    QSize sizeHint() const override
+    {
+        // Narrow on purpose: the dialog's width decides, the height follows from it.
+        const int width = indicatorSize().width() + labelSpacing() + 8 * fontMetrics().height();
+        return {width, heightForWidth(width)};
+    }
+
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.state &= ~QStyle::State_HasFocus;
+        // The indicator alone, centred against the first line of the caption.
+        const QSize indicator = indicatorSize();
+        const QRect caption = textRect(rect());
+        option.rect = QRect(0, caption.top() + (fontMetrics().height() - indicator.height()) / 2,
+                            indicator.width(), indicator.height());
+        painter.drawPrimitive(QStyle::PE_IndicatorRadioButton, option);
+
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                       QPalette::WindowText));
+        painter.drawText(caption, textFlags, text());
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = caption.adjusted(-1, 0, 1, 0);
+            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
+    }
+
+private:
+    static constexpr int margin = 2;
+    static constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+    QSize indicatorSize() const
+    {
+        return {style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, this),
+                style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, this)};
+    }
+
+    int labelSpacing() const
+    {
+        return style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, this);
+    }
+
+    // Where the caption stands inside `area`: right of the indicator, wrapped to the width left,
+    // centred vertically when it is shorter than the area.
+    QRect textRect(const QRect& area) const
+    {
+        const int left = indicatorSize().width() + labelSpacing();
+        const int width = qMax(1, area.width() - left - 2);
+        const QRect bounds =
+            fontMetrics().boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), textFlags, text());
+        const int height = qMax(bounds.height(), fontMetrics().height());
+        const int top =
+            area.height() >= QWIDGETSIZE_MAX ? margin : qMax(margin, (area.height() - height) / 2);
+        return {left, top, width, height};
+    }
+};
+
+} // namespace
+
+QuestionDialog::QuestionDialog(AppContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context)
+{
+    setObjectName(u"question1"_s);
+    setWindowTitle(u"Question 0"_s);
+    // A fixed frame with a close box only.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    buildControls();
+
+    const qreal dpi = logicalDpiX();
+    m_minimumHeight = twipsToPixels(dialogHeightTwips, dpi);
+    // Wide enough for the answers at the program's font, never narrower than the original size.
+    setFixedWidth(
+        qMax(twipsToPixels(dialogWidthTwips, dpi), 60 * fontMetrics().averageCharWidth()));
+    fitHeight();
+}
+
+QuestionDialog::~QuestionDialog() = default;
+
+void QuestionDialog::buildControls()
+{
+    const qreal dpi = logicalDpiX();
+
+    m_lbl1 = new QLabel(this);
+    m_lbl1->setObjectName(u"lbl1"_s);
+    // Question texts are shown as written, never read as markup.
+    m_lbl1->setTextFormat(Qt::PlainText);
+    m_lbl1->setWordWrap(true);
+    m_lbl1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_lbl1->setMinimumHeight(twipsToPixels(questionHeightTwips, dpi));
+    QFont questionFont = m_lbl1->font();
+    questionFont.setPointSizeF(9.75);
+    questionFont.setBold(true);
+    m_lbl1->setFont(questionFont);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(twipsToPixels(120, dpi), twipsToPixels(120, dpi),
+                               twipsToPixels(120, dpi), twipsToPixels(120, dpi));
+    layout->addWidget(m_lbl1);
+
+    for (int k = 1; k <= maxAnswers; ++k) {
+        auto* option = new AnswerOption(this);
+        option->setObjectName(u"opt%1"_s.arg(k));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        // A hidden answer keeps its place: the others never move.
+        policy.setRetainSizeWhenHidden(true);
+        option->setSizePolicy(policy);
+        option->setMinimumHeight(twipsToPixels(optionHeightTwips[std::size_t(k - 1)], dpi));
+        layout->addWidget(option);
+        m_options << option;
+        // Choosing an answer hands the focus to OK, so that Enter confirms it.
+        connect(option, &QAbstractButton::clicked, this, [this] { m_cmd1->setFocus(); });
+    }
+    layout->addStretch(1);
+    layout->addSpacing(twipsToPixels(60, dpi));
+
+    m_cmd1 = new QPushButton(u"OK"_s, this);
+    m_cmd1->setObjectName(u"cmd1"_s);
+    m_cmd1->setDefault(true);
+    m_cmd1->setMinimumSize(twipsToPixels(okWidthTwips, dpi), twipsToPixels(buttonHeightTwips, dpi));
+    m_cmdCancel = new QPushButton(u"Cancel"_s, this);
+    m_cmdCancel->setObjectName(u"cmdCancel"_s);
+    m_cmdCancel->setMinimumSize(twipsToPixels(cancelWidthTwips, dpi),
+                                twipsToPixels(buttonHeightTwips, dpi));
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(twipsToPixels(120, dpi), 0, 0, 0);
+    buttons->setSpacing(twipsToPixels(465, dpi));
+    buttons->addWidget(m_cmd1);
+    buttons->addWidget(m_cmdCancel);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(m_cmd1, &QPushButton::clicked, this, &QuestionDialog::confirm);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void QuestionDialog::setOwner(InterviewOwner* frm, GenerationState& cfrm)
+{
+    m_owner = frm;
+    m_interview.emplace(cfrm);
+}
+
+int QuestionDialog::exec()
+{
+    if (!m_interview)
+        return Rejected;
+    m_interview->start(m_context.storeDb());
+    switch (m_interview->screen()) {
+    case Interview::Screen::Finished:
+        // A type without questions: nothing to ask, the contract follows at once.
+        setResult(Accepted);
+        return Accepted;
+    case Interview::Screen::Cancelled:
+        done(Rejected);
+        return Rejected;
+    case Interview::Screen::Identification:
+    case Interview::Screen::Question:
+        break;
+    }
+    showScreen();
+    m_options.constFirst()->setFocus();
+    centreOnScreen(*this);
+    return QDialog::exec();
+}
+
+void QuestionDialog::showScreen()
+{
+    setWindowTitle(u"Question %1"_s.arg(m_interview->questionNumber()));
+    m_lbl1->setText(m_interview->text());
+    const bool question = m_interview->screen() == Interview::Screen::Question;
+    for (int k = 1; k <= maxAnswers; ++k) {
+        auto* option = static_cast<AnswerOption*>(m_options.at(k - 1));
+        const NullableText caption = m_interview->answer(k);
+        if (caption)
+            option->setCaption(*caption);
+        option->setVisible(question && caption);
+    }
+    if (question)
+        m_options.constFirst()->setChecked(true);
+    fitHeight();
+}
+
+void QuestionDialog::fitHeight()
+{
+    // The original height, or more when a long question or answer needs it.
+    const int needed = heightForWidth(width());
+    setFixedHeight(qMax(m_minimumHeight, needed));
+}
+
+int QuestionDialog::selectedAnswer() const
+{
+    for (int k = 1; k <= maxAnswers; ++k) {
+        const QRadioButton* option = m_options.at(k - 1);
+        if (option->isVisibleTo(this) && option->isChecked())
+            return k;
+    }
+    return 0;
+}
+
+void QuestionDialog::confirm()
+{
+    if (!m_interview)
+        return;
+    const bool onQuestion = m_interview->screen() == Interview::Screen::Question;
+    const int selected = onQuestion ? selectedAnswer() : 0;
+    if (onQuestion && selected == 0)
+        return;
+    m_interview->ok(selected);
+    switch (m_interview->screen()) {
+    case Interview::Screen::Finished:
+        done(Accepted);
+        break;
+    case Interview::Screen::Cancelled:
+        done(Rejected);
+        break;
+    case Interview::Screen::Identification:
+    case Interview::Screen::Question:
+        showScreen();
+        break;
+    }
+}
+
+void QuestionDialog::done(int result)
+{
+    if (m_interview && !m_interview->isFinished()) {
+        m_interview->cancel();
+        if (m_owner)
+            m_owner->Cancel_Contract();
+    }
+    QDialog::done(result);
+}
+
+void QuestionDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    followWindowState();
+}
+
+void QuestionDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        followWindowState();
+}
+
+void QuestionDialog::followWindowState()
+{
+    if (!m_followingWindow)
+        return;
+    // Minimized together with the dialog and restored with it; a maximized window stays so.
+    const Qt::WindowStates state = m_followingWindow->windowState();
+    if (windowState() & Qt::WindowMinimized)
+        m_followingWindow->setWindowState(state | Qt::WindowMinimized);
+    else if (state & Qt::WindowMinimized)
+        m_followingWindow->setWindowState(state & ~Qt::WindowMinimized);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "generation/Interview.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+
+#include <optional>
+
+class AppContext;
+class GenerationState;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+// What the question dialog tells the window that runs the record loop.
+class InterviewOwner {
+public:
+    virtual ~InterviewOwner() = default;
+    // The dialog closed before its questions were finished: no contract for this pass, and no
+    // further pass.
+    virtual void Cancel_Contract() = 0;
+};
+
+// The question dialog (question1): one pass of the interview. In the separate mode it first names
+// the record by its identification text; then it shows the questions of the contract type one at a
+// time, each with up to seven answers, answer 1 preselected, and OK appends the chosen answer to
+// the response list of the contract window's generation state.
+//
+// exec() loads the dialog from the state (rs on the opening row, lcount -2 or -1, tempFilename)
+// and returns Accepted when every question was answered, at once without showing anything when
+// the type has no question. Closing it in any other way (Cancel, Escape, the close box, a question
+// without text or first answer) calls Cancel_Contract() on its owner and returns Rejected.
+class QuestionDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit QuestionDialog(AppContext& context, QWidget* parent = nullptr);
+    ~QuestionDialog() override;
+
+    // The record loop that runs the pass (may be null) and the state of its contract window.
+    void setOwner(InterviewOwner* frm, GenerationState& cfrm);
+    // A window that is minimized and restored together with this dialog (the main window).
+    void setFollowingWindow(QWidget* window) { m_followingWindow = window; }
+
+    int exec() override;
+    void done(int result) override;
+
+    bool isFinished() const { return m_interview && m_interview->isFinished(); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void showScreen();
+    void fitHeight();
+    void confirm();
+    void followWindowState();
+    // The answer whose option is selected, from 1; 0 when none is.
+    int selectedAnswer() const;
+
+    AppContext& m_context;
+    InterviewOwner* m_owner = nullptr;
+    std::optional<Interview> m_interview;
+    QPointer<QWidget> m_followingWindow;
+
+    QLabel* m_lbl1 = nullptr;
+    QList<QRadioButton*> m_options;
+    QPushButton* m_cmd1 = nullptr;
+    QPushButton* m_cmdCancel = nullptr;
+    int m_minimumHeight = 0;
+};

@@ -1,0 +1,410 @@
+#include "ContractTypeFixture.h"
+#include "ScriptedUiServices.h"
+#include "WindowScript.h"
+#include "generation/ExportFile.h"
+#include "generation/MultipleRecordsWindow.h"
+#include "store/AppContext.h"
+#include "store/StoreFile.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Stands in for the contract window: tells what it was shown with and, as the real one does, calls
+// nextRecord on its owner when it closes.
+class FakeContractWindow : public QWidget {
+public:
+    // What every fake saw when it was shown, in order, and the record files it was given.
+    static inline QStringList* log = nullptr;
+    static inline QStringList recordFiles;
+    static inline QList<QFile::Permissions> recordFilePermissions;
+    static inline int instances = 0;
+
+    explicit FakeContractWindow(AppContext&)
+    {
+        ++instances;
+        setObjectName(u"conform"_s);
+        m_button = new QPushButton(u"Next Page"_s, this);
+        connect(m_button, &QPushButton::clicked, this, [this] { ++clicks; });
+        resize(300, 200);
+    }
+    ~FakeContractWindow() override { --instances; }
+
+    GenerationState& state() { return m_state; }
+    QPushButton* button() const { return m_button; }
+    int clicks = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        const QStringList lines = readExportLines(m_state.tempFilename).value_or(QStringList());
+        QStringList answers;
+        for (qint16 answer : m_state.responses())
+            answers << QString::number(answer);
+        if (log)
+            *log << u"contract %1: %2 answers %3"_s.arg(m_state.dbase, lines.join(u" / "_s),
+                                                        answers.join(u','));
+        recordFiles << m_state.tempFilename;
+        recordFilePermissions << QFile::permissions(m_state.tempFilename);
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        QWidget::closeEvent(event);
+        m_state.closeRecordFile();
+        if (m_state.owner())
+            m_state.owner()->nextRecord();
+    }
+
+private:
+    GenerationState m_state;
+    QPushButton* m_button = nullptr;
+};
+
+const QString identified = u"Beginning questions for record identified as: "_s;
+const QStringList threeRecords{u"Doe,Jane"_s, u"Roe,Rick"_s, u"Poe,Edgar"_s};
+
+} // namespace
+
+// The record loop of frmMultiple and the question dialog together, with a stand-in contract
+// window: the passes, the modes, the start checks, the temporary record files and the wait.
+class TestRecordLoop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void oneRecordGoesStraightToTheQuestions();
+    void separatePasses_data();
+    void separatePasses();
+    void togetherOnePass_data();
+    void togetherOnePass();
+    void typeWithOnlyTheOpeningRow();
+    void startChecks_data();
+    void startChecks();
+    void closingTheChoiceAsksNothing();
+    void programExitEndsTheWait();
+
+private:
+    void writeExportFile(const QStringList& records);
+    // Runs generation for `type` as the main window does, under `script`.
+    void run(WindowScript& script, const QString& type = u"Fees"_s);
+
+    // Script steps. Each screen of the question dialog is logged as "<caption> / <text>".
+    void answer(WindowScript& script, int k);
+    void identify(WindowScript& script);
+    void cancelQuestion(WindowScript& script);
+    void closeContract(WindowScript& script);
+    void choose(WindowScript& script, const QString& option);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedUiServices> m_ui;
+    std::unique_ptr<AppContext> m_context;
+    QStringList m_log;
+    int m_choiceShown = 0;
+};
+
+void TestRecordLoop::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_ui = std::make_unique<ScriptedUiServices>();
+    m_context = std::make_unique<AppContext>(*m_ui);
+    const QString path = m_dir->filePath(u"office.dkt"_s);
+    QVERIFY(!tryCreateDatabase(path));
+    QVERIFY(m_context->storeDb().open(path));
+    QVERIFY(m_context->storeDb().addBlankUserInfo());
+    QVERIFY(createContractTypeWithQuestions(m_context->storeDb(), u"Fees"_s, u"Opening."_s,
+                                            {u"Days"_s, u"Meals"_s}));
+    m_log.clear();
+    m_choiceShown = 0;
+    FakeContractWindow::log = &m_log;
+    FakeContractWindow::recordFiles.clear();
+    FakeContractWindow::recordFilePermissions.clear();
+}
+
+void TestRecordLoop::cleanup()
+{
+    FakeContractWindow::log = nullptr;
+    m_context.reset();
+    m_ui.reset();
+    m_dir.reset();
+}
+
+void TestRecordLoop::writeExportFile(const QStringList& records)
+{
+    const QString path = m_dir->filePath(u"export.mrg"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (const QString& record : records)
+        file.write(record.toUtf8() + "\r\n");
+    file.close();
+    QVERIFY(setExportFile(m_context->storeDb(), path, u"<<F2>> <<F1>>"_s));
+}
+
+void TestRecordLoop::run(WindowScript& script, const QString& type)
+{
+    script.start();
+    MultipleRecordsWindow::start(*m_context, type, contractWindowFactory<FakeContractWindow>());
+    script.stop();
+    QVERIFY2(!script.timedOut(), "the windows did not come as the script expected");
+    QVERIFY2(script.finished(), qPrintable(u"%1 steps never ran"_s.arg(script.stepsLeft())));
+    // Everything of this choice is gone, the temporary record files included.
+    for (const QString& name : {u"conform"_s, u"question1"_s, u"frmMultiple"_s})
+        QCOMPARE(WindowScript::existingWindows(name), 0);
+    QCOMPARE(FakeContractWindow::instances, 0);
+    for (const QString& file : std::as_const(FakeContractWindow::recordFiles))
+        QVERIFY2(!QFile::exists(file), qPrintable(file));
+}
+
+void TestRecordLoop::answer(WindowScript& script, int k)
+{
+    script.whenShown(u"question1"_s, [this, k](QWidget* dialog) {
+        m_log << dialog->windowTitle() + u" / "_s + dialog->findChild<QLabel*>(u"lbl1"_s)->text();
+        dialog->findChild<QRadioButton*>(u"opt%1"_s.arg(k))->setChecked(true);
+        dialog->findChild<QPushButton*>(u"cmd1"_s)->click();
+    });
+}
+
+void TestRecordLoop::identify(WindowScript& script)
+{
+    script.whenShown(u"question1"_s, [this](QWidget* dialog) {
+        m_log << dialog->windowTitle() + u" / "_s + dialog->findChild<QLabel*>(u"lbl1"_s)->text();
+        for (int k = 1; k <= maxAnswers; ++k) {
+            if (dialog->findChild<QRadioButton*>(u"opt%1"_s.arg(k))->isVisible())
+                m_log << u"option %1 shown"_s.arg(k);
+        }
+        dialog->findChild<QPushButton*>(u"cmd1"_s)->click();
+    });
+}
+
+void TestRecordLoop::cancelQuestion(WindowScript& script)
+{
+    script.whenShown(u"question1"_s, [this](QWidget* dialog) {
+        m_log << dialog->windowTitle() + u" / "_s + dialog->findChild<QLabel*>(u"lbl1"_s)->text();
+        dialog->findChild<QPushButton*>(u"cmdCancel"_s)->click();
+    });
+}
+
+void TestRecordLoop::closeContract(WindowScript& script)
+{
+    script.whenShown(u"conform"_s, [this](QWidget* window) {
+        // The window is usable while the loop waits: no modal window blocks a click on it. The
+        // click goes through the window system, where a modal window would swallow it.
+        auto* contract = static_cast<FakeContractWindow*>(window);
+        QPushButton* button = contract->button();
+        QTest::mouseClick(contract->windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(contract, button->rect().center()));
+        if (contract->clicks != 1)
+            m_log << u"contract window blocked"_s;
+        contract->clicks = 0;
+        contract->close();
+    });
+}
+
+void TestRecordLoop::choose(WindowScript& script, const QString& option)
+{
+    script.whenShown(u"frmMultiple"_s, [this, option](QWidget* frm) {
+        ++m_choiceShown;
+        if (!option.isEmpty())
+            frm->findChild<QRadioButton*>(option)->setChecked(true);
+        frm->findChild<QPushButton*>(u"cmdContinue"_s)->click();
+    });
+}
+
+void TestRecordLoop::oneRecordGoesStraightToTheQuestions()
+{
+    writeExportFile({u"Doe,Jane"_s, u"x"_s, u""_s});
+    WindowScript script;
+    answer(script, 2);
+    answer(script, 3);
+    closeContract(script);
+    run(script);
+
+    QCOMPARE(m_log, (QStringList{u"Question 1 / Days"_s, u"Question 2 / Meals"_s,
+                                 u"contract Fees: Doe,Jane answers 2,3"_s}));
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
+void TestRecordLoop::separatePasses_data()
+{
+    QTest::addColumn<bool>("cancelSecond");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString firstPass = u"Question 0 / %1Jane Doe|Question 1 / Days|Question 2 / Meals|"
+                              "contract Fees: Doe,Jane answers 1,2"_s.arg(identified);
+    QTest::newRow("three passes")
+        << false
+        << (firstPass + u"|Question 0 / %1Rick Roe|Question 1 / Days|Question 2 / Meals|"
+                        "contract Fees: Roe,Rick answers 3,1|"
+                        "Question 0 / %1Edgar Poe|Question 1 / Days|Question 2 / Meals|"
+                        "contract Fees: Poe,Edgar answers 2,2"_s.arg(identified))
+               .split(u'|');
+    QTest::newRow("cancel on the second question of the second record")
+        << true
+        << (firstPass +
+            u"|Question 0 / %1Rick Roe|Question 1 / Days|Question 2 / Meals"_s.arg(identified))
+               .split(u'|');
+}
+
+void TestRecordLoop::separatePasses()
+{
+    QFETCH(bool, cancelSecond);
+    QFETCH(QStringList, expected);
+
+    writeExportFile(threeRecords);
+    WindowScript script;
+    choose(script, u"optSeparate"_s);
+    identify(script);
+    answer(script, 1);
+    answer(script, 2);
+    closeContract(script);
+    identify(script);
+    answer(script, 3);
+    if (cancelSecond) {
+        cancelQuestion(script);
+    } else {
+        answer(script, 1);
+        closeContract(script);
+        identify(script);
+        answer(script, 2);
+        answer(script, 2);
+        closeContract(script);
+    }
+    run(script);
+
+    QCOMPARE(m_choiceShown, 1);
+    m_log.removeAll(u"option 1 shown"_s); // no option is on the identification screen
+    QCOMPARE(m_log, expected);
+
+    // Each pass had a record file of its own, private to the user.
+    const QStringList& files = FakeContractWindow::recordFiles;
+    QCOMPARE(files.size(), cancelSecond ? 1 : 3);
+    QCOMPARE(QSet<QString>(files.cbegin(), files.cend()).size(), files.size());
+    for (const QFile::Permissions permissions : FakeContractWindow::recordFilePermissions)
+        QCOMPARE(permissions & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestRecordLoop::togetherOnePass_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("together chosen") << u"optTogether"_s;
+    QTest::newRow("no choice") << QString();
+}
+
+void TestRecordLoop::togetherOnePass()
+{
+    QFETCH(QString, option);
+    writeExportFile(threeRecords);
+    WindowScript script;
+    choose(script, option);
+    answer(script, 3);
+    answer(script, 1);
+    closeContract(script);
+    run(script);
+
+    QCOMPARE(m_log, (QStringList{u"Question 1 / Days"_s, u"Question 2 / Meals"_s,
+                                 u"contract Fees: Doe,Jane / Roe,Rick / Poe,Edgar answers 3,1"_s}));
+}
+
+void TestRecordLoop::typeWithOnlyTheOpeningRow()
+{
+    QVERIFY(createContractTypeWithQuestions(m_context->storeDb(), u"Notice"_s, u"Opening."_s, {}));
+    writeExportFile({u"Doe,Jane"_s});
+    WindowScript script;
+    closeContract(script);
+    run(script, u"Notice"_s);
+    QCOMPARE(m_log, QStringList{u"contract Notice: Doe,Jane answers "_s});
+}
+
+void TestRecordLoop::startChecks_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("exportFile"); // "named" for a file holding `records`
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("type without rows")
+        << u"Empty"_s << u"named"_s << threeRecords
+        << u"Error loading contract: Empty!\nThe contract type is corrupted!"_s;
+    QTest::newRow("no export file") << u"Fees"_s << QString() << QStringList()
+                                    << exportFileProblemText(ExportFileProblem::NotSpecified);
+    QTest::newRow("missing export file") << u"Fees"_s << u"missing"_s << QStringList()
+                                         << exportFileProblemText(ExportFileProblem::Invalid);
+    QTest::newRow("no records") << u"Fees"_s << u"named"_s << QStringList{u"x"_s, u""_s}
+                                << exportFileProblemText(ExportFileProblem::NoRecords);
+}
+
+void TestRecordLoop::startChecks()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, exportFile);
+    QFETCH(QStringList, records);
+    QFETCH(QString, message);
+
+    QVERIFY(m_context->storeDb().createContractType(u"Empty"_s));
+    QVERIFY(m_context->storeDb().exec(u"DELETE FROM "_s + quoteIdentifier(u"Empty"_s)));
+    if (exportFile == u"named"_s)
+        writeExportFile(records);
+    else if (!exportFile.isEmpty())
+        QVERIFY(setExportFile(m_context->storeDb(), m_dir->filePath(exportFile), u" "_s));
+
+    WindowScript script;
+    run(script, type);
+    QCOMPARE(m_ui->messageTexts(), QStringList{message});
+    QVERIFY(m_log.isEmpty());
+    QCOMPARE(m_choiceShown, 0);
+}
+
+void TestRecordLoop::closingTheChoiceAsksNothing()
+{
+    writeExportFile(threeRecords);
+    WindowScript script;
+    script.whenShown(u"frmMultiple"_s, [](QWidget* frm) { frm->close(); });
+    run(script);
+    QVERIFY(m_log.isEmpty());
+    QVERIFY(FakeContractWindow::recordFiles.isEmpty());
+}
+
+void TestRecordLoop::programExitEndsTheWait()
+{
+    // A confirmed exit of the program ends every event loop; the record loop must then stop
+    // instead of asking for the next record.
+    qApp->setQuitOnLastWindowClosed(false);
+    writeExportFile(threeRecords);
+    WindowScript script;
+    choose(script, u"optSeparate"_s);
+    identify(script);
+    answer(script, 1);
+    answer(script, 1);
+    script.whenShown(u"conform"_s, [](QWidget* contract) {
+        contract->hide();
+        QCoreApplication::exit(0);
+    });
+    bool returned = false;
+    QTimer::singleShot(0, qApp, [&] {
+        run(script);
+        returned = true;
+    });
+    QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(99); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    qApp->setQuitOnLastWindowClosed(true);
+
+    QVERIFY(returned);
+    QCOMPARE(m_log.size(), 4); // one identification screen, two questions, one contract
+    QCOMPARE(m_log.last(), u"contract Fees: Doe,Jane answers 1,1"_s);
+}
+
+QTEST_MAIN(TestRecordLoop)
+#include "tst_recordloop.moc"
