@@ -1,0 +1,271 @@
+#include "ContractTypeFixture.h"
+#include "ScriptedUiServices.h"
+#include "WindowScript.h"
+#include "generation/GenerationState.h"
+#include "generation/QuestionDialog.h"
+#include "store/AppContext.h"
+#include "store/StoreFile.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CountingOwner final : public InterviewOwner {
+public:
+    void Cancel_Contract() override { ++cancels; }
+    int cancels = 0;
+};
+
+QRadioButton* option(QWidget* dialog, int k)
+{
+    return dialog->findChild<QRadioButton*>(u"opt%1"_s.arg(k));
+}
+
+QPushButton* button(QWidget* dialog, const QString& name)
+{
+    return dialog->findChild<QPushButton*>(name);
+}
+
+// Clicks `widget` through the window system, as a user's mouse would.
+void userClick(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(window, widget->rect().center()));
+}
+
+} // namespace
+
+// The question dialog on its own: its screens, its options, its ways of closing.
+class TestQuestionDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void unusedAnswersKeepTheirPlaces();
+    void closing_data();
+    void closing();
+    void choosingAnAnswerHandsTheFocusToOk();
+    void longTextsStayReadable();
+    void mainWindowIsMinimizedWithTheDialog();
+
+private:
+    // Runs one pass of the dialog over contract type `type` under `script`; returns exec()'s
+    // result.
+    int runDialog(WindowScript& script, const QString& type, QWidget* following = nullptr);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedUiServices> m_ui;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<GenerationState> m_state;
+    CountingOwner m_owner;
+    bool m_scriptFailed = false;
+};
+
+void TestQuestionDialog::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_ui = std::make_unique<ScriptedUiServices>();
+    m_context = std::make_unique<AppContext>(*m_ui);
+    const QString path = m_dir->filePath(u"office.dkt"_s);
+    QVERIFY(!tryCreateDatabase(path));
+    QVERIFY(m_context->storeDb().open(path));
+    QVERIFY(m_context->storeDb().addBlankUserInfo());
+    QVERIFY(createContractTypeWithQuestions(m_context->storeDb(), u"Fees"_s, u"Opening."_s,
+                                            {u"Days"_s, u"Meals"_s}));
+    m_state = std::make_unique<GenerationState>();
+    m_owner.cancels = 0;
+}
+
+void TestQuestionDialog::cleanup()
+{
+    QVERIFY2(!m_scriptFailed, "the dialog did not come as the script expected");
+    m_scriptFailed = false;
+    m_state.reset();
+    m_context.reset();
+    m_ui.reset();
+    m_dir.reset();
+}
+
+int TestQuestionDialog::runDialog(WindowScript& script, const QString& type, QWidget* following)
+{
+    m_state->dbase = type;
+    m_state->rs = m_context->storeDb().contractTypeRows(type).value_or(QList<ContractTypeRow>());
+    m_state->rsRow = 0;
+    m_state->lcount = -1;
+    QuestionDialog dialog(*m_context);
+    dialog.setOwner(&m_owner, *m_state);
+    dialog.setFollowingWindow(following);
+    script.start();
+    const int result = dialog.exec();
+    script.stop();
+    m_scriptFailed = script.timedOut() || !script.finished();
+    return result;
+}
+
+void TestQuestionDialog::unusedAnswersKeepTheirPlaces()
+{
+    QVERIFY(writeContractRow(m_context->storeDb(), u"Fees"_s, 1, u"Days"_s,
+                             {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s}));
+    QVERIFY(writeContractRow(m_context->storeDb(), u"Fees"_s, 2, u"Meals"_s,
+                             {u"None"_s, u""_s, u"All"_s}));
+
+    QList<QRect> places;
+    QSize size;
+    bool firstPreselected = false;
+    QStringList shown;
+    WindowScript script;
+    script.whenShown(u"question1"_s, [&](QWidget* dialog) {
+        firstPreselected = option(dialog, 1)->isChecked();
+        for (int k = 1; k <= maxAnswers; ++k)
+            places << option(dialog, k)->geometry();
+        size = dialog->size();
+        option(dialog, 5)->setChecked(true);
+        button(dialog, u"cmd1"_s)->click();
+    });
+    // Polled again once the dialog has laid itself out for the second question.
+    script.whenShown(u"question1"_s, [&](QWidget* dialog) {
+        // The second question: answers 2 and 4 to 7 hidden, the others where they were.
+        for (int k = 1; k <= maxAnswers; ++k) {
+            if (option(dialog, k)->isVisible())
+                shown << option(dialog, k)->text();
+            if (k <= 3 && option(dialog, k)->geometry() != places.at(k - 1))
+                shown << u"option %1 moved"_s.arg(k);
+        }
+        if (dialog->size() != size)
+            shown << u"dialog resized"_s;
+        if (!option(dialog, 1)->isChecked())
+            shown << u"answer 1 not preselected"_s;
+        button(dialog, u"cmd1"_s)->click();
+    });
+    QCOMPARE(runDialog(script, u"Fees"_s), int(QDialog::Accepted));
+
+    QVERIFY(firstPreselected);
+    QCOMPARE(shown, (QStringList{u"None"_s, u"All"_s}));
+    QCOMPARE(m_state->responses(), (QList<qint16>{5, 1}));
+    QCOMPARE(m_owner.cancels, 0);
+}
+
+void TestQuestionDialog::closing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("cancels");
+
+    QTest::newRow("OK to the end") << u"ok"_s << int(QDialog::Accepted) << 0;
+    QTest::newRow("Cancel") << u"cancel"_s << int(QDialog::Rejected) << 1;
+    QTest::newRow("Escape") << u"escape"_s << int(QDialog::Rejected) << 1;
+    QTest::newRow("close box") << u"close"_s << int(QDialog::Rejected) << 1;
+}
+
+void TestQuestionDialog::closing()
+{
+    QFETCH(QString, how);
+    QFETCH(int, result);
+    QFETCH(int, cancels);
+
+    WindowScript script;
+    script.whenShown(u"question1"_s, [how](QWidget* dialog) {
+        // The first question is answered; the dialog closes on the second.
+        button(dialog, u"cmd1"_s)->click();
+        if (how == u"ok"_s)
+            button(dialog, u"cmd1"_s)->click();
+        else if (how == u"cancel"_s)
+            button(dialog, u"cmdCancel"_s)->click();
+        else if (how == u"escape"_s)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            dialog->close();
+    });
+    QCOMPARE(runDialog(script, u"Fees"_s), result);
+    QCOMPARE(m_owner.cancels, cancels);
+    QCOMPARE(m_state->responses(), cancels ? QList<qint16>{1} : (QList<qint16>{1, 1}));
+}
+
+void TestQuestionDialog::choosingAnAnswerHandsTheFocusToOk()
+{
+    QString focusAfterClick;
+    WindowScript script;
+    script.whenShown(u"question1"_s, [&](QWidget* dialog) {
+        dialog->activateWindow();
+        userClick(option(dialog, 2));
+        if (QWidget* focus = QApplication::focusWidget())
+            focusAfterClick = focus->objectName();
+        // Enter confirms the chosen answer; on the second question it is answer 1.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QCOMPARE(runDialog(script, u"Fees"_s), int(QDialog::Accepted));
+    QCOMPARE(focusAfterClick, u"cmd1"_s);
+    QCOMPARE(m_state->responses(), (QList<qint16>{2, 1}));
+}
+
+void TestQuestionDialog::longTextsStayReadable()
+{
+    const QString longQuestion =
+        u"How many days a week will the child attend the centre, counting the days of the "
+        "holiday programme and the days of the late-care group as well?"_s;
+    QStringList answers;
+    for (int k = 1; k <= maxAnswers; ++k)
+        answers << u"Answer %1: "_s.arg(k) + QString(u"word "_s).repeated(28).trimmed();
+    QVERIFY(answers.constFirst().size() <= 150);
+    QVERIFY(writeContractRow(m_context->storeDb(), u"Fees"_s, 1, longQuestion, answers));
+
+    QStringList problems;
+    WindowScript script;
+    script.whenShown(u"question1"_s, [&](QWidget* dialog) {
+        auto* question = dialog->findChild<QLabel*>(u"lbl1"_s);
+        if (question->height() < question->heightForWidth(question->width()))
+            problems << u"question cut off"_s;
+        const QRect buttons = button(dialog, u"cmd1"_s)->geometry();
+        for (int k = 1; k <= maxAnswers; ++k) {
+            QRadioButton* answer = option(dialog, k);
+            if (answer->height() < answer->heightForWidth(answer->width()))
+                problems << u"answer %1 cut off"_s.arg(k);
+            if (answer->geometry().right() > dialog->width() ||
+                answer->geometry().bottom() >= buttons.top())
+                problems << u"answer %1 outside"_s.arg(k);
+            // Wrapped onto more than one line.
+            if (answer->height() < 2 * answer->fontMetrics().height())
+                problems << u"answer %1 on one line"_s.arg(k);
+        }
+        dialog->close();
+    });
+    runDialog(script, u"Fees"_s);
+    QCOMPARE(problems, QStringList());
+}
+
+void TestQuestionDialog::mainWindowIsMinimizedWithTheDialog()
+{
+    QWidget mainWindow;
+    mainWindow.setObjectName(u"MainForm"_s);
+    mainWindow.showMaximized();
+
+    QList<Qt::WindowStates> states;
+    WindowScript script;
+    script.whenShown(u"question1"_s, [&](QWidget* dialog) {
+        states << mainWindow.windowState();
+        dialog->setWindowState(Qt::WindowMinimized);
+        states << mainWindow.windowState();
+        dialog->setWindowState(Qt::WindowNoState);
+        states << mainWindow.windowState();
+        dialog->close();
+    });
+    runDialog(script, u"Fees"_s, &mainWindow);
+    QCOMPARE(states, (QList<Qt::WindowStates>{Qt::WindowMaximized,
+                                              Qt::WindowMaximized | Qt::WindowMinimized,
+                                              Qt::WindowMaximized}));
+}
+
+QTEST_MAIN(TestQuestionDialog)
+#include "tst_questiondialog.moc"
