@@ -1,17 +1,13 @@
 #include "ContractTypeFixture.h"
 
 #include "store/Store.h"
-
-#include <QSqlQuery>
-#include <QVariant>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QVariant value(const NullableText& text)
+NullableText nullWhenEmpty(const NullableText& text)
 {
-    return text && !text->isEmpty() ? QVariant(*text) : QVariant(QMetaType::fromType<QString>());
+    return text && !text->isEmpty() ? text : std::nullopt;
 }
 
 } // namespace
@@ -19,21 +15,18 @@ QVariant value(const NullableText& text)
 bool writeContractRow(Store& store, const QString& type, int forder, const NullableText& question,
                       const QStringList& answers, const NullableText& end)
 {
-    QStringList columns{u"Forder"_s, u"Fquests"_s, u"Fend"_s};
-    QVariantList values{forder, value(question), value(end)};
-    for (int k = 1; k <= maxAnswers; ++k) {
-        const QString caption = k <= answers.size() ? answers.at(k - 1) : QString();
-        columns << u"Fansw%1"_s.arg(k) << u"Ftext%1"_s.arg(k);
-        values << value(caption)
-               << value(caption.isEmpty() ? NullableText() : NullableText(caption + u" chosen."_s));
+    ContractTypeRow row;
+    row.forder = forder;
+    row.fquests = nullWhenEmpty(question);
+    row.fend = nullWhenEmpty(end);
+    for (int k = 1; k <= maxAnswers && k <= answers.size(); ++k) {
+        const QString& caption = answers.at(k - 1);
+        if (caption.isEmpty())
+            continue;
+        row.fansw[std::size_t(k - 1)] = caption;
+        row.ftext[std::size_t(k - 1)] = caption + u" chosen."_s;
     }
-    QSqlQuery query(store.database());
-    query.prepare(u"INSERT OR REPLACE INTO %1 (%2) VALUES (%3)"_s.arg(
-        quoteIdentifier(type), columns.join(u", "_s),
-        QStringList(columns.size(), u"?"_s).join(u", "_s)));
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    return store.exec(query);
+    return store.writeContractTypeRow(type, row);
 }
 
 bool createContractTypeWithQuestions(Store& store, const QString& type, const QString& opening,
