@@ -1,6 +1,7 @@
 #include "ContractTypeFixture.h"
 
 #include "store/Store.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
