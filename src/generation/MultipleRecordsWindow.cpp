@@ -3,6 +3,7 @@
 #include "shell/Twips.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
+#include "shell/WrappingRadioButton.h"
 #include "store/AppContext.h"
 
 #include <QDir>
@@ -57,10 +58,10 @@ void MultipleRecordsWindow::buildControls()
     m_lblquestion->setWordWrap(true);
 
     // Created in tab order; neither is selected at first, which counts as together.
-    m_optTogether = new QRadioButton(
+    m_optTogether = new WrappingRadioButton(
         u"Answer questions one time and apply to all records in the export file."_s, this);
     m_optTogether->setObjectName(u"optTogether"_s);
-    m_optSeparate = new QRadioButton(
+    m_optSeparate = new WrappingRadioButton(
         u"Answer questions separately for each records in the export file."_s, this);
     m_optSeparate->setObjectName(u"optSeparate"_s);
 
@@ -99,6 +100,7 @@ void MultipleRecordsWindow::buildControls()
     options->addLayout(note);
     layout->addLayout(options);
     layout->addStretch(1);
+    layout->addSpacing(twipsToPixels(120, dpi));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_cmdContinue);

@@ -3,16 +3,14 @@
 #include "generation/GenerationState.h"
 #include "shell/Twips.h"
 #include "shell/WindowPlacement.h"
+#include "shell/WrappingRadioButton.h"
 #include "store/AppContext.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <array>
@@ -29,96 +27,6 @@ constexpr std::array<int, maxAnswers> optionHeightTwips = {435, 435, 435, 435, 5
 constexpr int okWidthTwips = 1215;
 constexpr int cancelWidthTwips = 1455;
 constexpr int buttonHeightTwips = 495;
-
-// An answer option whose caption wraps onto further lines instead of being cut off, and is shown
-// as written: an ampersand in an answer is text, not an access key.
-class AnswerOption : public QRadioButton {
-public:
-    using QRadioButton::QRadioButton;
-
-    void setCaption(const QString& caption)
-    {
-        setText(caption);
-        // setText() makes "&x" a shortcut; the caption is drawn literally, so it must not be one.
-        setShortcut(QKeySequence());
-        setToolTip(caption);
-        updateGeometry();
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-
-    int heightForWidth(int width) const override
-    {
-        const QRect caption = textRect(QRect(0, 0, width, QWIDGETSIZE_MAX));
-        return qMax(indicatorSize().height(), caption.height()) + 2 * margin;
-    }
-
-    QSize sizeHint() const override
-    {
-        // Narrow on purpose: the dialog's width decides, the height follows from it.
-        const int width = indicatorSize().width() + labelSpacing() + 8 * fontMetrics().height();
-        return {width, heightForWidth(width)};
-    }
-
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        option.state &= ~QStyle::State_HasFocus;
-        // The indicator alone, centred against the first line of the caption.
-        const QSize indicator = indicatorSize();
-        const QRect caption = textRect(rect());
-        option.rect = QRect(0, caption.top() + (fontMetrics().height() - indicator.height()) / 2,
-                            indicator.width(), indicator.height());
-        painter.drawPrimitive(QStyle::PE_IndicatorRadioButton, option);
-
-        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                       QPalette::WindowText));
-        painter.drawText(caption, textFlags, text());
-        if (hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.rect = caption.adjusted(-1, 0, 1, 0);
-            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
-        }
-    }
-
-private:
-    static constexpr int margin = 2;
-    static constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-
-    QSize indicatorSize() const
-    {
-        return {style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, this),
-                style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, this)};
-    }
-
-    int labelSpacing() const
-    {
-        return style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, this);
-    }
-
-    // Where the caption stands inside `area`: right of the indicator, wrapped to the width left,
-    // centred vertically when it is shorter than the area.
-    QRect textRect(const QRect& area) const
-    {
-        const int left = indicatorSize().width() + labelSpacing();
-        const int width = qMax(1, area.width() - left - 2);
-        const QRect bounds =
-            fontMetrics().boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), textFlags, text());
-        const int height = qMax(bounds.height(), fontMetrics().height());
-        const int top =
-            area.height() >= QWIDGETSIZE_MAX ? margin : qMax(margin, (area.height() - height) / 2);
-        return {left, top, width, height};
-    }
-};
 
 } // namespace
 
@@ -165,11 +73,10 @@ void QuestionDialog::buildControls()
     layout->addWidget(m_lbl1);
 
     for (int k = 1; k <= maxAnswers; ++k) {
-        auto* option = new AnswerOption(this);
+        auto* option = new WrappingRadioButton(this);
         option->setObjectName(u"opt%1"_s.arg(k));
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
         // A hidden answer keeps its place: the others never move.
+        QSizePolicy policy = option->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         option->setSizePolicy(policy);
         option->setMinimumHeight(twipsToPixels(optionHeightTwips[std::size_t(k - 1)], dpi));
@@ -236,7 +143,7 @@ void QuestionDialog::showScreen()
     m_lbl1->setText(m_interview->text());
     const bool question = m_interview->screen() == Interview::Screen::Question;
     for (int k = 1; k <= maxAnswers; ++k) {
-        auto* option = static_cast<AnswerOption*>(m_options.at(k - 1));
+        auto* option = static_cast<WrappingRadioButton*>(m_options.at(k - 1));
         const NullableText caption = m_interview->answer(k);
         if (caption)
             option->setCaption(*caption);
