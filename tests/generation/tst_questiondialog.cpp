@@ -56,6 +56,7 @@ private slots:
     void closing_data();
     void closing();
     void choosingAnAnswerHandsTheFocusToOk();
+    void arrowKeysMoveBetweenAnswers();
     void longTextsStayReadable();
     void mainWindowIsMinimizedWithTheDialog();
 
@@ -198,6 +199,7 @@ void TestQuestionDialog::choosingAnAnswerHandsTheFocusToOk()
     WindowScript script;
     script.whenShown(u"question1"_s, [&](QWidget* dialog) {
         dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
         userClick(option(dialog, 2));
         if (QWidget* focus = QApplication::focusWidget())
             focusAfterClick = focus->objectName();
@@ -208,6 +210,22 @@ void TestQuestionDialog::choosingAnAnswerHandsTheFocusToOk()
     QCOMPARE(runDialog(script, u"Fees"_s), int(QDialog::Accepted));
     QCOMPARE(focusAfterClick, u"cmd1"_s);
     QCOMPARE(m_state->responses(), (QList<qint16>{2, 1}));
+}
+
+void TestQuestionDialog::arrowKeysMoveBetweenAnswers()
+{
+    WindowScript script;
+    script.whenShown(u"question1"_s, [](QWidget* dialog) {
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        option(dialog, 1)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        dialog->close();
+    });
+    runDialog(script, u"Fees"_s);
+    QCOMPARE(m_state->responses(), QList<qint16>{3});
 }
 
 void TestQuestionDialog::longTextsStayReadable()
