@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -206,6 +208,11 @@ void ContractLayout::buildContract(OutputSurface& p)
     s.closeRecordFile();
     if (onWindow)
         s.shownPage = 0;
+}
+
+int laidOutPages(const GenerationState& state)
+{
+    return int(std::max<qsizetype>(state.pageStarts().size() - 1, 0));
 }
 
 // ---- Drawing one page on the window -------------------------------------------------------------

@@ -36,9 +36,12 @@ public:
     // Lays out one piece (`sentence`, already substituted, tagged `para`) during a generation run.
     // The caller sets state.lineLen to 0 first.
     void outit(const QString& sentence, const QString& para, OutputSurface& p);
-    // Draws page `lpage` (from 0) on the window, header and footer included.
+    // Draws page `lpage` (from 0) on the window, header and footer included. When `lpage` is the
+    // last page, or names no page at all (an empty run), the window's disableNext() is called
+    // once; a page that names no page is left empty.
     void partial(int lpage, OutputSurface& window);
-    // Draws the part of one piece that belongs to page `lpage`, from state.lineStart.
+    // Draws the part of one piece that belongs to page `lpage`, from state.lineStart, and stops
+    // where the next page begins (then sets state.pageDone and draws the footer).
     void partoutit(const QString& sentence, const QString& para, int lpage, OutputSurface& window);
     // The contract header: office name, address, phone, the rules and "AGREEMENT".
     void drawHeader(OutputSurface& p);
@@ -48,9 +51,6 @@ public:
 
     // The generation run onto `p`; the free function buildContract() below runs it.
     void buildContract(OutputSurface& p);
-
-    // The line breaker, for tests and measurements.
-    const LineBreaker& lineBreaker() const { return m_breaker; }
 
 private:
     QString substitute(const NullableText& column, int pageIndex, bool fillFields) const;
@@ -72,6 +72,10 @@ private:
 // The generation run: every record of the state's temporary record file, in order, laid out onto
 // `p` with its header and the contract type's pieces for the state's responses. On the window it
 // rebuilds the page start table and leaves shownPage 0; on a printer each record ends its own
-// document (endDoc). A run over an empty record file lays out nothing and leaves the page start
-// table empty.
+// document (endDoc), which ends with the footer. A run over an empty record file, or one that
+// cannot be read, lays out nothing and leaves the page start table empty.
 void buildContract(GenerationState& state, AppContext& context, OutputSurface& p);
+
+// The number of pages the last window run laid out: one less than the page start table holds
+// (its last entry is the empty one after the last page); 0 when the run laid out nothing.
+int laidOutPages(const GenerationState& state);

@@ -227,6 +227,7 @@ void TestContractLayout::twoRecordsOfTwoPages()
                                     {firstTag, u"0"_s, u"24"_s, u"1"_s},
                                     {}};
     QCOMPARE(f.state.pageStarts(), expected);
+    QCOMPARE(laidOutPages(f.state), 4);
     QCOMPARE(f.state.pageNo, 5);
     QCOMPARE(f.state.recNo, 2);
     QCOMPARE(f.state.shownPage, 0);
@@ -531,7 +532,8 @@ void TestContractLayout::emptyRecordFileLaysOutNothing()
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
     buildContract(f.state, f.context, window);
     QVERIFY(window.operations().isEmpty());
-    QVERIFY(f.state.pageStarts().isEmpty()); // what the window checks to tell an empty run
+    QVERIFY(f.state.pageStarts().isEmpty());
+    QCOMPARE(laidOutPages(f.state), 0);
     QCOMPARE(f.state.pageNo, 1);
 
     // Drawing a page of it shows an empty page that is the last one.
