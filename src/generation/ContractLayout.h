@@ -1,10 +1,25 @@
 #pragma once
 
+#include "generation/LineBreaker.h"
+#include "store/StoreRows.h"
+
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 class AppContext;
 class GenerationState;
 class OutputSurface;
+
+// Where text goes on a surface, in twips, from the surface's kind and size.
+struct PageGeometry {
+    double bodyLeft;    // left edge of every body line
+    double wrapLimit;   // a line must be narrower than this
+    double pageBreakY;  // the page breaks when, after a line, currentY is greater than this
+    double footerRuleY; // height of the footer's rule
+};
+PageGeometry pageGeometry(const OutputSurface& p);
 
 // Lays contract text out in lines and pages on an OutputSurface. It shares the layout cursor and
 // the page start table of one GenerationState and reads the contract type and the office profile
@@ -31,9 +46,27 @@ public:
     // The footer of page `pageIndex` (from 0): the rule, the date and, on the window, the number.
     void drawFooter(OutputSurface& p, int pageIndex);
 
+    // The generation run onto `p`; the free function buildContract() below runs it.
+    void buildContract(OutputSurface& p);
+
+    // The line breaker, for tests and measurements.
+    const LineBreaker& lineBreaker() const { return m_breaker; }
+
 private:
+    QString substitute(const NullableText& column, int pageIndex, bool fillFields) const;
+    bool fillsFieldsOfPage(int lpage) const;
+    QList<ContractTypeRow> contractRows();
+    UserInfoRow officeProfile();
+    void signalLastPage(OutputSurface& window);
+
     GenerationState& m_state;
     AppContext& m_context;
+    LineBreaker m_breaker;
+    // Read once per generation run, not once per record.
+    std::optional<UserInfoRow> m_runProfile;
+    std::optional<QList<ContractTypeRow>> m_runRows;
+    // disableNext() was called for the page being drawn.
+    bool m_lastPageSignalled = false;
 };
 
 // The generation run: every record of the state's temporary record file, in order, laid out onto
