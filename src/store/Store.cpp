@@ -246,6 +246,23 @@ bool Store::createContractType(const QString& name)
         && transaction.commit();
 }
 
+bool Store::writeContractTypeRow(const QString& type, const ContractTypeRow& row)
+{
+    const QStringList columns = contractTypeColumnNames();
+    QSqlQuery query(database());
+    query.prepare(u"INSERT OR REPLACE INTO %1 (%2) VALUES (%3)"_s.arg(
+        quoteIdentifier(type), columns.join(u", "_s),
+        QStringList(columns.size(), u"?"_s).join(u", "_s)));
+    query.addBindValue(row.forder);
+    query.addBindValue(toVariant(row.fquests));
+    for (int i = 0; i < maxAnswers; ++i) {
+        query.addBindValue(toVariant(row.fansw[i]));
+        query.addBindValue(toVariant(row.ftext[i]));
+    }
+    query.addBindValue(toVariant(row.fend));
+    return exec(query);
+}
+
 std::optional<QList<ContractTypeRow>> Store::contractTypeRows(const QString& type)
 {
     QSqlQuery query(database());

@@ -56,6 +56,8 @@ public:
     // Nothing is left behind when it fails.
     bool createContractType(const QString& name);
 
+    // Writes a row of a contract-type table, replacing the row of the same Forder.
+    bool writeContractTypeRow(const QString& type, const ContractTypeRow& row);
     // All rows of a contract-type table ordered by Forder; nullopt when the table cannot be read.
     std::optional<QList<ContractTypeRow>> contractTypeRows(const QString& type);
 

@@ -24,6 +24,7 @@ private slots:
     void failedStatementLeavesNothingHalfWritten();
     void newContractTypeHasOnlyItsOpeningRow();
     void contractTypeKeyRefusesNullAndDuplicates();
+    void contractTypeRowsRoundTrip();
     void tableNamesCompareWithoutRegardToCase();
     void hostileTableNamesStayOneIdentifier_data();
     void hostileTableNamesStayOneIdentifier();
@@ -195,6 +196,30 @@ void TestStore::contractTypeKeyRefusesNullAndDuplicates()
                    {1, u"How many children?"_s, QString(150, u'a')}));
     QVERIFY(!insert(u"INSERT INTO Fees (Forder, Fansw1) VALUES (?, ?)"_s, {2, QString(151, u'a')}));
     QCOMPARE(m_store->contractTypeRows(u"Fees"_s)->size(), 2);
+}
+
+void TestStore::contractTypeRowsRoundTrip()
+{
+    QVERIFY(m_store->createContractType(u"Fees"_s));
+    ContractTypeRow question;
+    question.forder = 1;
+    question.fquests = u"How many days?"_s;
+    question.fansw[0] = u"Five"_s;
+    question.ftext[0] = u"Full-time care.\r\nFees <<F6>>."_s;
+    question.fansw[6] = u"One"_s;
+    question.fend = u" "_s;
+    QVERIFY(m_store->writeContractTypeRow(u"Fees"_s, question));
+
+    ContractTypeRow opening;
+    opening.fend = u"This agreement is made between"_s;
+    QVERIFY(m_store->writeContractTypeRow(u"Fees"_s, opening)); // replaces the opening row
+
+    QCOMPARE(*m_store->contractTypeRows(u"Fees"_s), (QList<ContractTypeRow>{opening, question}));
+
+    ContractTypeRow empty = question;
+    empty.fansw[1] = u""_s; // the store refuses zero-length text; the row stays as it was
+    QVERIFY(!m_store->writeContractTypeRow(u"Fees"_s, empty));
+    QCOMPARE(m_store->contractTypeRows(u"Fees"_s)->at(1), question);
 }
 
 void TestStore::tableNamesCompareWithoutRegardToCase()
