@@ -48,7 +48,7 @@ bool ContractFixture::writeContractType(int questions, int clauseLines)
     for (int q = 1; q <= questions; ++q) {
         QStringList clauses;
         for (int line = 1; line <= clauseLines; ++line)
-            clauses << u"Clause %1.%2: the parent agrees to the terms of this part."_s.arg(q).arg(
+            clauses << u"Clause %1.%2: the parent agrees to the terms set out here."_s.arg(q).arg(
                 line);
         if (!insert(q, u"Question %1"_s.arg(q), u"Yes"_s,
                     u"Answer %1 applies to <<F2>> <<F1>>."_s.arg(q), clauses.join(u"\r\n"_s)))
