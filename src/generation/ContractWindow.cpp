@@ -4,6 +4,7 @@
 #include "generation/ExportFile.h"
 #include "generation/PainterSurface.h"
 #include "generation/PdfExport.h"
+#include "generation/Printing.h"
 #include "shell/Twips.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
@@ -12,7 +13,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -47,44 +47,6 @@ QFont windowFont(double points)
     font.setBold(true);
     return font;
 }
-
-// Sends the printer's jobs where the user chose. A printer that prints to a file gets one file per
-// job: the first under the chosen name, the next ones numbered ("contracts-2.pdf"), so that a job
-// never replaces the one before it.
-class PrinterSink final : public DocumentSink {
-public:
-    PrinterSink(QPrinter& printer, QStringList documentNames)
-        : m_printer(printer), m_outputFile(printer.outputFileName()),
-          m_names(std::move(documentNames))
-    {
-    }
-    ~PrinterSink() override { m_printer.setOutputFileName(m_outputFile); }
-
-    QPagedPaintDevice* beginDocument() override
-    {
-        if (!m_outputFile.isEmpty() && m_jobs > 0) {
-            const QFileInfo info(m_outputFile);
-            const QString suffix = info.suffix().isEmpty() ? QString() : u"."_s + info.suffix();
-            m_printer.setOutputFileName(info.dir().filePath(
-                u"%1-%2%3"_s.arg(info.completeBaseName()).arg(m_jobs + 1).arg(suffix)));
-        }
-        if (m_jobs < m_names.size())
-            m_printer.setDocName(m_names.at(m_jobs));
-        return &m_printer;
-    }
-    bool endDocument() override
-    {
-        ++m_jobs;
-        return m_printer.printerState() != QPrinter::Error;
-    }
-    QString errorString() const override { return u"The printer reported an error."_s; }
-
-private:
-    QPrinter& m_printer;
-    QString m_outputFile;
-    QStringList m_names;
-    int m_jobs = 0;
-};
 
 } // namespace
 
@@ -304,20 +266,7 @@ void ContractWindow::print()
         m_state.closeRecordFile();
 
     // One print job per record, each named after the contract and the record it holds.
-    QStringList names;
-    const QString identifier =
-        textOrEmpty(m_context.storeDb().userInfo().value_or(UserInfoRow{}).identifier);
-    for (const QString& line : readExportLines(m_state.tempFilename).value_or(QStringList{}))
-        names << contractDocumentName(m_state.dbase, identifyRecord(line, identifier));
-
-    QString failure;
-    {
-        PrinterSink sink(printer(), names);
-        DocumentSurface surface(printer().pageLayout(), sink);
-        buildContract(m_state, m_context, surface);
-        if (!surface.ok())
-            failure = surface.errorString();
-    }
+    const QString failure = printContracts(m_context, m_state, printer());
 
     // The printer run rebuilt the page start table for paper: lay the window out again and go
     // back to the page that was on show.

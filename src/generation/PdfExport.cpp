@@ -138,6 +138,8 @@ QPagedPaintDevice* PdfExportSink::beginDocument()
                                  ? m_baseNames.at(m_index)
                                  : pdfFileBaseName(m_fallback, QString::number(m_index + 1));
     m_path = nextFreePath(baseName);
+    if (m_started)
+        m_started(m_index);
     m_file = std::make_unique<QSaveFile>(m_path);
     if (!m_file->open(QIODevice::WriteOnly)) {
         m_error = u"The file %1 could not be written: %2"_s.arg(QDir::toNativeSeparators(m_path),
@@ -178,7 +180,8 @@ bool PdfExportSink::endDocument()
 PdfExportResult exportContractsToPdf(AppContext& context, const QString& folder,
                                      const QString& contractType, const QList<qint16>& responses,
                                      const QStringList& recordLines,
-                                     const QString& identifierTemplate, const QPageLayout& layout)
+                                     const QString& identifierTemplate, const QPageLayout& layout,
+                                     const std::function<void(int)>& documentStarted)
 {
     PdfExportResult result;
     if (!QFileInfo(folder).isDir()) {
@@ -208,6 +211,7 @@ PdfExportResult exportContractsToPdf(AppContext& context, const QString& folder,
 
     PdfExportSink sink(folder, baseNames, contractType, layout);
     sink.setTitles(titles);
+    sink.setDocumentStarted(documentStarted);
     {
         DocumentSurface surface(layout, sink);
         buildContract(state, context, surface);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class AppContext;
@@ -43,6 +44,8 @@ public:
 
     // Document titles, by document number like the names; optional.
     void setTitles(const QStringList& titles) { m_titles = titles; }
+    // Called with the document's number, from 0, as each document begins.
+    void setDocumentStarted(std::function<void(int)> started) { m_started = std::move(started); }
 
     QPagedPaintDevice* beginDocument() override;
     bool endDocument() override;
@@ -57,6 +60,7 @@ private:
     QString m_folder;
     QStringList m_baseNames;
     QStringList m_titles;
+    std::function<void(int)> m_started;
     QString m_fallback;
     QPageLayout m_layout;
     int m_index = 0;
@@ -81,8 +85,10 @@ struct PdfExportResult {
 // temporary record file that is removed before this returns. Like printing, the run reads
 // exportConfigured of `context` and clears it on a malformed record, after which no further record
 // is written. Files written before a failure stay; the one being written is dropped.
+// `documentStarted`, when given, hears the record number (from 0) as each file begins.
 PdfExportResult exportContractsToPdf(AppContext& context, const QString& folder,
                                      const QString& contractType, const QList<qint16>& responses,
                                      const QStringList& recordLines,
                                      const QString& identifierTemplate,
-                                     const QPageLayout& layout = defaultPdfPageLayout());
+                                     const QPageLayout& layout = defaultPdfPageLayout(),
+                                     const std::function<void(int)>& documentStarted = {});
