@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
 #include "ConsoleUiServices.h"
+#include "generation/ContractWindow.h"
+#include "generation/MultipleRecordsWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/QtUiServices.h"
 #include "shell/UserInfoDialog.h"
@@ -169,6 +171,12 @@ int windowProgram(QApplication& app, const QStringList& arguments)
         // OK reopens the store; when the store it names cannot be opened the program ends.
         if (UserInfoDialog::showModal(context, &mainWindow) == UserInfoDialog::StoreUnavailable)
             QCoreApplication::exit(exitSuccess);
+    });
+    // New Contracts: the interview and the record loop for the chosen type, each contract shown
+    // in a contract window.
+    mainWindow.setContractStarter([&](const QString& type) {
+        MultipleRecordsWindow::start(context, type, contractWindowFactory<ContractWindow>(),
+                                     &mainWindow);
     });
     mainWindow.show();
     return app.exec();
