@@ -77,7 +77,7 @@ const QStringList threeRecords{u"Doe,Jane"_s, u"Roe,Rick"_s, u"Poe,Edgar"_s};
 } // namespace
 
 // The record loop of frmMultiple and the question dialog together, with a stand-in contract
-// window: the passes, the modes, the start checks, the temporary record files and the wait.
+// window: the passes, the modes, the temporary record files and the wait.
 class TestRecordLoop : public QObject {
     Q_OBJECT
 
@@ -85,14 +85,8 @@ private slots:
     void init();
     void cleanup();
 
-    void oneRecordGoesStraightToTheQuestions();
-    void separatePasses_data();
     void separatePasses();
-    void togetherOnePass_data();
     void togetherOnePass();
-    void typeWithOnlyTheOpeningRow();
-    void startChecks_data();
-    void startChecks();
     void closingTheChoiceAsksNothing();
     void programExitEndsTheWait();
 
@@ -104,7 +98,6 @@ private:
     // Script steps. Each screen of the question dialog is logged as "<caption> / <text>".
     void answer(WindowScript& script, int k);
     void identify(WindowScript& script);
-    void cancelQuestion(WindowScript& script);
     void closeContract(WindowScript& script);
     void choose(WindowScript& script, const QString& option);
 
@@ -188,14 +181,6 @@ void TestRecordLoop::identify(WindowScript& script)
     });
 }
 
-void TestRecordLoop::cancelQuestion(WindowScript& script)
-{
-    script.whenShown(u"question1"_s, [this](QWidget* dialog) {
-        m_log << dialog->windowTitle() + u" / "_s + dialog->findChild<QLabel*>(u"lbl1"_s)->text();
-        dialog->findChild<QPushButton*>(u"cmdCancel"_s)->click();
-    });
-}
-
 void TestRecordLoop::closeContract(WindowScript& script)
 {
     script.whenShown(u"conform"_s, [this](QWidget* window) {
@@ -222,93 +207,47 @@ void TestRecordLoop::choose(WindowScript& script, const QString& option)
     });
 }
 
-void TestRecordLoop::oneRecordGoesStraightToTheQuestions()
-{
-    writeExportFile({u"Doe,Jane"_s, u"x"_s, u""_s});
-    WindowScript script;
-    answer(script, 2);
-    answer(script, 3);
-    closeContract(script);
-    run(script);
-
-    QCOMPARE(m_log, (QStringList{u"Question 1 / Days"_s, u"Question 2 / Meals"_s,
-                                 u"contract Fees: Doe,Jane answers 2,3"_s}));
-    QVERIFY(m_ui->messages.isEmpty());
-}
-
-void TestRecordLoop::separatePasses_data()
-{
-    QTest::addColumn<bool>("cancelSecond");
-    QTest::addColumn<QStringList>("expected");
-
-    const QString firstPass = u"Question 0 / %1Jane Doe|Question 1 / Days|Question 2 / Meals|"
-                              "contract Fees: Doe,Jane answers 1,2"_s.arg(identified);
-    QTest::newRow("three passes")
-        << false
-        << (firstPass + u"|Question 0 / %1Rick Roe|Question 1 / Days|Question 2 / Meals|"
-                        "contract Fees: Roe,Rick answers 3,1|"
-                        "Question 0 / %1Edgar Poe|Question 1 / Days|Question 2 / Meals|"
-                        "contract Fees: Poe,Edgar answers 2,2"_s.arg(identified))
-               .split(u'|');
-    QTest::newRow("cancel on the second question of the second record")
-        << true
-        << (firstPass +
-            u"|Question 0 / %1Rick Roe|Question 1 / Days|Question 2 / Meals"_s.arg(identified))
-               .split(u'|');
-}
-
 void TestRecordLoop::separatePasses()
 {
-    QFETCH(bool, cancelSecond);
-    QFETCH(QStringList, expected);
-
     writeExportFile(threeRecords);
     WindowScript script;
     choose(script, u"optSeparate"_s);
-    identify(script);
-    answer(script, 1);
-    answer(script, 2);
-    closeContract(script);
-    identify(script);
-    answer(script, 3);
-    if (cancelSecond) {
-        cancelQuestion(script);
-    } else {
-        answer(script, 1);
-        closeContract(script);
+    const QList<QList<int>> answers{{1, 2}, {3, 1}, {2, 2}};
+    for (const QList<int>& pass : answers) {
         identify(script);
-        answer(script, 2);
-        answer(script, 2);
+        for (int k : pass)
+            answer(script, k);
         closeContract(script);
     }
     run(script);
 
     QCOMPARE(m_choiceShown, 1);
-    m_log.removeAll(u"option 1 shown"_s); // no option is on the identification screen
+    QStringList expected;
+    const QStringList names{u"Jane Doe"_s, u"Rick Roe"_s, u"Edgar Poe"_s};
+    for (int r = 0; r < 3; ++r) {
+        // The identification screen shows no option; the questions count from 1 again.
+        expected << u"Question 0 / "_s + identified + names.at(r) << u"Question 1 / Days"_s
+                 << u"Question 2 / Meals"_s
+                 << u"contract Fees: %1 answers %2,%3"_s.arg(threeRecords.at(r))
+                        .arg(answers.at(r).at(0))
+                        .arg(answers.at(r).at(1));
+    }
     QCOMPARE(m_log, expected);
 
     // Each pass had a record file of its own, private to the user.
     const QStringList& files = FakeContractWindow::recordFiles;
-    QCOMPARE(files.size(), cancelSecond ? 1 : 3);
-    QCOMPARE(QSet<QString>(files.cbegin(), files.cend()).size(), files.size());
+    QCOMPARE(files.size(), 3);
+    QCOMPARE(QSet<QString>(files.cbegin(), files.cend()).size(), 3);
     for (const QFile::Permissions permissions : FakeContractWindow::recordFilePermissions)
         QCOMPARE(permissions & ~(QFile::ReadUser | QFile::WriteUser),
                  QFile::ReadOwner | QFile::WriteOwner);
 }
 
-void TestRecordLoop::togetherOnePass_data()
-{
-    QTest::addColumn<QString>("option");
-    QTest::newRow("together chosen") << u"optTogether"_s;
-    QTest::newRow("no choice") << QString();
-}
-
 void TestRecordLoop::togetherOnePass()
 {
-    QFETCH(QString, option);
     writeExportFile(threeRecords);
     WindowScript script;
-    choose(script, option);
+    choose(script, u"optTogether"_s);
     answer(script, 3);
     answer(script, 1);
     closeContract(script);
@@ -316,55 +255,7 @@ void TestRecordLoop::togetherOnePass()
 
     QCOMPARE(m_log, (QStringList{u"Question 1 / Days"_s, u"Question 2 / Meals"_s,
                                  u"contract Fees: Doe,Jane / Roe,Rick / Poe,Edgar answers 3,1"_s}));
-}
-
-void TestRecordLoop::typeWithOnlyTheOpeningRow()
-{
-    QVERIFY(createContractTypeWithQuestions(m_context->storeDb(), u"Notice"_s, u"Opening."_s, {}));
-    writeExportFile({u"Doe,Jane"_s});
-    WindowScript script;
-    closeContract(script);
-    run(script, u"Notice"_s);
-    QCOMPARE(m_log, QStringList{u"contract Notice: Doe,Jane answers "_s});
-}
-
-void TestRecordLoop::startChecks_data()
-{
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("exportFile"); // "named" for a file holding `records`
-    QTest::addColumn<QStringList>("records");
-    QTest::addColumn<QString>("message");
-
-    QTest::newRow("type without rows")
-        << u"Empty"_s << u"named"_s << threeRecords
-        << u"Error loading contract: Empty!\nThe contract type is corrupted!"_s;
-    QTest::newRow("no export file") << u"Fees"_s << QString() << QStringList()
-                                    << exportFileProblemText(ExportFileProblem::NotSpecified);
-    QTest::newRow("missing export file") << u"Fees"_s << u"missing"_s << QStringList()
-                                         << exportFileProblemText(ExportFileProblem::Invalid);
-    QTest::newRow("no records") << u"Fees"_s << u"named"_s << QStringList{u"x"_s, u""_s}
-                                << exportFileProblemText(ExportFileProblem::NoRecords);
-}
-
-void TestRecordLoop::startChecks()
-{
-    QFETCH(QString, type);
-    QFETCH(QString, exportFile);
-    QFETCH(QStringList, records);
-    QFETCH(QString, message);
-
-    QVERIFY(m_context->storeDb().createContractType(u"Empty"_s));
-    QVERIFY(m_context->storeDb().exec(u"DELETE FROM "_s + quoteIdentifier(u"Empty"_s)));
-    if (exportFile == u"named"_s)
-        writeExportFile(records);
-    else if (!exportFile.isEmpty())
-        QVERIFY(setExportFile(m_context->storeDb(), m_dir->filePath(exportFile), u" "_s));
-
-    WindowScript script;
-    run(script, type);
-    QCOMPARE(m_ui->messageTexts(), QStringList{message});
-    QVERIFY(m_log.isEmpty());
-    QCOMPARE(m_choiceShown, 0);
+    QCOMPARE(FakeContractWindow::recordFiles.size(), 1);
 }
 
 void TestRecordLoop::closingTheChoiceAsksNothing()

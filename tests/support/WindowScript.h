@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -97,8 +98,13 @@ private:
             else
                 modal->close();
         }
-        if (QWidget* contract = visibleWindow(QStringLiteral("conform")))
-            contract->close();
+        // The contract window's own Close button closes without asking first.
+        if (QWidget* contract = visibleWindow(QStringLiteral("conform"))) {
+            if (auto* close = contract->findChild<QAbstractButton*>(QStringLiteral("cmdClose")))
+                close->click();
+            else
+                contract->close();
+        }
     }
 
     QList<Step> m_steps;
