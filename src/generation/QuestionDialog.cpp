@@ -132,7 +132,6 @@ int QuestionDialog::exec()
         break;
     }
     showScreen();
-    m_options.constFirst()->setFocus();
     centreOnScreen(*this);
     return QDialog::exec();
 }
@@ -149,8 +148,14 @@ void QuestionDialog::showScreen()
             option->setCaption(*caption);
         option->setVisible(question && caption);
     }
-    if (question)
+    // Answer 1 is chosen and has the focus, so the arrow keys choose another and Enter (OK is the
+    // default button) confirms.
+    if (question) {
         m_options.constFirst()->setChecked(true);
+        m_options.constFirst()->setFocus();
+    } else {
+        m_cmd1->setFocus();
+    }
     fitHeight();
 }
 

@@ -218,14 +218,15 @@ void TestQuestionDialog::arrowKeysMoveBetweenAnswers()
     script.whenShown(u"question1"_s, [](QWidget* dialog) {
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        option(dialog, 1)->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        dialog->close();
+        // Each question opens with the focus on answer 1.
+        for (int downs : {2, 1}) {
+            for (int i = 0; i < downs; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
     });
-    runDialog(script, u"Fees"_s);
-    QCOMPARE(m_state->responses(), QList<qint16>{3});
+    QCOMPARE(runDialog(script, u"Fees"_s), int(QDialog::Accepted));
+    QCOMPARE(m_state->responses(), (QList<qint16>{3, 2}));
 }
 
 void TestQuestionDialog::longTextsStayReadable()
