@@ -75,7 +75,9 @@ void WrappingRadioButton::paintEvent(QPaintEvent*)
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
-        focus.rect = caption.adjusted(-1, 0, 1, 0);
+        // Around the words, not the whole width the caption may use.
+        const QRect words = fontMetrics().boundingRect(caption, textFlags, text());
+        focus.rect = words.adjusted(-1, 0, 1, 0);
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
 }
