@@ -16,7 +16,8 @@ void AppContext::showUserInfoDialog()
 
 bool AppContext::openDataStore()
 {
-    m_dataPath = readSetting(configSection, dataPathValue);
+    m_dataPath = m_storeForThisRun ? *std::exchange(m_storeForThisRun, std::nullopt)
+                                   : readSetting(configSection, dataPathValue);
 
     if (m_dataPath.isEmpty()) {
         m_ui.message(u"The data path is not set!"_s);

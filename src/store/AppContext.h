@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class UiServices;
 
@@ -39,6 +40,11 @@ public:
     // program must end.
     bool openDataStore();
 
+    // Makes the next openDataStore() open `path` instead of the store named in the settings,
+    // without changing the settings: a store chosen for one run. Later calls (the user-information
+    // dialog's OK) go back to the settings.
+    void useStoreForThisRun(const QString& path) { m_storeForThisRun = path; }
+
 private:
     void showUserInfoDialog();
     bool openStoreFile();
@@ -46,6 +52,7 @@ private:
     UiServices& m_ui;
     Store m_store;
     QString m_dataPath;
+    std::optional<QString> m_storeForThisRun;
     bool m_exportConfigured = false;
     UserInfoDialog m_userInfoDialog;
     std::function<QDate()> m_clock;

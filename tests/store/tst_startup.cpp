@@ -33,6 +33,7 @@ private slots:
     void exportConfigured_data();
     void exportConfigured();
     void confirmedDialogReplacesTheOpenStore();
+    void storeForThisRunLeavesTheSettingAlone();
 
 private:
     // A user-information dialog that accepts `path`: it creates the store when missing, saves the
@@ -185,6 +186,25 @@ void TestStartup::confirmedDialogReplacesTheOpenStore()
     QVERIFY(context.openDataStore());
     QCOMPARE(context.storeDb().path(), second);
     QCOMPARE(context.dataPath(), second);
+}
+
+void TestStartup::storeForThisRunLeavesTheSettingAlone()
+{
+    const QString saved = m_dir->filePath(u"saved.dkt"_s);
+    const QString once = m_dir->filePath(u"once.dkt"_s);
+    QVERIFY(!tryCreateDatabase(saved));
+    QVERIFY(!tryCreateDatabase(once));
+    QVERIFY(writeSetting(u"Config"_s, u"Data"_s, saved));
+
+    AppContext context(*m_ui);
+    context.useStoreForThisRun(once);
+    QVERIFY(context.openDataStore());
+    QCOMPARE(context.storeDb().path(), once);
+    QCOMPARE(readSetting(u"Config"_s, u"Data"_s), saved);
+
+    // The dialog's OK reopens from the settings.
+    QVERIFY(context.openDataStore());
+    QCOMPARE(context.storeDb().path(), saved);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -1,0 +1,41 @@
+#include "ConsoleUiServices.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+MessageResult ConsoleUiServices::message(const QString& text, MessageButtons buttons, MessageIcon,
+                                         const QString&)
+{
+    ++m_messages;
+    std::fputs(qUtf8Printable(text + u'\n'), stderr);
+    switch (buttons) {
+    case MessageButtons::Ok:
+        return MessageResult::Ok;
+    case MessageButtons::YesNo:
+        return MessageResult::No;
+    case MessageButtons::YesNoCancel:
+        return MessageResult::Cancel;
+    }
+    return MessageResult::Cancel;
+}
+
+std::optional<QString> ConsoleUiServices::input(const QString&, const QString&)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> ConsoleUiServices::openFile(const QString&, FileChoice)
+{
+    return std::nullopt;
+}
+
+bool ConsoleUiServices::choosePrinter(QPrinter&)
+{
+    return false;
+}
+
+void ConsoleUiServices::processEvents()
+{
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shell/UiServices.h"
+
+// UI services for the command line: messages go to standard error, questions get their cautious
+// answer (No, Cancel) and nothing waits for a person.
+class ConsoleUiServices final : public UiServices {
+public:
+    MessageResult message(const QString& text, MessageButtons buttons, MessageIcon icon,
+                          const QString& title) override;
+    std::optional<QString> input(const QString& prompt, const QString& title) override;
+    std::optional<QString> openFile(const QString& filter, FileChoice choice) override;
+    bool choosePrinter(QPrinter& printer) override;
+    void processEvents() override;
+
+    // Number of messages written so far.
+    int messageCount() const { return m_messages; }
+
+private:
+    int m_messages = 0;
+};
