@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ConsoleUiServices.h"
+#include "saved/DeleteSavedContractDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/QtUiServices.h"
 #include "shell/UserInfoDialog.h"
@@ -170,6 +171,8 @@ int windowProgram(QApplication& app, const QStringList& arguments)
         if (UserInfoDialog::showModal(context, &mainWindow) == UserInfoDialog::StoreUnavailable)
             QCoreApplication::exit(exitSuccess);
     });
+    mainWindow.setDeleteSavedContractDialog(
+        [&] { DeleteSavedContractDialog::showModal(context, &mainWindow); });
     mainWindow.show();
     return app.exec();
 }
