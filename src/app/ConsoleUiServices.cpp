@@ -35,6 +35,11 @@ bool ConsoleUiServices::choosePrinter(QPrinter&)
     return false;
 }
 
+std::optional<QString> ConsoleUiServices::chooseFolder(const QString&)
+{
+    return std::nullopt;
+}
+
 void ConsoleUiServices::processEvents()
 {
     QCoreApplication::processEvents();

@@ -1,10 +1,25 @@
 #pragma once
 
+#include "generation/LineBreaker.h"
+#include "store/StoreRows.h"
+
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 class AppContext;
 class GenerationState;
 class OutputSurface;
+
+// Where text goes on a surface, in twips, from the surface's kind and size.
+struct PageGeometry {
+    double bodyLeft;    // left edge of every body line
+    double wrapLimit;   // a line must be narrower than this
+    double pageBreakY;  // the page breaks when, after a line, currentY is greater than this
+    double footerRuleY; // height of the footer's rule
+};
+PageGeometry pageGeometry(const OutputSurface& p);
 
 // Lays contract text out in lines and pages on an OutputSurface. It shares the layout cursor and
 // the page start table of one GenerationState and reads the contract type and the office profile
@@ -21,9 +36,12 @@ public:
     // Lays out one piece (`sentence`, already substituted, tagged `para`) during a generation run.
     // The caller sets state.lineLen to 0 first.
     void outit(const QString& sentence, const QString& para, OutputSurface& p);
-    // Draws page `lpage` (from 0) on the window, header and footer included.
+    // Draws page `lpage` (from 0) on the window, header and footer included. When `lpage` is the
+    // last page, or names no page at all (an empty run), the window's disableNext() is called
+    // once; a page that names no page is left empty.
     void partial(int lpage, OutputSurface& window);
-    // Draws the part of one piece that belongs to page `lpage`, from state.lineStart.
+    // Draws the part of one piece that belongs to page `lpage`, from state.lineStart, and stops
+    // where the next page begins (then sets state.pageDone and draws the footer).
     void partoutit(const QString& sentence, const QString& para, int lpage, OutputSurface& window);
     // The contract header: office name, address, phone, the rules and "AGREEMENT".
     void drawHeader(OutputSurface& p);
@@ -31,14 +49,33 @@ public:
     // The footer of page `pageIndex` (from 0): the rule, the date and, on the window, the number.
     void drawFooter(OutputSurface& p, int pageIndex);
 
+    // The generation run onto `p`; the free function buildContract() below runs it.
+    void buildContract(OutputSurface& p);
+
 private:
+    QString substitute(const NullableText& column, int pageIndex, bool fillFields) const;
+    bool fillsFieldsOfPage(int lpage) const;
+    QList<ContractTypeRow> contractRows();
+    UserInfoRow officeProfile();
+    void signalLastPage(OutputSurface& window);
+
     GenerationState& m_state;
     AppContext& m_context;
+    LineBreaker m_breaker;
+    // Read once per generation run, not once per record.
+    std::optional<UserInfoRow> m_runProfile;
+    std::optional<QList<ContractTypeRow>> m_runRows;
+    // disableNext() was called for the page being drawn.
+    bool m_lastPageSignalled = false;
 };
 
 // The generation run: every record of the state's temporary record file, in order, laid out onto
 // `p` with its header and the contract type's pieces for the state's responses. On the window it
 // rebuilds the page start table and leaves shownPage 0; on a printer each record ends its own
-// document (endDoc). A run over an empty record file lays out nothing and leaves the page start
-// table empty.
+// document (endDoc), which ends with the footer. A run over an empty record file, or one that
+// cannot be read, lays out nothing and leaves the page start table empty.
 void buildContract(GenerationState& state, AppContext& context, OutputSurface& p);
+
+// The number of pages the last window run laid out: one less than the page start table holds
+// (its last entry is the empty one after the last page); 0 when the run laid out nothing.
+int laidOutPages(const GenerationState& state);

@@ -153,6 +153,12 @@ public:
     // record that was read fills every placeholder with empty text. Reads the state only.
     QString fillPlaceholders(const QString& text, int pageIndex, bool exportConfigured) const;
 
+    // How the last generation run substituted each record's placeholders, by record index: true
+    // when they were filled from the record, false when they were removed (no export file, or a
+    // malformed record line seen). Pages are drawn with the same substitution as the run that
+    // laid them out, so a record laid out before a malformed line keeps its fields on screen.
+    QList<bool> runFilledFields;
+
     // ---- Layout cursor and page state ----
 
     int pageNo = 1;          // page being laid out, from 1; entry pageNo - 1 is the current one

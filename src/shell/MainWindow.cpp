@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -46,7 +47,15 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(line);
-    layout->addStretch();
+    // The window is otherwise empty: say where the work starts.
+    auto* hint = new QLabel(u"Choose a contract type from the New Contracts menu to write "
+                            "contracts.\nPress F1 for help."_s,
+                            client);
+    hint->setObjectName(u"lblHint"_s);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    hint->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(hint, 1);
     setCentralWidget(client);
 
     buildMenus();

@@ -89,6 +89,14 @@ bool QtUiServices::choosePrinter(QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+std::optional<QString> QtUiServices::chooseFolder(const QString& title)
+{
+    const QString folder = QFileDialog::getExistingDirectory(dialogOwner(), title);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
 void QtUiServices::processEvents()
 {
     QCoreApplication::processEvents();

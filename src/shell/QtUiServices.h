@@ -10,5 +10,6 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title) override;
     std::optional<QString> openFile(const QString& filter, FileChoice choice) override;
     bool choosePrinter(QPrinter& printer) override;
+    std::optional<QString> chooseFolder(const QString& title) override;
     void processEvents() override;
 };

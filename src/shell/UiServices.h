@@ -41,6 +41,9 @@ public:
     // then set on `printer`.
     virtual bool choosePrinter(QPrinter& printer) = 0;
 
+    // The folder dialog: an existing folder chosen under `title`; nullopt on Cancel.
+    virtual std::optional<QString> chooseFolder(const QString& title) = 0;
+
     // Lets pending window events run while the caller waits.
     virtual void processEvents() = 0;
 };

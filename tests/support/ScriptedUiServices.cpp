@@ -41,6 +41,15 @@ bool ScriptedUiServices::choosePrinter(QPrinter&)
     return false;
 }
 
+std::optional<QString> ScriptedUiServices::chooseFolder(const QString& title)
+{
+    folderTitles << title;
+    if (!folderAnswers.isEmpty())
+        return folderAnswers.dequeue();
+    ++unanswered;
+    return std::nullopt;
+}
+
 void ScriptedUiServices::processEvents()
 {
     QCoreApplication::processEvents();

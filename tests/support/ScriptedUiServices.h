@@ -24,18 +24,21 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title) override;
     std::optional<QString> openFile(const QString& filter, FileChoice choice) override;
     bool choosePrinter(QPrinter& printer) override;
+    std::optional<QString> chooseFolder(const QString& title) override;
     void processEvents() override;
 
     QList<Message> messages;
     QStringList inputPrompts;
     QStringList fileFilters;
     int printerDialogs = 0;
+    QStringList folderTitles;
     int unanswered = 0;
 
     QQueue<MessageResult> messageAnswers;
     QQueue<std::optional<QString>> inputAnswers;
     QQueue<std::optional<QString>> fileAnswers;
     QQueue<bool> printerAnswers;
+    QQueue<std::optional<QString>> folderAnswers;
 
     QStringList messageTexts() const;
 };

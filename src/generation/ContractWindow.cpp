@@ -1,0 +1,375 @@
+#include "generation/ContractWindow.h"
+
+#include "generation/ContractLayout.h"
+#include "generation/ExportFile.h"
+#include "generation/PainterSurface.h"
+#include "generation/PdfExport.h"
+#include "generation/Printing.h"
+#include "shell/Twips.h"
+#include "shell/UiServices.h"
+#include "shell/WindowPlacement.h"
+#include "store/AppContext.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Window and control geometry in twips. The button row keeps its left buttons where they are and
+// its right buttons at a fixed distance from the right edge; it sits just above the bottom edge.
+constexpr int initialWidth = 9480;
+constexpr int initialHeight = 5820;
+constexpr int smallestWidth = 9480; // the six buttons side by side
+constexpr int smallestHeight = 4000;
+constexpr int buttonWidth = 1425;
+constexpr int buttonHeight = 415;
+constexpr int buttonBottomMargin = 120;
+constexpr int nextLeft = 0;
+constexpr int prevLeft = 1485;
+constexpr int refreshLeft = 3090;
+constexpr int printFromRight = 4890;
+constexpr int saveFromRight = 3285;
+constexpr int closeFromRight = 1680;
+
+const QString refreshingCaption = u"Refreshing Contract ..."_s;
+
+QFont windowFont(double points)
+{
+    QFont font(u"MS Sans Serif"_s);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+// The page on show: the window surface. It paints by drawing the page from its start.
+class ContractWindow::PageArea final : public QWidget {
+public:
+    explicit PageArea(ContractWindow& window) : QWidget(&window), m_window(window)
+    {
+        setObjectName(u"pageArea"_s);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        PainterSurface surface(OutputSurface::Kind::Window, m_window.pageSizeInTwips());
+        surface.setPainter(&painter);
+        m_window.drawPage(surface);
+    }
+
+private:
+    ContractWindow& m_window;
+};
+
+ContractWindow::ContractWindow(AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(context)
+{
+    setObjectName(u"conform"_s);
+    setWindowTitle(u"Contract"_s);
+    setFont(windowFont(8.25));
+
+    m_pageArea = new PageArea(*this);
+
+    m_cmdnext = addButton(u"cmdnext"_s, u"Next Page"_s, false);
+    m_cmdprev = addButton(u"cmdprev"_s, u"Previous Page"_s, false);
+    m_cmdrefresh = addButton(u"cmdrefresh"_s, u"Refresh"_s, false);
+    m_cmdprint = addButton(u"cmdprint"_s, u"Print"_s, true);
+    m_cmdsave = addButton(u"cmdsave"_s, u"Save"_s, true);
+    m_cmdClose = addButton(u"cmdClose"_s, u"Close"_s, true);
+
+    connect(m_cmdnext, &QPushButton::clicked, this, &ContractWindow::nextPage);
+    connect(m_cmdprev, &QPushButton::clicked, this, &ContractWindow::previousPage);
+    connect(m_cmdrefresh, &QPushButton::clicked, this, &ContractWindow::refresh);
+    connect(m_cmdprint, &QPushButton::clicked, this, &ContractWindow::print);
+    connect(m_cmdsave, &QPushButton::clicked, this, &ContractWindow::save);
+    connect(m_cmdClose, &QPushButton::clicked, this, &ContractWindow::closeWithoutQuestion);
+    m_cmdsave->setEnabled(false);
+    m_cmdnext->setEnabled(false);
+    m_cmdprev->setEnabled(false);
+
+    const auto addShortcut = [this](const QKeySequence& keys, QPushButton* button) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, button, &QPushButton::animateClick);
+        addAction(action);
+    };
+    addShortcut(QKeySequence(Qt::Key_PageDown), m_cmdnext);
+    addShortcut(QKeySequence(Qt::Key_PageUp), m_cmdprev);
+    addShortcut(QKeySequence(Qt::Key_F5), m_cmdrefresh);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), m_cmdprint);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), m_cmdsave);
+
+    // Right-click anywhere on the window (the buttons pass the request on) offers the export.
+    m_exportPdf = new QAction(u"Export PDF..."_s, this);
+    m_exportPdf->setObjectName(u"actExportPdf"_s);
+    m_exportPdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(m_exportPdf, &QAction::triggered, this, &ContractWindow::exportPdf);
+    addAction(m_exportPdf);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_pageArea->setToolTip(u"Right-click for Export PDF..."_s);
+
+    const qreal dpi = logicalDpiX();
+    setMinimumSize(twipsToPixels(smallestWidth, dpi), twipsToPixels(smallestHeight, logicalDpiY()));
+    resizeInTwips(*this, initialWidth, initialHeight);
+    placeControls();
+    centreOnScreen(*this);
+}
+
+ContractWindow::~ContractWindow()
+{
+    m_state.removeRecordFile();
+}
+
+QPushButton* ContractWindow::addButton(const QString& name, const QString& caption, bool large)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    if (large)
+        button->setFont(windowFont(9.75));
+    return button;
+}
+
+void ContractWindow::placeControls()
+{
+    const qreal dpiX = logicalDpiX();
+    const qreal dpiY = logicalDpiY();
+    const int width = pixelsToTwips(this->width(), dpiX);
+    const int height = pixelsToTwips(this->height(), dpiY);
+    const int top = height - (buttonHeight + buttonBottomMargin);
+
+    const auto place = [&](QPushButton* button, int left) {
+        button->setGeometry(twipsToPixels(left, dpiX), twipsToPixels(top, dpiY),
+                            twipsToPixels(buttonWidth, dpiX), twipsToPixels(buttonHeight, dpiY));
+        button->raise();
+    };
+    place(m_cmdnext, nextLeft);
+    place(m_cmdprev, prevLeft);
+    place(m_cmdrefresh, refreshLeft);
+    place(m_cmdprint, width - printFromRight);
+    place(m_cmdsave, width - saveFromRight);
+    place(m_cmdClose, width - closeFromRight);
+
+    // The page is the whole client area; the buttons lie on it below the footer.
+    m_pageArea->setGeometry(rect());
+}
+
+void ContractWindow::setSaveHandler(SaveHandler handler)
+{
+    m_saveHandler = std::move(handler);
+    m_cmdsave->setEnabled(bool(m_saveHandler));
+}
+
+QPrinter& ContractWindow::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+QSizeF ContractWindow::pageSizeInTwips() const
+{
+    return {m_pageArea->width() * qreal(twipsPerInch) / m_pageArea->logicalDpiX(),
+            m_pageArea->height() * qreal(twipsPerInch) / m_pageArea->logicalDpiY()};
+}
+
+bool ContractWindow::hasPage(int page) const
+{
+    // Entries of pages hold numbers; the spare entry after the last page holds none.
+    return page >= 0 && m_state.pageStartNumber(page, 2).has_value();
+}
+
+void ContractWindow::updatePagingButtons()
+{
+    // Next Page goes off on the last page whatever that page holds, so it never leads to the
+    // spare entry; with no page at all both buttons are off.
+    m_cmdnext->setEnabled(hasPage(m_state.shownPage) && hasPage(m_state.shownPage + 1));
+    m_cmdprev->setEnabled(hasPage(m_state.shownPage) && m_state.shownPage >= 1);
+}
+
+void ContractWindow::drawPage(OutputSurface& surface)
+{
+    surface.setDisableNextHandler([this] { m_cmdnext->setEnabled(false); });
+    if (!hasPage(m_state.shownPage)) {
+        surface.cls();
+        return;
+    }
+    ContractLayout(m_state, m_context).partial(m_state.shownPage, surface);
+}
+
+void ContractWindow::refresh()
+{
+    setWindowTitle(refreshingCaption);
+    if (m_context.exportConfigured())
+        m_state.closeRecordFile();
+
+    // The invisible run only measures: the same fonts as the drawing, no painter.
+    PainterSurface surface(OutputSurface::Kind::Window, pageSizeInTwips());
+    buildContract(m_state, m_context, surface);
+
+    m_state.shownPage = 0;
+    updatePagingButtons();
+    m_pageArea->update();
+    setWindowTitle(m_state.dbase + u" Contract"_s);
+}
+
+void ContractWindow::nextPage()
+{
+    if (!hasPage(m_state.shownPage + 1))
+        return;
+    ++m_state.shownPage;
+    updatePagingButtons();
+    m_pageArea->update();
+}
+
+void ContractWindow::previousPage()
+{
+    if (m_state.shownPage <= 0 || !hasPage(m_state.shownPage - 1))
+        return;
+    --m_state.shownPage;
+    updatePagingButtons();
+    m_pageArea->update();
+}
+
+void ContractWindow::save()
+{
+    if (m_saveHandler)
+        m_saveHandler(*this);
+}
+
+void ContractWindow::print()
+{
+    UiServices& ui = m_context.ui();
+    const bool wasVisible = isVisible();
+    hide();
+    const bool chosen = ui.choosePrinter(printer());
+    ui.processEvents();
+    if (!chosen) {
+        ui.message(u"You must select a printer to print."_s, MessageButtons::Ok, MessageIcon::None);
+        if (wasVisible)
+            showAgainOnSamePage();
+        return;
+    }
+
+    if (m_context.exportConfigured())
+        m_state.closeRecordFile();
+
+    // One print job per record, each named after the contract and the record it holds.
+    const QString failure = printContracts(m_context, m_state, printer());
+
+    // The printer run rebuilt the page start table for paper: lay the window out again and go
+    // back to the page that was on show.
+    const int shown = m_state.shownPage;
+    refresh();
+    m_state.shownPage = hasPage(shown) ? shown : 0;
+    updatePagingButtons();
+    if (wasVisible)
+        showAgainOnSamePage();
+
+    if (!failure.isEmpty())
+        ui.message(u"The contracts could not be printed.\n"_s + failure, MessageButtons::Ok,
+                   MessageIcon::Exclamation);
+}
+
+void ContractWindow::exportPdf()
+{
+    UiServices& ui = m_context.ui();
+    const std::optional<QString> folder = ui.chooseFolder(u"Export PDF"_s);
+    if (!folder)
+        return;
+
+    const QStringList lines = readExportLines(m_state.tempFilename).value_or(QStringList{});
+    if (lines.isEmpty()) {
+        ui.message(u"There is no contract to export."_s, MessageButtons::Ok,
+                   MessageIcon::Exclamation, u"Export PDF"_s);
+        return;
+    }
+    const QString identifier =
+        textOrEmpty(m_context.storeDb().userInfo().value_or(UserInfoRow{}).identifier);
+    const PdfExportResult result = exportContractsToPdf(m_context, *folder, m_state.dbase,
+                                                        m_state.responses(), lines, identifier);
+
+    const QString where = QDir::toNativeSeparators(*folder);
+    QString text = result.files.size() == 1
+                       ? u"1 PDF file was written to %1."_s.arg(where)
+                       : u"%1 PDF files were written to %2."_s.arg(result.files.size()).arg(where);
+    if (!result.ok())
+        text = u"The export stopped: %1\n%2"_s.arg(result.errorString, text);
+    ui.message(text, MessageButtons::Ok, result.ok() ? MessageIcon::None : MessageIcon::Exclamation,
+               u"Export PDF"_s);
+}
+
+void ContractWindow::showAgainOnSamePage()
+{
+    m_refreshOnShow = false;
+    show();
+    m_refreshOnShow = true;
+    m_pageArea->update();
+}
+
+void ContractWindow::closeWithoutQuestion()
+{
+    m_closeWithoutQuestion = true;
+    close();
+    m_closeWithoutQuestion = false;
+}
+
+void ContractWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeControls();
+    // The first layout happens when the window is shown; a minimised window lays out nothing.
+    if (isVisible() && !isMinimized())
+        refresh();
+}
+
+void ContractWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Each show may follow a new pass of the record loop: lay out what the state now holds.
+    if (m_refreshOnShow && !event->spontaneous())
+        refresh();
+}
+
+void ContractWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_ownerWaitsForHide && !event->spontaneous()) {
+        m_ownerWaitsForHide = false;
+        if (ContractOwner* owner = m_state.owner())
+            owner->nextRecord();
+    }
+}
+
+void ContractWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_closeWithoutQuestion) {
+        const MessageResult answer = m_context.ui().message(
+            u"Do you want to close this contract ("_s + windowTitle() + u")?"_s,
+            MessageButtons::YesNo, MessageIcon::Question, u"Exit Warning!"_s);
+        if (answer != MessageResult::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    // The record file holds clients' data: it goes as soon as the contract is closed.
+    m_state.closeRecordFile();
+    m_state.removeRecordFile();
+    if (isVisible()) {
+        m_ownerWaitsForHide = true;
+    } else if (ContractOwner* owner = m_state.owner()) {
+        owner->nextRecord();
+    }
+}

@@ -1,0 +1,70 @@
+#include "generation/Printing.h"
+
+#include "generation/ContractLayout.h"
+#include "generation/ExportFile.h"
+#include "generation/GenerationState.h"
+#include "generation/PainterSurface.h"
+#include "generation/PdfExport.h"
+#include "store/AppContext.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sends the printer's jobs where the user chose. A printer that prints to a file gets one file per
+// job: the first under the chosen name, the next ones numbered ("contracts-2.pdf"), so that a job
+// never replaces the one before it.
+class PrinterSink final : public DocumentSink {
+public:
+    PrinterSink(QPrinter& printer, QStringList documentNames)
+        : m_printer(printer), m_outputFile(printer.outputFileName()),
+          m_names(std::move(documentNames))
+    {
+    }
+    ~PrinterSink() override { m_printer.setOutputFileName(m_outputFile); }
+
+    QPagedPaintDevice* beginDocument() override
+    {
+        if (!m_outputFile.isEmpty() && m_jobs > 0) {
+            const QFileInfo info(m_outputFile);
+            const QString suffix = info.suffix().isEmpty() ? QString() : u"."_s + info.suffix();
+            m_printer.setOutputFileName(info.dir().filePath(
+                u"%1-%2%3"_s.arg(info.completeBaseName()).arg(m_jobs + 1).arg(suffix)));
+        }
+        if (m_jobs < m_names.size())
+            m_printer.setDocName(m_names.at(m_jobs));
+        return &m_printer;
+    }
+    bool endDocument() override
+    {
+        ++m_jobs;
+        return m_printer.printerState() != QPrinter::Error;
+    }
+    QString errorString() const override { return u"The printer reported an error."_s; }
+
+private:
+    QPrinter& m_printer;
+    QString m_outputFile;
+    QStringList m_names;
+    int m_jobs = 0;
+};
+
+} // namespace
+
+QString printContracts(AppContext& context, GenerationState& state, QPrinter& printer)
+{
+    QStringList names;
+    const QString identifier =
+        textOrEmpty(context.storeDb().userInfo().value_or(UserInfoRow{}).identifier);
+    for (const QString& line : readExportLines(state.tempFilename).value_or(QStringList{}))
+        names << contractDocumentName(state.dbase, identifyRecord(line, identifier));
+
+    PrinterSink sink(printer, names);
+    DocumentSurface surface(printer.pageLayout(), sink);
+    buildContract(state, context, surface);
+    return surface.ok() ? QString() : surface.errorString();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ScriptedUiServices.h"
+
+#include "generation/ContractLayout.h"
+#include "generation/GenerationState.h"
+#include "store/AppContext.h"
+#include "store/StoreFile.h"
+
+#include <QDate>
+#include <QMap>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+// One question row of a contract type: the contract text of some of its answers and the body text
+// after it. An empty text is stored as Null.
+struct QuestionRow {
+    QMap<int, QString> answers; // answer number 1..7 -> contract text
+    QString end;
+};
+
+// A store with an office profile, a program context with a fixed date, and the generation state
+// of one contract window.
+class LayoutFixture {
+public:
+    LayoutFixture() : context(ui)
+    {
+        context.setClock([] { return QDate(2024, 3, 5); });
+        const QString path = dir.filePath(QStringLiteral("office.dkt"));
+        m_ok = !tryCreateDatabase(path) && context.storeDb().open(path) &&
+               context.storeDb().writeUserInfo(
+                   {QStringLiteral("Little Acorns"), QStringLiteral("1 Oak Lane"),
+                    QStringLiteral("Elmford"), QStringLiteral("555 0100"), std::nullopt,
+                    QStringLiteral(" ")});
+        context.setExportConfigured(true);
+    }
+
+    bool ok() const { return m_ok; }
+
+    // Creates the contract type `name` with its opening text and question rows, and makes it the
+    // state's contract type.
+    bool makeType(const QString& name, const QString& opening, const QList<QuestionRow>& rows)
+    {
+        Store& store = context.storeDb();
+        if (!store.createContractType(name))
+            return false;
+        const QString table = quoteIdentifier(name);
+        QSqlQuery update(store.database());
+        update.prepare(QStringLiteral("UPDATE %1 SET Fend = ? WHERE Forder = 0").arg(table));
+        update.addBindValue(nullable(opening));
+        if (!update.exec())
+            return false;
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            QSqlQuery insert(store.database());
+            insert.prepare(
+                QStringLiteral("INSERT INTO %1 (Forder, Fquests, Ftext1, Ftext2, Ftext3, "
+                               "Ftext4, Ftext5, Ftext6, Ftext7, Fend) VALUES "
+                               "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                    .arg(table));
+            insert.addBindValue(int(r + 1));
+            insert.addBindValue(QStringLiteral("Question %1").arg(r + 1));
+            for (int answer = 1; answer <= maxAnswers; ++answer)
+                insert.addBindValue(nullable(rows.at(r).answers.value(answer)));
+            insert.addBindValue(nullable(rows.at(r).end));
+            if (!insert.exec())
+                return false;
+        }
+        state.dbase = name;
+        return true;
+    }
+
+    void setResponses(const QList<int>& answers)
+    {
+        for (qsizetype i = 0; i < answers.size(); ++i) {
+            state.lcount = int(i);
+            state.setResponse(qint16(answers.at(i)));
+        }
+    }
+
+    bool setRecords(const QStringList& lines) { return state.writeRecordFile(lines); }
+
+    QString today() const { return QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat); }
+
+    QTemporaryDir dir;
+    ScriptedUiServices ui;
+    AppContext context;
+    GenerationState state;
+
+private:
+    static QVariant nullable(const QString& text)
+    {
+        return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+    }
+
+    bool m_ok = false;
+};

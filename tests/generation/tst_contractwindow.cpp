@@ -1,0 +1,371 @@
+#include "ContractFixture.h"
+#include "generation/ContractWindow.h"
+#include "generation/PainterSurface.h"
+#include "shell/Twips.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Measures like the window's page and keeps the texts instead of drawing them.
+class PageCapture final : public PainterSurface {
+public:
+    using PainterSurface::PainterSurface;
+    QStringList texts;
+
+protected:
+    void drawText(double, double, const QString& text) override { texts << text; }
+};
+
+class CountingOwner final : public ContractOwner {
+public:
+    explicit CountingOwner(QWidget* window = nullptr) : m_window(window) {}
+    void nextRecord() override
+    {
+        ++calls;
+        hiddenWhenTold = m_window && !m_window->isVisible();
+    }
+    int calls = 0;
+    bool hiddenWhenTold = false;
+
+private:
+    QWidget* m_window;
+};
+
+const QString closeQuestion = u"Do you want to close this contract (Fees Contract)?"_s;
+
+} // namespace
+
+class TestContractWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controls();
+    void onePageContract();
+    void pagingToTheLastPageAndBack();
+    void resizeShowsPageOneAgain();
+    void refreshCaption();
+    void emptyRecordFileShowsAnEmptyPage();
+    void closing_data();
+    void closing();
+    void showingAgainLaysOutTheNextPass();
+    void saveWaitsForItsHandler();
+
+private:
+    // A window over a contract of `questions` rows of `clauseLines` clauses, shown.
+    ContractWindow& openWindow(int questions, int clauseLines,
+                               const QStringList& lines = {ContractFixture::records.at(0)});
+    QStringList pageTexts();
+    int pageCount() const;
+    QPushButton* button(const QString& name) const;
+
+    std::unique_ptr<ContractFixture> m_fixture;
+    std::unique_ptr<ContractWindow> m_window;
+};
+
+void TestContractWindow::init()
+{
+    m_fixture = std::make_unique<ContractFixture>();
+    QVERIFY(m_fixture->isReady());
+}
+
+void TestContractWindow::cleanup()
+{
+    m_window.reset();
+    m_fixture.reset();
+}
+
+ContractWindow& TestContractWindow::openWindow(int questions, int clauseLines,
+                                               const QStringList& lines)
+{
+    [&] { QVERIFY(m_fixture->writeContractType(questions, clauseLines)); }();
+    m_window = std::make_unique<ContractWindow>(m_fixture->context());
+    [&] { QVERIFY(m_fixture->prepare(*m_window, lines, questions)); }();
+    m_window->show();
+    return *m_window;
+}
+
+QStringList TestContractWindow::pageTexts()
+{
+    PageCapture capture(OutputSurface::Kind::Window, m_window->pageSizeInTwips());
+    m_window->drawPage(capture);
+    return capture.texts;
+}
+
+int TestContractWindow::pageCount() const
+{
+    int pages = 0;
+    while (m_window->state().pageStartNumber(pages, 2))
+        ++pages;
+    return pages;
+}
+
+QPushButton* TestContractWindow::button(const QString& name) const
+{
+    return m_window->findChild<QPushButton*>(name);
+}
+
+void TestContractWindow::controls()
+{
+    ContractWindow& window = openWindow(1, 1);
+    QCOMPARE(window.objectName(), u"conform"_s);
+    QVERIFY(window.isWindow());
+
+    const QStringList names{u"cmdnext"_s,  u"cmdprev"_s, u"cmdrefresh"_s,
+                            u"cmdprint"_s, u"cmdsave"_s, u"cmdClose"_s};
+    const QStringList captions{u"Next Page"_s, u"Previous Page"_s, u"Refresh"_s,
+                               u"Print"_s,     u"Save"_s,          u"Close"_s};
+    const qreal dpi = window.logicalDpiX();
+    int previousRight = -1;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QPushButton* b = button(names.at(i));
+        QVERIFY2(b, qPrintable(names.at(i)));
+        QCOMPARE(b->text(), captions.at(i));
+        // One row, in this order, none overlapping the next, all at the same height and size.
+        QVERIFY2(b->x() >= previousRight, qPrintable(names.at(i)));
+        previousRight = b->geometry().right();
+        QCOMPARE(b->y(), button(names.at(0))->y());
+        QCOMPARE(b->width(), twipsToPixels(1425, dpi));
+        QVERIFY(b->font().bold());
+        // Print, Save and Close carry the larger font.
+        QCOMPARE(b->font().pointSizeF() > 9, i >= 3);
+    }
+    // The row lies at the bottom, inside the window.
+    QVERIFY(button(u"cmdClose"_s)->geometry().bottom() < window.height());
+    QVERIFY(button(u"cmdClose"_s)->geometry().right() < window.width());
+    QVERIFY(window.height() - button(u"cmdnext"_s)->geometry().bottom() < twipsToPixels(300, dpi));
+
+    auto* exportPdf = window.findChild<QAction*>(u"actExportPdf"_s);
+    QVERIFY(exportPdf);
+    QCOMPARE(exportPdf->text(), u"Export PDF..."_s);
+    QVERIFY(window.actions().contains(exportPdf));
+    QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    // The page is the window's client area, measured in twips at the screen's resolution.
+    QCOMPARE(window.pageSizeInTwips().width(), window.width() * 1440.0 / dpi);
+}
+
+void TestContractWindow::onePageContract()
+{
+    ContractWindow& window = openWindow(1, 1);
+    QCOMPARE(pageCount(), 1);
+    QCOMPARE(window.state().shownPage, 0);
+    QVERIFY(!button(u"cmdnext"_s)->isEnabled());
+    QVERIFY(!button(u"cmdprev"_s)->isEnabled());
+
+    const QStringList texts = pageTexts();
+    QCOMPARE(texts.value(0), ContractFixture::officeName);
+    QVERIFY(texts.contains(u"AGREEMENT"_s));
+    QVERIFY(texts.contains(u"This agreement is made between the centre and Jane Smith of 12 Oak "
+                           "Street."_s));
+    QVERIFY(texts.contains(u"Page:  1"_s));
+    QVERIFY(ContractFixture::dateTexts().contains(texts.constLast()));
+
+    // Paging where there is no page changes nothing.
+    window.nextPage();
+    window.previousPage();
+    QCOMPARE(window.state().shownPage, 0);
+}
+
+void TestContractWindow::pagingToTheLastPageAndBack()
+{
+    ContractWindow& window = openWindow(8, 6);
+    const int pages = pageCount();
+    QVERIFY2(pages >= 4, qPrintable(QString::number(pages)));
+    QPushButton* next = button(u"cmdnext"_s);
+    QPushButton* prev = button(u"cmdprev"_s);
+    QVERIFY(next->isEnabled());
+    QVERIFY(!prev->isEnabled());
+
+    QStringList firstLines;
+    for (int page = 1; page < pages; ++page) {
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(window.state().shownPage, page);
+        QVERIFY(prev->isEnabled());
+        QCOMPARE(next->isEnabled(), page < pages - 1);
+        const QStringList texts = pageTexts();
+        QVERIFY(texts.contains(u"Page:  %1"_s.arg(page + 1)));
+        // Pages after the first of a record carry no header.
+        QVERIFY(!texts.contains(u"AGREEMENT"_s));
+        firstLines << texts.value(0);
+    }
+    // Every page begins with other text.
+    QCOMPARE(QSet<QString>(firstLines.cbegin(), firstLines.cend()).size(), firstLines.size());
+    // Next Page on the last page goes nowhere.
+    window.nextPage();
+    QCOMPARE(window.state().shownPage, pages - 1);
+
+    for (int page = pages - 2; page >= 0; --page) {
+        QTest::mouseClick(prev, Qt::LeftButton);
+        QCOMPARE(window.state().shownPage, page);
+        QVERIFY(next->isEnabled());
+        QCOMPARE(prev->isEnabled(), page > 0);
+    }
+    QVERIFY(pageTexts().contains(u"AGREEMENT"_s));
+
+    // The keyboard pages too.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    QTRY_COMPARE(window.state().shownPage, 1);
+    QTest::keyClick(&window, Qt::Key_PageUp);
+    QTRY_COMPARE(window.state().shownPage, 0);
+}
+
+void TestContractWindow::resizeShowsPageOneAgain()
+{
+    ContractWindow& window = openWindow(8, 6);
+    QVERIFY(pageCount() >= 4);
+    window.nextPage();
+    window.nextPage();
+    QCOMPARE(window.state().shownPage, 2);
+    const int pagesBefore = pageCount();
+
+    window.resize(window.width() + 200, window.height() + 300);
+    QCOMPARE(window.state().shownPage, 0);
+    QVERIFY(!button(u"cmdprev"_s)->isEnabled());
+    QVERIFY(button(u"cmdnext"_s)->isEnabled());
+    // The taller page holds more lines: fewer pages.
+    QVERIFY(pageCount() < pagesBefore);
+    QVERIFY(pageTexts().contains(u"AGREEMENT"_s));
+    // The buttons follow the edges.
+    QCOMPARE(button(u"cmdClose"_s)->geometry().right() + 1 +
+                 twipsToPixels(1680 - 1425, window.logicalDpiX()),
+             window.width());
+}
+
+void TestContractWindow::refreshCaption()
+{
+    ContractWindow& window = openWindow(8, 6);
+    QCOMPARE(window.windowTitle(), u"Fees Contract"_s);
+    window.nextPage();
+
+    QSignalSpy titles(&window, &QWidget::windowTitleChanged);
+    QTest::mouseClick(button(u"cmdrefresh"_s), Qt::LeftButton);
+    QCOMPARE(titles.size(), 2);
+    QCOMPARE(titles.at(0).at(0).toString(), u"Refreshing Contract ..."_s);
+    QCOMPARE(titles.at(1).at(0).toString(), u"Fees Contract"_s);
+    QCOMPARE(window.state().shownPage, 0);
+}
+
+void TestContractWindow::emptyRecordFileShowsAnEmptyPage()
+{
+    ContractWindow& window = openWindow(2, 2, {});
+    QCOMPARE(pageCount(), 0);
+    QVERIFY(!button(u"cmdnext"_s)->isEnabled());
+    QVERIFY(!button(u"cmdprev"_s)->isEnabled());
+    QVERIFY(pageTexts().isEmpty());
+    window.nextPage();
+    QCOMPARE(window.state().shownPage, 0);
+    // The page area paints without a page to draw.
+    QVERIFY(!window.grab().isNull());
+}
+
+void TestContractWindow::closing_data()
+{
+    QTest::addColumn<bool>("byButton");
+    QTest::addColumn<bool>("owned");
+    QTest::addColumn<QList<MessageResult>>("answers");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("Close button asks nothing") << true << true << QList<MessageResult>{} << true;
+    QTest::newRow("frame, Yes") << false << true << QList<MessageResult>{MessageResult::Yes}
+                                << true;
+    QTest::newRow("frame, No") << false << true << QList<MessageResult>{MessageResult::No} << false;
+    QTest::newRow("without an owner") << true << false << QList<MessageResult>{} << true;
+}
+
+void TestContractWindow::closing()
+{
+    QFETCH(bool, byButton);
+    QFETCH(bool, owned);
+    QFETCH(QList<MessageResult>, answers);
+    QFETCH(bool, closes);
+
+    ContractWindow& window = openWindow(8, 6);
+    CountingOwner owner(&window);
+    if (owned)
+        window.state().setOwner(&owner);
+    window.nextPage();
+    const QString recordFile = window.state().tempFilename;
+    QVERIFY(QFile::exists(recordFile));
+    for (MessageResult answer : answers)
+        m_fixture->ui().messageAnswers.enqueue(answer);
+
+    if (byButton)
+        QTest::mouseClick(button(u"cmdClose"_s), Qt::LeftButton);
+    else
+        window.close();
+
+    const auto& messages = m_fixture->ui().messages;
+    if (byButton) {
+        QVERIFY(messages.isEmpty());
+    } else {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.at(0).text, closeQuestion);
+        QCOMPARE(messages.at(0).title, u"Exit Warning!"_s);
+        QCOMPARE(messages.at(0).buttons, MessageButtons::YesNo);
+        QCOMPARE(messages.at(0).icon, MessageIcon::Question);
+    }
+    QCOMPARE(m_fixture->ui().unanswered, 0);
+
+    QCOMPARE(window.isVisible(), !closes);
+    QCOMPARE(QFile::exists(recordFile), !closes);
+    QCOMPARE(owner.calls, closes && owned ? 1 : 0);
+    if (closes && owned)
+        QVERIFY(owner.hiddenWhenTold);
+    if (!closes) {
+        // Everything as it was.
+        QCOMPARE(window.state().shownPage, 1);
+        QCOMPARE(window.state().tempFilename, recordFile);
+        QVERIFY(button(u"cmdprev"_s)->isEnabled());
+    }
+    // The window is kept for the record loop's next pass.
+    QVERIFY(!window.testAttribute(Qt::WA_DeleteOnClose));
+}
+
+void TestContractWindow::showingAgainLaysOutTheNextPass()
+{
+    ContractWindow& window = openWindow(8, 6);
+    CountingOwner owner;
+    window.state().setOwner(&owner);
+    window.nextPage();
+    QTest::mouseClick(button(u"cmdClose"_s), Qt::LeftButton);
+    QCOMPARE(owner.calls, 1);
+
+    // The record loop's next pass: another record in a new file, the same window shown again.
+    QVERIFY(window.state().writeRecordFile({ContractFixture::records.at(1)}));
+    window.show();
+    QCOMPARE(window.state().shownPage, 0);
+    QVERIFY(pageTexts().contains(u"This agreement is made between the centre and Tom Brown of 3 "
+                                 "Elm Road."_s));
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+    QTest::mouseClick(button(u"cmdClose"_s), Qt::LeftButton);
+    QCOMPARE(owner.calls, 2);
+}
+
+void TestContractWindow::saveWaitsForItsHandler()
+{
+    ContractWindow& window = openWindow(1, 1);
+    QPushButton* save = button(u"cmdsave"_s);
+    QVERIFY(!save->isEnabled());
+    ContractWindow* saved = nullptr;
+    window.setSaveHandler([&](ContractWindow& w) { saved = &w; });
+    QVERIFY(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(saved, &window);
+}
+
+QTEST_MAIN(TestContractWindow)
+#include "tst_contractwindow.moc"

@@ -1,0 +1,254 @@
+#include "PdfText.h"
+#include "ScriptedUiServices.h"
+#include "generation/ExportFile.h"
+#include "generation/PdfExport.h"
+#include "store/AppContext.h"
+#include "store/StoreFile.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate today(2031, 7, 19);
+const QString officeName = u"Little Acorns Child Care"_s;
+
+QStringList dateTexts()
+{
+    return {QLocale().toString(today, QLocale::ShortFormat),
+            QLocale::system().toString(today, QLocale::ShortFormat)};
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class TestPdfExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fileBaseName_data();
+    void fileBaseName();
+    void documentName();
+    void onePdfPerRecord();
+    void existingFilesAreNeverReplaced();
+    void aMalformedRecordEndsTheExport();
+    void missingFolder();
+    void aFileAppearsOnlyWhenComplete();
+    void aFailedDocumentLeavesNothing();
+
+private:
+    PdfExportResult exportRecords(const QStringList& lines);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedUiServices> m_ui;
+    std::unique_ptr<AppContext> m_context;
+    QString m_out;
+};
+
+void TestPdfExport::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_ui = std::make_unique<ScriptedUiServices>();
+    m_context = std::make_unique<AppContext>(*m_ui);
+    const QString path = m_dir->filePath(u"office.dkt"_s);
+    QVERIFY(!tryCreateDatabase(path));
+    Store& store = m_context->storeDb();
+    QVERIFY(store.open(path));
+    QVERIFY(store.writeUserInfo({officeName, u"1 Market Street"_s, u"Springfield"_s, u"555 0100"_s,
+                                 u"export.mrg"_s, u"<<F2>> <<F1>>"_s}));
+    QVERIFY(store.createContractType(u"Fees"_s));
+    QSqlQuery query(store.database());
+    query.prepare(u"UPDATE Fees SET Fend = ? WHERE Forder = 0"_s);
+    query.addBindValue(u"This agreement is made with <<F2>> <<F1>>."_s);
+    QVERIFY(query.exec());
+    query.prepare(
+        u"INSERT INTO Fees (Forder, Fquests, Fansw1, Ftext1, Fend) VALUES (1, ?, ?, ?, ?)"_s);
+    query.addBindValue(u"Days?"_s);
+    query.addBindValue(u"Five"_s);
+    query.addBindValue(u"The child attends five days a week."_s);
+    query.addBindValue(u"Fees are due each Monday."_s);
+    QVERIFY(query.exec());
+
+    m_context->setExportConfigured(true);
+    m_context->setClock([] { return today; });
+    m_out = m_dir->filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(m_out));
+}
+
+void TestPdfExport::cleanup()
+{
+    m_context.reset();
+    m_ui.reset();
+    m_dir.reset();
+}
+
+PdfExportResult TestPdfExport::exportRecords(const QStringList& lines)
+{
+    return exportContractsToPdf(*m_context, m_out, u"Fees"_s, {1}, lines, u"<<F2>> <<F1>>"_s);
+}
+
+void TestPdfExport::fileBaseName_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("identification");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("type and record") << u"Fees"_s << u"Jane Smith"_s << u"Fees - Jane Smith"_s;
+    QTest::newRow("blank identification") << u"Fees"_s << u" "_s << u"Fees"_s;
+    QTest::newRow("path separators")
+        << u"Fees"_s << u"../../etc/passwd"_s << u"Fees - etc passwd"_s;
+    QTest::newRow("backslashes and drive") << u"C:\\Fees"_s << u"a\\b"_s << u"C Fees - a b"_s;
+    QTest::newRow("refused characters") << u"Fees"_s << u"<a>|\"b\"?*"_s << u"Fees - a b"_s;
+    QTest::newRow("control characters")
+        << u"Fees"_s << u"Jane\tSmith\r\n"_s << u"Fees - Jane Smith"_s;
+    QTest::newRow("trailing dots and blanks")
+        << u"Fees"_s << u"Smith Ltd. . "_s << u"Fees - Smith Ltd"_s;
+    QTest::newRow("leading dots") << u".."_s << u".hidden"_s << u"hidden"_s;
+    QTest::newRow("nothing usable") << u"/"_s << u"?"_s << u"Contract"_s;
+    QTest::newRow("device name") << u"CON"_s << QString() << u"_CON"_s;
+    QTest::newRow("device name with extension") << u"lpt1.txt"_s << QString() << u"_lpt1.txt"_s;
+    QTest::newRow("not a device name") << u"CONTRACT"_s << QString() << u"CONTRACT"_s;
+    QTest::newRow("accented letters kept")
+        << u"Frais"_s << u"Zoë Ørsted"_s << u"Frais - Zoë Ørsted"_s;
+}
+
+void TestPdfExport::fileBaseName()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, identification);
+    QFETCH(QString, expected);
+    QCOMPARE(pdfFileBaseName(type, identification), expected);
+}
+
+void TestPdfExport::documentName()
+{
+    QCOMPARE(contractDocumentName(u"Fees"_s, u" Jane  Smith "_s), u"Fees - Jane Smith"_s);
+    QCOMPARE(contractDocumentName(u"Fees"_s, u" "_s), u"Fees"_s);
+
+    // Overlong names are cut on a character boundary and stay within the file system's limit.
+    const QString longName = pdfFileBaseName(u"Fees"_s, QString(150, u'é') + u"😀😀😀"_s);
+    QVERIFY(longName.toUtf8().size() <= 200);
+    QVERIFY(longName.startsWith(u"Fees - éé"_s));
+    QVERIFY(!longName.back().isHighSurrogate());
+    const QString emoji = pdfFileBaseName(u"F"_s, u"x😀"_s.repeated(80));
+    QVERIFY(emoji.toUtf8().size() <= 200);
+    QCOMPARE(QString::fromUtf8(emoji.toUtf8()), emoji);
+}
+
+void TestPdfExport::onePdfPerRecord()
+{
+    const QStringList lines{u"Smith,Jane"_s, u"Brown,Tom"_s, u"Nguyen,Lan"_s};
+    const PdfExportResult result = exportRecords(lines);
+    QVERIFY2(result.ok(), qPrintable(result.errorString));
+    QCOMPARE(result.files.size(), 3);
+    QCOMPARE(filesIn(m_out), (QStringList{u"Fees - Jane Smith.pdf"_s, u"Fees - Lan Nguyen.pdf"_s,
+                                          u"Fees - Tom Brown.pdf"_s}));
+
+    const QStringList names{u"Jane Smith"_s, u"Tom Brown"_s, u"Lan Nguyen"_s};
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QCOMPARE(QFileInfo(result.files.at(i)).fileName(), u"Fees - %1.pdf"_s.arg(names.at(i)));
+        const PdfText pdf = readPdfTextFile(result.files.at(i));
+        QVERIFY(pdf.valid);
+        QCOMPARE(pdf.title, u"Fees - "_s + names.at(i));
+        const QStringList text = pdf.lines();
+        QCOMPARE(text.value(0), officeName);
+        QVERIFY(text.contains(u"AGREEMENT"_s));
+        QVERIFY2(text.contains(u"This agreement is made with %1."_s.arg(names.at(i))),
+                 qPrintable(text.join(u" | "_s)));
+        QVERIFY(text.contains(u"The child attends five days a week."_s));
+        QVERIFY2(dateTexts().contains(text.constLast()), qPrintable(text.constLast()));
+    }
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
+void TestPdfExport::existingFilesAreNeverReplaced()
+{
+    QFile existing(QDir(m_out).filePath(u"Fees - Jane Smith.pdf"_s));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("an earlier export");
+    existing.close();
+
+    // Two records that identify alike get numbered names too.
+    const PdfExportResult result = exportRecords({u"Smith,Jane,first"_s, u"Smith,Jane,second"_s});
+    QVERIFY(result.ok());
+    QCOMPARE(filesIn(m_out),
+             (QStringList{u"Fees - Jane Smith (2).pdf"_s, u"Fees - Jane Smith (3).pdf"_s,
+                          u"Fees - Jane Smith.pdf"_s}));
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("an earlier export"));
+}
+
+void TestPdfExport::aMalformedRecordEndsTheExport()
+{
+    // The second record holds a lone-quote field: its contract is still laid out, then the run
+    // stops as printing does, and the third record is not written.
+    const PdfExportResult result =
+        exportRecords({u"Smith,Jane"_s, u"Brown,Tom,\""_s, u"Nguyen,Lan"_s});
+    QVERIFY(result.ok());
+    QCOMPARE(result.files.size(), 2);
+    QCOMPARE(m_ui->messageTexts(), QStringList{malformedRecordMessage()});
+    QVERIFY(!m_context->exportConfigured());
+}
+
+void TestPdfExport::missingFolder()
+{
+    const QString missing = m_dir->filePath(u"nowhere"_s);
+    const PdfExportResult result =
+        exportContractsToPdf(*m_context, missing, u"Fees"_s, {1}, {u"Smith,Jane"_s}, QString());
+    QVERIFY(!result.ok());
+    QVERIFY(result.errorString.contains(QDir::toNativeSeparators(missing)));
+    QVERIFY(result.files.isEmpty());
+    QVERIFY(!QFileInfo::exists(missing));
+}
+
+void TestPdfExport::aFileAppearsOnlyWhenComplete()
+{
+    PdfExportSink sink(m_out, {u"Fees - Jane Smith"_s}, u"Fees"_s, defaultPdfPageLayout());
+    const QString path = QDir(m_out).filePath(u"Fees - Jane Smith.pdf"_s);
+    {
+        DocumentSurface surface(defaultPdfPageLayout(), sink);
+        surface.setCurrentX(300);
+        surface.setCurrentY(300);
+        surface.printLine(u"Half a contract"_s);
+        QVERIFY(!QFileInfo::exists(path));
+        surface.endDoc();
+        QVERIFY(surface.ok());
+    }
+    QCOMPARE(sink.files(), QStringList{path});
+    QCOMPARE(readPdfTextFile(path).lines(), QStringList{u"Half a contract"_s});
+    QCOMPARE(filesIn(m_out), QStringList{u"Fees - Jane Smith.pdf"_s});
+}
+
+void TestPdfExport::aFailedDocumentLeavesNothing()
+{
+    // The second name leads into a folder that does not exist, so its file cannot be made.
+    PdfExportSink sink(m_out, {u"one"_s, u"missing/two"_s, u"three"_s}, u"Fees"_s,
+                       defaultPdfPageLayout());
+    DocumentSurface surface(defaultPdfPageLayout(), sink);
+    for (int document = 0; document < 3; ++document) {
+        surface.printLine(u"Contract %1"_s.arg(document + 1));
+        surface.endDoc();
+    }
+    QVERIFY(!surface.ok());
+    QVERIFY(surface.errorString().contains(u"two.pdf"_s));
+    QCOMPARE(sink.files(), QStringList{QDir(m_out).filePath(u"one.pdf"_s)});
+    // No half-written or temporary file is left behind.
+    QCOMPARE(filesIn(m_out), QStringList{u"one.pdf"_s});
+}
+
+QTEST_MAIN(TestPdfExport)
+#include "tst_pdfexport.moc"
