@@ -2,6 +2,7 @@
 
 #include "ConsoleUiServices.h"
 #include "saved/DeleteSavedContractDialog.h"
+#include "saved/OpenSavedContractDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/QtUiServices.h"
 #include "shell/UserInfoDialog.h"
@@ -171,6 +172,8 @@ int windowProgram(QApplication& app, const QStringList& arguments)
         if (UserInfoDialog::showModal(context, &mainWindow) == UserInfoDialog::StoreUnavailable)
             QCoreApplication::exit(exitSuccess);
     });
+    mainWindow.setOpenSavedContractDialog(
+        [&] { OpenSavedContractDialog::showModal(context, &mainWindow); });
     mainWindow.setDeleteSavedContractDialog(
         [&] { DeleteSavedContractDialog::showModal(context, &mainWindow); });
     mainWindow.show();
