@@ -6,6 +6,7 @@
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
 #include "saved/DeleteSavedContractDialog.h"
+#include "saved/OpenSavedContractDialog.h"
 #include "saved/SavedContracts.h"
 #include "shell/MainWindow.h"
 #include "shell/QtUiServices.h"
@@ -468,6 +469,8 @@ int windowProgram(QApplication& app, const QStringList& arguments)
         if (UserInfoDialog::showModal(context, &mainWindow) == UserInfoDialog::StoreUnavailable)
             QCoreApplication::exit(exitSuccess);
     });
+    mainWindow.setOpenSavedContractDialog(
+        [&] { OpenSavedContractDialog::showModal(context, &mainWindow); });
     mainWindow.setDeleteSavedContractDialog(
         [&] { DeleteSavedContractDialog::showModal(context, &mainWindow); });
     mainWindow.show();

@@ -1,6 +1,7 @@
 #include "saved/OpenSavedContractDialog.h"
 
 #include "generation/ExportFile.h"
+#include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
 #include "saved/SavedWindowParts.h"
 #include "shell/UiServices.h"
@@ -34,10 +35,15 @@ constexpr int clientWidth = 4560;
 
 } // namespace
 
-OpenSavedContractDialog::OpenSavedContractDialog(AppContext& context, ContractOpener opener,
-                                                 QWidget* parent)
+OpenSavedContractDialog::OpenSavedContractDialog(AppContext& context, QWidget* parent,
+                                                 ContractOpener opener)
     : QDialog(parent), m_context(context), m_opener(std::move(opener))
 {
+    if (!m_opener) {
+        m_opener = [&context](const SavedContractOpening& opening) {
+            return openSavedContractWindow(context, opening);
+        };
+    }
     setObjectName(u"Contractload"_s);
     setWindowTitle(u"Contract Load"_s);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -48,9 +54,9 @@ OpenSavedContractDialog::OpenSavedContractDialog(AppContext& context, ContractOp
         fillRecords();
 }
 
-int OpenSavedContractDialog::showModal(AppContext& context, ContractOpener opener, QWidget* parent)
+int OpenSavedContractDialog::showModal(AppContext& context, QWidget* parent, ContractOpener opener)
 {
-    OpenSavedContractDialog dialog(context, std::move(opener), parent);
+    OpenSavedContractDialog dialog(context, parent, std::move(opener));
     if (dialog.isUnloading())
         return QDialog::Rejected;
     return dialog.exec();
@@ -172,7 +178,7 @@ void OpenSavedContractDialog::load()
     // Hidden first, so that the contract window comes up above the main window; this window
     // closes either way.
     hide();
-    if (m_opener && m_opener({contract->type, contract->responses, chosenLines})) {
+    if (m_opener({contract->type, contract->responses, chosenLines})) {
         accept();
         return;
     }

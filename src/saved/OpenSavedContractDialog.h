@@ -22,12 +22,15 @@ class OpenSavedContractDialog : public QDialog {
 
 public:
     // Creates, fills (fillGenerationState) and shows the contract window for a saved contract,
-    // without owner. False when the window could not be made; nothing is then shown.
+    // without owner. False when the window could not be made; nothing is then shown. Without one
+    // of its own the window uses openSavedContractWindow().
     using ContractOpener = std::function<bool(const SavedContractOpening&)>;
 
-    OpenSavedContractDialog(AppContext& context, ContractOpener opener, QWidget* parent = nullptr);
+    explicit OpenSavedContractDialog(AppContext& context, QWidget* parent = nullptr,
+                                     ContractOpener opener = {});
 
-    static int showModal(AppContext& context, ContractOpener opener, QWidget* parent = nullptr);
+    static int showModal(AppContext& context, QWidget* parent = nullptr,
+                         ContractOpener opener = {});
 
     // True when loading found that the window cannot work; it closes when shown.
     bool isUnloading() const { return m_unload; }

@@ -1,15 +1,19 @@
 #include "SavedFixture.h"
 #include "ScriptedUiServices.h"
+#include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
+#include "generation/PainterSurface.h"
 #include "saved/DeleteSavedContractDialog.h"
 #include "saved/OpenSavedContractDialog.h"
 #include "saved/SavedContracts.h"
 #include "store/AppContext.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +31,26 @@ const QString loadError = u"There was an error loading the contract.  Please try
 const QString enrolment = u"Enrolment"_s;
 const QString smith = u"Smith family"_s;
 const QString jones = u"Jones"_s;
+
+// Measures like the contract window's page and keeps the texts instead of drawing them.
+class PageCapture final : public PainterSurface {
+public:
+    using PainterSurface::PainterSurface;
+    QStringList texts;
+
+protected:
+    void drawText(double, double, const QString& text) override { texts << text; }
+};
+
+ContractWindow* shownContractWindow()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->objectName() == u"conform"_s && window->isVisible())
+            return qobject_cast<ContractWindow*>(window);
+    }
+    return nullptr;
+}
 
 const QStringList threeLines{u"\"Smith\",\"Jane\",12"_s, u"\"Doe\",\"John\",7"_s,
                              u"\"Brown\",\"Ann\",3"_s};
@@ -52,6 +76,8 @@ private slots:
     void contractTypeChanged_data();
     void contractTypeChanged();
     void openerFailureIsReported();
+    void loadShowsTheContractsInAContractWindow();
+    void answersMissingForNewQuestionsLayOutBodyTexts();
 
     void deleteWindowControls();
     void deletingRemovesOnlyThatContract();
@@ -97,6 +123,11 @@ void TestSavedWindows::init()
 
 void TestSavedWindows::cleanup()
 {
+    // Contract windows left by a failed test go before the context they use.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == u"conform"_s)
+            delete window;
+    }
     m_context.reset();
     m_ui.reset();
     m_dir.reset();
@@ -115,12 +146,13 @@ void TestSavedWindows::setExportFile(const std::optional<QStringList>& lines,
         row.fpath = path;
     }
     QVERIFY(store().writeUserInfo(row));
+    m_context->setExportConfigured(lines.has_value());
 }
 
 std::unique_ptr<OpenSavedContractDialog> TestSavedWindows::openLoadWindow()
 {
     auto window = std::make_unique<OpenSavedContractDialog>(
-        *m_context, [this](const SavedContractOpening& opening) {
+        *m_context, nullptr, [this](const SavedContractOpening& opening) {
             m_openings << opening;
             return m_openerSucceeds;
         });
@@ -274,7 +306,7 @@ void TestSavedWindows::exportFileProblemsCloseTheWindow()
     } else {
         setExportFile(std::nullopt);
     }
-    OpenSavedContractDialog window(*m_context, nullptr);
+    OpenSavedContractDialog window(*m_context);
     QVERIFY(window.isUnloading());
     window.show();
     QTRY_VERIFY(!window.isVisible());
@@ -375,6 +407,93 @@ void TestSavedWindows::openerFailureIsReported()
     QCOMPARE(m_ui->messageTexts(), QStringList{loadError});
     QVERIFY(!window->isVisible());
     QCOMPARE(window->result(), int(QDialog::Rejected));
+}
+
+void TestSavedWindows::loadShowsTheContractsInAContractWindow()
+{
+    setExportFile(threeLines);
+    ContractTypeRow opening;
+    opening.fend = u"Client: <<F2>> <<F1>>."_s;
+    QVERIFY(store().writeContractTypeRow(enrolment, opening));
+    OpenSavedContractDialog window(*m_context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    click(control<QListWidget>(&window, u"lstsave"_s), 1);
+    click(control<QListWidget>(&window, u"lstRecords"_s), 2);
+    control<QPushButton>(&window, u"cmdload"_s)->click();
+    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(!window.isVisible());
+
+    QPointer<ContractWindow> contract = shownContractWindow();
+    QVERIFY(contract);
+    QVERIFY(!contract->parent());
+    GenerationState& state = contract->state();
+    QCOMPARE(state.dbase, enrolment);
+    QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
+    QCOMPARE(state.lcount, 3);
+    QVERIFY(!state.isOwned());
+    const QString recordFile = state.tempFilename;
+    QVERIFY(QFile::exists(recordFile));
+
+    // Two contracts, one per chosen record, each with the saved answers' texts and its client.
+    QTRY_VERIFY(state.pageStartNumber(0, 4).has_value());
+    QStringList texts;
+    QList<qsizetype> records;
+    while (true) {
+        records << state.pageStartNumber(state.shownPage, 4).value_or(-1);
+        PageCapture capture(OutputSurface::Kind::Window, contract->pageSizeInTwips());
+        contract->drawPage(capture);
+        texts << capture.texts;
+        const int shown = state.shownPage;
+        contract->nextPage();
+        if (state.shownPage == shown)
+            break;
+    }
+    QCOMPARE(records.first(), 0);
+    QCOMPARE(records.last(), 1);
+    for (const QString& answer : {u"Q1 answer 2."_s, u"Q2 answer 1."_s, u"Q3 answer 3."_s})
+        QCOMPARE(texts.count(answer), 2);
+    QCOMPARE(texts.count(u"Q1 answer 1."_s), 0);
+    QCOMPARE(texts.count(u"AGREEMENT"_s), 2);
+    QCOMPARE(texts.count(u"Client: Jane Smith."_s), 1);
+    QCOMPARE(texts.count(u"Client: Ann Brown."_s), 1);
+    QCOMPARE(texts.count(u"Client: John Doe."_s), 0);
+
+    // Save keeps the answers under another name; the window stays as it was.
+    m_ui->inputAnswers << u"Smith again"_s;
+    control<QPushButton>(contract, u"cmdsave"_s)->click();
+    QCOMPARE(loadSavedContract(store(), u"Smith again"_s),
+             (SavedContract{u"Smith again"_s, enrolment, {2, 1, 3}}));
+    QVERIFY(contract->isVisible());
+
+    // Closing asks nothing of anyone else, removes the record file and the window.
+    control<QPushButton>(contract, u"cmdClose"_s)->click();
+    QTRY_VERIFY(contract.isNull());
+    QVERIFY(!QFile::exists(recordFile));
+}
+
+void TestSavedWindows::answersMissingForNewQuestionsLayOutBodyTexts()
+{
+    setExportFile(threeLines);
+    QVERIFY(writeSavedContract(store(), {jones, enrolment, {2}}));
+    OpenSavedContractDialog window(*m_context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    control<QPushButton>(&window, u"cmdload"_s)->click();
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages.first().text, contractTypeChangedMessage(enrolment, 3, 1));
+
+    QPointer<ContractWindow> contract = shownContractWindow();
+    QVERIFY(contract);
+    QTRY_VERIFY(contract->state().pageStartNumber(0, 4).has_value());
+    PageCapture capture(OutputSurface::Kind::Window, contract->pageSizeInTwips());
+    contract->drawPage(capture);
+    QVERIFY(capture.texts.contains(u"Q1 answer 2."_s));
+    for (const QString& body :
+         {u"After question 1."_s, u"After question 2."_s, u"After question 3."_s})
+        QVERIFY2(capture.texts.contains(body), qPrintable(body));
+    for (const QString& text : capture.texts)
+        QVERIFY2(!text.startsWith(u"Q2"_s) && !text.startsWith(u"Q3"_s), qPrintable(text));
 }
 
 void TestSavedWindows::deleteWindowControls()
@@ -483,7 +602,7 @@ void TestSavedWindows::withoutSavedContractsBothWindowsClose()
 
     std::unique_ptr<QDialog> window;
     if (loadWindow)
-        window = std::make_unique<OpenSavedContractDialog>(*m_context, nullptr);
+        window = std::make_unique<OpenSavedContractDialog>(*m_context);
     else
         window = std::make_unique<DeleteSavedContractDialog>(*m_context);
     QCOMPARE(m_ui->messageTexts(), QStringList{noSavedContracts});
@@ -496,7 +615,7 @@ void TestSavedWindows::withoutSavedContractsBothWindowsClose()
     QCOMPARE(window->result(), int(QDialog::Rejected));
 
     // showModal() does not show it at all.
-    const int result = loadWindow ? OpenSavedContractDialog::showModal(*m_context, nullptr)
+    const int result = loadWindow ? OpenSavedContractDialog::showModal(*m_context)
                                   : DeleteSavedContractDialog::showModal(*m_context);
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(m_ui->messages.size(), 2);
