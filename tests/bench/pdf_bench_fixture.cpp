@@ -82,6 +82,14 @@ int baseline(const QString& dir, int count)
     for (int i = 0; i < 96; ++i)
         lines << clause.left(110);
 
+    // The same kinds of text as a contract: a bold heading and address lines, body lines over
+    // two sheets and a small footer, so that both write the same two faces into every file.
+    const auto font = [](int points, bool bold) {
+        QFont f(u"Arial"_s);
+        f.setPointSize(points);
+        f.setBold(bold);
+        return f;
+    };
     QElapsedTimer timer;
     timer.start();
     for (int n = 0; n < count; ++n) {
@@ -89,15 +97,22 @@ int baseline(const QString& dir, int count)
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setResolution(1200);
         QPainter painter(&writer);
-        QFont font(u"Arial"_s);
-        font.setPointSize(9);
-        painter.setFont(font);
+        painter.setFont(font(14, true));
+        painter.drawText(3000, 400, u"Benchmark Centre"_s);
+        painter.setFont(font(12, false));
+        for (int i = 0; i < 3; ++i)
+            painter.drawText(3000, 700 + 250 * i, u"1 Main Street"_s);
+        painter.setFont(font(12, true));
+        painter.drawText(3000, 1600, u"AGREEMENT"_s);
+        painter.setFont(font(9, false));
         const int lineHeight = painter.fontMetrics().lineSpacing();
         for (int i = 0; i < lines.size(); ++i) {
             if (i == lines.size() / 2)
                 writer.newPage();
-            painter.drawText(300, lineHeight * (2 + i % (lines.size() / 2)), lines.at(i));
+            painter.drawText(300, 1800 + lineHeight * (i % (lines.size() / 2)), lines.at(i));
         }
+        painter.setFont(font(8, false));
+        painter.drawText(8000, 13000, u"16/12/2026"_s);
     }
     std::printf("%.3f\n", timer.elapsed() / 1000.0);
     return 0;
