@@ -9,6 +9,8 @@ packages=(
     qt6-qpa-plugins               # platform plugins for the desktop and for offscreen tests
     libqt6sql6-sqlite             # the store's SQLite driver
     fonts-liberation2             # "Arial" with Arial's metrics, so pages break as designed
+    poppler-utils                 # pdftotext, with which tests read generated contracts back
+    time                          # peak memory in scripts/bench-generate.sh
 )
 
 missing=()

@@ -26,11 +26,14 @@ struct ContractWindowHandle {
 using ContractWindowFactory = std::function<ContractWindowHandle(AppContext&)>;
 
 // A factory for any window class constructed as Window(AppContext&) that offers
-// GenerationState& state().
-template <typename Window> ContractWindowFactory contractWindowFactory()
+// GenerationState& state(); `setUp`, when given, finishes each new window (its Save, for example).
+template <typename Window>
+ContractWindowFactory contractWindowFactory(std::function<void(Window&)> setUp = {})
 {
-    return [](AppContext& context) {
+    return [setUp](AppContext& context) {
         auto window = std::make_unique<Window>(context);
+        if (setUp)
+            setUp(*window);
         GenerationState* state = &window->state();
         return ContractWindowHandle{std::move(window), state};
     };

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+class AppContext;
+class QListWidget;
+class QPushButton;
+
+// The window that deletes saved contracts (Contractdel), one at a time: the chosen name's
+// Contracts row and all its ContractDetail rows go together, after a question. The window stays
+// open for further deletions; its list is filled again after each one.
+//
+// Shown modally by the main window, centred on it. With no saved contract it says so and closes as
+// soon as it is shown; showModal() then does not show it at all.
+class DeleteSavedContractDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit DeleteSavedContractDialog(AppContext& context, QWidget* parent = nullptr);
+
+    static int showModal(AppContext& context, QWidget* parent = nullptr);
+
+    // True when loading found nothing to delete; the window closes when shown.
+    bool isUnloading() const { return m_unload; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    bool fillSavedContracts();
+    void deleteChosen();
+
+    AppContext& m_context;
+    QListWidget* m_lstsave = nullptr;
+    QPushButton* m_cmdDelete = nullptr;
+    QPushButton* m_cmdCancel = nullptr;
+    bool m_unload = false;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+class AppContext;
+class QListWidget;
+class QPushButton;
+struct SavedContractOpening;
+
+// The window that opens a saved contract again (Contractload): the user picks one saved contract
+// and one or more lines of the current export file, and Load opens a contract window with the
+// saved contract's type and answers over the chosen records. No question is asked.
+//
+// Shown modally by the main window. A window that finds while loading that it cannot work (no
+// saved contract, no export file named, an export file that cannot be read) shows why and closes
+// as soon as it is shown; showModal() then does not show it at all.
+class OpenSavedContractDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // Creates, fills (fillGenerationState) and shows the contract window for a saved contract,
+    // without owner. False when the window could not be made; nothing is then shown. Without one
+    // of its own the window uses openSavedContractWindow().
+    using ContractOpener = std::function<bool(const SavedContractOpening&)>;
+
+    explicit OpenSavedContractDialog(AppContext& context, QWidget* parent = nullptr,
+                                     ContractOpener opener = {});
+
+    static int showModal(AppContext& context, QWidget* parent = nullptr,
+                         ContractOpener opener = {});
+
+    // True when loading found that the window cannot work; it closes when shown.
+    bool isUnloading() const { return m_unload; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void fillSavedContracts();
+    void fillRecords();
+    void listRecords(const QStringList& lines);
+    void load();
+
+    AppContext& m_context;
+    ContractOpener m_opener;
+    QListWidget* m_lstsave = nullptr;
+    QListWidget* m_lstRecords = nullptr;
+    QPushButton* m_cmdload = nullptr;
+    QPushButton* m_cmdCancel = nullptr;
+    bool m_unload = false;
+};

@@ -1,0 +1,24 @@
+#include "saved/SavedContractWindow.h"
+
+#include "saved/SavedContracts.h"
+
+#include <memory>
+
+void saveContractOfWindow(ContractWindow& window)
+{
+    saveContract(window.context(), window.state().dbase, window.state().responses());
+}
+
+bool openSavedContractWindow(AppContext& context, const SavedContractOpening& opening)
+{
+    auto window = std::make_unique<ContractWindow>(context);
+    if (!fillGenerationState(window->state(), opening))
+        return false;
+    window->setSaveHandler(&saveContractOfWindow);
+    // Nothing waits for this window: it is shown once and goes when it closes.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    ContractWindow* shown = window.release();
+    shown->show();
+    shown->activateWindow();
+    return true;
+}

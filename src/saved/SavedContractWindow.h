@@ -1,0 +1,16 @@
+#pragma once
+
+#include "generation/ContractWindow.h"
+
+class AppContext;
+struct SavedContractOpening;
+
+// The Save of a contract window, to be set with ContractWindow::setSaveHandler() on every contract
+// window: asks for a name and keeps the window's contract type and answers under it
+// (saveContract). The window itself stays as it was.
+void saveContractOfWindow(ContractWindow& window);
+
+// Opens a contract window for a saved contract: without parent and without owner, filled with
+// fillGenerationState(), its Save set, shown, and deleted when it closes. False when its
+// temporary record file cannot be written; no window is then left behind.
+bool openSavedContractWindow(AppContext& context, const SavedContractOpening& opening);

@@ -1,0 +1,229 @@
+#include "saved/SavedContracts.h"
+
+#include "generation/GenerationState.h"
+#include "shell/UiServices.h"
+#include "store/AppContext.h"
+#include "store/Store.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString namePrompt = u"Please enter the name of the Contract."_s;
+const QString nameTooLongPrompt = u"Name is too long, please try again."_s;
+const QString nameTitle = u"Contract Name"_s;
+const QString replaceQuestion = u"This Contract already exists.  Do you want to replace it?"_s;
+const QString saveFailedText = u"Error occurred while saving contract.  Please try again."_s;
+const QString saveFailedTitle = u"Error"_s;
+
+QString contracts()
+{
+    return quoteIdentifier(contractsTable);
+}
+
+QString details()
+{
+    return quoteIdentifier(contractDetailTable);
+}
+
+qint16 responseFromColumn(const QVariant& value)
+{
+    if (value.isNull())
+        return 0;
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok);
+    if (!ok || number < std::numeric_limits<qint16>::min() ||
+        number > std::numeric_limits<qint16>::max())
+        return 0;
+    return qint16(number);
+}
+
+// Removes the rows of a saved contract; the caller holds the transaction.
+bool removeRows(Store& store, const QString& name)
+{
+    QSqlQuery query(store.database());
+    query.prepare(u"DELETE FROM %1 WHERE Fname = ? COLLATE NOCASE"_s.arg(contracts()));
+    query.addBindValue(name);
+    if (!store.exec(query))
+        return false;
+    query.prepare(u"DELETE FROM %1 WHERE ContractName = ? COLLATE NOCASE"_s.arg(details()));
+    query.addBindValue(name);
+    return store.exec(query);
+}
+
+} // namespace
+
+qsizetype savedContractNameLength(const QString& name)
+{
+    return name.toUcs4().size();
+}
+
+std::optional<QStringList> savedContractNames(Store& store)
+{
+    QSqlQuery query(store.database());
+    query.setForwardOnly(true);
+    query.prepare(u"SELECT Fname FROM %1 ORDER BY Fname COLLATE NOCASE, rowid"_s.arg(contracts()));
+    if (!store.exec(query))
+        return std::nullopt;
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+std::optional<bool> savedContractExists(Store& store, const QString& name)
+{
+    QSqlQuery query(store.database());
+    query.setForwardOnly(true);
+    query.prepare(u"SELECT count(*) FROM %1 WHERE Fname = ? COLLATE NOCASE"_s.arg(contracts()));
+    query.addBindValue(name);
+    if (!store.exec(query) || !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong() > 0;
+}
+
+std::optional<SavedContract> loadSavedContract(Store& store, const QString& name, QString* error)
+{
+    if (error)
+        error->clear();
+    auto failed = [&]() -> std::optional<SavedContract> {
+        if (error)
+            *error = store.lastError();
+        return std::nullopt;
+    };
+
+    QSqlQuery query(store.database());
+    query.setForwardOnly(true);
+    query.prepare(u"SELECT Fname, Ftype FROM %1 WHERE Fname = ? COLLATE NOCASE"_s.arg(contracts()));
+    query.addBindValue(name);
+    if (!store.exec(query))
+        return failed();
+    if (!query.next())
+        return std::nullopt;
+    SavedContract contract{query.value(0).toString(), query.value(1).toString(), {}};
+
+    query.finish();
+    query.prepare(u"SELECT Response FROM %1 WHERE ContractName = ? COLLATE NOCASE "
+                  "ORDER BY Question, rowid"_s.arg(details()));
+    query.addBindValue(name);
+    if (!store.exec(query))
+        return failed();
+    while (query.next())
+        contract.responses << responseFromColumn(query.value(0));
+    return contract;
+}
+
+bool writeSavedContract(Store& store, const SavedContract& contract)
+{
+    StoreTransaction transaction(store);
+    if (!transaction.isActive() || !removeRows(store, contract.name))
+        return false;
+
+    QSqlQuery query(store.database());
+    query.prepare(u"INSERT INTO %1 (Fname, Ftype) VALUES (?, ?)"_s.arg(contracts()));
+    query.addBindValue(contract.name);
+    query.addBindValue(contract.type);
+    if (!store.exec(query))
+        return false;
+
+    // One prepared statement for all detail rows, in the order of the response list.
+    query.prepare(
+        u"INSERT INTO %1 (ContractName, Question, Response) VALUES (?, ?, ?)"_s.arg(details()));
+    for (qsizetype i = 0; i < contract.responses.size(); ++i) {
+        query.bindValue(0, contract.name);
+        query.bindValue(1, qlonglong(i));
+        query.bindValue(2, int(contract.responses.at(i)));
+        if (!store.exec(query))
+            return false;
+    }
+    query.finish();
+    return transaction.commit();
+}
+
+bool deleteSavedContract(Store& store, const QString& name)
+{
+    StoreTransaction transaction(store);
+    return transaction.isActive() && removeRows(store, name) && transaction.commit();
+}
+
+SaveResult saveContract(AppContext& context, const QString& type, const QList<qint16>& responses)
+{
+    UiServices& ui = context.ui();
+    Store& store = context.storeDb();
+    auto fail = [&] {
+        ui.message(saveFailedText, MessageButtons::Ok, MessageIcon::Exclamation, saveFailedTitle);
+        return SaveResult::Failed;
+    };
+
+    while (true) {
+        std::optional<QString> name = ui.input(namePrompt, nameTitle);
+        while (name && savedContractNameLength(*name) > maxSavedContractNameLength)
+            name = ui.input(nameTooLongPrompt, nameTitle);
+        if (!name)
+            return SaveResult::Cancelled;
+        // The store takes no empty name.
+        if (name->isEmpty())
+            return fail();
+
+        const std::optional<bool> exists = savedContractExists(store, *name);
+        if (!exists)
+            return fail();
+        if (*exists && ui.message(replaceQuestion, MessageButtons::YesNo) != MessageResult::Yes)
+            continue;
+
+        // The replaced contract goes in the same transaction, so a failed write keeps it.
+        if (!writeSavedContract(store, SavedContract{*name, type, responses}))
+            return fail();
+        return SaveResult::Saved;
+    }
+}
+
+bool fillGenerationState(GenerationState& state, const SavedContractOpening& opening)
+{
+    if (!state.writeRecordFile(opening.recordLines))
+        return false;
+    state.dbase = opening.type;
+    state.lcount = 0;
+    for (const qint16 response : opening.responses) {
+        state.setResponse(response);
+        ++state.lcount;
+    }
+    return true;
+}
+
+ContractTypeFit checkContractTypeFit(Store& store, const SavedContract& contract)
+{
+    ContractTypeFit fit;
+    fit.answers = contract.responses.size();
+    const std::optional<QList<ContractTypeRow>> rows =
+        contract.type.isEmpty() ? std::nullopt : store.contractTypeRows(contract.type);
+    if (!rows) {
+        fit.kind = ContractTypeFit::Kind::TypeMissing;
+        return fit;
+    }
+    // Every row after the opening row is a question.
+    fit.questions = rows->isEmpty() ? 0 : rows->size() - 1;
+    if (fit.questions != fit.answers)
+        fit.kind = ContractTypeFit::Kind::QuestionsChanged;
+    return fit;
+}
+
+QString contractTypeMissingMessage(const QString& type)
+{
+    return u"The contract type \"%1\" of this saved contract no longer exists, so the contract "
+           "cannot be opened."_s.arg(type);
+}
+
+QString contractTypeChangedMessage(const QString& type, qsizetype questions, qsizetype answers)
+{
+    return u"The contract type \"%1\" has changed since this contract was saved.\n"
+           "Questions now: %2.  Answers saved: %3.\n"
+           "Questions without a saved answer show only their body text; answers beyond the last "
+           "question are left out."_s.arg(type, QString::number(questions),
+                                          QString::number(answers));
+}

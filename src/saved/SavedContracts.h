@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class AppContext;
+class GenerationState;
+class Store;
+
+// Saved contracts: the answers of a generated contract kept under a name of the user's choice, so
+// that the contract can be generated again later for other records. Neither the contract text nor
+// the client records are kept.
+//
+// A saved contract named N of contract type T with the answers a0 .. a(m-1) is one Contracts row
+// (Fname = N, Ftype = T) and m ContractDetail rows (ContractName = N, Question = i, Response = ai),
+// Question being the position in the response list, not the question row's Forder. Names hold 1
+// to 50 characters, are kept as typed and are unique without regard to letter case.
+
+struct SavedContract {
+    QString name;
+    QString type;
+    QList<qint16> responses;
+
+    friend bool operator==(const SavedContract&, const SavedContract&) = default;
+};
+
+inline constexpr int maxSavedContractNameLength = 50;
+
+// The number of characters of a name as the store counts them (code points, not UTF-16 units).
+qsizetype savedContractNameLength(const QString& name);
+
+// ---- Store operations ---------------------------------------------------------------------------
+// Values travel as bound parameters; names compare without regard to letter case. On failure
+// store.lastError() tells why.
+
+// The names of all saved contracts, sorted without regard to case; nullopt when they cannot be
+// read.
+std::optional<QStringList> savedContractNames(Store& store);
+
+// Whether a saved contract of that name exists (letter case aside); nullopt on failure.
+std::optional<bool> savedContractExists(Store& store, const QString& name);
+
+// The saved contract of that name, its answers in Question order (the Question values themselves
+// are not positions: gaps close up). A Null or out-of-range Response reads as 0, which lays out no
+// answer text. nullopt when there is no such saved contract or it cannot be read; `error`, when
+// given, is then the store's error text, or empty when the contract is simply not stored.
+std::optional<SavedContract> loadSavedContract(Store& store, const QString& name,
+                                               QString* error = nullptr);
+
+// Writes the saved contract in one transaction, first removing any saved contract of the same name
+// (letter case aside) together with any detail rows left under that name. When anything fails,
+// nothing changes: a contract that was to be replaced stays whole. An empty response list stores
+// the Contracts row alone.
+bool writeSavedContract(Store& store, const SavedContract& contract);
+
+// Removes the saved contract's Contracts row and all its ContractDetail rows in one transaction.
+// A name that is not stored removes nothing and still succeeds.
+bool deleteSavedContract(Store& store, const QString& name);
+
+// ---- Saving from a contract window
+// ---------------------------------------------------------------
+
+enum class SaveResult {
+    Saved,     // stored under the name the user gave
+    Cancelled, // the user cancelled the name box; nothing stored, nothing shown
+    Failed,    // the failure message was shown; nothing stored, an older contract kept whole
+};
+
+// Asks the user for a name and stores the contract type and answers under it: the name box
+// ("Please enter the name of the Contract.", "Contract Name"), asked again while the name is
+// longer than 50 characters; for a name already stored the replace question, whose No asks for a
+// name again; then the write. An empty name, or a write that fails, shows "Error occurred while
+// saving contract.  Please try again." (OK, exclamation icon, "Error"). Nothing is shown on
+// success.
+SaveResult saveContract(AppContext& context, const QString& type, const QList<qint16>& responses);
+
+// ---- Opening a saved contract
+// --------------------------------------------------------------------
+
+// What a contract window opened for a saved contract starts from.
+struct SavedContractOpening {
+    QString type;
+    QList<qint16> responses;
+    QStringList recordLines; // the chosen export-file lines, in file order
+};
+
+// Fills a contract window's generation state for a saved contract: a new temporary record file
+// holding the record lines, the contract type, the response list from position 0, and lcount left
+// at the number of answers. The state gets no owner. False when the record file cannot be
+// written; the state is then unchanged.
+bool fillGenerationState(GenerationState& state, const SavedContractOpening& opening);
+
+// How a saved contract's answers fit its contract type as it stands now.
+struct ContractTypeFit {
+    enum class Kind {
+        Fits,             // one answer per question row
+        TypeMissing,      // the contract type's table cannot be read any more
+        QuestionsChanged, // the type has gained or lost questions since the contract was saved
+    };
+    Kind kind = Kind::Fits;
+    qsizetype questions = 0; // question rows of the type now
+    qsizetype answers = 0;   // answers of the saved contract
+};
+ContractTypeFit checkContractTypeFit(Store& store, const SavedContract& contract);
+
+// The messages of the opener for a type that no longer fits.
+QString contractTypeMissingMessage(const QString& type);
+QString contractTypeChangedMessage(const QString& type, qsizetype questions, qsizetype answers);

@@ -1,0 +1,247 @@
+#include "TestSettings.h"
+#include "saved/SavedContracts.h"
+#include "store/DemoStore.h"
+#include "store/Store.h"
+#include "store/StoreFile.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+// The commands without a window, run from the built executable.
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void helpExitsZero_data();
+    void helpExitsZero();
+    void newStoreThenTypes();
+    void generateWritesOnePdfPerRecord();
+    void generateChosenRecords();
+    void generateWithSavedAnswers();
+    void refusals_data();
+    void refusals();
+
+private:
+    Run quillmere(const QStringList& arguments) const;
+    QString pdfText(const QString& path) const;
+
+    QTemporaryDir* m_dir = nullptr;
+    DemoFiles m_demo;
+};
+
+void TestCommandLine::initTestCase()
+{
+    QVERIFY2(QFileInfo(QStringLiteral(QUILLMERE_EXECUTABLE)).isExecutable(), QUILLMERE_EXECUTABLE);
+    QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(),
+             "pdftotext (Debian's poppler-utils) is needed to read the PDF files back");
+}
+
+void TestCommandLine::init()
+{
+    m_dir = new QTemporaryDir;
+    QCOMPARE(ensureDemoFiles(m_dir->filePath(u"demo"_s)), QString());
+    m_demo = demoFilesIn(m_dir->filePath(u"demo"_s));
+    QVERIFY(QDir(m_dir->path()).mkdir(u"runtime"_s));
+    QFile::setPermissions(m_dir->filePath(u"runtime"_s),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestCommandLine::cleanup()
+{
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+Run TestCommandLine::quillmere(const QStringList& arguments) const
+{
+    QProcess process;
+    // Settings and data of this run stay in the test's own folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
+    environment.insert(u"XDG_DATA_HOME"_s, m_dir->filePath(u"data"_s));
+    environment.insert(u"XDG_RUNTIME_DIR"_s, m_dir->filePath(u"runtime"_s));
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_dir->path());
+    process.start(QStringLiteral(QUILLMERE_EXECUTABLE), arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString TestCommandLine::pdfText(const QString& path) const
+{
+    QProcess process;
+    process.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, path, u"-"_s});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void TestCommandLine::helpExitsZero_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("program") << QStringList{u"--help"_s};
+    QTest::newRow("new-store") << QStringList{u"new-store"_s, u"--help"_s};
+    QTest::newRow("types") << QStringList{u"types"_s, u"--help"_s};
+    QTest::newRow("generate") << QStringList{u"generate"_s, u"--help"_s};
+}
+
+void TestCommandLine::helpExitsZero()
+{
+    QFETCH(QStringList, arguments);
+    const Run run = quillmere(arguments);
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains(u"Usage:"_s));
+}
+
+void TestCommandLine::newStoreThenTypes()
+{
+    const QString path = m_dir->filePath(u"office.dkt"_s);
+    Run run = quillmere({u"new-store"_s, u"office.dkt"_s});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.trimmed(), path);
+    QVERIFY(isValidDatabase(path));
+
+    run = quillmere({u"new-store"_s, u"office.dkt"_s});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err.trimmed(), u"'%1' already exists"_s.arg(path));
+
+    run = quillmere({u"types"_s, u"--store"_s, path});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QString());
+
+    run = quillmere({u"types"_s, u"--store"_s, m_demo.storePath});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, u"Enrolment Agreement\nFee Change Notice\n"_s);
+}
+
+void TestCommandLine::generateWritesOnePdfPerRecord()
+{
+    const Run run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
+                               u"Enrolment Agreement"_s, u"--answers"_s, u"1,2,1,3"_s,
+                               u"--pdf"_s, u"out"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QStringList files = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(files.size(), 8);
+    QCOMPARE(QDir(m_dir->filePath(u"out"_s)).entryList(QDir::Files).size(), 8);
+
+    const QStringList families{u"Okafor"_s, u"Lindqvist"_s, u"Nguyen"_s, u"O'Brien"_s,
+                               u"García"_s, u"Patel"_s, u"Müller"_s, u"Walker"_s};
+    for (int i = 0; i < files.size(); ++i) {
+        const QString text = pdfText(files.at(i));
+        QVERIFY2(text.contains(u"Little Acorns Early Learning Centre"_s), qPrintable(files.at(i)));
+        QVERIFY(text.contains(u"AGREEMENT"_s));
+        // Answer 1 of question 1, answer 2 of question 2, answer 3 of question 4.
+        QVERIFY(text.contains(u"five days a week"_s));
+        QVERIFY(text.contains(u"sibling discount"_s));
+        QVERIFY(text.contains(u"supplies all food"_s));
+        QVERIFY(!text.contains(u"<<F"_s));
+        QVERIFY2(text.contains(families.at(i)), qPrintable(families.at(i)));
+        QVERIFY(QFileInfo(files.at(i)).fileName().contains(families.at(i)));
+    }
+    QVERIFY(pdfText(files.at(1)).contains(u"Zoë"_s));
+}
+
+void TestCommandLine::generateChosenRecords()
+{
+    const Run run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
+                               u"fee change notice"_s, u"--answers"_s, u"2,1"_s, u"--records"_s,
+                               u"2,3"_s, u"--pdf"_s, u"out"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QStringList files = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(files.size(), 2);
+    QVERIFY(pdfText(files.at(0)).contains(u"Lindqvist"_s));
+    QVERIFY(pdfText(files.at(1)).contains(u"Nguyen"_s));
+    QVERIFY(pdfText(files.at(1)).contains(u"first day of the new term"_s));
+}
+
+void TestCommandLine::generateWithSavedAnswers()
+{
+    {
+        Store store;
+        QVERIFY(store.open(m_demo.storePath));
+        QVERIFY(writeSavedContract(store, {u"Term change"_s, u"Fee Change Notice"_s, {2, 2}}));
+    }
+    const Run run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--saved"_s,
+                               u"term change"_s, u"--records"_s, u"4"_s, u"--pdf"_s, u"out"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QStringList files = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(files.size(), 1);
+    const QString text = pdfText(files.at(0));
+    QVERIFY(text.contains(u"O'Brien"_s));
+    QVERIFY(text.contains(u"new attendance days"_s));
+}
+
+void TestCommandLine::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    const QStringList enrolment{u"generate"_s, u"--type"_s, u"Enrolment Agreement"_s,
+                                u"--pdf"_s, u"out"_s};
+    QTest::newRow("too few answers") << (enrolment + QStringList{u"--answers"_s, u"1,2"_s}) << 1
+                                     << u"has 4 question(s), but 2 answer(s) were given"_s;
+    QTest::newRow("answer without caption")
+        << (enrolment + QStringList{u"--answers"_s, u"1,5,1,1"_s}) << 1
+        << u"Question 2 (\"Is a brother or sister already enrolled at the Centre?\") has no answer 5."_s;
+    QTest::newRow("answers not numbers")
+        << (enrolment + QStringList{u"--answers"_s, u"one,two"_s}) << 2 << u"--answers"_s;
+    QTest::newRow("missing type")
+        << QStringList{u"generate"_s, u"--type"_s, u"Holiday Care"_s, u"--answers"_s, u"1"_s,
+                       u"--pdf"_s, u"out"_s}
+        << 1 << u"There is no contract type \"Holiday Care\" in the store."_s;
+    QTest::newRow("empty export file")
+        << (enrolment + QStringList{u"--answers"_s, u"1,1,1,1"_s, u"--export"_s, u"empty.mrg"_s})
+        << 1 << u"No records in the export file.  Please recreate the export file"_s;
+    QTest::newRow("record beyond the file")
+        << (enrolment + QStringList{u"--answers"_s, u"1,1,1,1"_s, u"--records"_s, u"9"_s}) << 1
+        << u"There is no record 9: the export file holds 8 record(s)."_s;
+    QTest::newRow("no output") << QStringList{u"generate"_s, u"--type"_s, u"Fee Change Notice"_s,
+                                              u"--answers"_s, u"1,1"_s}
+                               << 2 << u"Give either --pdf or --print."_s;
+    QTest::newRow("unknown option") << QStringList{u"generate"_s, u"--colour"_s} << 2
+                                    << u"Unknown option 'colour'."_s;
+}
+
+void TestCommandLine::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    QFile empty(m_dir->filePath(u"empty.mrg"_s));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.write("\r\n\r\n");
+    empty.close();
+
+    const Run run = quillmere(arguments + QStringList{u"--store"_s, m_demo.storePath});
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(u"out"_s))
+            || QDir(m_dir->filePath(u"out"_s)).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

@@ -1,0 +1,368 @@
+#include "SavedFixture.h"
+#include "ScriptedUiServices.h"
+#include "generation/ExportFile.h"
+#include "generation/GenerationState.h"
+#include "saved/SavedContracts.h"
+#include "store/AppContext.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString namePrompt = u"Please enter the name of the Contract."_s;
+const QString tooLongPrompt = u"Name is too long, please try again."_s;
+const QString replaceQuestion = u"This Contract already exists.  Do you want to replace it?"_s;
+const QString saveFailed = u"Error occurred while saving contract.  Please try again."_s;
+
+const QString enrolment = u"Enrolment"_s;
+const QString smith = u"Smith family"_s;
+
+} // namespace
+
+// Saving, reading and deleting saved contracts on a real store, the user's answers scripted.
+class TestSavedContracts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void savedRowsFollowTheResponseList();
+    void nameLength_data();
+    void nameLength();
+    void replacing_data();
+    void replacing();
+    void cancelEndsQuietlyAndEmptyNameFails();
+    void quotedNameRoundTrips();
+    void failedWriteKeepsTheOldContract_data();
+    void failedWriteKeepsTheOldContract();
+    void contractWithoutAnswersIsSavedAndRead();
+    void readingTakesQuestionOrderNotPositions();
+    void deletingRemovesOnlyThatContract();
+    void namesAreListedWithoutRegardToCase();
+    void fillingTheGenerationState();
+    void typeFit_data();
+    void typeFit();
+
+private:
+    Store& store() { return m_context->storeDb(); }
+    SaveResult save(const QList<qint16>& responses) { return save(enrolment, responses); }
+    SaveResult save(const QString& type, const QList<qint16>& responses)
+    {
+        return saveContract(*m_context, type, responses);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+    std::unique_ptr<ScriptedUiServices> m_ui;
+    std::unique_ptr<AppContext> m_context;
+};
+
+void TestSavedContracts::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_path = m_dir->filePath(u"store.dkt"_s);
+    QVERIFY(!tryCreateDatabase(m_path));
+    m_ui = std::make_unique<ScriptedUiServices>();
+    m_context = std::make_unique<AppContext>(*m_ui);
+    QVERIFY2(store().open(m_path), qPrintable(store().lastError()));
+    QVERIFY(addContractType(store(), enrolment, 3));
+}
+
+void TestSavedContracts::cleanup()
+{
+    m_context.reset();
+    m_ui.reset();
+    m_dir.reset();
+}
+
+void TestSavedContracts::savedRowsFollowTheResponseList()
+{
+    m_ui->inputAnswers << smith;
+    QCOMPARE(save({2, 1, 3}), SaveResult::Saved);
+
+    QCOMPARE(m_ui->inputPrompts, QStringList{namePrompt});
+    QVERIFY(m_ui->messages.isEmpty());
+    QCOMPARE(contractsRows(store()), (QList<ContractsRow>{{smith, enrolment}}));
+    QCOMPARE(detailRows(store()), (QList<DetailRow>{{smith, 0, 2}, {smith, 1, 1}, {smith, 2, 3}}));
+}
+
+void TestSavedContracts::nameLength_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("prompts");
+
+    const QString fifty(50, u'n');
+    QTest::newRow("50 characters") << fifty << QStringList{namePrompt};
+    QTest::newRow("51 characters") << fifty + u'n' << QStringList{namePrompt, tooLongPrompt};
+    // Characters, not UTF-16 units: 50 letters outside the basic plane are 100 units.
+    QString wide;
+    for (int i = 0; i < 50; ++i)
+        wide += QString::fromUcs4(U"\U0001D49C", 1);
+    QTest::newRow("50 wide characters") << wide << QStringList{namePrompt};
+    QTest::newRow("stored as typed") << u"  Smith family "_s << QStringList{namePrompt};
+}
+
+void TestSavedContracts::nameLength()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, prompts);
+
+    m_ui->inputAnswers << name << u"Short"_s;
+    QCOMPARE(save({1, 1, 1}), SaveResult::Saved);
+    QCOMPARE(m_ui->inputPrompts, prompts);
+    const QString stored = prompts.size() == 1 ? name : u"Short"_s;
+    QCOMPARE(contractsRows(store()), (QList<ContractsRow>{{stored, enrolment}}));
+    QCOMPARE(detailRows(store()).size(), 3);
+}
+
+void TestSavedContracts::replacing_data()
+{
+    QTest::addColumn<QString>("secondName");
+    QTest::addColumn<MessageResult>("answer");
+    QTest::addColumn<QList<ContractsRow>>("contracts");
+    QTest::addColumn<QList<DetailRow>>("details");
+    QTest::addColumn<QStringList>("prompts");
+
+    const QList<DetailRow> newDetails{{smith, 0, 3}, {smith, 1, 3}};
+    const QList<DetailRow> oldDetails{{smith, 0, 2}, {smith, 1, 1}, {smith, 2, 3}};
+    QTest::newRow("Yes") << smith << MessageResult::Yes << QList<ContractsRow>{{smith, u"Fees"_s}}
+                         << newDetails << QStringList{namePrompt, namePrompt};
+    // No asks for a name again; the test then cancels, and nothing new is stored.
+    QTest::newRow("No") << smith << MessageResult::No << QList<ContractsRow>{{smith, enrolment}}
+                        << oldDetails << QStringList{namePrompt, namePrompt, namePrompt};
+    // The key ignores letter case, so the name is offered for replacement and kept as typed.
+    const QString lower = u"smith FAMILY"_s;
+    QTest::newRow("Yes, other case")
+        << lower << MessageResult::Yes << QList<ContractsRow>{{lower, u"Fees"_s}}
+        << QList<DetailRow>{{lower, 0, 3}, {lower, 1, 3}} << QStringList{namePrompt, namePrompt};
+}
+
+void TestSavedContracts::replacing()
+{
+    QFETCH(QString, secondName);
+    QFETCH(MessageResult, answer);
+    QFETCH(QList<ContractsRow>, contracts);
+    QFETCH(QList<DetailRow>, details);
+    QFETCH(QStringList, prompts);
+
+    QVERIFY(addContractType(store(), u"Fees"_s, 2));
+    m_ui->inputAnswers << smith << secondName;
+    QCOMPARE(save({2, 1, 3}), SaveResult::Saved);
+    m_ui->messageAnswers << answer;
+    const SaveResult second = save(u"Fees"_s, {3, 3});
+    QCOMPARE(second, answer == MessageResult::Yes ? SaveResult::Saved : SaveResult::Cancelled);
+
+    QCOMPARE(m_ui->messageTexts(), QStringList{replaceQuestion});
+    QCOMPARE(m_ui->messages.first().buttons, MessageButtons::YesNo);
+    QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
+    QCOMPARE(m_ui->messages.first().title, applicationTitle);
+    QCOMPARE(m_ui->inputPrompts, prompts);
+    QCOMPARE(contractsRows(store()), contracts);
+    QCOMPARE(detailRows(store()), details);
+}
+
+void TestSavedContracts::cancelEndsQuietlyAndEmptyNameFails()
+{
+    // Cancel at the first prompt, and at the prompt after a name that was too long.
+    m_ui->inputAnswers << std::nullopt << QString(51, u'x') << std::nullopt;
+    QCOMPARE(save({1, 2, 3}), SaveResult::Cancelled);
+    QCOMPARE(save({1, 2, 3}), SaveResult::Cancelled);
+    QVERIFY(m_ui->messages.isEmpty());
+
+    m_ui->inputAnswers << QString();
+    QCOMPARE(save({1, 2, 3}), SaveResult::Failed);
+    QCOMPARE(m_ui->messageTexts(), QStringList{saveFailed});
+    QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
+    QCOMPARE(m_ui->messages.first().title, u"Error"_s);
+    QCOMPARE(m_ui->messages.first().buttons, MessageButtons::Ok);
+
+    QVERIFY(contractsRows(store()).isEmpty());
+    QVERIFY(detailRows(store()).isEmpty());
+}
+
+void TestSavedContracts::quotedNameRoundTrips()
+{
+    const QString name = u"O'Brien's \"new\" [plan]; --"_s;
+    m_ui->inputAnswers << name << name;
+    QCOMPARE(save({3, 2, 1}), SaveResult::Saved);
+    m_ui->messageAnswers << MessageResult::Yes;
+    QCOMPARE(save({1, 2, 3}), SaveResult::Saved);
+    QCOMPARE(m_ui->messageTexts(), QStringList{replaceQuestion});
+
+    QCOMPARE(savedContractNames(store()), QStringList{name});
+    QCOMPARE(loadSavedContract(store(), name), (SavedContract{name, enrolment, {1, 2, 3}}));
+    QVERIFY(deleteSavedContract(store(), name));
+    QVERIFY(contractsRows(store()).isEmpty());
+    QVERIFY(detailRows(store()).isEmpty());
+}
+
+void TestSavedContracts::failedWriteKeepsTheOldContract_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("read-only store") << u"read-only"_s;
+    QTest::newRow("closed connection") << u"closed"_s;
+    // The old rows are already removed inside the transaction when the third detail row fails.
+    QTest::newRow("failure midway") << u"trigger"_s;
+}
+
+void TestSavedContracts::failedWriteKeepsTheOldContract()
+{
+    QFETCH(QString, fault);
+
+    QVERIFY(writeSavedContract(store(), {smith, enrolment, {2, 1, 3}}));
+    const QList<ContractsRow> oldContracts = contractsRows(store());
+    const QList<DetailRow> oldDetails = detailRows(store());
+
+    if (fault == u"read-only"_s) {
+        QVERIFY(store().open(m_path, Store::Access::ReadOnly));
+    } else if (fault == u"closed"_s) {
+        store().close();
+    } else {
+        QVERIFY(store().exec(u"CREATE TRIGGER refuse BEFORE INSERT ON ContractDetail "
+                             "WHEN NEW.Question = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+    }
+
+    m_ui->inputAnswers << smith;
+    m_ui->messageAnswers << MessageResult::Yes;
+    QCOMPARE(save({3, 3, 3}), SaveResult::Failed);
+    QCOMPARE(m_ui->messageTexts().last(), saveFailed);
+
+    Store check;
+    QVERIFY(check.open(m_path, Store::Access::ReadOnly));
+    QCOMPARE(contractsRows(check), oldContracts);
+    QCOMPARE(detailRows(check), oldDetails);
+}
+
+void TestSavedContracts::contractWithoutAnswersIsSavedAndRead()
+{
+    QVERIFY(store().createContractType(u"Notice"_s));
+    m_ui->inputAnswers << u"Notice only"_s;
+    QCOMPARE(save(u"Notice"_s, {}), SaveResult::Saved);
+    QCOMPARE(contractsRows(store()), (QList<ContractsRow>{{u"Notice only"_s, u"Notice"_s}}));
+    QVERIFY(detailRows(store()).isEmpty());
+
+    const std::optional<SavedContract> read = loadSavedContract(store(), u"NOTICE ONLY"_s);
+    QVERIFY(read);
+    QCOMPARE(*read, (SavedContract{u"Notice only"_s, u"Notice"_s, {}}));
+    QCOMPARE(checkContractTypeFit(store(), *read).kind, ContractTypeFit::Kind::Fits);
+}
+
+void TestSavedContracts::readingTakesQuestionOrderNotPositions()
+{
+    // Rows written out of order, with gaps in Question and a Null and an oversized Response.
+    QSqlQuery query(store().database());
+    QVERIFY(query.exec(u"INSERT INTO Contracts (Fname, Ftype) VALUES ('Gaps', 'Enrolment')"_s));
+    QVERIFY(query.exec(u"INSERT INTO ContractDetail VALUES ('Gaps', 7, 3), ('gaps', 0, 2), "
+                       "('Gaps', 3, NULL), ('Gaps', 9, 70000), ('Other', 1, 5)"_s));
+
+    QString error = u"stale"_s;
+    const std::optional<SavedContract> read = loadSavedContract(store(), u"Gaps"_s, &error);
+    QVERIFY(read);
+    QVERIFY(error.isEmpty());
+    QCOMPARE(read->type, enrolment);
+    QCOMPARE(read->responses, (QList<qint16>{2, 0, 3, 0}));
+
+    QVERIFY(!loadSavedContract(store(), u"Missing"_s, &error));
+    QVERIFY(error.isEmpty());
+    store().close();
+    QVERIFY(!loadSavedContract(store(), u"Gaps"_s, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestSavedContracts::deletingRemovesOnlyThatContract()
+{
+    QVERIFY(writeSavedContract(store(), {smith, enrolment, {2, 1, 3}}));
+    QVERIFY(writeSavedContract(store(), {u"Jones"_s, enrolment, {1, 1, 1}}));
+
+    QVERIFY(deleteSavedContract(store(), u"SMITH family"_s));
+    QCOMPARE(contractsRows(store()), (QList<ContractsRow>{{u"Jones"_s, enrolment}}));
+    QCOMPARE(detailRows(store()),
+             (QList<DetailRow>{{u"Jones"_s, 0, 1}, {u"Jones"_s, 1, 1}, {u"Jones"_s, 2, 1}}));
+    // A name no longer stored removes nothing and is no failure.
+    QVERIFY(deleteSavedContract(store(), smith));
+    QCOMPARE(contractsRows(store()).size(), 1);
+
+    // Both deletions or none: a failure in the second keeps the first.
+    QVERIFY(store().exec(u"CREATE TRIGGER refuse BEFORE DELETE ON ContractDetail "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+    QVERIFY(!deleteSavedContract(store(), u"Jones"_s));
+    QCOMPARE(contractsRows(store()).size(), 1);
+    QCOMPARE(detailRows(store()).size(), 3);
+}
+
+void TestSavedContracts::namesAreListedWithoutRegardToCase()
+{
+    for (const QString& name : {u"beta"_s, u"Alpha"_s, u"gamma"_s, u"Beta 2"_s})
+        QVERIFY(writeSavedContract(store(), {name, enrolment, {1}}));
+    QCOMPARE(savedContractNames(store()),
+             (QStringList{u"Alpha"_s, u"beta"_s, u"Beta 2"_s, u"gamma"_s}));
+    QCOMPARE(savedContractExists(store(), u"ALPHA"_s), std::optional<bool>(true));
+    QCOMPARE(savedContractExists(store(), u"Alpha "_s), std::optional<bool>(false));
+    store().close();
+    QVERIFY(!savedContractNames(store()));
+    QVERIFY(!savedContractExists(store(), u"Alpha"_s));
+}
+
+void TestSavedContracts::fillingTheGenerationState()
+{
+    GenerationState state;
+    const QStringList lines{u"\"Smith\",\"Jane\",12"_s, QString(), u"Doe,John,7"_s};
+    QVERIFY(fillGenerationState(state, {enrolment, {2, 1, 3}, lines}));
+
+    QCOMPARE(state.dbase, enrolment);
+    QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
+    QCOMPARE(state.lcount, 3);
+    QVERIFY(!state.isOwned());
+    QCOMPARE(readExportLines(state.tempFilename), lines);
+    QCOMPARE(QFile::permissions(state.tempFilename) & (QFile::ReadOther | QFile::ReadGroup),
+             QFile::Permissions());
+
+    const QString firstFile = state.tempFilename;
+    QVERIFY(fillGenerationState(state, {u"Fees"_s, {}, {u"a,b"_s}}));
+    QCOMPARE(state.lcount, 0);
+    QCOMPARE(readExportLines(state.tempFilename), QStringList{u"a,b"_s});
+    QVERIFY(!QFile::exists(firstFile));
+}
+
+void TestSavedContracts::typeFit_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QList<qint16>>("responses");
+    QTest::addColumn<ContractTypeFit::Kind>("kind");
+    QTest::addColumn<qsizetype>("questions");
+
+    using Kind = ContractTypeFit::Kind;
+    QTest::newRow("fits") << enrolment << QList<qint16>{1, 2, 3} << Kind::Fits << qsizetype(3);
+    QTest::newRow("gained") << enrolment << QList<qint16>{1, 2} << Kind::QuestionsChanged
+                            << qsizetype(3);
+    QTest::newRow("lost") << enrolment << QList<qint16>{1, 2, 3, 1} << Kind::QuestionsChanged
+                          << qsizetype(3);
+    QTest::newRow("other case") << u"ENROLMENT"_s << QList<qint16>{1, 2, 3} << Kind::Fits
+                                << qsizetype(3);
+    QTest::newRow("missing") << u"Gone"_s << QList<qint16>{1} << Kind::TypeMissing << qsizetype(0);
+    QTest::newRow("empty") << QString() << QList<qint16>{1} << Kind::TypeMissing << qsizetype(0);
+}
+
+void TestSavedContracts::typeFit()
+{
+    QFETCH(QString, type);
+    QFETCH(QList<qint16>, responses);
+    QFETCH(ContractTypeFit::Kind, kind);
+    QFETCH(qsizetype, questions);
+
+    const ContractTypeFit fit = checkContractTypeFit(store(), {u"n"_s, type, responses});
+    QCOMPARE(fit.kind, kind);
+    QCOMPARE(fit.questions, questions);
+    QCOMPARE(fit.answers, responses.size());
+}
+
+QTEST_GUILESS_MAIN(TestSavedContracts)
+#include "tst_savedcontracts.moc"

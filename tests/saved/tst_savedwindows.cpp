@@ -1,0 +1,625 @@
+#include "SavedFixture.h"
+#include "ScriptedUiServices.h"
+#include "generation/ContractWindow.h"
+#include "generation/ExportFile.h"
+#include "generation/GenerationState.h"
+#include "generation/PainterSurface.h"
+#include "saved/DeleteSavedContractDialog.h"
+#include "saved/OpenSavedContractDialog.h"
+#include "saved/SavedContracts.h"
+#include "store/AppContext.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString noSavedContracts = u"There are no saved Contracts to open."_s;
+const QString noRecord = u"At least one record must be selected"_s;
+const QString loadError = u"There was an error loading the contract.  Please try again later."_s;
+
+const QString enrolment = u"Enrolment"_s;
+const QString smith = u"Smith family"_s;
+const QString jones = u"Jones"_s;
+
+// Measures like the contract window's page and keeps the texts instead of drawing them.
+class PageCapture final : public PainterSurface {
+public:
+    using PainterSurface::PainterSurface;
+    QStringList texts;
+
+protected:
+    void drawText(double, double, const QString& text) override { texts << text; }
+};
+
+ContractWindow* shownContractWindow()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->objectName() == u"conform"_s && window->isVisible())
+            return qobject_cast<ContractWindow*>(window);
+    }
+    return nullptr;
+}
+
+const QStringList threeLines{u"\"Smith\",\"Jane\",12"_s, u"\"Doe\",\"John\",7"_s,
+                             u"\"Brown\",\"Ann\",3"_s};
+
+} // namespace
+
+// The windows that open and delete saved contracts, driven offscreen.
+class TestSavedWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loadWindowControls();
+    void loadingTwoOfThreeRecords();
+    void emptyLineIsListedAndCanBeChosen();
+    void exportFileWithoutLines();
+    void exportFileProblemsCloseTheWindow_data();
+    void exportFileProblemsCloseTheWindow();
+    void linesLostBeforeLoadAreListedAgain();
+    void savedContractGoneBeforeLoad();
+    void contractTypeChanged_data();
+    void contractTypeChanged();
+    void openerFailureIsReported();
+    void loadShowsTheContractsInAContractWindow();
+    void answersMissingForNewQuestionsLayOutBodyTexts();
+
+    void deleteWindowControls();
+    void deletingRemovesOnlyThatContract();
+    void answeringNoChangesNothing();
+    void deleteWithoutChoiceAsksNothing();
+    void failedDeletionKeepsTheContract();
+
+    void withoutSavedContractsBothWindowsClose_data();
+    void withoutSavedContractsBothWindowsClose();
+
+private:
+    // Sets the export file (written from `lines` unless nullopt) and the identifying template.
+    void setExportFile(const std::optional<QStringList>& lines,
+                       const QString& identifier = u"<<F2>> <<F1>>"_s);
+    std::unique_ptr<OpenSavedContractDialog> openLoadWindow();
+    static void click(QListWidget* list, int row);
+    template <typename T> static T* control(QWidget* window, const QString& name);
+
+    Store& store() { return m_context->storeDb(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+    std::unique_ptr<ScriptedUiServices> m_ui;
+    std::unique_ptr<AppContext> m_context;
+    QList<SavedContractOpening> m_openings;
+    bool m_openerSucceeds = true;
+};
+
+void TestSavedWindows::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_path = m_dir->filePath(u"store.dkt"_s);
+    QVERIFY(!tryCreateDatabase(m_path));
+    m_ui = std::make_unique<ScriptedUiServices>();
+    m_context = std::make_unique<AppContext>(*m_ui);
+    QVERIFY(store().open(m_path));
+    QVERIFY(addContractType(store(), enrolment, 3));
+    QVERIFY(writeSavedContract(store(), {smith, enrolment, {2, 1, 3}}));
+    QVERIFY(writeSavedContract(store(), {jones, enrolment, {1, 1, 1}}));
+    m_openings.clear();
+    m_openerSucceeds = true;
+}
+
+void TestSavedWindows::cleanup()
+{
+    // Contract windows left by a failed test go before the context they use.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == u"conform"_s)
+            delete window;
+    }
+    m_context.reset();
+    m_ui.reset();
+    m_dir.reset();
+}
+
+void TestSavedWindows::setExportFile(const std::optional<QStringList>& lines,
+                                     const QString& identifier)
+{
+    UserInfoRow row{u"Acorns"_s, u" "_s, u" "_s, u" "_s, std::nullopt, identifier};
+    if (lines) {
+        const QString path = m_dir->filePath(u"families.mrg"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const QString& line : *lines)
+            file.write(line.toUtf8() + "\r\n");
+        row.fpath = path;
+    }
+    QVERIFY(store().writeUserInfo(row));
+    m_context->setExportConfigured(lines.has_value());
+}
+
+std::unique_ptr<OpenSavedContractDialog> TestSavedWindows::openLoadWindow()
+{
+    auto window = std::make_unique<OpenSavedContractDialog>(
+        *m_context, nullptr, [this](const SavedContractOpening& opening) {
+            m_openings << opening;
+            return m_openerSucceeds;
+        });
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    return window;
+}
+
+void TestSavedWindows::click(QListWidget* list, int row)
+{
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+template <typename T> T* TestSavedWindows::control(QWidget* window, const QString& name)
+{
+    T* found = window->findChild<T*>(name);
+    if (!found)
+        qFatal("no control %s", qPrintable(name));
+    return found;
+}
+
+void TestSavedWindows::loadWindowControls()
+{
+    setExportFile(threeLines);
+    auto window = openLoadWindow();
+    QVERIFY(window);
+    QCOMPARE(window->objectName(), u"Contractload"_s);
+    QCOMPARE(window->windowTitle(), u"Contract Load"_s);
+    QCOMPARE(control<QLabel>(window.get(), u"Label1"_s)->text(), u"Saved Contract Name:"_s);
+    QCOMPARE(control<QLabel>(window.get(), u"Label2"_s)->text(), u"Records:"_s);
+    QVERIFY(control<QLabel>(window.get(), u"Label1"_s)->font().bold());
+    QCOMPARE(control<QPushButton>(window.get(), u"cmdload"_s)->text(), u"Load"_s);
+    QCOMPARE(control<QPushButton>(window.get(), u"CmdCancel"_s)->text(), u"Cancel"_s);
+
+    // Every control lies inside the window.
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(window->rect().contains(child->geometry()), qPrintable(child->objectName()));
+
+    auto* lstsave = control<QListWidget>(window.get(), u"lstsave"_s);
+    QCOMPARE(lstsave->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(lstsave->count(), 2);
+    QCOMPARE(lstsave->item(0)->text(), jones);
+    QCOMPARE(lstsave->item(1)->text(), smith);
+    QCOMPARE(lstsave->selectedItems().value(0)->text(), jones);
+
+    auto* records = control<QListWidget>(window.get(), u"lstRecords"_s);
+    QCOMPARE(records->selectionMode(), QAbstractItemView::MultiSelection);
+    QStringList texts;
+    for (int i = 0; i < records->count(); ++i)
+        texts << records->item(i)->text();
+    QCOMPARE(texts, (QStringList{u"Jane Smith"_s, u"John Doe"_s, u"Ann Brown"_s}));
+    QCOMPARE(records->selectedItems().size(), 1);
+    QVERIFY(records->item(0)->isSelected());
+
+    // Cancel closes without opening anything.
+    control<QPushButton>(window.get(), u"CmdCancel"_s)->click();
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->result(), int(QDialog::Rejected));
+    QVERIFY(m_openings.isEmpty());
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
+void TestSavedWindows::loadingTwoOfThreeRecords()
+{
+    setExportFile(threeLines);
+    auto window = openLoadWindow();
+    QVERIFY(window);
+    click(control<QListWidget>(window.get(), u"lstsave"_s), 1);
+    auto* records = control<QListWidget>(window.get(), u"lstRecords"_s);
+    click(records, 2); // the first stays selected, the third joins it
+    click(records, 1);
+    click(records, 1); // and a second click deselects
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
+
+    QVERIFY(m_ui->messages.isEmpty());
+    QCOMPARE(m_openings.size(), 1);
+    const SavedContractOpening& opening = m_openings.first();
+    QCOMPARE(opening.type, enrolment);
+    QCOMPARE(opening.responses, (QList<qint16>{2, 1, 3}));
+    QCOMPARE(opening.recordLines, (QStringList{threeLines.at(0), threeLines.at(2)}));
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->result(), int(QDialog::Accepted));
+
+    // The contract window's state made from it: two records, the saved answers, no owner.
+    GenerationState state;
+    QVERIFY(fillGenerationState(state, opening));
+    QCOMPARE(state.dbase, enrolment);
+    QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
+    QCOMPARE(state.lcount, 3);
+    QVERIFY(!state.isOwned());
+    QVERIFY(state.openRecordFile());
+    state.restartRecordFields();
+    bool exportConfigured = true;
+    while (!state.recordFileAtEnd())
+        state.readRecord(*m_ui, exportConfigured);
+    QCOMPARE(state.recordCount(), 2);
+    QCOMPARE(state.recordField(0, 1), u"Smith"_s);
+    QCOMPARE(state.recordField(1, 2), u"Ann"_s);
+}
+
+void TestSavedWindows::emptyLineIsListedAndCanBeChosen()
+{
+    setExportFile(QStringList{threeLines.at(0), QString(), threeLines.at(1)}, u"[<<F1>>]"_s);
+    auto window = openLoadWindow();
+    QVERIFY(window);
+    auto* records = control<QListWidget>(window.get(), u"lstRecords"_s);
+    QCOMPARE(records->count(), 3);
+    QCOMPARE(records->item(1)->text(), u"[]"_s);
+    click(records, 0);
+    click(records, 1);
+    QCOMPARE(records->selectedItems().size(), 1);
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
+
+    QCOMPARE(m_openings.size(), 1);
+    QCOMPARE(m_openings.first().recordLines, QStringList{QString()});
+}
+
+void TestSavedWindows::exportFileWithoutLines()
+{
+    setExportFile(QStringList{});
+    auto window = openLoadWindow();
+    QVERIFY(window);
+    QCOMPARE(control<QListWidget>(window.get(), u"lstRecords"_s)->count(), 0);
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
+
+    QCOMPARE(m_ui->messageTexts(), QStringList{noRecord});
+    QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
+    QCOMPARE(m_ui->messages.first().title, applicationTitle);
+    QVERIFY(m_openings.isEmpty());
+    QVERIFY(window->isVisible());
+}
+
+void TestSavedWindows::exportFileProblemsCloseTheWindow_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<ExportFileProblem>("problem");
+    QTest::newRow("none named") << false << ExportFileProblem::NotSpecified;
+    QTest::newRow("missing file") << true << ExportFileProblem::Invalid;
+}
+
+void TestSavedWindows::exportFileProblemsCloseTheWindow()
+{
+    QFETCH(bool, named);
+    QFETCH(ExportFileProblem, problem);
+
+    if (named) {
+        UserInfoRow row{u"A"_s, u" "_s, u" "_s, u" "_s, m_dir->filePath(u"gone.mrg"_s), u" "_s};
+        QVERIFY(store().writeUserInfo(row));
+    } else {
+        setExportFile(std::nullopt);
+    }
+    OpenSavedContractDialog window(*m_context);
+    QVERIFY(window.isUnloading());
+    window.show();
+    QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(m_ui->messageTexts(), QStringList{exportFileProblemText(problem)});
+    QCOMPARE(m_ui->messages.first().title, exportFileProblemTitle(problem));
+    QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
+}
+
+void TestSavedWindows::linesLostBeforeLoadAreListedAgain()
+{
+    setExportFile(threeLines);
+    auto window = openLoadWindow();
+    QVERIFY(window);
+    auto* records = control<QListWidget>(window.get(), u"lstRecords"_s);
+    click(records, 2);
+    setExportFile(QStringList{threeLines.at(1)});
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
+
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY(m_ui->messages.first().text.contains(u"export file has changed"_s));
+    QVERIFY(m_openings.isEmpty());
+    QVERIFY(window->isVisible());
+    QCOMPARE(records->count(), 1);
+    QCOMPARE(records->item(0)->text(), u"John Doe"_s);
+
+    // Load now takes the line that is there.
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
+    QCOMPARE(m_openings.size(), 1);
+    QCOMPARE(m_openings.first().recordLines, QStringList{threeLines.at(1)});
+}
+
+void TestSavedWindows::savedContractGoneBeforeLoad()
+{
+    setExportFile(threeLines);
+    const QString quoted = u"O'Brien's"_s;
+    QVERIFY(writeSavedContract(store(), {quoted, enrolment, {3, 3, 3}}));
+    auto window = openLoadWindow();
+    QVERIFY(window);
+    auto* lstsave = control<QListWidget>(window.get(), u"lstsave"_s);
+    const QList<QListWidgetItem*> found = lstsave->findItems(quoted, Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+
+    // A name with a quote is found like any other.
+    click(lstsave, lstsave->row(found.first()));
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
+    QCOMPARE(m_openings.size(), 1);
+    QCOMPARE(m_openings.first().responses, (QList<qint16>{3, 3, 3}));
+
+    window = openLoadWindow();
+    QVERIFY(window);
+    QVERIFY(deleteSavedContract(store(), jones));
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
+    QCOMPARE(m_ui->messageTexts(), QStringList{loadError});
+    QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(m_openings.size(), 1);
+}
+
+void TestSavedWindows::contractTypeChanged_data()
+{
+    QTest::addColumn<QList<qint16>>("responses");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("gained a question") << QList<qint16>{2, 1} << enrolment << true;
+    QTest::newRow("lost a question") << QList<qint16>{2, 1, 3, 1} << enrolment << true;
+    QTest::newRow("type deleted") << QList<qint16>{2} << u"Fees"_s << false;
+}
+
+void TestSavedWindows::contractTypeChanged()
+{
+    QFETCH(QList<qint16>, responses);
+    QFETCH(QString, type);
+    QFETCH(bool, opens);
+
+    setExportFile(threeLines);
+    QVERIFY(writeSavedContract(store(), {jones, type, responses}));
+    auto window = openLoadWindow();
+    QVERIFY(window);
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
+
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY2(m_ui->messages.first().text.contains(u'"' + type + u'"'),
+             qPrintable(m_ui->messages.first().text));
+    QCOMPARE(m_openings.size(), opens ? 1 : 0);
+    QCOMPARE(window->isVisible(), !opens);
+    if (opens)
+        QCOMPARE(m_openings.first().responses, responses);
+}
+
+void TestSavedWindows::openerFailureIsReported()
+{
+    setExportFile(threeLines);
+    m_openerSucceeds = false;
+    auto window = openLoadWindow();
+    QVERIFY(window);
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
+    QCOMPARE(m_ui->messageTexts(), QStringList{loadError});
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->result(), int(QDialog::Rejected));
+}
+
+void TestSavedWindows::loadShowsTheContractsInAContractWindow()
+{
+    setExportFile(threeLines);
+    ContractTypeRow opening;
+    opening.fend = u"Client: <<F2>> <<F1>>."_s;
+    QVERIFY(store().writeContractTypeRow(enrolment, opening));
+    OpenSavedContractDialog window(*m_context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    click(control<QListWidget>(&window, u"lstsave"_s), 1);
+    click(control<QListWidget>(&window, u"lstRecords"_s), 2);
+    control<QPushButton>(&window, u"cmdload"_s)->click();
+    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(!window.isVisible());
+
+    QPointer<ContractWindow> contract = shownContractWindow();
+    QVERIFY(contract);
+    QVERIFY(!contract->parent());
+    GenerationState& state = contract->state();
+    QCOMPARE(state.dbase, enrolment);
+    QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
+    QCOMPARE(state.lcount, 3);
+    QVERIFY(!state.isOwned());
+    const QString recordFile = state.tempFilename;
+    QVERIFY(QFile::exists(recordFile));
+
+    // Two contracts, one per chosen record, each with the saved answers' texts and its client.
+    QTRY_VERIFY(state.pageStartNumber(0, 4).has_value());
+    QStringList texts;
+    QList<qsizetype> records;
+    while (true) {
+        records << state.pageStartNumber(state.shownPage, 4).value_or(-1);
+        PageCapture capture(OutputSurface::Kind::Window, contract->pageSizeInTwips());
+        contract->drawPage(capture);
+        texts << capture.texts;
+        const int shown = state.shownPage;
+        contract->nextPage();
+        if (state.shownPage == shown)
+            break;
+    }
+    QCOMPARE(records.first(), 0);
+    QCOMPARE(records.last(), 1);
+    for (const QString& answer : {u"Q1 answer 2."_s, u"Q2 answer 1."_s, u"Q3 answer 3."_s})
+        QCOMPARE(texts.count(answer), 2);
+    QCOMPARE(texts.count(u"Q1 answer 1."_s), 0);
+    QCOMPARE(texts.count(u"AGREEMENT"_s), 2);
+    QCOMPARE(texts.count(u"Client: Jane Smith."_s), 1);
+    QCOMPARE(texts.count(u"Client: Ann Brown."_s), 1);
+    QCOMPARE(texts.count(u"Client: John Doe."_s), 0);
+
+    // Save keeps the answers under another name; the window stays as it was.
+    m_ui->inputAnswers << u"Smith again"_s;
+    control<QPushButton>(contract, u"cmdsave"_s)->click();
+    QCOMPARE(loadSavedContract(store(), u"Smith again"_s),
+             (SavedContract{u"Smith again"_s, enrolment, {2, 1, 3}}));
+    QVERIFY(contract->isVisible());
+
+    // Closing asks nothing of anyone else, removes the record file and the window.
+    control<QPushButton>(contract, u"cmdClose"_s)->click();
+    QTRY_VERIFY(contract.isNull());
+    QVERIFY(!QFile::exists(recordFile));
+}
+
+void TestSavedWindows::answersMissingForNewQuestionsLayOutBodyTexts()
+{
+    setExportFile(threeLines);
+    QVERIFY(writeSavedContract(store(), {jones, enrolment, {2}}));
+    OpenSavedContractDialog window(*m_context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    control<QPushButton>(&window, u"cmdload"_s)->click();
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages.first().text, contractTypeChangedMessage(enrolment, 3, 1));
+
+    QPointer<ContractWindow> contract = shownContractWindow();
+    QVERIFY(contract);
+    QTRY_VERIFY(contract->state().pageStartNumber(0, 4).has_value());
+    PageCapture capture(OutputSurface::Kind::Window, contract->pageSizeInTwips());
+    contract->drawPage(capture);
+    QVERIFY(capture.texts.contains(u"Q1 answer 2."_s));
+    for (const QString& body :
+         {u"After question 1."_s, u"After question 2."_s, u"After question 3."_s})
+        QVERIFY2(capture.texts.contains(body), qPrintable(body));
+    for (const QString& text : capture.texts)
+        QVERIFY2(!text.startsWith(u"Q2"_s) && !text.startsWith(u"Q3"_s), qPrintable(text));
+}
+
+void TestSavedWindows::deleteWindowControls()
+{
+    DeleteSavedContractDialog window(*m_context);
+    QCOMPARE(window.objectName(), u"Contractdel"_s);
+    QCOMPARE(window.windowTitle(), u"Delete Contract(s)"_s);
+    QCOMPARE(control<QLabel>(&window, u"Label1"_s)->text(), u"Contract Name"_s);
+    QCOMPARE(control<QPushButton>(&window, u"cmdDelete"_s)->text(), u"Delete"_s);
+    QCOMPARE(control<QPushButton>(&window, u"CmdCancel"_s)->text(), u"Cancel"_s);
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(window.rect().contains(child->geometry()), qPrintable(child->objectName()));
+
+    auto* lstsave = control<QListWidget>(&window, u"lstsave"_s);
+    QCOMPARE(lstsave->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(lstsave->count(), 2);
+    QVERIFY(lstsave->selectedItems().isEmpty());
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
+void TestSavedWindows::deletingRemovesOnlyThatContract()
+{
+    const QString quoted = u"O'Brien's"_s;
+    QVERIFY(writeSavedContract(store(), {quoted, enrolment, {3}}));
+    DeleteSavedContractDialog window(*m_context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* lstsave = control<QListWidget>(&window, u"lstsave"_s);
+
+    for (const QString& name : {smith, quoted}) {
+        click(lstsave, int(lstsave->row(lstsave->findItems(name, Qt::MatchExactly).value(0))));
+        m_ui->messageAnswers << MessageResult::Yes;
+        control<QPushButton>(&window, u"cmdDelete"_s)->click();
+    }
+
+    QCOMPARE(m_ui->messageTexts(), (QStringList{u"Are you sure you want to delete this Contract?"_s,
+                                                u"The contract was successfully deleted."_s,
+                                                u"Are you sure you want to delete this Contract?"_s,
+                                                u"The contract was successfully deleted."_s}));
+    QCOMPARE(m_ui->messages.first().buttons, MessageButtons::YesNo);
+    QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
+    QCOMPARE(contractsRows(store()), (QList<ContractsRow>{{jones, enrolment}}));
+    QCOMPARE(detailRows(store()), (QList<DetailRow>{{jones, 0, 1}, {jones, 1, 1}, {jones, 2, 1}}));
+    QVERIFY(window.isVisible());
+    QCOMPARE(lstsave->count(), 1);
+    QCOMPARE(lstsave->item(0)->text(), jones);
+}
+
+void TestSavedWindows::answeringNoChangesNothing()
+{
+    DeleteSavedContractDialog window(*m_context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* lstsave = control<QListWidget>(&window, u"lstsave"_s);
+    click(lstsave, 0);
+    m_ui->messageAnswers << MessageResult::No;
+    control<QPushButton>(&window, u"cmdDelete"_s)->click();
+
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(contractsRows(store()).size(), 2);
+    QCOMPARE(detailRows(store()).size(), 6);
+    QCOMPARE(lstsave->count(), 2);
+}
+
+void TestSavedWindows::deleteWithoutChoiceAsksNothing()
+{
+    DeleteSavedContractDialog window(*m_context);
+    control<QPushButton>(&window, u"cmdDelete"_s)->click();
+    QCOMPARE(m_ui->messageTexts(), QStringList{u"Select a contract to delete."_s});
+    QCOMPARE(m_ui->messages.first().buttons, MessageButtons::Ok);
+    QCOMPARE(contractsRows(store()).size(), 2);
+}
+
+void TestSavedWindows::failedDeletionKeepsTheContract()
+{
+    DeleteSavedContractDialog window(*m_context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(store().open(m_path, Store::Access::ReadOnly));
+    click(control<QListWidget>(&window, u"lstsave"_s), 0);
+    m_ui->messageAnswers << MessageResult::Yes;
+    control<QPushButton>(&window, u"cmdDelete"_s)->click();
+
+    QCOMPARE(m_ui->messageTexts().last(),
+             u"There was an error deleting the contract.  Please try again later."_s);
+    QCOMPARE(m_ui->messages.last().icon, MessageIcon::None);
+    QCOMPARE(contractsRows(store()).size(), 2);
+    QCOMPARE(detailRows(store()).size(), 6);
+    QVERIFY(window.isVisible());
+}
+
+void TestSavedWindows::withoutSavedContractsBothWindowsClose_data()
+{
+    QTest::addColumn<bool>("loadWindow");
+    QTest::newRow("Contractload") << true;
+    QTest::newRow("Contractdel") << false;
+}
+
+void TestSavedWindows::withoutSavedContractsBothWindowsClose()
+{
+    QFETCH(bool, loadWindow);
+
+    setExportFile(threeLines);
+    QVERIFY(deleteSavedContract(store(), smith));
+    QVERIFY(deleteSavedContract(store(), jones));
+
+    std::unique_ptr<QDialog> window;
+    if (loadWindow)
+        window = std::make_unique<OpenSavedContractDialog>(*m_context);
+    else
+        window = std::make_unique<DeleteSavedContractDialog>(*m_context);
+    QCOMPARE(m_ui->messageTexts(), QStringList{noSavedContracts});
+    QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
+    QCOMPARE(m_ui->messages.first().title, applicationTitle);
+
+    // Shown anyway, it closes at once.
+    window->show();
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(window->result(), int(QDialog::Rejected));
+
+    // showModal() does not show it at all.
+    const int result = loadWindow ? OpenSavedContractDialog::showModal(*m_context)
+                                  : DeleteSavedContractDialog::showModal(*m_context);
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(m_ui->messages.size(), 2);
+}
+
+QTEST_MAIN(TestSavedWindows)
+#include "tst_savedwindows.moc"

@@ -1,0 +1,60 @@
+// Makes docs/contract-window.png, the picture of the contract window in the README, from the
+// program's own window: the sample centre's enrolment agreement for its second family.
+//
+//   contract_screenshot OUTPUT.png
+
+#include "generation/ContractWindow.h"
+#include "generation/ExportFile.h"
+#include "generation/GenerationState.h"
+#include "shell/QtUiServices.h"
+#include "store/AppContext.h"
+#include "store/DemoStore.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (app.arguments().size() != 2) {
+        std::fprintf(stderr, "usage: contract_screenshot OUTPUT.png\n");
+        return 2;
+    }
+
+    QTemporaryDir dir;
+    if (const QString error = ensureDemoFiles(dir.path()); !error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+        return 1;
+    }
+    const DemoFiles demo = demoFilesIn(dir.path());
+
+    QtUiServices ui;
+    AppContext context(ui);
+    context.useStoreForThisRun(demo.storePath);
+    if (!context.openDataStore())
+        return 1;
+
+    QStringList lines = readExportLines(demo.exportPath).value_or(QStringList{});
+    ContractWindow window(context);
+    GenerationState& state = window.state();
+    state.dbase = u"Enrolment Agreement"_s;
+    const QList<qint16> answers{1, 2, 1, 3};
+    for (int i = 0; i < answers.size(); ++i) {
+        state.lcount = i;
+        state.setResponse(answers.at(i));
+    }
+    if (lines.size() < 2 || !state.writeRecordFile({lines.at(1)}))
+        return 1;
+
+    window.resize(760, 640);
+    window.show();
+    QApplication::processEvents();
+    if (!window.grab().save(app.arguments().at(1)))
+        return 1;
+    return 0;
+}
