@@ -476,9 +476,9 @@ int windowProgram(QApplication& app, const QStringList& arguments)
     // in a contract window whose Save keeps the answers.
     mainWindow.setContractStarter([&](const QString& type) {
         MultipleRecordsWindow::start(
-            context, type,
-            contractWindowFactory<ContractWindow>(
-                [](ContractWindow& window) { window.setSaveHandler(&saveContractOfWindow); }),
+            context, type, contractWindowFactory<ContractWindow>([](ContractWindow& window) {
+                window.setSaveHandler(&saveContractOfWindow);
+            }),
             &mainWindow);
     });
     mainWindow.setOpenSavedContractDialog(
