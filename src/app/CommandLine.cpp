@@ -399,10 +399,7 @@ int generateCommand(const QStringList& givenArguments)
     QPrinter printer(printerInfo, QPrinter::HighResolution);
     GenerationState state;
     state.dbase = type;
-    for (qsizetype i = 0; i < responses.size(); ++i) {
-        state.lcount = int(i);
-        state.setResponse(responses.at(i));
-    }
+    state.setResponses(responses);
     if (!state.writeRecordFile(records)) {
         printError(u"The temporary record file could not be written."_s);
         return exitFailure;

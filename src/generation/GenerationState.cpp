@@ -22,6 +22,12 @@ void GenerationState::setResponse(qint16 value)
     m_responses[lcount] = value;
 }
 
+void GenerationState::setResponses(const QList<qint16>& responses)
+{
+    m_responses = responses;
+    lcount = int(responses.size());
+}
+
 void GenerationState::setOwner(ContractOwner* frm)
 {
     m_owner = frm;

@@ -70,6 +70,9 @@ public:
     // Stores `value` at position lcount and cuts the list after it. Positions skipped on the way
     // hold 0. Does nothing while lcount is negative (no question is on show).
     void setResponse(qint16 value);
+    // Takes a whole response list at once (a saved contract's, or answers given on the command
+    // line); lcount is left at the number of answers.
+    void setResponses(const QList<qint16>& responses);
 
     // The record loop that waits for this contract window; a window opened for a saved contract
     // has none. The owner must outlive the state or be replaced before it goes.

@@ -192,10 +192,7 @@ PdfExportResult exportContractsToPdf(AppContext& context, const QString& folder,
 
     GenerationState state;
     state.dbase = contractType;
-    for (qsizetype i = 0; i < responses.size(); ++i) {
-        state.lcount = int(i);
-        state.setResponse(responses.at(i));
-    }
+    state.setResponses(responses);
     if (!state.writeRecordFile(recordLines)) {
         result.errorString = u"The temporary record file could not be written."_s;
         return result;

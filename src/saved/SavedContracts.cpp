@@ -188,11 +188,7 @@ bool fillGenerationState(GenerationState& state, const SavedContractOpening& ope
     if (!state.writeRecordFile(opening.recordLines))
         return false;
     state.dbase = opening.type;
-    state.lcount = 0;
-    for (const qint16 response : opening.responses) {
-        state.setResponse(response);
-        ++state.lcount;
-    }
+    state.setResponses(opening.responses);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "shell/Twips.h"
 #include "shell/UiServices.h"
 #include "shell/UserProfile.h"
+#include "shell/WindowPlacement.h"
 #include "store/AppContext.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -80,12 +80,7 @@ UserInfoDialog::UserInfoDialog(AppContext& context, QWidget* parent)
     // Centred on the screen, also when there is no main window yet.
     const qreal dpi = logicalDpiX();
     resize(qMax(twipsToPixels(dialogWidthTwips, dpi), sizeHint().width()), sizeHint().height());
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame = geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(*this);
 }
 
 int UserInfoDialog::showModal(AppContext& context, QWidget* parent)
