@@ -136,13 +136,7 @@ void TestRecordLoop::cleanup()
 
 void TestRecordLoop::writeExportFile(const QStringList& records)
 {
-    const QString path = m_dir->filePath(u"export.mrg"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    for (const QString& record : records)
-        file.write(record.toUtf8() + "\r\n");
-    file.close();
-    QVERIFY(setExportFile(m_context->storeDb(), path, u"<<F2>> <<F1>>"_s));
+    QVERIFY(::writeExportFile(m_context->storeDb(), m_dir->filePath(u"export.mrg"_s), records));
 }
 
 void TestRecordLoop::run(WindowScript& script, const QString& type)

@@ -2,6 +2,8 @@
 
 #include "store/Store.h"
 
+#include <QFile>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -53,4 +55,15 @@ bool setExportFile(Store& store, const NullableText& path, const NullableText& i
     row.fpath = path;
     row.identifier = identifier;
     return store.writeUserInfo(row);
+}
+
+bool writeExportFile(Store& store, const QString& path, const QStringList& records)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString& record : records)
+        file.write(record.toUtf8() + "\r\n");
+    file.close();
+    return setExportFile(store, path, u"<<F2>> <<F1>>"_s);
 }

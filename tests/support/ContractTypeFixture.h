@@ -22,3 +22,7 @@ bool createContractTypeWithQuestions(Store& store, const QString& type, const QS
 
 // Sets the export file and the identifying-fields template of the office profile.
 bool setExportFile(Store& store, const NullableText& path, const NullableText& identifier);
+
+// Writes `records` as an export file at `path`, one line each ended by CR LF, and makes it the
+// office profile's export file with the template "<<F2>> <<F1>>".
+bool writeExportFile(Store& store, const QString& path, const QStringList& records);
