@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+// Why an operation on the store or on a file did not succeed: the engine's or the system's own
+// text and, where a file is involved, its path. Operations never show it; the window or the
+// command line that called them turns it into a message for the user.
+struct Failure {
+    QString message;
+    QString file;
+
+    friend bool operator==(const Failure&, const Failure&) = default;
+};
+
+// The outcome of a store or file operation: the value it made, or the Failure that stopped it.
+//
+//     Result<QStringList> names = savedContractNames(store);
+//     if (!names)
+//         return showError(names.failure().message);
+//     use(*names);
+template <typename T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : m_outcome(std::in_place_index<0>, std::move(value)) {}
+    Result(Failure failure) : m_outcome(std::in_place_index<1>, std::move(failure)) {}
+
+    bool ok() const { return m_outcome.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    // The value; only valid when ok().
+    T& value() & { return std::get<0>(m_outcome); }
+    const T& value() const& { return std::get<0>(m_outcome); }
+    T&& value() && { return std::get<0>(std::move(m_outcome)); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+    T&& operator*() && { return std::move(*this).value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+
+    // The value, or `fallback` when the operation failed.
+    T valueOr(T fallback) const& { return ok() ? value() : std::move(fallback); }
+
+    // Why it failed; only valid when !ok().
+    const Failure& failure() const { return std::get<1>(m_outcome); }
+
+private:
+    std::variant<T, Failure> m_outcome;
+};
+
+// The outcome of an operation that makes no value: success, or the Failure that stopped it.
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Failure failure) : m_failure(std::move(failure)) {}
+
+    bool ok() const { return !m_failure.has_value(); }
+    explicit operator bool() const { return ok(); }
+
+    // Why it failed; only valid when !ok().
+    const Failure& failure() const { return *m_failure; }
+
+private:
+    std::optional<Failure> m_failure;
+};
+
+// Success of an operation that makes no value: `return success();`.
+inline Result<void> success()
+{
+    return {};
+}
