@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <array>
 #include <optional>
+#include <span>
 
 // Rows of the store as plain values. A nullable column is a std::optional<QString>: Null and an
 // empty text stay distinct here; readers that treat Null as empty use textOrEmpty().
@@ -15,14 +17,14 @@ inline QString textOrEmpty(const NullableText& value)
     return value.value_or(QString());
 }
 
-// The office profile: the one row of table Userinfo.
+// The office profile: the one row of table Userinfo. The members keep the names of its columns.
 struct UserInfoRow {
-    NullableText fname;
-    NullableText fadd1;
-    NullableText fadd2;
-    NullableText fphone;
-    NullableText fpath;
-    NullableText identifier;
+    NullableText fname;      // the office's name, first line of every contract header
+    NullableText fadd1;      // first address line
+    NullableText fadd2;      // second address line
+    NullableText fphone;     // telephone number
+    NullableText fpath;      // path of the export file of client records
+    NullableText identifier; // text naming a client record to the user, e.g. "<<F2>> <<F3>>"
 
     friend bool operator==(const UserInfoRow&, const UserInfoRow&) = default;
 };
@@ -31,12 +33,22 @@ struct UserInfoRow {
 inline constexpr int maxAnswers = 7;
 
 // One row of a contract-type table: Forder 0 is the opening row, 1..N the questions in order.
+// The members keep the names of the table's columns.
 struct ContractTypeRow {
-    int forder = 0;
-    NullableText fquests;
+    int forder = 0;                             // position: 0 opening row, 1..N the questions
+    NullableText fquests;                       // the question as the user is asked it
     std::array<NullableText, maxAnswers> fansw; // captions of answers 1..7 at index 0..6
     std::array<NullableText, maxAnswers> ftext; // contract texts of answers 1..7 at index 0..6
-    NullableText fend;
+    NullableText fend; // body text after the question; on the opening row, the opening text
 
     friend bool operator==(const ContractTypeRow&, const ContractTypeRow&) = default;
 };
+
+// The question rows of a contract type whose rows are `rows` in Forder order: every row after the
+// opening row. Every part of the program that walks the questions takes them from here.
+inline std::span<const ContractTypeRow> questionRows(const QList<ContractTypeRow>& rows)
+{
+    if (rows.size() <= 1)
+        return {};
+    return std::span<const ContractTypeRow>(rows.constData() + 1, std::size_t(rows.size() - 1));
+}
