@@ -21,7 +21,7 @@ public:
     static int showModal(AppContext& context, QWidget* parent = nullptr);
 
     // True when loading found nothing to delete; the window closes when shown.
-    bool isUnloading() const { return m_unload; }
+    bool closesWhenShown() const { return m_closeWhenShown; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -32,8 +32,8 @@ private:
     void deleteChosen();
 
     AppContext& m_context;
-    QListWidget* m_lstsave = nullptr;
-    QPushButton* m_cmdDelete = nullptr;
-    QPushButton* m_cmdCancel = nullptr;
-    bool m_unload = false;
+    QListWidget* m_savedContractList = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    bool m_closeWhenShown = false;
 };

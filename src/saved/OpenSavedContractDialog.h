@@ -33,7 +33,7 @@ public:
                          ContractOpener opener = {});
 
     // True when loading found that the window cannot work; it closes when shown.
-    bool isUnloading() const { return m_unload; }
+    bool closesWhenShown() const { return m_closeWhenShown; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,9 +47,9 @@ private:
 
     AppContext& m_context;
     ContractOpener m_opener;
-    QListWidget* m_lstsave = nullptr;
-    QListWidget* m_lstRecords = nullptr;
-    QPushButton* m_cmdload = nullptr;
-    QPushButton* m_cmdCancel = nullptr;
-    bool m_unload = false;
+    QListWidget* m_savedContractList = nullptr;
+    QListWidget* m_recordList = nullptr;
+    QPushButton* m_loadButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    bool m_closeWhenShown = false;
 };

@@ -31,7 +31,7 @@ public:
     ~MainWindow() override;
 
     // The contract type chosen last from New Contracts; empty until the first choice.
-    QString dbase() const { return m_dbase; }
+    QString chosenContractType() const { return m_chosenContractType; }
 
     // Brings the New Contracts items in line with the contract types of the store. Items are never
     // removed: items beyond the number of types are hidden, disabled and reused later. With no type
@@ -81,19 +81,19 @@ private:
     void endProgram();
 
     AppContext& m_context;
-    QString m_dbase;
+    QString m_chosenContractType;
 
-    QMenu* m_newContracts = nullptr;
-    QList<QAction*> m_menNewContract; // item 0 is the template; 1..n carry the contract types
+    QMenu* m_newContractsMenu = nullptr;
+    QList<QAction*> m_contractTypeItems; // item 0 is the template; 1..n carry the contract types
     int m_contractTypeCount = 0;
 
-    QAction* m_menFileOpen = nullptr;
-    QAction* m_menFileDel = nullptr;
-    QAction* m_info = nullptr;
-    QAction* m_menAddContract = nullptr;
-    QAction* m_modify = nullptr;
-    QAction* m_contract = nullptr;
-    QAction* m_menDelContract = nullptr;
+    QAction* m_openSavedContractItem = nullptr;
+    QAction* m_deleteSavedContractItem = nullptr;
+    QAction* m_userInfoItem = nullptr;
+    QAction* m_addContractTypeItem = nullptr;
+    QAction* m_questionEditorItem = nullptr;
+    QAction* m_bodyEditorItem = nullptr;
+    QAction* m_deleteContractTypeItem = nullptr;
 
     ContractStarter m_contractStarter;
     ShowWindow m_userInfoDialog;
