@@ -2,6 +2,7 @@
 
 #include "saved/SavedContracts.h"
 #include "saved/SavedWindowParts.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "store/AppContext.h"
 
@@ -54,12 +55,13 @@ int DeleteSavedContractDialog::showModal(AppContext& context, QWidget* parent)
 void DeleteSavedContractDialog::buildControls()
 {
     // Created in tab order.
-    heading(*this, u"Label1"_s, u"Contract Name"_s, headingRect);
+    const TwipsLayout twips(*this);
+    heading(twips, u"Label1"_s, u"Contract Name"_s, headingRect);
     m_savedContractList =
-        list(*this, u"lstsave"_s, savedContractListRect, QAbstractItemView::SingleSelection);
-    m_deleteButton = button(*this, u"cmdDelete"_s, u"Delete"_s, deleteButtonRect);
-    m_cancelButton = button(*this, u"CmdCancel"_s, u"Cancel"_s, cancelButtonRect);
-    fitClientArea(*this, clientWidth, savedContractListRect.bottom());
+        list(twips, u"lstsave"_s, savedContractListRect, QAbstractItemView::SingleSelection);
+    m_deleteButton = twips.add<QPushButton>(u"cmdDelete"_s, deleteButtonRect, u"Delete"_s);
+    m_cancelButton = twips.add<QPushButton>(u"CmdCancel"_s, cancelButtonRect, u"Cancel"_s);
+    fitClientArea(twips, clientWidth, savedContractListRect.bottom());
 
     connect(m_deleteButton, &QPushButton::clicked, this, &DeleteSavedContractDialog::deleteChosen);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);

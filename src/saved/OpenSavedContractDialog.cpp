@@ -4,6 +4,7 @@
 #include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
 #include "saved/SavedWindowParts.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "store/AppContext.h"
 
@@ -65,16 +66,17 @@ int OpenSavedContractDialog::showModal(AppContext& context, QWidget* parent, Con
 void OpenSavedContractDialog::buildControls()
 {
     // Created in tab order.
-    heading(*this, u"Label1"_s, u"Saved Contract Name:"_s, headingRect);
+    const TwipsLayout twips(*this);
+    heading(twips, u"Label1"_s, u"Saved Contract Name:"_s, headingRect);
     m_savedContractList =
-        list(*this, u"lstsave"_s, savedContractListRect, QAbstractItemView::SingleSelection);
-    heading(*this, u"Label2"_s, u"Records:"_s, recordsHeadingRect);
+        list(twips, u"lstsave"_s, savedContractListRect, QAbstractItemView::SingleSelection);
+    heading(twips, u"Label2"_s, u"Records:"_s, recordsHeadingRect);
     // A click selects or deselects one record and leaves the others as they are.
-    m_recordList = list(*this, u"lstRecords"_s, recordListRect, QAbstractItemView::MultiSelection);
-    m_loadButton = button(*this, u"cmdload"_s, u"Load"_s, loadButtonRect);
-    m_cancelButton = button(*this, u"CmdCancel"_s, u"Cancel"_s, cancelButtonRect);
+    m_recordList = list(twips, u"lstRecords"_s, recordListRect, QAbstractItemView::MultiSelection);
+    m_loadButton = twips.add<QPushButton>(u"cmdload"_s, loadButtonRect, u"Load"_s);
+    m_cancelButton = twips.add<QPushButton>(u"CmdCancel"_s, cancelButtonRect, u"Cancel"_s);
     m_loadButton->setDefault(true);
-    fitClientArea(*this, clientWidth, recordListRect.bottom());
+    fitClientArea(twips, clientWidth, recordListRect.bottom());
 
     connect(m_loadButton, &QPushButton::clicked, this, &OpenSavedContractDialog::load);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);

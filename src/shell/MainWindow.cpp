@@ -3,6 +3,7 @@
 #include "shell/AboutDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/MenuText.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
 #include "store/AppContext.h"
@@ -64,7 +65,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     // F1 opens the help from any window of the program, modal dialogs included.
     qApp->installEventFilter(this);
 
-    resizeInTwips(*this, 6720, 4920);
+    TwipsLayout(*this).resizeWindow(6720, 4920);
     centreOnScreen(*this);
 }
 
