@@ -6,9 +6,8 @@ class AppContext;
 class QListWidget;
 class QPushButton;
 
-// The window that deletes saved contracts (Contractdel), one at a time: the chosen name's
-// Contracts row and all its ContractDetail rows go together, after a question. The window stays
-// open for further deletions; its list is filled again after each one.
+// Deletes saved contracts, one at a time and each after the user confirms it; a saved contract
+// goes whole or not at all. The window stays open for further deletions and lists what is left.
 //
 // Shown modally by the main window, centred on it. With no saved contract it says so and closes as
 // soon as it is shown; showModal() then does not show it at all.
@@ -20,7 +19,7 @@ public:
 
     static int showModal(AppContext& context, QWidget* parent = nullptr);
 
-    // True when loading found nothing to delete; the window closes when shown.
+    // True when the window found nothing to delete when it was made; it closes when shown.
     bool closesWhenShown() const { return m_closeWhenShown; }
 
 protected:
