@@ -114,9 +114,10 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
     }
     if (parser.isSet(recordsOption)) {
         request.records = parseRecordList(parser.value(recordsOption));
-        if (!request.records)
+        if (!request.records) {
             return usageError(command,
                               u"--records takes record numbers from 1, such as 2,3 or 1-4."_s);
+        }
     }
 
     const QDir current = QDir::current();
