@@ -1,6 +1,6 @@
 #include "shell/UserInfoDialog.h"
 
-#include "shell/Twips.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/UserProfile.h"
 #include "shell/WindowPlacement.h"
@@ -78,8 +78,8 @@ UserInfoDialog::UserInfoDialog(AppContext& context, QWidget* parent)
     fillFromStore();
 
     // Centred on the screen, also when there is no main window yet.
-    const qreal dpi = logicalDpiX();
-    resize(qMax(twipsToPixels(dialogWidthTwips, dpi), sizeHint().width()), sizeHint().height());
+    resize(qMax(TwipsLayout(*this).horizontal(dialogWidthTwips), sizeHint().width()),
+           sizeHint().height());
     centreOnScreen(*this);
 }
 
