@@ -11,10 +11,10 @@
 #include "saved/OpenSavedContractDialog.h"
 #include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
+#include "shell/AppContext.h"
 #include "shell/MainWindow.h"
 #include "shell/QtUiServices.h"
 #include "shell/UserInfoDialog.h"
-#include "store/AppContext.h"
 #include "store/DemoStore.h"
 #include "store/StoreFile.h"
 

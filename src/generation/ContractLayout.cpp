@@ -2,7 +2,7 @@
 
 #include "generation/GenerationState.h"
 #include "generation/OutputSurface.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QLocale>
 

@@ -5,10 +5,10 @@
 #include "generation/PainterSurface.h"
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
+#include "shell/AppContext.h"
 #include "shell/Twips.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
-#include "store/AppContext.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 #include "generation/GenerationState.h"
 #include "generation/PainterSurface.h"
 #include "generation/PdfExport.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QDir>
 #include <QFileInfo>

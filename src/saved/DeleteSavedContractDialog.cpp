@@ -2,8 +2,8 @@
 
 #include "saved/SavedContracts.h"
 #include "saved/SavedWindowParts.h"
+#include "shell/AppContext.h"
 #include "shell/UiServices.h"
-#include "store/AppContext.h"
 
 #include <QListWidget>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #include "saved/SavedContracts.h"
 
 #include "generation/GenerationState.h"
+#include "shell/AppContext.h"
 #include "shell/UiServices.h"
-#include "store/AppContext.h"
 #include "store/Store.h"
 
 #include <QSqlQuery>

@@ -1,11 +1,11 @@
 #include "shell/MainWindow.h"
 
 #include "shell/AboutDialog.h"
+#include "shell/AppContext.h"
 #include "shell/HelpWindow.h"
 #include "shell/MenuText.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
-#include "store/AppContext.h"
 #include "store/StoreFile.h"
 
 #include <QAction>

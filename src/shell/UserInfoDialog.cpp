@@ -1,10 +1,10 @@
 #include "shell/UserInfoDialog.h"
 
+#include "shell/AppContext.h"
 #include "shell/Twips.h"
 #include "shell/UiServices.h"
 #include "shell/UserProfile.h"
 #include "shell/WindowPlacement.h"
-#include "store/AppContext.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
 

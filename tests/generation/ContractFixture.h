@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScriptedUiServices.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QDate>
 #include <QStringList>

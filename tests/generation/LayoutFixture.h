@@ -4,7 +4,7 @@
 
 #include "generation/ContractLayout.h"
 #include "generation/GenerationState.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 #include "store/StoreFile.h"
 
 #include <QDate>

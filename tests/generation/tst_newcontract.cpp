@@ -5,9 +5,9 @@
 #include "generation/ExportFile.h"
 #include "generation/MultipleRecordsWindow.h"
 #include "generation/PainterSurface.h"
+#include "shell/AppContext.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuText.h"
-#include "store/AppContext.h"
 #include "store/StoreFile.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 #include "ScriptedUiServices.h"
 #include "generation/ExportFile.h"
 #include "generation/PdfExport.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 #include "store/StoreFile.h"
 
 #include <QDir>

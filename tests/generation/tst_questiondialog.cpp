@@ -3,7 +3,7 @@
 #include "WindowScript.h"
 #include "generation/GenerationState.h"
 #include "generation/QuestionDialog.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 #include "store/StoreFile.h"
 
 #include <QLabel>

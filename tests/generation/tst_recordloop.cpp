@@ -3,7 +3,7 @@
 #include "WindowScript.h"
 #include "generation/ExportFile.h"
 #include "generation/MultipleRecordsWindow.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 #include "store/StoreFile.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
 #include "saved/SavedContracts.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QFile>
 #include <QSqlQuery>

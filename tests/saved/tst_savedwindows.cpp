@@ -7,7 +7,7 @@
 #include "saved/DeleteSavedContractDialog.h"
 #include "saved/OpenSavedContractDialog.h"
 #include "saved/SavedContracts.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "ScriptedUiServices.h"
 #include "shell/AboutDialog.h"
+#include "shell/AppContext.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Twips.h"
-#include "store/AppContext.h"
 #include "store/StoreFile.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "ScriptedUiServices.h"
 #include "TestSettings.h"
+#include "shell/AppContext.h"
 #include "shell/UserInfoDialog.h"
-#include "store/AppContext.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
 

@@ -1,6 +1,6 @@
 #include "ScriptedUiServices.h"
 #include "TestSettings.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
 

@@ -6,8 +6,8 @@
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
+#include "shell/AppContext.h"
 #include "shell/QtUiServices.h"
-#include "store/AppContext.h"
 #include "store/DemoStore.h"
 
 #include <QApplication>

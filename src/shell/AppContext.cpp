@@ -1,4 +1,4 @@
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include "shell/UiServices.h"
 #include "store/Settings.h"
