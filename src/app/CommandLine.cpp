@@ -17,6 +17,7 @@
 #include "shell/UserInfoDialog.h"
 #include "store/DemoStore.h"
 #include "store/StoreFile.h"
+#include "store/UserInfo.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -96,10 +97,11 @@ int newStoreCommand(const QStringList& arguments)
         return exitUsage;
     }
 
-    ConsoleUiServices ui;
     const QString path = QDir::current().absoluteFilePath(parser.positionalArguments().at(1));
-    if (!createDatabase(path, ui))
+    if (const Result<void> created = createDatabase(path); !created) {
+        printError(created.failure().message);
         return exitFailure;
+    }
     printOut(path + u'\n');
     return exitSuccess;
 }
@@ -122,7 +124,7 @@ int typesCommand(const QStringList& arguments)
     AppContext context(ui);
     if (!openStore(context, parser))
         return exitFailure;
-    for (const QString& type : listContractTypes(context.storeDb()))
+    for (const QString& type : listContractTypes(context.storeDb()).valueOr({}))
         printOut(type + u'\n');
     return exitSuccess;
 }
@@ -278,13 +280,13 @@ int generateCommand(const QStringList& givenArguments)
     QString type = parser.value(typeOption);
     QList<qint16> responses;
     if (parser.isSet(savedOption)) {
-        QString error;
-        const std::optional<SavedContract> saved =
-            loadSavedContract(store, parser.value(savedOption), &error);
+        const Result<std::optional<SavedContract>> loaded =
+            loadSavedContract(store, parser.value(savedOption));
+        const std::optional<SavedContract> saved = loaded.valueOr(std::nullopt);
         if (!saved) {
-            printError(error.isEmpty()
-                           ? u"There is no saved contract named \"%1\"."_s.arg(parser.value(savedOption))
-                           : error);
+            printError(loaded ? u"There is no saved contract named \"%1\"."_s.arg(
+                                    parser.value(savedOption))
+                              : loaded.failure().message);
             return exitFailure;
         }
         if (!type.isEmpty() && type.compare(saved->type, Qt::CaseInsensitive) != 0) {
@@ -299,7 +301,7 @@ int generateCommand(const QStringList& givenArguments)
             responses << qint16(qMin(answer, 32767));
     }
 
-    const QStringList types = listContractTypes(store);
+    const QStringList types = listContractTypes(store).valueOr({});
     const auto stored = std::find_if(types.cbegin(), types.cend(), [&](const QString& name) {
         return name.compare(type, Qt::CaseInsensitive) == 0;
     });
@@ -308,9 +310,10 @@ int generateCommand(const QStringList& givenArguments)
         return exitFailure;
     }
     type = *stored;
-    const std::optional<QList<ContractTypeRow>> rows = store.contractTypeRows(type);
+    const Result<QList<ContractTypeRow>> rows = store.contractTypeRows(type);
     if (!rows) {
-        printError(u"The contract type \"%1\" cannot be read: %2"_s.arg(type, store.lastError()));
+        printError(
+            u"The contract type \"%1\" cannot be read: %2"_s.arg(type, rows.failure().message));
         return exitFailure;
     }
     const std::span<const ContractTypeRow> questionSpan = questionRows(*rows);
@@ -359,7 +362,7 @@ int generateCommand(const QStringList& givenArguments)
     }
 
     Progress progress(int(records.size()));
-    const QString identifier = textOrEmpty(store.userInfo().value_or(UserInfoRow{}).identifier);
+    const QString identifier = recordIdentifierTemplate(store).value_or(QString());
 
     if (parser.isSet(pdfOption)) {
         const QString folder = QDir::current().absoluteFilePath(parser.value(pdfOption));
@@ -440,8 +443,8 @@ int windowProgram(QApplication& app, const QStringList& arguments)
     if (parser.isSet(demoOption)) {
         const QString folder =
             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/demo"_s;
-        if (const QString error = ensureDemoFiles(folder); !error.isEmpty()) {
-            printError(error);
+        if (const Result<void> made = ensureDemoFiles(folder); !made) {
+            printError(made.failure().message);
             return exitFailure;
         }
         context.useStoreForThisRun(demoFilesIn(folder).storePath);

@@ -73,7 +73,7 @@ void DeleteSavedContractDialog::showEvent(QShowEvent* event)
 
 bool DeleteSavedContractDialog::fillSavedContracts()
 {
-    const std::optional<QStringList> names = savedContractNames(m_context.storeDb());
+    const Result<QStringList> names = savedContractNames(m_context.storeDb());
     if (!names || names->isEmpty()) {
         m_context.ui().message(names ? noSavedContractsText : listErrorText);
         return false;
@@ -104,7 +104,7 @@ void DeleteSavedContractDialog::deleteChosen()
     ui.message(deletedText);
 
     // The deleted name is no longer offered; the window stays open, empty when it was the last.
-    const std::optional<QStringList> names = savedContractNames(m_context.storeDb());
+    const Result<QStringList> names = savedContractNames(m_context.storeDb());
     m_lstsave->clear();
     if (names)
         m_lstsave->addItems(*names);

@@ -174,8 +174,9 @@ void MainWindow::rebuildContractMenu()
 {
     AccessKeySet taken;
     int k = 0;
-    const QStringList types =
-        m_context.storeDb().isOpen() ? listContractTypes(m_context.storeDb()) : QStringList();
+    const QStringList types = m_context.storeDb().isOpen()
+                                  ? listContractTypes(m_context.storeDb()).valueOr({})
+                                  : QStringList();
     for (const QString& type : types) {
         ++k;
         QAction* item = k < m_menNewContract.size() ? m_menNewContract.at(k) : newContractItem();

@@ -27,8 +27,8 @@ int main(int argc, char* argv[])
     }
 
     QTemporaryDir dir;
-    if (const QString error = ensureDemoFiles(dir.path()); !error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+    if (const Result<void> made = ensureDemoFiles(dir.path()); !made) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(made.failure().message));
         return 1;
     }
     const DemoFiles demo = demoFilesIn(dir.path());
