@@ -2,7 +2,7 @@
 
 #include "generation/GenerationState.h"
 #include "generation/OutputSurface.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QLocale>
 
@@ -75,14 +75,14 @@ QList<ContractTypeRow> ContractLayout::contractRows()
     if (m_runRows)
         return *m_runRows;
     // A contract type whose table cannot be read lays out as one without rows.
-    return m_context.storeDb().contractTypeRows(m_state.dbase).value_or(QList<ContractTypeRow>());
+    return m_context.storeDb().contractTypeRows(m_state.dbase).valueOr(QList<ContractTypeRow>());
 }
 
 UserInfoRow ContractLayout::officeProfile()
 {
     if (m_runProfile)
         return *m_runProfile;
-    return m_context.storeDb().userInfo().value_or(UserInfoRow());
+    return m_context.storeDb().userInfo().valueOr(std::nullopt).value_or(UserInfoRow());
 }
 
 // ---- Laying out a piece during a run ------------------------------------------------------------

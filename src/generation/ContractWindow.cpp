@@ -5,11 +5,12 @@
 #include "generation/PainterSurface.h"
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
+#include "shell/AppContext.h"
 #include "shell/Twips.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
-#include "store/AppContext.h"
+#include "store/UserInfo.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -293,8 +294,7 @@ void ContractWindow::exportPdf()
                    MessageIcon::Exclamation, u"Export PDF"_s);
         return;
     }
-    const QString identifier =
-        textOrEmpty(m_context.storeDb().userInfo().value_or(UserInfoRow{}).identifier);
+    const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
     const PdfExportResult result = exportContractsToPdf(m_context, *folder, m_state.dbase,
                                                         m_state.responses(), lines, identifier);
 

@@ -240,7 +240,7 @@ void showExportFileProblem(UiServices& ui, ExportFileProblem problem)
 
 std::optional<QStringList> openExportFile(Store& store, UiServices& ui)
 {
-    const std::optional<UserInfoRow> row = store.userInfo();
+    const std::optional<UserInfoRow> row = store.userInfo().valueOr(std::nullopt);
     const QString path = row ? textOrEmpty(row->fpath) : QString();
     if (path.isEmpty()) {
         showExportFileProblem(ui, ExportFileProblem::NotSpecified);

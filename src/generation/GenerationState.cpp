@@ -2,8 +2,8 @@
 
 #include "generation/ExportFile.h"
 #include "generation/Placeholders.h"
+#include "shell/AppContext.h"
 #include "shell/UiServices.h"
-#include "store/AppContext.h"
 
 #include <QDir>
 #include <QTemporaryFile>

@@ -3,6 +3,7 @@
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
 #include "store/Store.h"
+#include "store/UserInfo.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,11 +35,10 @@ void Interview::start(Store& store)
     m_text.clear();
 
     if (m_state.lcount == -2) {
-        if (const std::optional<UserInfoRow> profile = store.userInfo()) {
+        if (const std::optional<QString> identifier = recordIdentifierTemplate(store)) {
             const std::optional<QStringList> lines = readExportLines(m_state.tempFilename);
             const QString firstLine = lines && !lines->isEmpty() ? lines->constFirst() : QString();
-            m_text =
-                identificationMessage(identifyRecord(firstLine, textOrEmpty(profile->identifier)));
+            m_text = identificationMessage(identifyRecord(firstLine, *identifier));
             m_screen = Screen::Identification;
             ++m_state.lcount;
             ++m_state.rsRow;

@@ -1,10 +1,10 @@
 #include "generation/MultipleRecordsWindow.h"
 
+#include "shell/AppContext.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WrappingRadioButton.h"
-#include "store/AppContext.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -5,7 +5,8 @@
 #include "generation/GenerationState.h"
 #include "generation/PainterSurface.h"
 #include "generation/PdfExport.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
+#include "store/UserInfo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,8 +59,7 @@ private:
 QString printContracts(AppContext& context, GenerationState& state, QPrinter& printer)
 {
     QStringList names;
-    const QString identifier =
-        textOrEmpty(context.storeDb().userInfo().value_or(UserInfoRow{}).identifier);
+    const QString identifier = recordIdentifierTemplate(context.storeDb()).value_or(QString());
     for (const QString& line : readExportLines(state.tempFilename).value_or(QStringList{}))
         names << contractDocumentName(state.dbase, identifyRecord(line, identifier));
 

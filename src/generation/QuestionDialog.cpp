@@ -1,10 +1,10 @@
 #include "generation/QuestionDialog.h"
 
 #include "generation/GenerationState.h"
+#include "shell/AppContext.h"
 #include "shell/TwipsLayout.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WrappingRadioButton.h"
-#include "store/AppContext.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

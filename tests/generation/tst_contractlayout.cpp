@@ -543,7 +543,7 @@ void TestContractLayout::emptyRecordFileLaysOutNothing()
     QCOMPARE(window.count(Op::Type::DisableNext), 1);
 
     // A record file that cannot be read is laid out the same way.
-    f.state.tempFilename = f.dir.filePath(u"missing.txt"_s);
+    f.state.tempFilename = f.storeFixture.filePath(u"missing.txt"_s);
     window.clearOperations();
     buildContract(f.state, f.context, window);
     QVERIFY(window.operations().isEmpty());

@@ -1,7 +1,7 @@
 #include "ScriptedUiServices.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QDir>
 #include <QFile>

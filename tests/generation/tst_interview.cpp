@@ -1,15 +1,14 @@
 #include "ContractTypeFixture.h"
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
 #include "generation/Interview.h"
 #include "generation/RecordLoop.h"
 #include "store/Store.h"
-#include "store/StoreFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -49,18 +48,16 @@ private:
     void preparePass(const QString& type, bool separate, const QStringList& records = {u"x,y"_s});
     QString writeFile(const QString& name, const QByteArray& bytes);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
+    std::unique_ptr<StoreFixture> m_fixture;
+    Store* m_store = nullptr; // the fixture's store
     std::unique_ptr<GenerationState> m_state;
 };
 
 void TestInterview::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
-    m_store = std::make_unique<Store>();
-    QVERIFY(m_store->open(path));
+    m_fixture = std::make_unique<StoreFixture>();
+    QVERIFY(m_fixture->isReady());
+    m_store = &m_fixture->store();
     QVERIFY(m_store->addBlankUserInfo());
     m_state = std::make_unique<GenerationState>();
 }
@@ -68,13 +65,13 @@ void TestInterview::init()
 void TestInterview::cleanup()
 {
     m_state.reset();
-    m_store.reset();
-    m_dir.reset();
+    m_store = nullptr;
+    m_fixture.reset();
 }
 
 void TestInterview::preparePass(const QString& type, bool separate, const QStringList& records)
 {
-    const std::optional<QList<ContractTypeRow>> rows = m_store->contractTypeRows(type);
+    const Result<QList<ContractTypeRow>> rows = m_store->contractTypeRows(type);
     QVERIFY(rows);
     m_state->dbase = type;
     m_state->rs = *rows;
@@ -85,7 +82,7 @@ void TestInterview::preparePass(const QString& type, bool separate, const QStrin
 
 QString TestInterview::writeFile(const QString& name, const QByteArray& bytes)
 {
-    const QString path = m_dir->filePath(name);
+    const QString path = m_fixture->filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
@@ -327,9 +324,9 @@ void TestInterview::exportFileChecks()
 
     NullableText path;
     if (file == u"missing"_s)
-        path = m_dir->filePath(u"missing.txt"_s);
+        path = m_fixture->filePath(u"missing.txt"_s);
     else if (file == u"folder"_s)
-        path = m_dir->path();
+        path = m_fixture->folder();
     else if (!file.isEmpty())
         path = writeFile(file, content);
     QVERIFY(setExportFile(*m_store, path, u" "_s));

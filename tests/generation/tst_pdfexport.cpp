@@ -1,14 +1,13 @@
 #include "PdfText.h"
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "generation/ExportFile.h"
 #include "generation/PdfExport.h"
-#include "store/AppContext.h"
-#include "store/StoreFile.h"
+#include "shell/AppContext.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -53,21 +52,19 @@ private slots:
 private:
     PdfExportResult exportRecords(const QStringList& lines);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScriptedUiServices> m_ui;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<StoreFixture> m_fixture;
+    ScriptedUiServices* m_ui = nullptr; // the fixture's
+    AppContext* m_context = nullptr;    // the fixture's
     QString m_out;
 };
 
 void TestPdfExport::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_ui = std::make_unique<ScriptedUiServices>();
-    m_context = std::make_unique<AppContext>(*m_ui);
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
+    m_fixture = std::make_unique<StoreFixture>();
+    QVERIFY(m_fixture->isReady());
+    m_ui = &m_fixture->ui();
+    m_context = &m_fixture->context();
     Store& store = m_context->storeDb();
-    QVERIFY(store.open(path));
     QVERIFY(store.writeUserInfo({officeName, u"1 Market Street"_s, u"Springfield"_s, u"555 0100"_s,
                                  u"export.mrg"_s, u"<<F2>> <<F1>>"_s}));
     QVERIFY(store.createContractType(u"Fees"_s));
@@ -85,15 +82,15 @@ void TestPdfExport::init()
 
     m_context->setExportConfigured(true);
     m_context->setClock([] { return today; });
-    m_out = m_dir->filePath(u"out"_s);
+    m_out = m_fixture->filePath(u"out"_s);
     QVERIFY(QDir().mkpath(m_out));
 }
 
 void TestPdfExport::cleanup()
 {
-    m_context.reset();
-    m_ui.reset();
-    m_dir.reset();
+    m_context = nullptr;
+    m_ui = nullptr;
+    m_fixture.reset();
 }
 
 PdfExportResult TestPdfExport::exportRecords(const QStringList& lines)
@@ -206,7 +203,7 @@ void TestPdfExport::aMalformedRecordEndsTheExport()
 
 void TestPdfExport::missingFolder()
 {
-    const QString missing = m_dir->filePath(u"nowhere"_s);
+    const QString missing = m_fixture->filePath(u"nowhere"_s);
     const PdfExportResult result =
         exportContractsToPdf(*m_context, missing, u"Fees"_s, {1}, {u"Smith,Jane"_s}, QString());
     QVERIFY(!result.ok());

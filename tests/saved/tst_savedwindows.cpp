@@ -1,5 +1,6 @@
 #include "SavedFixture.h"
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
@@ -7,7 +8,7 @@
 #include "saved/DeleteSavedContractDialog.h"
 #include "saved/OpenSavedContractDialog.h"
 #include "saved/SavedContracts.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -98,22 +98,19 @@ private:
 
     Store& store() { return m_context->storeDb(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_path;
-    std::unique_ptr<ScriptedUiServices> m_ui;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<StoreFixture> m_fixture;
+    ScriptedUiServices* m_ui = nullptr; // the fixture's
+    AppContext* m_context = nullptr;    // the fixture's
     QList<SavedContractOpening> m_openings;
     bool m_openerSucceeds = true;
 };
 
 void TestSavedWindows::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_path = m_dir->filePath(u"store.dkt"_s);
-    QVERIFY(!tryCreateDatabase(m_path));
-    m_ui = std::make_unique<ScriptedUiServices>();
-    m_context = std::make_unique<AppContext>(*m_ui);
-    QVERIFY(store().open(m_path));
+    m_fixture = std::make_unique<StoreFixture>();
+    QVERIFY(m_fixture->isReady());
+    m_ui = &m_fixture->ui();
+    m_context = &m_fixture->context();
     QVERIFY(addContractType(store(), enrolment, 3));
     QVERIFY(writeSavedContract(store(), {smith, enrolment, {2, 1, 3}}));
     QVERIFY(writeSavedContract(store(), {jones, enrolment, {1, 1, 1}}));
@@ -128,9 +125,9 @@ void TestSavedWindows::cleanup()
         if (window->objectName() == u"conform"_s)
             delete window;
     }
-    m_context.reset();
-    m_ui.reset();
-    m_dir.reset();
+    m_context = nullptr;
+    m_ui = nullptr;
+    m_fixture.reset();
 }
 
 void TestSavedWindows::setExportFile(const std::optional<QStringList>& lines,
@@ -138,7 +135,7 @@ void TestSavedWindows::setExportFile(const std::optional<QStringList>& lines,
 {
     UserInfoRow row{u"Acorns"_s, u" "_s, u" "_s, u" "_s, std::nullopt, identifier};
     if (lines) {
-        const QString path = m_dir->filePath(u"families.mrg"_s);
+        const QString path = m_fixture->filePath(u"families.mrg"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         for (const QString& line : *lines)
@@ -301,7 +298,7 @@ void TestSavedWindows::exportFileProblemsCloseTheWindow()
     QFETCH(ExportFileProblem, problem);
 
     if (named) {
-        UserInfoRow row{u"A"_s, u" "_s, u" "_s, u" "_s, m_dir->filePath(u"gone.mrg"_s), u" "_s};
+        UserInfoRow row{u"A"_s, u" "_s, u" "_s, u" "_s, m_fixture->filePath(u"gone.mrg"_s), u" "_s};
         QVERIFY(store().writeUserInfo(row));
     } else {
         setExportFile(std::nullopt);
@@ -462,7 +459,7 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     // Save keeps the answers under another name; the window stays as it was.
     m_ui->inputAnswers << u"Smith again"_s;
     control<QPushButton>(contract, u"cmdsave"_s)->click();
-    QCOMPARE(loadSavedContract(store(), u"Smith again"_s),
+    QCOMPARE(loadSavedContract(store(), u"Smith again"_s).valueOr(std::nullopt),
              (SavedContract{u"Smith again"_s, enrolment, {2, 1, 3}}));
     QVERIFY(contract->isVisible());
 
@@ -573,7 +570,7 @@ void TestSavedWindows::failedDeletionKeepsTheContract()
     DeleteSavedContractDialog window(*m_context);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(store().open(m_path, Store::Access::ReadOnly));
+    QVERIFY(store().open(m_fixture->storePath(), Store::Access::ReadOnly));
     click(control<QListWidget>(&window, u"lstsave"_s), 0);
     m_ui->messageAnswers << MessageResult::Yes;
     control<QPushButton>(&window, u"cmdDelete"_s)->click();

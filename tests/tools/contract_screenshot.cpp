@@ -6,8 +6,8 @@
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
+#include "shell/AppContext.h"
 #include "shell/QtUiServices.h"
-#include "store/AppContext.h"
 #include "store/DemoStore.h"
 
 #include <QApplication>
@@ -27,8 +27,8 @@ int main(int argc, char* argv[])
     }
 
     QTemporaryDir dir;
-    if (const QString error = ensureDemoFiles(dir.path()); !error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+    if (const Result<void> made = ensureDemoFiles(dir.path()); !made) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(made.failure().message));
         return 1;
     }
     const DemoFiles demo = demoFilesIn(dir.path());
