@@ -29,6 +29,7 @@
 #include <unistd.h>
 #include <functional>
 #include <map>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -152,17 +153,6 @@ std::optional<QList<int>> parseNumberList(const QString& text, bool allowRanges)
         numbers << number;
     }
     return numbers;
-}
-
-// The question rows of a contract type (its rows after the opening row).
-QList<ContractTypeRow> questionRows(const QList<ContractTypeRow>& rows)
-{
-    QList<ContractTypeRow> questions;
-    for (const ContractTypeRow& row : rows) {
-        if (row.forder > 0)
-            questions << row;
-    }
-    return questions;
 }
 
 // Why the answers do not fit the contract type's questions, or empty text when they do.
@@ -324,7 +314,8 @@ int generateCommand(const QStringList& givenArguments)
         printError(u"The contract type \"%1\" cannot be read: %2"_s.arg(type, store.lastError()));
         return exitFailure;
     }
-    const QList<ContractTypeRow> questions = questionRows(*rows);
+    const std::span<const ContractTypeRow> questionSpan = questionRows(*rows);
+    const QList<ContractTypeRow> questions(questionSpan.begin(), questionSpan.end());
     if (parser.isSet(savedOption)) {
         if (responses.size() != questions.size())
             printError(contractTypeChangedMessage(type, questions.size(), responses.size()));
