@@ -39,14 +39,12 @@ int chosenAnswer(const GenerationState& state, qsizetype row)
     return answer >= 1 && answer <= maxAnswers ? answer : 0;
 }
 
-// The answer number of a tag "1Answ" .. "7Answ", or 0 for any other tag.
-int answerOfTag(const QString& tag)
+// The answer number (1 to 7) of the answer text `tag` names, or 0 when it names another piece.
+int answerOfTag(const PieceTag& tag)
 {
-    for (int answer = 1; answer <= maxAnswers; ++answer) {
-        if (tag == answerTag(answer))
-            return answer;
-    }
-    return 0;
+    if (tag.piece != Piece::Answer || tag.answer < 1 || tag.answer > maxAnswers)
+        return 0;
+    return tag.answer;
 }
 
 } // namespace
@@ -87,7 +85,7 @@ UserInfoRow ContractLayout::officeProfile()
 
 // ---- Laying out a piece during a run ------------------------------------------------------------
 
-void ContractLayout::outit(const QString& sentence, const QString& para, OutputSurface& p)
+void ContractLayout::outit(const QString& sentence, const PieceTag& para, OutputSurface& p)
 {
     if (sentence.isEmpty() || sentence == u" "_s)
         return;
@@ -111,8 +109,8 @@ void ContractLayout::outit(const QString& sentence, const QString& para, OutputS
             if (p.isPrinter()) {
                 p.newPage();
             } else {
-                s.growPageStarts(s.pageNo + 1);
-                s.setPageStart(s.pageNo, para, s.rowNo, next, s.recNo);
+                s.resizePageStarts(s.pageNo + 1);
+                s.setPageStart(s.pageNo, {para, s.rowNo, next, s.recNo});
                 ++s.pageNo;
                 p.cls();
             }
@@ -138,7 +136,7 @@ void ContractLayout::buildContract(OutputSurface& p)
 
     // The table is rebuilt from nothing, so no entry of an earlier run survives: after a run the
     // entry after the last page is always the empty one that marks the last page.
-    s.growPageStarts(-1);
+    s.resizePageStarts(-1);
     s.runFilledFields.clear();
     s.closeRecordFile();
     const bool opened = s.openRecordFile();
@@ -167,13 +165,14 @@ void ContractLayout::buildContract(OutputSurface& p)
             p.setCurrentX(10);
             setBodyFont(p);
 
-            s.growPageStarts(s.pageNo);
+            s.resizePageStarts(s.pageNo);
             s.rowNo = 0;
-            s.setPageStart(s.pageNo - 1, firstTag, 0, 1, s.recNo);
+            s.setPageStart(s.pageNo - 1, {PieceTag::opening(), 0, 1, s.recNo});
 
             if (!rows.isEmpty()) {
                 s.lineLen = 0;
-                outit(substitute(rows.first().fend, s.pageNo - 1, fillFields), firstTag, p);
+                outit(substitute(rows.first().fend, s.pageNo - 1, fillFields), PieceTag::opening(),
+                      p);
             }
             s.lcount = 0;
             for (qsizetype r = 1; r < rows.size(); ++r) {
@@ -181,10 +180,10 @@ void ContractLayout::buildContract(OutputSurface& p)
                 if (const int answer = chosenAnswer(s, s.lcount)) {
                     s.lineLen = 0;
                     outit(substitute(row.ftext[answer - 1], s.pageNo - 1, fillFields),
-                          answerTag(answer), p);
+                          PieceTag::ofAnswer(answer), p);
                 }
                 s.lineLen = 0;
-                outit(substitute(row.fend, s.pageNo - 1, fillFields), endTag, p);
+                outit(substitute(row.fend, s.pageNo - 1, fillFields), PieceTag::body(), p);
                 ++s.rowNo;
                 ++s.lcount;
             }
@@ -219,9 +218,9 @@ int laidOutPages(const GenerationState& state)
 
 bool ContractLayout::fillsFieldsOfPage(int lpage) const
 {
-    const std::optional<qsizetype> record = m_state.pageStartNumber(lpage, 4);
-    if (record && *record >= 0 && *record < m_state.runFilledFields.size())
-        return m_state.runFilledFields.at(*record);
+    const std::optional<PageStart> entry = m_state.pageStart(lpage);
+    if (entry && entry->record >= 0 && entry->record < m_state.runFilledFields.size())
+        return m_state.runFilledFields.at(entry->record);
     return m_context.exportConfigured();
 }
 
@@ -240,41 +239,40 @@ void ContractLayout::partial(int lpage, OutputSurface& window)
     m_breaker.clearCache();
     window.cls();
 
-    const std::optional<qsizetype> entryRow = s.pageStartNumber(lpage, 2);
-    const std::optional<qsizetype> entryPosition = s.pageStartNumber(lpage, 3);
-    if (!entryRow || !entryPosition) {
+    const std::optional<PageStart> entry = s.pageStart(lpage);
+    if (!entry) {
         // No such page (an empty run, or the empty entry after the last page): nothing to draw
         // and nothing after it.
         signalLastPage(window);
         return;
     }
     // The last page is known from the table alone, whether or not any piece on it has text.
-    if (!s.pageStartNumber(lpage + 1, 2))
+    if (!s.pageStart(lpage + 1))
         signalLastPage(window);
 
-    const QString tag = s.pageStartCell(lpage, 1);
-    if (tag == firstTag && *entryPosition == 1)
+    const PieceTag tag = entry->tag;
+    if (tag == PieceTag::opening() && entry->position == 1)
         drawHeader(window);
 
     s.pageDone = false;
     setBodyFont(window);
-    s.rowNo = int(*entryRow);
-    s.lineStart = *entryPosition;
+    s.rowNo = entry->row;
+    s.lineStart = entry->position;
 
     const QList<ContractTypeRow> rows = contractRows();
     const bool fillFields = fillsFieldsOfPage(lpage);
     qsizetype r = 0; // the current row; rows.size() when past the last one
 
-    if (tag == firstTag) {
+    if (tag == PieceTag::opening()) {
         if (!rows.isEmpty()) {
             s.lineLen = 0;
-            partoutit(substitute(rows.first().fend, lpage, fillFields), firstTag, lpage, window);
+            partoutit(substitute(rows.first().fend, lpage, fillFields), tag, lpage, window);
             if (s.pageDone)
                 return;
         }
         r = 1;
     } else {
-        r = 1 + std::max<qsizetype>(*entryRow, 0);
+        r = 1 + std::max<qsizetype>(entry->row, 0);
         if (r < rows.size()) {
             const ContractTypeRow& row = rows.at(r);
             if (const int answer = answerOfTag(tag)) {
@@ -285,7 +283,7 @@ void ContractLayout::partial(int lpage, OutputSurface& window)
                 s.lineStart = 1;
             }
             s.lineLen = 0;
-            partoutit(substitute(row.fend, lpage, fillFields), endTag, lpage, window);
+            partoutit(substitute(row.fend, lpage, fillFields), PieceTag::body(), lpage, window);
             if (s.pageDone)
                 return;
         }
@@ -298,13 +296,13 @@ void ContractLayout::partial(int lpage, OutputSurface& window)
         s.lineStart = 1;
         if (const int answer = chosenAnswer(s, s.rowNo)) {
             s.lineLen = 0;
-            partoutit(substitute(row.ftext[answer - 1], lpage, fillFields), answerTag(answer),
-                      lpage, window);
+            partoutit(substitute(row.ftext[answer - 1], lpage, fillFields),
+                      PieceTag::ofAnswer(answer), lpage, window);
             if (s.pageDone)
                 return;
         }
         s.lineLen = 0;
-        partoutit(substitute(row.fend, lpage, fillFields), endTag, lpage, window);
+        partoutit(substitute(row.fend, lpage, fillFields), PieceTag::body(), lpage, window);
         if (s.pageDone)
             return;
     }
@@ -313,7 +311,7 @@ void ContractLayout::partial(int lpage, OutputSurface& window)
     drawFooter(window, lpage);
 }
 
-void ContractLayout::partoutit(const QString& sentence, const QString& para, int lpage,
+void ContractLayout::partoutit(const QString& sentence, const PieceTag& para, int lpage,
                                OutputSurface& window)
 {
     if (sentence.isEmpty())
@@ -322,16 +320,13 @@ void ContractLayout::partoutit(const QString& sentence, const QString& para, int
     GenerationState& s = m_state;
     const PageGeometry geometry = pageGeometry(window);
 
-    const std::optional<qsizetype> nextRow = s.pageStartNumber(lpage + 1, 2);
-    const bool lastPage = !nextRow;
-    if (lastPage)
+    const std::optional<PageStart> next = s.pageStart(lpage + 1);
+    if (!next)
         signalLastPage(window);
     // Whether the next page begins inside this piece (a position of 1 is a record's start, never
     // a break inside a piece).
-    const std::optional<qsizetype> nextPosition = s.pageStartNumber(lpage + 1, 3);
-    const bool endsHere = !lastPage && s.pageStartCell(lpage + 1, 1) == para &&
-                          *nextRow == s.rowNo && nextPosition && *nextPosition != 1;
-    const qsizetype stop = endsHere ? *nextPosition : 0;
+    const bool endsHere = next && next->tag == para && next->row == s.rowNo && next->position != 1;
+    const qsizetype stop = endsHere ? next->position : 0;
     const qsizetype lastVisible = lastVisiblePosition(sentence);
 
     s.lineLen = m_breaker.breakLine(window, sentence, s.lineStart, geometry.wrapLimit,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generation/GenerationState.h"
 #include "generation/LineBreaker.h"
 #include "store/StoreRows.h"
 
@@ -9,7 +10,6 @@
 #include <optional>
 
 class AppContext;
-class GenerationState;
 class OutputSurface;
 
 // Where text goes on a surface, in twips, from the surface's kind and size.
@@ -35,14 +35,14 @@ public:
 
     // Lays out one piece (`sentence`, already substituted, tagged `para`) during a generation run.
     // The caller sets state.lineLen to 0 first.
-    void outit(const QString& sentence, const QString& para, OutputSurface& p);
+    void outit(const QString& sentence, const PieceTag& para, OutputSurface& p);
     // Draws page `lpage` (from 0) on the window, header and footer included. When `lpage` is the
     // last page, or names no page at all (an empty run), the window's disableNext() is called
     // once; a page that names no page is left empty.
     void partial(int lpage, OutputSurface& window);
     // Draws the part of one piece that belongs to page `lpage`, from state.lineStart, and stops
     // where the next page begins (then sets state.pageDone and draws the footer).
-    void partoutit(const QString& sentence, const QString& para, int lpage, OutputSurface& window);
+    void partoutit(const QString& sentence, const PieceTag& para, int lpage, OutputSurface& window);
     // The contract header: office name, address, phone, the rules and "AGREEMENT".
     void drawHeader(OutputSurface& p);
     void printCentred(const QString& text, OutputSurface& p);

@@ -186,8 +186,8 @@ QSizeF ContractWindow::pageSizeInTwips() const
 
 bool ContractWindow::hasPage(int page) const
 {
-    // Entries of pages hold numbers; the spare entry after the last page holds none.
-    return page >= 0 && m_state.pageStartNumber(page, 2).has_value();
+    // The spare entry after the last page is empty.
+    return m_state.pageStart(page).has_value();
 }
 
 void ContractWindow::updatePagingButtons()

@@ -157,58 +157,33 @@ QString GenerationState::recordField(int r, int n) const
     return fields[std::size_t(n - 1)];
 }
 
-void GenerationState::growPageStarts(int lastIndex)
+std::optional<PageStart> GenerationState::pageStart(int index) const
+{
+    if (index < 0 || index >= m_pageStarts.size())
+        return std::nullopt;
+    return m_pageStarts.at(index);
+}
+
+void GenerationState::resizePageStarts(int lastIndex)
 {
     m_pageStarts.resize(lastIndex < 0 ? 0 : qsizetype(lastIndex) + 1);
 }
 
-void GenerationState::setPageStart(int index, const QString& tag, int row, qsizetype position,
-                                   int record)
+void GenerationState::setPageStart(int index, const PageStart& entry)
 {
     if (index < 0)
         return;
     if (index >= m_pageStarts.size())
-        growPageStarts(index);
-    m_pageStarts[index] = {tag, QString::number(row), QString::number(position),
-                           QString::number(record)};
-}
-
-QString GenerationState::pageStartCell(int index, int cell) const
-{
-    if (index < 0 || index >= m_pageStarts.size())
-        return {};
-    const PageStart& entry = m_pageStarts.at(index);
-    switch (cell) {
-    case 1:
-        return entry.tag;
-    case 2:
-        return entry.row;
-    case 3:
-        return entry.position;
-    case 4:
-        return entry.record;
-    default:
-        return {};
-    }
-}
-
-std::optional<qsizetype> GenerationState::pageStartNumber(int index, int cell) const
-{
-    if (cell < 2 || cell > 4)
-        return std::nullopt;
-    bool ok = false;
-    const qlonglong number = pageStartCell(index, cell).toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return qsizetype(number);
+        resizePageStarts(index);
+    m_pageStarts[index] = entry;
 }
 
 QString GenerationState::fillPlaceholders(const QString& text, int pageIndex,
                                           bool exportConfigured) const
 {
-    const std::optional<qsizetype> record = pageStartNumber(pageIndex, 4);
+    const std::optional<PageStart> entry = pageStart(pageIndex);
     std::span<const QString> fields;
-    if (record && *record >= 0 && *record < m_records.size())
-        fields = fieldsOfRecord(int(*record));
+    if (entry)
+        fields = fieldsOfRecord(entry->record);
     return ::fillPlaceholders(text, fields, exportConfigured);
 }

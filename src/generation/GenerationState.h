@@ -22,24 +22,36 @@ public:
     virtual void nextRecord() = 0;
 };
 
-// One entry of the page start table: where a page of the laid-out contracts begins. Cells 2 to 4
-// hold decimal numbers as text; every cell of the spare entry after the last page is empty.
+// The pieces of contract text: the opening text of the contract type, the text of the answer
+// chosen for a question, and the body text that follows each question.
+enum class Piece { Opening, Answer, Body };
+
+// A piece of one question row, as the page start table names it: its kind and, for an answer's
+// text, the answer number (1 to 7; 0 for the other pieces).
+struct PieceTag {
+    Piece piece = Piece::Opening;
+    int answer = 0;
+
+    static constexpr PieceTag opening() { return {Piece::Opening, 0}; }
+    static constexpr PieceTag body() { return {Piece::Body, 0}; }
+    static constexpr PieceTag ofAnswer(int answer) { return {Piece::Answer, answer}; }
+
+    friend bool operator==(const PieceTag&, const PieceTag&) = default;
+};
+
+// One entry of the page start table: where a page of the laid-out contracts begins.
 struct PageStart {
-    QString tag;      // cell 1: "First", "End" or "1Answ" .. "7Answ", the piece the page begins in
-    QString row;      // cell 2: question row of that piece, from 0 after the opening row
-    QString position; // cell 3: position, from 1, of the page's first character in the piece
-    QString record;   // cell 4: index, from 0, of the record in the temporary record file
+    PieceTag tag;           // the piece the page begins in
+    int row = 0;            // question row of that piece, from 0 after the opening row
+    qsizetype position = 1; // position, from 1, of the page's first character in the piece
+    int record = 0;         // index, from 0, of the record in the temporary record file
 
     friend bool operator==(const PageStart&, const PageStart&) = default;
 };
 
-// Page start table tags of the pieces of contract text.
-inline const QString firstTag = QStringLiteral("First");
-inline const QString endTag = QStringLiteral("End");
-inline QString answerTag(int answer)
-{
-    return QString::number(answer) + QStringLiteral("Answ");
-}
+// The page start table: entry i describes page i + 1. An empty entry stands for no page; the
+// spare entry after the last page of a run is always empty.
+using PageStartTable = QList<std::optional<PageStart>>;
 
 // Everything a contract window knows about its contract, from the interview to drawing, printing
 // and saving: contract type, chosen answers, client records, page start table and layout cursor.
@@ -135,24 +147,19 @@ public:
 
     // ---- Page start table ----
 
-    // Entry i describes page i + 1.
-    const QList<PageStart>& pageStarts() const { return m_pageStarts; }
+    const PageStartTable& pageStarts() const { return m_pageStarts; }
+    // Entry `index`; empty when it is empty or does not exist.
+    std::optional<PageStart> pageStart(int index) const;
     // Makes the table hold exactly the entries 0 to lastIndex: entries up to lastIndex keep what
     // they hold, entries beyond it are dropped, new entries are empty. A negative index empties it.
-    void growPageStarts(int lastIndex);
-    // Fills the four cells of entry `index`, growing the table to hold it when needed.
-    void setPageStart(int index, const QString& tag, int row, qsizetype position, int record);
-    // Cell 1 to 4 of entry `index` as text; empty text for an empty cell, an entry that does not
-    // exist or a cell number outside 1 to 4.
-    QString pageStartCell(int index, int cell) const;
-    // Cell 2, 3 or 4 of entry `index` as a number; nullopt when it holds none (the spare entry
-    // after the last page, an entry that does not exist).
-    std::optional<qsizetype> pageStartNumber(int index, int cell) const;
+    void resizePageStarts(int lastIndex);
+    // Fills entry `index`, growing the table to hold it when needed.
+    void setPageStart(int index, const PageStart& entry);
 
     // ---- Placeholders ----
 
-    // `text` with its placeholders filled from the record that cell 4 of page start table entry
-    // `pageIndex` names (see fillPlaceholders() in Placeholders.h). A page entry that names no
+    // `text` with its placeholders filled from the record that page start table entry `pageIndex`
+    // names (see fillPlaceholders() in Placeholders.h). A page entry that names no
     // record that was read fills every placeholder with empty text. Reads the state only.
     QString fillPlaceholders(const QString& text, int pageIndex, bool exportConfigured) const;
 
@@ -191,5 +198,5 @@ private:
     int m_nextField = 1;
     int m_fieldCount = 0;
 
-    QList<PageStart> m_pageStarts;
+    PageStartTable m_pageStarts;
 };

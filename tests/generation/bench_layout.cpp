@@ -71,7 +71,7 @@ void BenchLayout::initTestCase()
     PainterSurface window(OutputSurface::Kind::Window, windowSize);
     buildContract(f.state, f.context, window);
     QCOMPARE(f.state.pageStarts().size(), 2 * recordCount + 1);
-    QCOMPARE(f.state.pageStarts().at(2).position, u"1"_s);
+    QCOMPARE(f.state.pageStart(2)->position, 1);
 }
 
 void BenchLayout::windowRunOverAThousandRecords()

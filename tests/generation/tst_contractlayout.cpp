@@ -108,10 +108,17 @@ const QStringList headerTexts{u"Little Acorns"_s, u"1 Oak Lane"_s, u"Elmford"_s,
 } // namespace
 
 // Shows page start table entries in failure messages.
-char* toString(const PageStart& entry)
+char* toString(const std::optional<PageStart>& entry)
 {
-    return QTest::toString(
-        u"(%1, %2, %3, %4)"_s.arg(entry.tag, entry.row, entry.position, entry.record));
+    if (!entry)
+        return QTest::toString(u"(no entry)"_s);
+    const QString piece = entry->tag.piece == Piece::Opening ? u"opening"_s
+                          : entry->tag.piece == Piece::Body  ? u"body"_s
+                                                            : u"answer %1"_s.arg(entry->tag.answer);
+    return QTest::toString(u"(%1, row %2, position %3, record %4)"_s.arg(piece)
+                               .arg(entry->row)
+                               .arg(entry->position)
+                               .arg(entry->record));
 }
 
 class TestContractLayout : public QObject {
@@ -176,7 +183,7 @@ void TestContractLayout::breaksLines()
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, 100000);
     f.state.lineStart = 7;
     f.state.lineLen = 0;
-    layout.outit(text, firstTag, window);
+    layout.outit(text, PieceTag::opening(), window);
 
     QStringList printed;
     for (const Op& op : window.operations()) {
@@ -206,8 +213,8 @@ void TestContractLayout::pieceEndingAtThePageLimit()
     QCOMPARE(pages.at(0).mid(5), (QStringList{u"line 1"_s, u"line 2"_s, u"line 3"_s, u"end 1"_s}));
     QCOMPARE(pages.at(1), (QStringList{u"end 2"_s, u"last"_s}));
     QCOMPARE(f.state.pageStarts().size(), 3);
-    QCOMPARE(f.state.pageStarts().at(1), (PageStart{endTag, u"0"_s, u"7"_s, u"0"_s}));
-    QCOMPARE(f.state.pageStarts().at(2), PageStart());
+    QCOMPARE(f.state.pageStarts().at(1), (PageStart{PieceTag::body(), 0, 7, 0}));
+    QCOMPARE(f.state.pageStarts().at(2), std::nullopt);
 }
 
 void TestContractLayout::twoRecordsOfTwoPages()
@@ -221,11 +228,10 @@ void TestContractLayout::twoRecordsOfTwoPages()
     buildContract(f.state, f.context, window);
 
     // Each page after a break begins at "line 4": position 24 of the opening text.
-    const QList<PageStart> expected{{firstTag, u"0"_s, u"1"_s, u"0"_s},
-                                    {firstTag, u"0"_s, u"24"_s, u"0"_s},
-                                    {firstTag, u"0"_s, u"1"_s, u"1"_s},
-                                    {firstTag, u"0"_s, u"24"_s, u"1"_s},
-                                    {}};
+    const PageStartTable expected{PageStart{PieceTag::opening(), 0, 1, 0},
+                                  PageStart{PieceTag::opening(), 0, 24, 0},
+                                  PageStart{PieceTag::opening(), 0, 1, 1},
+                                  PageStart{PieceTag::opening(), 0, 24, 1}, std::nullopt};
     QCOMPARE(f.state.pageStarts(), expected);
     QCOMPARE(laidOutPages(f.state), 4);
     QCOMPARE(f.state.pageNo, 5);
@@ -285,10 +291,10 @@ void TestContractLayout::threeRecordsOnThePrinter()
         QCOMPARE(date.x, windowWidth - (f.today().size() + 6) * 80.0);
     }
     // Only the record starts are entered on paper.
-    QCOMPARE(f.state.pageStarts(), (QList<PageStart>{{firstTag, u"0"_s, u"1"_s, u"0"_s},
-                                                     {firstTag, u"0"_s, u"1"_s, u"1"_s},
-                                                     {firstTag, u"0"_s, u"1"_s, u"2"_s},
-                                                     {}}));
+    QCOMPARE(f.state.pageStarts(),
+             (PageStartTable{PageStart{PieceTag::opening(), 0, 1, 0},
+                             PageStart{PieceTag::opening(), 0, 1, 1},
+                             PageStart{PieceTag::opening(), 0, 1, 2}, std::nullopt}));
 }
 
 void TestContractLayout::everyPageShowsTheRunsLines_data()
@@ -339,9 +345,12 @@ void TestContractLayout::everyPageShowsTheRunsLines()
     QCOMPARE(runPages.size(), pageCount);
     QVERIFY2(pageCount >= 6, qPrintable(QString::number(pageCount)));
     // Every record begins a page of its own, and some page begins inside an answer text.
-    QCOMPARE(f.state.pageStarts().count(PageStart{firstTag, u"0"_s, u"1"_s, u"2"_s}), 1);
+    const PageStart thirdRecordStart{PieceTag::opening(), 0, 1, 2};
+    QCOMPARE(f.state.pageStarts().count(thirdRecordStart), 1);
     QVERIFY(std::any_of(f.state.pageStarts().cbegin(), f.state.pageStarts().cend(),
-                        [](const PageStart& entry) { return entry.tag == answerTag(1); }));
+                        [](const std::optional<PageStart>& entry) {
+                            return entry && entry->tag == PieceTag::ofAnswer(1);
+                        }));
 
     const double footerTop = pageGeometry(*surface).footerRuleY - 20;
     ContractLayout layout(f.state, f.context);
@@ -364,11 +373,9 @@ void TestContractLayout::everyPageShowsTheRunsLines()
     }
     // The placeholders of each page come from its own record.
     QVERIFY(textsOf(runPages.first()).contains(u"Dear John Smith,"_s));
-    const QString thirdRecordStart =
-        textsOf(runPages.at(
-                    int(f.state.pageStarts().indexOf(PageStart{firstTag, u"0"_s, u"1"_s, u"2"_s}))))
-            .join(u'|');
-    QVERIFY(thirdRecordStart.contains(u"Dear Ann Li,"_s));
+    const QString thirdRecordTexts =
+        textsOf(runPages.at(int(f.state.pageStarts().indexOf(thirdRecordStart)))).join(u'|');
+    QVERIFY(thirdRecordTexts.contains(u"Dear Ann Li,"_s));
 }
 
 void TestContractLayout::headerAndFooter()
@@ -459,12 +466,12 @@ void TestContractLayout::runStartsTheTableAnew()
     QVERIFY(f.makeType(u"Care"_s, u"Opening"_s, {}));
     QVERIFY(f.setRecords({u"a"_s}));
     for (int i = 0; i < 5; ++i)
-        f.state.setPageStart(i, endTag, 3, 40, 2);
+        f.state.setPageStart(i, {PieceTag::body(), 3, 40, 2});
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
     buildContract(f.state, f.context, window);
     QCOMPARE(f.state.pageStarts(),
-             (QList<PageStart>{{firstTag, u"0"_s, u"1"_s, u"0"_s}, PageStart()}));
+             (PageStartTable{PageStart{PieceTag::opening(), 0, 1, 0}, std::nullopt}));
     QCOMPARE(f.state.pageNo, 2);
 
     ContractLayout layout(f.state, f.context);
@@ -526,7 +533,7 @@ void TestContractLayout::emptyRecordFileLaysOutNothing()
     LayoutFixture f;
     QVERIFY(f.ok());
     QVERIFY(f.makeType(u"Care"_s, u"Opening"_s, {}));
-    f.state.setPageStart(0, firstTag, 0, 1, 0);
+    f.state.setPageStart(0, {PieceTag::opening(), 0, 1, 0});
     QVERIFY(f.setRecords({}));
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);

@@ -106,7 +106,7 @@ QStringList TestContractWindow::pageTexts()
 int TestContractWindow::pageCount() const
 {
     int pages = 0;
-    while (m_window->state().pageStartNumber(pages, 2))
+    while (m_window->state().pageStart(pages))
         ++pages;
     return pages;
 }

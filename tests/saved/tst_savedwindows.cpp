@@ -436,11 +436,12 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     QVERIFY(QFile::exists(recordFile));
 
     // Two contracts, one per chosen record, each with the saved answers' texts and its client.
-    QTRY_VERIFY(state.pageStartNumber(0, 4).has_value());
+    QTRY_VERIFY(state.pageStart(0).has_value());
     QStringList texts;
-    QList<qsizetype> records;
+    QList<int> records;
     while (true) {
-        records << state.pageStartNumber(state.shownPage, 4).value_or(-1);
+        const std::optional<PageStart> entry = state.pageStart(state.shownPage);
+        records << (entry ? entry->record : -1);
         PageCapture capture(OutputSurface::Kind::Window, contract->pageSizeInTwips());
         contract->drawPage(capture);
         texts << capture.texts;
@@ -485,7 +486,7 @@ void TestSavedWindows::answersMissingForNewQuestionsLayOutBodyTexts()
 
     QPointer<ContractWindow> contract = shownContractWindow();
     QVERIFY(contract);
-    QTRY_VERIFY(contract->state().pageStartNumber(0, 4).has_value());
+    QTRY_VERIFY(contract->state().pageStart(0).has_value());
     PageCapture capture(OutputSurface::Kind::Window, contract->pageSizeInTwips());
     contract->drawPage(capture);
     QVERIFY(capture.texts.contains(u"Q1 answer 2."_s));
