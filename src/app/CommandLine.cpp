@@ -389,7 +389,7 @@ int generateCommand(const QStringList& givenArguments)
     }
     QPrinter printer(printerInfo, QPrinter::HighResolution);
     GenerationState state;
-    state.dbase = type;
+    state.contractType = type;
     state.setResponses(responses);
     if (!state.writeRecordFile(records)) {
         printError(u"The temporary record file could not be written."_s);

@@ -81,22 +81,22 @@ ContractWindow::ContractWindow(AppContext& context, QWidget* parent)
 
     m_pageArea = new PageArea(*this);
 
-    m_cmdnext = addButton(u"cmdnext"_s, u"Next Page"_s, false);
-    m_cmdprev = addButton(u"cmdprev"_s, u"Previous Page"_s, false);
-    m_cmdrefresh = addButton(u"cmdrefresh"_s, u"Refresh"_s, false);
-    m_cmdprint = addButton(u"cmdprint"_s, u"Print"_s, true);
-    m_cmdsave = addButton(u"cmdsave"_s, u"Save"_s, true);
-    m_cmdClose = addButton(u"cmdClose"_s, u"Close"_s, true);
+    m_nextButton = addButton(u"cmdnext"_s, u"Next Page"_s, false);
+    m_previousButton = addButton(u"cmdprev"_s, u"Previous Page"_s, false);
+    m_refreshButton = addButton(u"cmdrefresh"_s, u"Refresh"_s, false);
+    m_printButton = addButton(u"cmdprint"_s, u"Print"_s, true);
+    m_saveButton = addButton(u"cmdsave"_s, u"Save"_s, true);
+    m_closeButton = addButton(u"cmdClose"_s, u"Close"_s, true);
 
-    connect(m_cmdnext, &QPushButton::clicked, this, &ContractWindow::nextPage);
-    connect(m_cmdprev, &QPushButton::clicked, this, &ContractWindow::previousPage);
-    connect(m_cmdrefresh, &QPushButton::clicked, this, &ContractWindow::refresh);
-    connect(m_cmdprint, &QPushButton::clicked, this, &ContractWindow::print);
-    connect(m_cmdsave, &QPushButton::clicked, this, &ContractWindow::save);
-    connect(m_cmdClose, &QPushButton::clicked, this, &ContractWindow::closeWithoutQuestion);
-    m_cmdsave->setEnabled(false);
-    m_cmdnext->setEnabled(false);
-    m_cmdprev->setEnabled(false);
+    connect(m_nextButton, &QPushButton::clicked, this, &ContractWindow::nextPage);
+    connect(m_previousButton, &QPushButton::clicked, this, &ContractWindow::previousPage);
+    connect(m_refreshButton, &QPushButton::clicked, this, &ContractWindow::refresh);
+    connect(m_printButton, &QPushButton::clicked, this, &ContractWindow::print);
+    connect(m_saveButton, &QPushButton::clicked, this, &ContractWindow::save);
+    connect(m_closeButton, &QPushButton::clicked, this, &ContractWindow::closeWithoutQuestion);
+    m_saveButton->setEnabled(false);
+    m_nextButton->setEnabled(false);
+    m_previousButton->setEnabled(false);
 
     const auto addShortcut = [this](const QKeySequence& keys, QPushButton* button) {
         auto* action = new QAction(this);
@@ -104,11 +104,11 @@ ContractWindow::ContractWindow(AppContext& context, QWidget* parent)
         connect(action, &QAction::triggered, button, &QPushButton::animateClick);
         addAction(action);
     };
-    addShortcut(QKeySequence(Qt::Key_PageDown), m_cmdnext);
-    addShortcut(QKeySequence(Qt::Key_PageUp), m_cmdprev);
-    addShortcut(QKeySequence(Qt::Key_F5), m_cmdrefresh);
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), m_cmdprint);
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), m_cmdsave);
+    addShortcut(QKeySequence(Qt::Key_PageDown), m_nextButton);
+    addShortcut(QKeySequence(Qt::Key_PageUp), m_previousButton);
+    addShortcut(QKeySequence(Qt::Key_F5), m_refreshButton);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), m_printButton);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), m_saveButton);
 
     // Right-click anywhere on the window (the buttons pass the request on) offers the export.
     m_exportPdf = new QAction(u"Export PDF..."_s, this);
@@ -154,12 +154,12 @@ void ContractWindow::placeControls()
                             twipsToPixels(buttonWidth, dpiX), twipsToPixels(buttonHeight, dpiY));
         button->raise();
     };
-    place(m_cmdnext, nextLeft);
-    place(m_cmdprev, prevLeft);
-    place(m_cmdrefresh, refreshLeft);
-    place(m_cmdprint, width - printFromRight);
-    place(m_cmdsave, width - saveFromRight);
-    place(m_cmdClose, width - closeFromRight);
+    place(m_nextButton, nextLeft);
+    place(m_previousButton, prevLeft);
+    place(m_refreshButton, refreshLeft);
+    place(m_printButton, width - printFromRight);
+    place(m_saveButton, width - saveFromRight);
+    place(m_closeButton, width - closeFromRight);
 
     // The page is the whole client area; the buttons lie on it below the footer.
     m_pageArea->setGeometry(rect());
@@ -168,7 +168,7 @@ void ContractWindow::placeControls()
 void ContractWindow::setSaveHandler(SaveHandler handler)
 {
     m_saveHandler = std::move(handler);
-    m_cmdsave->setEnabled(bool(m_saveHandler));
+    m_saveButton->setEnabled(bool(m_saveHandler));
 }
 
 QPrinter& ContractWindow::printer()
@@ -194,18 +194,18 @@ void ContractWindow::updatePagingButtons()
 {
     // Next Page goes off on the last page whatever that page holds, so it never leads to the
     // spare entry; with no page at all both buttons are off.
-    m_cmdnext->setEnabled(hasPage(m_state.shownPage) && hasPage(m_state.shownPage + 1));
-    m_cmdprev->setEnabled(hasPage(m_state.shownPage) && m_state.shownPage >= 1);
+    m_nextButton->setEnabled(hasPage(m_state.shownPage) && hasPage(m_state.shownPage + 1));
+    m_previousButton->setEnabled(hasPage(m_state.shownPage) && m_state.shownPage >= 1);
 }
 
 void ContractWindow::drawPage(OutputSurface& surface)
 {
-    surface.setDisableNextHandler([this] { m_cmdnext->setEnabled(false); });
+    surface.setDisableNextHandler([this] { m_nextButton->setEnabled(false); });
     if (!hasPage(m_state.shownPage)) {
         surface.cls();
         return;
     }
-    ContractLayout(m_state, m_context).partial(m_state.shownPage, surface);
+    ContractLayout(m_state, m_context).drawPage(m_state.shownPage, surface);
 }
 
 void ContractWindow::refresh()
@@ -221,7 +221,7 @@ void ContractWindow::refresh()
     m_state.shownPage = 0;
     updatePagingButtons();
     m_pageArea->update();
-    setWindowTitle(m_state.dbase + u" Contract"_s);
+    setWindowTitle(m_state.contractType + u" Contract"_s);
 }
 
 void ContractWindow::nextPage()
@@ -289,7 +289,7 @@ void ContractWindow::exportPdf()
     if (!folder)
         return;
 
-    const QStringList lines = readExportLines(m_state.tempFilename).value_or(QStringList{});
+    const QStringList lines = readExportLines(m_state.recordFilePath).value_or(QStringList{});
     if (lines.isEmpty()) {
         ui.message(u"There is no contract to export."_s, MessageButtons::Ok,
                    MessageIcon::Exclamation, u"Export PDF"_s);
@@ -297,7 +297,7 @@ void ContractWindow::exportPdf()
     }
     const QString identifier =
         textOrEmpty(m_context.storeDb().userInfo().value_or(UserInfoRow{}).identifier);
-    const PdfExportResult result = exportContractsToPdf(m_context, *folder, m_state.dbase,
+    const PdfExportResult result = exportContractsToPdf(m_context, *folder, m_state.contractType,
                                                         m_state.responses(), lines, identifier);
 
     const QString where = QDir::toNativeSeparators(*folder);

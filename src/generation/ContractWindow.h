@@ -37,8 +37,8 @@ class QPushButton;
 //
 // Closing: cmdClose closes without a question; the frame's close box (or close()) first asks
 // "Do you want to close this contract (<caption>)?" and No keeps everything as it was. Every close
-// that goes through releases and removes the temporary record file (the state's tempFilename) and,
-// once the window is hidden, calls nextRecord() on the state's owner, if any.
+// that goes through releases and removes the temporary record file (the state's recordFilePath)
+// and, once the window is hidden, calls nextRecord() on the state's owner, if any.
 class ContractWindow : public QWidget {
     Q_OBJECT
 
@@ -100,12 +100,12 @@ private:
     std::unique_ptr<QPrinter> m_printer;
 
     PageArea* m_pageArea = nullptr;
-    QPushButton* m_cmdnext = nullptr;
-    QPushButton* m_cmdprev = nullptr;
-    QPushButton* m_cmdrefresh = nullptr;
-    QPushButton* m_cmdprint = nullptr;
-    QPushButton* m_cmdsave = nullptr;
-    QPushButton* m_cmdClose = nullptr;
+    QPushButton* m_nextButton = nullptr;
+    QPushButton* m_previousButton = nullptr;
+    QPushButton* m_refreshButton = nullptr;
+    QPushButton* m_printButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
     QAction* m_exportPdf = nullptr;
 
     bool m_closeWithoutQuestion = false; // cmdClose is closing the window

@@ -16,21 +16,21 @@ GenerationState::~GenerationState() = default;
 
 void GenerationState::setResponse(qint16 value)
 {
-    if (lcount < 0)
+    if (answerPosition < 0)
         return;
-    m_responses.resize(qsizetype(lcount) + 1);
-    m_responses[lcount] = value;
+    m_responses.resize(qsizetype(answerPosition) + 1);
+    m_responses[answerPosition] = value;
 }
 
 void GenerationState::setResponses(const QList<qint16>& responses)
 {
     m_responses = responses;
-    lcount = int(responses.size());
+    answerPosition = int(responses.size());
 }
 
-void GenerationState::setOwner(ContractOwner* frm)
+void GenerationState::setOwner(ContractOwner* owner)
 {
-    m_owner = frm;
+    m_owner = owner;
 }
 
 bool GenerationState::writeRecordFile(const QStringList& lines)
@@ -54,22 +54,22 @@ bool GenerationState::writeRecordFile(const QStringList& lines)
 
     closeRecordFile();
     m_recordFile = std::move(file);
-    tempFilename = m_recordFile->fileName();
+    recordFilePath = m_recordFile->fileName();
     return true;
 }
 
 void GenerationState::removeRecordFile()
 {
     closeRecordFile();
-    if (m_recordFile && tempFilename == m_recordFile->fileName())
-        tempFilename.clear();
+    if (m_recordFile && recordFilePath == m_recordFile->fileName())
+        recordFilePath.clear();
     m_recordFile.reset();
 }
 
 bool GenerationState::openRecordFile()
 {
     closeRecordFile();
-    std::optional<QStringList> lines = readExportLines(tempFilename);
+    std::optional<QStringList> lines = readExportLines(recordFilePath);
     if (!lines)
         return false;
     m_recordLines = std::move(*lines);

@@ -67,45 +67,49 @@ public:
     // ---- Contract and answers ----
 
     // Name of the contract type, which is also the name of its table.
-    QString dbase;
+    QString contractType;
     // Rows of the contract type in Forder order, as last read, and the row the question dialog
-    // stands on (rs.size() when past the last row).
-    QList<ContractTypeRow> rs;
-    qsizetype rsRow = 0;
-    // Position in the response list of the question row on show or being assembled: -2 before the
-    // identification screen, -1 before the first question of an interview.
-    int lcount = 0;
+    // stands on (typeRows.size() when past the last row).
+    QList<ContractTypeRow> typeRows;
+    qsizetype rowOnShow = 0;
+
+    // Values of answerPosition before an interview has reached its first question.
+    static constexpr int beforeIdentification = -2; // the record is named to the user first
+    static constexpr int beforeFirstQuestion = -1;
+    // Position in the response list of the question row on show or being assembled, or one of the
+    // values above.
+    int answerPosition = 0;
 
     // The chosen answer number (1 to 7) of each question row, position 0 for the first row after
     // the opening row. Other values lay out no answer text.
     const QList<qint16>& responses() const { return m_responses; }
-    // Stores `value` at position lcount and cuts the list after it. Positions skipped on the way
-    // hold 0. Does nothing while lcount is negative (no question is on show).
+    // Stores `value` at position answerPosition and cuts the list after it. Positions skipped on
+    // the way hold 0. Does nothing before the first question (answerPosition negative).
     void setResponse(qint16 value);
     // Takes a whole response list at once (a saved contract's, or answers given on the command
-    // line); lcount is left at the number of answers.
+    // line); answerPosition is left at the number of answers.
     void setResponses(const QList<qint16>& responses);
 
     // The record loop that waits for this contract window; a window opened for a saved contract
     // has none. The owner must outlive the state or be replaced before it goes.
-    void setOwner(ContractOwner* frm);
+    void setOwner(ContractOwner* owner);
     ContractOwner* owner() const { return m_owner; }
     bool isOwned() const { return m_owner != nullptr; }
 
     // ---- Client records ----
 
     // Full path of the temporary record file of the current pass.
-    QString tempFilename;
+    QString recordFilePath;
 
     // Creates a new temporary record file holding `lines` (copies of export-file lines, in order)
-    // and sets tempFilename to it. The file is private to the user, written in UTF-8 so that it
+    // and sets recordFilePath to it. The file is private to the user, written in UTF-8 so that it
     // reads back exactly, and removed when the next one is written, by removeRecordFile() or when
     // the state goes. On failure nothing changes and false is returned.
     bool writeRecordFile(const QStringList& lines);
     // Removes the temporary record file made by writeRecordFile(), if any, and closes it.
     void removeRecordFile();
 
-    // Opens the file at tempFilename for readRecord(), from its first line; false when it cannot
+    // Opens the file at recordFilePath for readRecord(), from its first line; false when it cannot
     // be read. closeRecordFile() may be called at any time, also when nothing is open.
     bool openRecordFile();
     void closeRecordFile();
@@ -171,13 +175,20 @@ public:
 
     // ---- Layout cursor and page state ----
 
-    int pageNo = 1;          // page being laid out, from 1; entry pageNo - 1 is the current one
-    int recNo = 0;           // record being assembled, from 0
-    int rowNo = 0;           // question row being assembled or drawn, from 0 after the opening row
-    qsizetype lineStart = 1; // position, from 1, of the current line's first character in the piece
-    qsizetype lineLen = 0;   // characters of the current line; set to 0 before each piece
-    int shownPage = 0;       // page on show in the window, from 0
-    bool pageDone = false;   // the page being drawn is complete
+    // The page being laid out, from 1; its table entry is pageNumber - 1.
+    int pageNumber = 1;
+    // The record being laid out, from 0.
+    int recordIndex = 0;
+    // The question row being laid out or drawn, from 0 for the first row after the opening row.
+    int questionIndex = 0;
+    // Position, from 1, of the current line's first character in the piece.
+    qsizetype lineStart = 1;
+    // Characters of the current line; set to 0 before each piece.
+    qsizetype lineLength = 0;
+    // The page on show in the window, from 0.
+    int shownPage = 0;
+    // The page being drawn is complete.
+    bool pageDone = false;
 
 private:
     struct RecordSpan {

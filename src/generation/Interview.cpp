@@ -21,11 +21,11 @@ QString identificationMessage(const QString& identification)
     return u"Beginning questions for record identified as: "_s + identification;
 }
 
-Interview::Interview(GenerationState& cfrm) : m_state(cfrm) {}
+Interview::Interview(GenerationState& state) : m_state(state) {}
 
 bool Interview::atEnd() const
 {
-    return m_state.rsRow < 0 || m_state.rsRow >= m_state.rs.size();
+    return m_state.rowOnShow < 0 || m_state.rowOnShow >= m_state.typeRows.size();
 }
 
 void Interview::start(Store& store)
@@ -33,21 +33,21 @@ void Interview::start(Store& store)
     m_questionNumber = 0;
     m_text.clear();
 
-    if (m_state.lcount == -2) {
+    if (m_state.answerPosition == GenerationState::beforeIdentification) {
         if (const std::optional<UserInfoRow> profile = store.userInfo()) {
-            const std::optional<QStringList> lines = readExportLines(m_state.tempFilename);
+            const std::optional<QStringList> lines = readExportLines(m_state.recordFilePath);
             const QString firstLine = lines && !lines->isEmpty() ? lines->constFirst() : QString();
             m_text =
                 identificationMessage(identifyRecord(firstLine, textOrEmpty(profile->identifier)));
             m_screen = Screen::Identification;
-            ++m_state.lcount;
-            ++m_state.rsRow;
+            ++m_state.answerPosition;
+            ++m_state.rowOnShow;
             return;
         }
-        ++m_state.lcount;
+        ++m_state.answerPosition;
     }
 
-    ++m_state.rsRow; // past the opening row
+    ++m_state.rowOnShow; // past the opening row
     if (atEnd())
         m_screen = Screen::Finished;
     else
@@ -57,9 +57,9 @@ void Interview::start(Store& store)
 void Interview::showQuestion()
 {
     ++m_questionNumber;
-    ++m_state.lcount;
+    ++m_state.answerPosition;
     m_screen = Screen::Question;
-    const ContractTypeRow& row = m_state.rs.at(m_state.rsRow);
+    const ContractTypeRow& row = m_state.typeRows.at(m_state.rowOnShow);
     if (isMissing(row.fquests) || isMissing(row.fansw[0])) {
         cancel();
         return;
@@ -71,7 +71,7 @@ NullableText Interview::answer(int k) const
 {
     if (m_screen != Screen::Question || k < 1 || k > maxAnswers || atEnd())
         return std::nullopt;
-    const NullableText& caption = m_state.rs.at(m_state.rsRow).fansw[k - 1];
+    const NullableText& caption = m_state.typeRows.at(m_state.rowOnShow).fansw[k - 1];
     return isMissing(caption) ? std::nullopt : caption;
 }
 
@@ -81,7 +81,7 @@ void Interview::ok(int selected)
         if (!answer(selected))
             return;
         m_state.setResponse(qint16(selected));
-        ++m_state.rsRow;
+        ++m_state.rowOnShow;
     } else if (m_screen != Screen::Identification) {
         return;
     }

@@ -8,8 +8,8 @@ class GenerationState;
 class Store;
 
 // The walk of the question dialog over the rows of a contract type, without the window: which
-// screen is on show, and what OK records. It works on the generation state of the contract window,
-// whose rs holds the contract type's rows and whose lcount and response list it moves on.
+// screen is on show, and what OK records. It works on the generation state of the contract window:
+// it walks state.typeRows with state.rowOnShow and fills the response list at state.answerPosition.
 //
 // The screens of one pass, in order: the identification screen (separate mode only), question 1,
 // 2, ..., then Finished, or Cancelled when the dialog closes before the end.
@@ -22,12 +22,13 @@ public:
         Cancelled,      // closed before the end, or a question row without text or first answer
     };
 
-    explicit Interview(GenerationState& cfrm);
+    explicit Interview(GenerationState& state);
 
-    // Loading the dialog, with state.rs on the opening row and lcount -2 (separate mode) or -1.
-    // With lcount -2 and an office profile in `store`, opens on the identification screen for the
-    // first record of the state's record file; otherwise on the first question, or Finished when
-    // the type has no question row.
+    // Loading the dialog, with rowOnShow on the opening row and answerPosition
+    // beforeIdentification (separate mode) or beforeFirstQuestion. Before the identification and
+    // with an office profile in `store`, opens on the identification screen for the first record
+    // of the state's record file; otherwise on the first question, or Finished when the type has
+    // no question row.
     void start(Store& store);
 
     Screen screen() const { return m_screen; }
@@ -41,7 +42,7 @@ public:
     // not offer, and for every answer of the identification screen.
     NullableText answer(int k) const;
 
-    // OK with answer `selected` (1 to 7) chosen. On a question it is stored at position lcount of
+    // OK with answer `selected` (1 to 7) chosen. On a question it is stored at answerPosition in
     // the response list and the next question follows; an answer the question does not offer is
     // refused (nothing changes). On the identification screen nothing is stored.
     void ok(int selected);

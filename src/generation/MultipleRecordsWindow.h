@@ -72,12 +72,12 @@ public:
 
     // The record loop; Continue runs it, and so does start() directly for a single record. Closes
     // the window when it ends.
-    void cmdContinue_Click();
+    void runRecordLoop();
 
     // The contract window has closed: the loop goes on with its next pass.
     void nextRecord() override;
     // The question dialog closed before its questions were finished: the loop ends.
-    void Cancel_Contract() override;
+    void interviewCancelled() override;
 
     // The contract window while it exists (from load() to the end of the loop).
     QWidget* contractWindow() const { return m_contract.data(); }
@@ -100,9 +100,9 @@ private:
     bool m_running = false;
     QEventLoop* m_wait = nullptr;
 
-    QLabel* m_lblquestion = nullptr;
-    QRadioButton* m_optTogether = nullptr;
-    QRadioButton* m_optSeparate = nullptr;
-    QLabel* m_lblNote = nullptr;
-    QPushButton* m_cmdContinue = nullptr;
+    QLabel* m_questionLabel = nullptr;
+    QRadioButton* m_togetherOption = nullptr;
+    QRadioButton* m_separateOption = nullptr;
+    QLabel* m_noteLabel = nullptr;
+    QPushButton* m_continueButton = nullptr;
 };

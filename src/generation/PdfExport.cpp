@@ -191,7 +191,7 @@ PdfExportResult exportContractsToPdf(AppContext& context, const QString& folder,
     }
 
     GenerationState state;
-    state.dbase = contractType;
+    state.contractType = contractType;
     state.setResponses(responses);
     if (!state.writeRecordFile(recordLines)) {
         result.errorString = u"The temporary record file could not be written."_s;

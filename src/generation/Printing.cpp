@@ -60,8 +60,8 @@ QString printContracts(AppContext& context, GenerationState& state, QPrinter& pr
     QStringList names;
     const QString identifier =
         textOrEmpty(context.storeDb().userInfo().value_or(UserInfoRow{}).identifier);
-    for (const QString& line : readExportLines(state.tempFilename).value_or(QStringList{}))
-        names << contractDocumentName(state.dbase, identifyRecord(line, identifier));
+    for (const QString& line : readExportLines(state.recordFilePath).value_or(QStringList{}))
+        names << contractDocumentName(state.contractType, identifyRecord(line, identifier));
 
     PrinterSink sink(printer, names);
     DocumentSurface surface(printer.pageLayout(), sink);

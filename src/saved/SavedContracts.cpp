@@ -187,7 +187,7 @@ bool fillGenerationState(GenerationState& state, const SavedContractOpening& ope
 {
     if (!state.writeRecordFile(opening.recordLines))
         return false;
-    state.dbase = opening.type;
+    state.contractType = opening.type;
     state.setResponses(opening.responses);
     return true;
 }

@@ -88,8 +88,8 @@ struct SavedContractOpening {
 };
 
 // Fills a contract window's generation state for a saved contract: a new temporary record file
-// holding the record lines, the contract type, the response list from position 0, and lcount left
-// at the number of answers. The state gets no owner. False when the record file cannot be
+// holding the record lines, the contract type, the response list from position 0, and the answer
+// position left at the number of answers. The state gets no owner. False when the record file cannot be
 // written; the state is then unchanged.
 bool fillGenerationState(GenerationState& state, const SavedContractOpening& opening);
 

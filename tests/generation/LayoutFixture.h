@@ -65,14 +65,14 @@ public:
             if (!insert.exec())
                 return false;
         }
-        state.dbase = name;
+        state.contractType = name;
         return true;
     }
 
     void setResponses(const QList<int>& answers)
     {
         for (qsizetype i = 0; i < answers.size(); ++i) {
-            state.lcount = int(i);
+            state.answerPosition = int(i);
             state.setResponse(qint16(answers.at(i)));
         }
     }

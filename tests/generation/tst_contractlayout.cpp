@@ -182,8 +182,8 @@ void TestContractLayout::breaksLines()
     ContractLayout layout(f.state, f.context);
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, 100000);
     f.state.lineStart = 7;
-    f.state.lineLen = 0;
-    layout.outit(text, PieceTag::opening(), window);
+    f.state.lineLength = 0;
+    layout.layOutPiece(text, PieceTag::opening(), window);
 
     QStringList printed;
     for (const Op& op : window.operations()) {
@@ -234,15 +234,15 @@ void TestContractLayout::twoRecordsOfTwoPages()
                                   PageStart{PieceTag::opening(), 0, 24, 1}, std::nullopt};
     QCOMPARE(f.state.pageStarts(), expected);
     QCOMPARE(laidOutPages(f.state), 4);
-    QCOMPARE(f.state.pageNo, 5);
-    QCOMPARE(f.state.recNo, 2);
+    QCOMPARE(f.state.pageNumber, 5);
+    QCOMPARE(f.state.recordIndex, 2);
     QCOMPARE(f.state.shownPage, 0);
     QVERIFY(!f.state.isRecordFileOpen());
 
     ContractLayout layout(f.state, f.context);
     for (int page = 0; page < 4; ++page) {
         window.clearOperations();
-        layout.partial(page, window);
+        layout.drawPage(page, window);
         const QStringList texts = window.pageTexts().value(0);
         const bool firstOfRecord = page % 2 == 0;
         QCOMPARE(texts.contains(u"AGREEMENT"_s), firstOfRecord);
@@ -356,7 +356,7 @@ void TestContractLayout::everyPageShowsTheRunsLines()
     ContractLayout layout(f.state, f.context);
     for (int page = 0; page < pageCount; ++page) {
         forget();
-        layout.partial(page, *surface);
+        layout.drawPage(page, *surface);
         const QList<Page> drawn = pages();
         QCOMPARE(drawn.size(), 1);
         Page body;
@@ -472,11 +472,11 @@ void TestContractLayout::runStartsTheTableAnew()
     buildContract(f.state, f.context, window);
     QCOMPARE(f.state.pageStarts(),
              (PageStartTable{PageStart{PieceTag::opening(), 0, 1, 0}, std::nullopt}));
-    QCOMPARE(f.state.pageNo, 2);
+    QCOMPARE(f.state.pageNumber, 2);
 
     ContractLayout layout(f.state, f.context);
     window.clearOperations();
-    layout.partial(0, window);
+    layout.drawPage(0, window);
     QCOMPARE(window.count(Op::Type::DisableNext), 1);
 }
 
@@ -523,7 +523,7 @@ void TestContractLayout::missingAnswersLayOutTheBodyText()
 
     ContractLayout layout(f.state, f.context);
     window.clearOperations();
-    layout.partial(0, window);
+    layout.drawPage(0, window);
     QCOMPARE(window.pageTexts(),
              (QList<QStringList>{headerTexts + body + QStringList{u"Page:  1"_s, f.today()}}));
 }
@@ -541,16 +541,16 @@ void TestContractLayout::emptyRecordFileLaysOutNothing()
     QVERIFY(window.operations().isEmpty());
     QVERIFY(f.state.pageStarts().isEmpty());
     QCOMPARE(laidOutPages(f.state), 0);
-    QCOMPARE(f.state.pageNo, 1);
+    QCOMPARE(f.state.pageNumber, 1);
 
     // Drawing a page of it shows an empty page that is the last one.
     ContractLayout layout(f.state, f.context);
-    layout.partial(0, window);
+    layout.drawPage(0, window);
     QCOMPARE(window.count(Op::Type::Text), 0);
     QCOMPARE(window.count(Op::Type::DisableNext), 1);
 
     // A record file that cannot be read is laid out the same way.
-    f.state.tempFilename = f.dir.filePath(u"missing.txt"_s);
+    f.state.recordFilePath = f.dir.filePath(u"missing.txt"_s);
     window.clearOperations();
     buildContract(f.state, f.context, window);
     QVERIFY(window.operations().isEmpty());
@@ -570,7 +570,7 @@ void TestContractLayout::lastPageWithoutText()
 
     ContractLayout layout(f.state, f.context);
     window.clearOperations();
-    layout.partial(0, window);
+    layout.drawPage(0, window);
     QCOMPARE(window.count(Op::Type::DisableNext), 1);
     QCOMPARE(window.pageTexts(),
              (QList<QStringList>{headerTexts + QStringList{u"Page:  1"_s, f.today()}}));
@@ -588,7 +588,7 @@ void TestContractLayout::noExportFileMakesOneContract()
     buildContract(f.state, f.context, window);
     QCOMPARE(window.pageTexts(), QList<QStringList>{headerTexts + QStringList{u"To  today"_s}});
     QCOMPARE(f.state.recordCount(), 0);
-    QCOMPARE(f.state.recNo, 1);
+    QCOMPARE(f.state.recordIndex, 1);
     QVERIFY(f.ui.messages.isEmpty());
 }
 
@@ -606,7 +606,7 @@ void TestContractLayout::malformedRecordEndsTheRun()
     buildContract(f.state, f.context, window);
     QCOMPARE(f.ui.messages.size(), 1);
     QVERIFY(!f.context.exportConfigured());
-    QCOMPARE(f.state.recNo, 2);
+    QCOMPARE(f.state.recordIndex, 2);
 
     const QList<QStringList> runPages = window.pageTexts();
     QCOMPARE(runPages.size(), 4);
@@ -616,7 +616,7 @@ void TestContractLayout::malformedRecordEndsTheRun()
     ContractLayout layout(f.state, f.context);
     for (int page = 0; page < 4; ++page) {
         window.clearOperations();
-        layout.partial(page, window);
+        layout.drawPage(page, window);
         QCOMPARE(window.pageTexts().value(0).mid(0, runPages.at(page).size()), runPages.at(page));
     }
 }

@@ -298,7 +298,7 @@ void TestContractWindow::closing()
     if (owned)
         window.state().setOwner(&owner);
     window.nextPage();
-    const QString recordFile = window.state().tempFilename;
+    const QString recordFile = window.state().recordFilePath;
     QVERIFY(QFile::exists(recordFile));
     for (MessageResult answer : answers)
         m_fixture->ui().messageAnswers.enqueue(answer);
@@ -328,7 +328,7 @@ void TestContractWindow::closing()
     if (!closes) {
         // Everything as it was.
         QCOMPARE(window.state().shownPage, 1);
-        QCOMPARE(window.state().tempFilename, recordFile);
+        QCOMPARE(window.state().recordFilePath, recordFile);
         QVERIFY(button(u"cmdprev"_s)->isEnabled());
     }
     // The window is kept for the record loop's next pass.

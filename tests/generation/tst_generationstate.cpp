@@ -70,21 +70,21 @@ bool TestGenerationState::prepareRun(GenerationState& state, const QStringList& 
 void TestGenerationState::responsesFollowTheInterview()
 {
     GenerationState state;
-    state.lcount = -1;
+    state.answerPosition = GenerationState::beforeFirstQuestion;
     for (qint16 answer : {2, 1, 3}) {
-        ++state.lcount;
+        ++state.answerPosition;
         state.setResponse(answer);
     }
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
-    QCOMPARE(state.lcount, 2);
+    QCOMPARE(state.answerPosition, 2);
 
     // No question is on show: nothing is stored.
-    state.lcount = -1;
+    state.answerPosition = GenerationState::beforeFirstQuestion;
     state.setResponse(5);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
 
     // A position beyond the end fills the skipped ones with 0, which lays out no answer.
-    state.lcount = 5;
+    state.answerPosition = 5;
     state.setResponse(7);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3, 0, 0, 7}));
 }
@@ -92,17 +92,17 @@ void TestGenerationState::responsesFollowTheInterview()
 void TestGenerationState::laterInterviewCutsTheList()
 {
     GenerationState state;
-    state.lcount = 0;
+    state.answerPosition = 0;
     state.setResponse(4);
-    state.lcount = 1;
+    state.answerPosition = 1;
     state.setResponse(5);
-    state.lcount = 2;
+    state.answerPosition = 2;
     state.setResponse(6);
 
-    state.lcount = 0;
+    state.answerPosition = 0;
     state.setResponse(1);
     QCOMPARE(state.responses(), QList<qint16>{1});
-    state.lcount = 1;
+    state.answerPosition = 1;
     state.setResponse(2);
     QCOMPARE(state.responses(), (QList<qint16>{1, 2}));
 }
@@ -355,8 +355,8 @@ void TestGenerationState::recordFileReadsBackExactly()
                             u"\U0001F600,\u00A0"_s};
     GenerationState state;
     QVERIFY(state.writeRecordFile(lines));
-    QVERIFY(!state.tempFilename.isEmpty());
-    const std::optional<QStringList> readBack = readExportLines(state.tempFilename);
+    QVERIFY(!state.recordFilePath.isEmpty());
+    const std::optional<QStringList> readBack = readExportLines(state.recordFilePath);
     QVERIFY(readBack);
     QCOMPARE(*readBack, lines);
 
@@ -367,7 +367,7 @@ void TestGenerationState::recordFileReadsBackExactly()
     QVERIFY(state.recordFileAtEnd());
 
     // A file that cannot be read leaves nothing open.
-    state.tempFilename = state.tempFilename + u".gone"_s;
+    state.recordFilePath = state.recordFilePath + u".gone"_s;
     QVERIFY(!state.openRecordFile());
     QVERIFY(!state.isRecordFileOpen());
 }
@@ -379,7 +379,7 @@ void TestGenerationState::recordFileIsPrivateAndRemoved()
     {
         GenerationState state;
         QVERIFY(state.writeRecordFile({u"a,b"_s}));
-        first = state.tempFilename;
+        first = state.recordFilePath;
         QVERIFY(QFileInfo::exists(first));
         QCOMPARE(QFileInfo(first).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
         const QFile::Permissions permissions = QFile::permissions(first);
@@ -390,17 +390,17 @@ void TestGenerationState::recordFileIsPrivateAndRemoved()
 
         // The next pass gets a new file; the last one goes.
         QVERIFY(state.writeRecordFile({u"c,d"_s}));
-        second = state.tempFilename;
+        second = state.recordFilePath;
         QVERIFY(second != first);
         QVERIFY(!QFileInfo::exists(first));
         QVERIFY(QFileInfo::exists(second));
 
         state.removeRecordFile();
         QVERIFY(!QFileInfo::exists(second));
-        QVERIFY(state.tempFilename.isEmpty());
+        QVERIFY(state.recordFilePath.isEmpty());
 
         QVERIFY(state.writeRecordFile({u"e"_s}));
-        second = state.tempFilename;
+        second = state.recordFilePath;
     }
     // The state's end removes its file.
     QVERIFY(!QFileInfo::exists(second));
@@ -456,8 +456,8 @@ void TestGenerationState::hostileRecordFilesNeverBreakARun()
 
     QTemporaryDir dir;
     GenerationState state;
-    state.tempFilename = dir.filePath(u"records.txt"_s);
-    QFile file(state.tempFilename);
+    state.recordFilePath = dir.filePath(u"records.txt"_s);
+    QFile file(state.recordFilePath);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();

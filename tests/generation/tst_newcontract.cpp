@@ -188,7 +188,7 @@ void TestNewContract::readAndClose(WindowScript& script)
 {
     script.whenShown(u"conform"_s, [this](QWidget* shown) {
         auto* window = static_cast<ContractWindow*>(shown);
-        m_recordFiles << window->state().tempFilename;
+        m_recordFiles << window->state().recordFilePath;
         // While a contract is open the editors stay closed.
         if (m_mainWindow->ensureNoContractsOpen())
             m_log << u"editors allowed while a contract is open"_s;
@@ -229,9 +229,9 @@ void TestNewContract::threeRecordsSeparately()
 {
     writeExportFile(threeRecords);
     WindowScript script;
-    script.whenShown(u"frmMultiple"_s, [](QWidget* frm) {
-        frm->findChild<QRadioButton*>(u"optSeparate"_s)->setChecked(true);
-        frm->findChild<QPushButton*>(u"cmdContinue"_s)->click();
+    script.whenShown(u"frmMultiple"_s, [](QWidget* window) {
+        window->findChild<QRadioButton*>(u"optSeparate"_s)->setChecked(true);
+        window->findChild<QPushButton*>(u"cmdContinue"_s)->click();
     });
     identify(script);
     answer(script, 1);
@@ -259,8 +259,9 @@ void TestNewContract::threeRecordsTogether()
     writeExportFile(threeRecords);
     WindowScript script;
     // Continue without a choice answers the questions once for all records.
-    script.whenShown(u"frmMultiple"_s,
-                     [](QWidget* frm) { frm->findChild<QPushButton*>(u"cmdContinue"_s)->click(); });
+    script.whenShown(u"frmMultiple"_s, [](QWidget* window) {
+        window->findChild<QPushButton*>(u"cmdContinue"_s)->click();
+    });
     answer(script, 2);
     answer(script, 1);
     readAndClose(script);

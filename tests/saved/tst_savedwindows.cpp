@@ -241,9 +241,9 @@ void TestSavedWindows::loadingTwoOfThreeRecords()
     // The contract window's state made from it: two records, the saved answers, no owner.
     GenerationState state;
     QVERIFY(fillGenerationState(state, opening));
-    QCOMPARE(state.dbase, enrolment);
+    QCOMPARE(state.contractType, enrolment);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
-    QCOMPARE(state.lcount, 3);
+    QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
     QVERIFY(state.openRecordFile());
     state.restartRecordFields();
@@ -428,11 +428,11 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     QVERIFY(contract);
     QVERIFY(!contract->parent());
     GenerationState& state = contract->state();
-    QCOMPARE(state.dbase, enrolment);
+    QCOMPARE(state.contractType, enrolment);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
-    QCOMPARE(state.lcount, 3);
+    QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
-    const QString recordFile = state.tempFilename;
+    const QString recordFile = state.recordFilePath;
     QVERIFY(QFile::exists(recordFile));
 
     // Two contracts, one per chosen record, each with the saved answers' texts and its client.

@@ -42,10 +42,10 @@ int main(int argc, char* argv[])
     QStringList lines = readExportLines(demo.exportPath).value_or(QStringList{});
     ContractWindow window(context);
     GenerationState& state = window.state();
-    state.dbase = u"Enrolment Agreement"_s;
+    state.contractType = u"Enrolment Agreement"_s;
     const QList<qint16> answers{1, 2, 1, 3};
     for (int i = 0; i < answers.size(); ++i) {
-        state.lcount = i;
+        state.answerPosition = i;
         state.setResponse(answers.at(i));
     }
     if (lines.size() < 2 || !state.writeRecordFile({lines.at(1)}))
