@@ -115,7 +115,7 @@ void ContractLayout::layOutPiece(const QString& piece, const PieceTag& tag, Outp
                 state.setPageStart(state.pageNumber,
                                    {tag, state.questionIndex, next, state.recordIndex});
                 ++state.pageNumber;
-                surface.cls();
+                surface.clearPage();
             }
         }
 
@@ -148,7 +148,7 @@ void ContractLayout::buildContract(OutputSurface& surface)
     state.recordIndex = 0;
     m_breaker.clearCache();
 
-    // Every record starts at the top, as its first page is drawn after a Cls.
+    // Every record starts at the top, as its first page is drawn after the page is cleared.
     surface.setCurrentX(0);
     surface.setCurrentY(0);
 
@@ -195,10 +195,10 @@ void ContractLayout::buildContract(OutputSurface& surface)
 
             ++state.pageNumber;
             if (onWindow) {
-                surface.cls();
+                surface.clearPage();
             } else {
                 drawFooter(surface, 0);
-                surface.endDoc();
+                surface.endDocument();
             }
             ++state.recordIndex;
 
@@ -242,7 +242,7 @@ void ContractLayout::drawPage(int page, OutputSurface& window)
     GenerationState& state = m_state;
     m_lastPageSignalled = false;
     m_breaker.clearCache();
-    window.cls();
+    window.clearPage();
 
     const std::optional<PageStart> entry = state.pageStart(page);
     if (!entry) {

@@ -202,7 +202,7 @@ void ContractWindow::drawPage(OutputSurface& surface)
 {
     surface.setDisableNextHandler([this] { m_nextButton->setEnabled(false); });
     if (!hasPage(m_state.shownPage)) {
-        surface.cls();
+        surface.clearPage();
         return;
     }
     ContractLayout(m_state, m_context).drawPage(m_state.shownPage, surface);

@@ -140,21 +140,21 @@ void GenerationState::storeField(const QString& field)
     ++m_records.last().count;
 }
 
-std::span<const QString> GenerationState::fieldsOfRecord(int r) const
+std::span<const QString> GenerationState::fieldsOfRecord(int record) const
 {
-    if (r < 0 || r >= m_records.size())
+    if (record < 0 || record >= m_records.size())
         return {};
-    const RecordSpan& record = m_records.at(r);
-    return std::span<const QString>(m_recordFields.constData() + record.first,
-                                    std::size_t(record.count));
+    const RecordSpan& span = m_records.at(record);
+    return std::span<const QString>(m_recordFields.constData() + span.first,
+                                    std::size_t(span.count));
 }
 
-QString GenerationState::recordField(int r, int n) const
+QString GenerationState::recordField(int record, int field) const
 {
-    const std::span<const QString> fields = fieldsOfRecord(r);
-    if (n < 1 || std::size_t(n) > fields.size())
+    const std::span<const QString> fields = fieldsOfRecord(record);
+    if (field < 1 || std::size_t(field) > fields.size())
         return {};
-    return fields[std::size_t(n - 1)];
+    return fields[std::size_t(field - 1)];
 }
 
 std::optional<PageStart> GenerationState::pageStart(int index) const

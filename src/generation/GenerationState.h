@@ -142,12 +142,12 @@ public:
     // none is begun.
     void storeField(const QString& field);
 
-    // The fields of record r (from 0, in the order the records were read); each record keeps its
-    // own fields, so records of different lengths never lend each other theirs. Empty for a
-    // record that was not read.
-    std::span<const QString> fieldsOfRecord(int r) const;
-    // Field n (from 1) of record r, or empty text when the record has no such field.
-    QString recordField(int r, int n) const;
+    // The fields of record `record` (from 0, in the order the records were read); each record
+    // keeps its own fields, so records of different lengths never lend each other theirs. Empty
+    // for a record that was not read.
+    std::span<const QString> fieldsOfRecord(int record) const;
+    // Field `field` (from 1) of record `record`, or empty text when the record has no such field.
+    QString recordField(int record, int field) const;
 
     // ---- Page start table ----
 

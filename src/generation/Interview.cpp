@@ -67,11 +67,11 @@ void Interview::showQuestion()
     m_text = *row.fquests;
 }
 
-NullableText Interview::answer(int k) const
+NullableText Interview::answer(int number) const
 {
-    if (m_screen != Screen::Question || k < 1 || k > maxAnswers || atEnd())
+    if (m_screen != Screen::Question || number < 1 || number > maxAnswers || atEnd())
         return std::nullopt;
-    const NullableText& caption = m_state.typeRows.at(m_state.rowOnShow).fansw[k - 1];
+    const NullableText& caption = m_state.typeRows.at(m_state.rowOnShow).fansw[number - 1];
     return isMissing(caption) ? std::nullopt : caption;
 }
 

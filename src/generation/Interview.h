@@ -38,9 +38,9 @@ public:
     int questionNumber() const { return m_questionNumber; }
     // The identification message, or the text of the question on show.
     QString text() const { return m_text; }
-    // The caption of answer k (1 to 7) of the question on show; nullopt for an answer the row does
-    // not offer, and for every answer of the identification screen.
-    NullableText answer(int k) const;
+    // The caption of answer `number` (1 to 7) of the question on show; nullopt for an answer the
+    // row does not offer, and for every answer of the identification screen.
+    NullableText answer(int number) const;
 
     // OK with answer `selected` (1 to 7) chosen. On a question it is stored at answerPosition in
     // the response list and the next question follows; an answer the question does not offer is

@@ -81,7 +81,7 @@ DocumentSurface::DocumentSurface(const QPageLayout& layout, DocumentSink& sink)
 
 DocumentSurface::~DocumentSurface()
 {
-    // A document left open (the run stopped before its endDoc) is still finished properly.
+    // A document left open (the run stopped before its endDocument) is still finished properly.
     if (m_documentPainter)
         finishDocument();
 }

@@ -59,16 +59,17 @@ private:
 class DocumentSink {
 public:
     virtual ~DocumentSink() = default;
-    // The device of the next document, or nullptr when it cannot be opened (errorString() says why).
+    // The device of the next document, or nullptr when it cannot be opened (errorString() says
+    // why).
     virtual QPagedPaintDevice* beginDocument() = 0;
     // Called once the painter has finished the document; false when it could not be completed.
     virtual bool endDocument() = 0;
     virtual QString errorString() const = 0;
 };
 
-// The printer surface: paper of the given page layout, a new sheet on newPage(), and each endDoc()
-// finishing one document of the sink. A document is only begun when something is drawn, so no
-// empty document is produced after the last contract.
+// The printer surface: paper of the given page layout, a new sheet on newPage(), and each
+// endDocument() finishing one document of the sink. A document is only begun when something is
+// drawn, so no empty document is produced after the last contract.
 class DocumentSurface final : public PainterSurface {
 public:
     DocumentSurface(const QPageLayout& layout, DocumentSink& sink);

@@ -30,7 +30,8 @@ struct DrawnText {
 };
 using Page = QList<DrawnText>;
 
-// The texts drawn, page by page: a page ends at Cls, NewPage or EndDoc; empty pages are left out.
+// The texts drawn, page by page: a page ends at ClearPage, NewPage or EndDocument; empty pages are
+// left out.
 QList<Page> pagesOf(const RecordingSurface& surface)
 {
     QList<Page> pages;
@@ -38,8 +39,8 @@ QList<Page> pagesOf(const RecordingSurface& surface)
     for (const Op& op : surface.operations()) {
         if (op.type == Op::Type::Text) {
             page << DrawnText{op.x, op.y, op.text};
-        } else if (op.type == Op::Type::Cls || op.type == Op::Type::NewPage ||
-                   op.type == Op::Type::EndDoc) {
+        } else if (op.type == Op::Type::ClearPage || op.type == Op::Type::NewPage ||
+                   op.type == Op::Type::EndDocument) {
             if (!page.isEmpty())
                 pages << page;
             page.clear();
@@ -263,12 +264,12 @@ void TestContractLayout::threeRecordsOnThePrinter()
     RecordingSurface printer(OutputSurface::Kind::Printer, windowWidth, paperHeight);
     buildContract(f.state, f.context, printer);
 
-    QCOMPARE(printer.count(Op::Type::EndDoc), 3);
+    QCOMPARE(printer.count(Op::Type::EndDocument), 3);
     QCOMPARE(printer.count(Op::Type::NewPage), 3);
-    QCOMPARE(printer.count(Op::Type::Cls), 0);
+    QCOMPARE(printer.count(Op::Type::ClearPage), 0);
     QCOMPARE(printer.count(Op::Type::DisableNext), 0);
 
-    // Per record: the first sheet with the header, the second with the footer, then EndDoc.
+    // Per record: the first sheet with the header, the second with the footer, then EndDocument.
     const QList<QStringList> sheets = printer.pageTexts();
     QCOMPARE(sheets.size(), 6);
     for (int record = 0; record < 3; ++record) {
@@ -278,9 +279,9 @@ void TestContractLayout::threeRecordsOnThePrinter()
     }
     const QList<Op>& ops = printer.operations();
     for (qsizetype i = 0; i < ops.size(); ++i) {
-        if (ops.at(i).type != Op::Type::EndDoc)
+        if (ops.at(i).type != Op::Type::EndDocument)
             continue;
-        // Right before each EndDoc: the footer's rule and its date, on the paper's right.
+        // Right before each EndDocument: the footer's rule and its date, on the paper's right.
         const Op& date = ops.at(i - 1);
         const Op& rule = ops.at(i - 2);
         QCOMPARE(rule.type, Op::Type::Line);

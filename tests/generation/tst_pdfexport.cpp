@@ -225,7 +225,7 @@ void TestPdfExport::aFileAppearsOnlyWhenComplete()
         surface.setCurrentY(300);
         surface.printLine(u"Half a contract"_s);
         QVERIFY(!QFileInfo::exists(path));
-        surface.endDoc();
+        surface.endDocument();
         QVERIFY(surface.ok());
     }
     QCOMPARE(sink.files(), QStringList{path});
@@ -241,7 +241,7 @@ void TestPdfExport::aFailedDocumentLeavesNothing()
     DocumentSurface surface(defaultPdfPageLayout(), sink);
     for (int document = 0; document < 3; ++document) {
         surface.printLine(u"Contract %1"_s.arg(document + 1));
-        surface.endDoc();
+        surface.endDocument();
     }
     QVERIFY(!surface.ok());
     QVERIFY(surface.errorString().contains(u"two.pdf"_s));
