@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -179,8 +180,7 @@ void ContractLayout::buildContract(OutputSurface& surface)
                             PieceTag::opening(), surface);
             }
             state.answerPosition = 0;
-            for (qsizetype r = 1; r < rows.size(); ++r) {
-                const ContractTypeRow& row = rows.at(r);
+            for (const ContractTypeRow& row : questionRows(rows)) {
                 if (const int answer = chosenAnswer(state, state.answerPosition)) {
                     state.lineLength = 0;
                     layOutPiece(substitute(row.ftext[answer - 1], state.pageNumber - 1, fillFields),
@@ -265,8 +265,9 @@ void ContractLayout::drawPage(int page, OutputSurface& window)
     state.lineStart = entry->position;
 
     const QList<ContractTypeRow> rows = contractRows();
+    const std::span<const ContractTypeRow> questions = questionRows(rows);
     const bool fillFields = fillsFieldsOfPage(page);
-    qsizetype r = 0; // the current row; rows.size() when past the last one
+    std::size_t question = 0; // the current question row; questions.size() when past the last one
 
     if (tag == PieceTag::opening()) {
         if (!rows.isEmpty()) {
@@ -275,11 +276,10 @@ void ContractLayout::drawPage(int page, OutputSurface& window)
             if (state.pageDone)
                 return;
         }
-        r = 1;
     } else {
-        r = 1 + std::max<qsizetype>(entry->row, 0);
-        if (r < rows.size()) {
-            const ContractTypeRow& row = rows.at(r);
+        question = std::size_t(std::max(entry->row, 0));
+        if (question < questions.size()) {
+            const ContractTypeRow& row = questions[question];
             if (const int answer = answerOfTag(tag)) {
                 state.lineLength = 0;
                 drawPieceOnPage(substitute(row.ftext[answer - 1], page, fillFields), tag, page,
@@ -293,12 +293,12 @@ void ContractLayout::drawPage(int page, OutputSurface& window)
             if (state.pageDone)
                 return;
         }
-        ++r;
+        ++question;
         ++state.questionIndex;
     }
 
-    for (; r < rows.size(); ++r, ++state.questionIndex) {
-        const ContractTypeRow& row = rows.at(r);
+    for (; question < questions.size(); ++question, ++state.questionIndex) {
+        const ContractTypeRow& row = questions[question];
         state.lineStart = 1;
         if (const int answer = chosenAnswer(state, state.questionIndex)) {
             state.lineLength = 0;

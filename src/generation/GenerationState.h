@@ -68,10 +68,11 @@ public:
 
     // Name of the contract type, which is also the name of its table.
     QString contractType;
-    // Rows of the contract type in Forder order, as last read, and the row the question dialog
-    // stands on (typeRows.size() when past the last row).
+    // Rows of the contract type in Forder order, as last read.
     QList<ContractTypeRow> typeRows;
-    qsizetype rowOnShow = 0;
+    // The question the question dialog stands on, from 0 in questionRows(typeRows); the number
+    // of questions when past the last one.
+    qsizetype questionOnShow = 0;
 
     // Values of answerPosition before an interview has reached its first question.
     static constexpr int beforeIdentification = -2; // the record is named to the user first

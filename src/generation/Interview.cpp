@@ -23,9 +23,19 @@ QString identificationMessage(const QString& identification)
 
 Interview::Interview(GenerationState& state) : m_state(state) {}
 
+std::span<const ContractTypeRow> Interview::questions() const
+{
+    return questionRows(m_state.typeRows);
+}
+
 bool Interview::atEnd() const
 {
-    return m_state.rowOnShow < 0 || m_state.rowOnShow >= m_state.typeRows.size();
+    return m_state.questionOnShow < 0 || std::size_t(m_state.questionOnShow) >= questions().size();
+}
+
+const ContractTypeRow& Interview::questionOnShow() const
+{
+    return questions()[std::size_t(m_state.questionOnShow)];
 }
 
 void Interview::start(Store& store)
@@ -41,13 +51,11 @@ void Interview::start(Store& store)
                 identificationMessage(identifyRecord(firstLine, textOrEmpty(profile->identifier)));
             m_screen = Screen::Identification;
             ++m_state.answerPosition;
-            ++m_state.rowOnShow;
             return;
         }
         ++m_state.answerPosition;
     }
 
-    ++m_state.rowOnShow; // past the opening row
     if (atEnd())
         m_screen = Screen::Finished;
     else
@@ -59,7 +67,7 @@ void Interview::showQuestion()
     ++m_questionNumber;
     ++m_state.answerPosition;
     m_screen = Screen::Question;
-    const ContractTypeRow& row = m_state.typeRows.at(m_state.rowOnShow);
+    const ContractTypeRow& row = questionOnShow();
     if (isMissing(row.fquests) || isMissing(row.fansw[0])) {
         cancel();
         return;
@@ -71,7 +79,7 @@ NullableText Interview::answer(int number) const
 {
     if (m_screen != Screen::Question || number < 1 || number > maxAnswers || atEnd())
         return std::nullopt;
-    const NullableText& caption = m_state.typeRows.at(m_state.rowOnShow).fansw[number - 1];
+    const NullableText& caption = questionOnShow().fansw[number - 1];
     return isMissing(caption) ? std::nullopt : caption;
 }
 
@@ -81,7 +89,7 @@ void Interview::ok(int selected)
         if (!answer(selected))
             return;
         m_state.setResponse(qint16(selected));
-        ++m_state.rowOnShow;
+        ++m_state.questionOnShow;
     } else if (m_screen != Screen::Identification) {
         return;
     }

@@ -4,12 +4,15 @@
 
 #include <QString>
 
+#include <span>
+
 class GenerationState;
 class Store;
 
 // The walk of the question dialog over the rows of a contract type, without the window: which
 // screen is on show, and what OK records. It works on the generation state of the contract window:
-// it walks state.typeRows with state.rowOnShow and fills the response list at state.answerPosition.
+// it walks the question rows of state.typeRows with state.questionOnShow and fills the response
+// list at state.answerPosition.
 //
 // The screens of one pass, in order: the identification screen (separate mode only), question 1,
 // 2, ..., then Finished, or Cancelled when the dialog closes before the end.
@@ -24,7 +27,7 @@ public:
 
     explicit Interview(GenerationState& state);
 
-    // Loading the dialog, with rowOnShow on the opening row and answerPosition
+    // Loading the dialog, with questionOnShow on the first question and answerPosition
     // beforeIdentification (separate mode) or beforeFirstQuestion. Before the identification and
     // with an office profile in `store`, opens on the identification screen for the first record
     // of the state's record file; otherwise on the first question, or Finished when the type has
@@ -50,7 +53,9 @@ public:
     void cancel();
 
 private:
+    std::span<const ContractTypeRow> questions() const;
     bool atEnd() const;
+    const ContractTypeRow& questionOnShow() const;
     void showQuestion();
 
     GenerationState& m_state;

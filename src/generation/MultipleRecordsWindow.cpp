@@ -147,7 +147,7 @@ bool MultipleRecordsWindow::load(const QString& type)
         return false;
     }
     m_state->typeRows = std::move(*rows);
-    m_state->rowOnShow = 0;
+    m_state->questionOnShow = 0;
     m_records = RecordQueue(std::move(*records));
     m_showChoice = m_records.recordsLeft() > 1;
     return true;
@@ -177,7 +177,7 @@ void MultipleRecordsWindow::runRecordLoop()
         if (!rows)
             break;
         state.typeRows = std::move(*rows);
-        state.rowOnShow = 0;
+        state.questionOnShow = 0;
         hide();
 
         bool answered = false;

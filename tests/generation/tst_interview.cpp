@@ -44,8 +44,8 @@ private slots:
     void typeWithoutRowsIsRefused();
 
 private:
-    // Prepares the state as the record loop does before a pass: rows of `type`, the opening row on
-    // show, the answer position before the identification (separate) or before the first
+    // Prepares the state as the record loop does before a pass: rows of `type`, the first question
+    // on show, the answer position before the identification (separate) or before the first
     // question, and a record file holding `records`.
     void preparePass(const QString& type, bool separate, const QStringList& records = {u"x,y"_s});
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -79,7 +79,7 @@ void TestInterview::preparePass(const QString& type, bool separate, const QStrin
     QVERIFY(rows);
     m_state->contractType = type;
     m_state->typeRows = *rows;
-    m_state->rowOnShow = 0;
+    m_state->questionOnShow = 0;
     m_state->answerPosition =
         separate ? GenerationState::beforeIdentification : GenerationState::beforeFirstQuestion;
     QVERIFY(m_state->writeRecordFile(records));

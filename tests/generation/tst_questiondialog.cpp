@@ -103,7 +103,7 @@ int TestQuestionDialog::runDialog(WindowScript& script, const QString& type, QWi
     m_state->contractType = type;
     m_state->typeRows =
         m_context->storeDb().contractTypeRows(type).value_or(QList<ContractTypeRow>());
-    m_state->rowOnShow = 0;
+    m_state->questionOnShow = 0;
     m_state->answerPosition = GenerationState::beforeFirstQuestion;
     QuestionDialog dialog(*m_context);
     dialog.setOwner(&m_owner, *m_state);
