@@ -328,11 +328,13 @@ int generateCommand(const QStringList& givenArguments)
     // The records: the lines the record loop counts, in file order.
     std::optional<QStringList> lines;
     if (parser.isSet(exportOption)) {
-        lines = readExportLines(QDir::current().absoluteFilePath(parser.value(exportOption)));
-        if (!lines) {
+        Result<QStringList> read =
+            readExportLines(QDir::current().absoluteFilePath(parser.value(exportOption)));
+        if (!read) {
             showExportFileProblem(ui, ExportFileProblem::Invalid);
             return exitFailure;
         }
+        lines = std::move(*read);
         // The file given here is the export file of this run, whatever the profile names.
         context.setExportConfigured(true);
     } else {
@@ -368,13 +370,13 @@ int generateCommand(const QStringList& givenArguments)
             printError(u"The folder %1 could not be made."_s.arg(QDir::toNativeSeparators(folder)));
             return exitFailure;
         }
-        const PdfExportResult result =
+        const PdfExportReport report =
             exportContractsToPdf(context, folder, type, responses, records, identifier,
                                  defaultPdfPageLayout(), [&](int index) { progress.document(index); });
-        for (const QString& file : result.files)
+        for (const QString& file : report.files)
             printOut(file + u'\n');
-        if (!result.ok()) {
-            printError(result.errorString);
+        if (!report.outcome) {
+            printError(report.outcome.failure().message);
             return exitFailure;
         }
         return ui.messageCount() == 0 ? exitSuccess : exitFailure;
@@ -395,10 +397,10 @@ int generateCommand(const QStringList& givenArguments)
         printError(u"The temporary record file could not be written."_s);
         return exitFailure;
     }
-    const QString failure = printContracts(context, state, printer);
+    const Result<void> printed = printContracts(context, state, printer);
     state.removeRecordFile();
-    if (!failure.isEmpty()) {
-        printError(u"The contracts could not be printed.\n"_s + failure);
+    if (!printed) {
+        printError(u"The contracts could not be printed.\n"_s + printed.failure().message);
         return exitFailure;
     }
     return ui.messageCount() == 0 ? exitSuccess : exitFailure;

@@ -143,7 +143,8 @@ void ContractLayout::buildContract(OutputSurface& surface)
     state.resizePageStarts(-1);
     state.runFilledFields.clear();
     state.closeRecordFile();
-    const bool opened = state.openRecordFile();
+    // A record file that cannot be read lays out nothing, as an empty one does.
+    const bool opened = state.openRecordFile().ok();
     state.pageNumber = 1;
     state.restartRecordFields();
     state.recordIndex = 0;

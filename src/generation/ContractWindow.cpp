@@ -266,7 +266,7 @@ void ContractWindow::print()
         m_state.closeRecordFile();
 
     // One print job per record, each named after the contract and the record it holds.
-    const QString failure = printContracts(m_context, m_state, printer());
+    const Result<void> printed = printContracts(m_context, m_state, printer());
 
     // The printer run rebuilt the page start table for paper: lay the window out again and go
     // back to the page that was on show.
@@ -277,9 +277,9 @@ void ContractWindow::print()
     if (wasVisible)
         showAgainOnSamePage();
 
-    if (!failure.isEmpty())
-        ui.message(u"The contracts could not be printed.\n"_s + failure, MessageButtons::Ok,
-                   MessageIcon::Exclamation);
+    if (!printed)
+        ui.message(u"The contracts could not be printed.\n"_s + printed.failure().message,
+                   MessageButtons::Ok, MessageIcon::Exclamation);
 }
 
 void ContractWindow::exportPdf()
@@ -289,7 +289,7 @@ void ContractWindow::exportPdf()
     if (!folder)
         return;
 
-    const QStringList lines = readExportLines(m_state.recordFilePath).value_or(QStringList{});
+    const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
     if (lines.isEmpty()) {
         ui.message(u"There is no contract to export."_s, MessageButtons::Ok,
                    MessageIcon::Exclamation, u"Export PDF"_s);
@@ -297,17 +297,17 @@ void ContractWindow::exportPdf()
     }
     const QString identifier =
         textOrEmpty(m_context.storeDb().userInfo().value_or(UserInfoRow{}).identifier);
-    const PdfExportResult result = exportContractsToPdf(m_context, *folder, m_state.contractType,
+    const PdfExportReport report = exportContractsToPdf(m_context, *folder, m_state.contractType,
                                                         m_state.responses(), lines, identifier);
 
     const QString where = QDir::toNativeSeparators(*folder);
-    QString text = result.files.size() == 1
+    QString text = report.files.size() == 1
                        ? u"1 PDF file was written to %1."_s.arg(where)
-                       : u"%1 PDF files were written to %2."_s.arg(result.files.size()).arg(where);
-    if (!result.ok())
-        text = u"The export stopped: %1\n%2"_s.arg(result.errorString, text);
-    ui.message(text, MessageButtons::Ok, result.ok() ? MessageIcon::None : MessageIcon::Exclamation,
-               u"Export PDF"_s);
+                       : u"%1 PDF files were written to %2."_s.arg(report.files.size()).arg(where);
+    if (!report.outcome)
+        text = u"The export stopped: %1\n%2"_s.arg(report.outcome.failure().message, text);
+    ui.message(text, MessageButtons::Ok,
+               report.outcome ? MessageIcon::None : MessageIcon::Exclamation, u"Export PDF"_s);
 }
 
 void ContractWindow::showAgainOnSamePage()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Result.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -24,9 +26,9 @@ QString decodeExportBytes(QByteArrayView bytes);
 // line break still counts; a line break at the very end adds no empty line.
 QStringList splitExportLines(QStringView text);
 
-// Every line of the file at `path`, decoded and cut as above; nullopt when the path names no
+// Every line of the file at `path`, decoded and cut as above; a Failure when the path names no
 // readable regular file (missing, a folder, a device, no permission).
-std::optional<QStringList> readExportLines(const QString& path);
+Result<QStringList> readExportLines(const QString& path);
 
 // Whether a line of the export file counts as a client record for the record loop: only lines of
 // more than one character do.

@@ -33,13 +33,13 @@ void GenerationState::setOwner(ContractOwner* owner)
     m_owner = owner;
 }
 
-bool GenerationState::writeRecordFile(const QStringList& lines)
+Result<void> GenerationState::writeRecordFile(const QStringList& lines)
 {
-    auto file = std::make_unique<QTemporaryFile>(
-        QDir(QDir::tempPath()).filePath(u"quillmere-records-XXXXXX.txt"_s));
+    const QString nameTemplate = QDir(QDir::tempPath()).filePath(u"quillmere-records-XXXXXX.txt"_s);
+    auto file = std::make_unique<QTemporaryFile>(nameTemplate);
     // QTemporaryFile creates the file for its owner only (0600).
     if (!file->open())
-        return false;
+        return Failure{file->errorString(), nameTemplate};
 
     // A byte-order mark first, so that a line that itself begins with one keeps it when the file
     // is read back; the reader drops exactly one.
@@ -49,13 +49,13 @@ bool GenerationState::writeRecordFile(const QStringList& lines)
         bytes += "\r\n";
     }
     if (file->write(bytes) != bytes.size() || !file->flush())
-        return false;
+        return Failure{file->errorString(), file->fileName()};
     file->close();
 
     closeRecordFile();
     m_recordFile = std::move(file);
     recordFilePath = m_recordFile->fileName();
-    return true;
+    return success();
 }
 
 void GenerationState::removeRecordFile()
@@ -66,16 +66,16 @@ void GenerationState::removeRecordFile()
     m_recordFile.reset();
 }
 
-bool GenerationState::openRecordFile()
+Result<void> GenerationState::openRecordFile()
 {
     closeRecordFile();
-    std::optional<QStringList> lines = readExportLines(recordFilePath);
+    Result<QStringList> lines = readExportLines(recordFilePath);
     if (!lines)
-        return false;
+        return lines.failure();
     m_recordLines = std::move(*lines);
     m_nextRecordLine = 0;
     m_recordFileOpen = true;
-    return true;
+    return success();
 }
 
 void GenerationState::closeRecordFile()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Result.h"
 #include "store/StoreRows.h"
 
 #include <QList>
@@ -105,14 +106,14 @@ public:
     // Creates a new temporary record file holding `lines` (copies of export-file lines, in order)
     // and sets recordFilePath to it. The file is private to the user, written in UTF-8 so that it
     // reads back exactly, and removed when the next one is written, by removeRecordFile() or when
-    // the state goes. On failure nothing changes and false is returned.
-    bool writeRecordFile(const QStringList& lines);
+    // the state goes. On failure nothing changes.
+    Result<void> writeRecordFile(const QStringList& lines);
     // Removes the temporary record file made by writeRecordFile(), if any, and closes it.
     void removeRecordFile();
 
-    // Opens the file at recordFilePath for readRecord(), from its first line; false when it cannot
-    // be read. closeRecordFile() may be called at any time, also when nothing is open.
-    bool openRecordFile();
+    // Opens the file at recordFilePath for readRecord(), from its first line; a Failure when it
+    // cannot be read. closeRecordFile() may be called at any time, also when nothing is open.
+    Result<void> openRecordFile();
     void closeRecordFile();
     bool isRecordFileOpen() const { return m_recordFileOpen; }
     // True when no record file is open or all its lines have been read.

@@ -45,8 +45,8 @@ void Interview::start(Store& store)
 
     if (m_state.answerPosition == GenerationState::beforeIdentification) {
         if (const std::optional<UserInfoRow> profile = store.userInfo()) {
-            const std::optional<QStringList> lines = readExportLines(m_state.recordFilePath);
-            const QString firstLine = lines && !lines->isEmpty() ? lines->constFirst() : QString();
+            const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
+            const QString firstLine = lines.isEmpty() ? QString() : lines.constFirst();
             m_text =
                 identificationMessage(identifyRecord(firstLine, textOrEmpty(profile->identifier)));
             m_screen = Screen::Identification;

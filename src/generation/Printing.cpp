@@ -27,7 +27,7 @@ public:
     }
     ~PrinterSink() override { m_printer.setOutputFileName(m_outputFile); }
 
-    QPagedPaintDevice* beginDocument() override
+    Result<QPagedPaintDevice*> beginDocument() override
     {
         if (!m_outputFile.isEmpty() && m_jobs > 0) {
             const QFileInfo info(m_outputFile);
@@ -39,12 +39,13 @@ public:
             m_printer.setDocName(m_names.at(m_jobs));
         return &m_printer;
     }
-    bool endDocument() override
+    Result<void> endDocument() override
     {
         ++m_jobs;
-        return m_printer.printerState() != QPrinter::Error;
+        if (m_printer.printerState() == QPrinter::Error)
+            return Failure{u"The printer reported an error."_s, m_printer.outputFileName()};
+        return success();
     }
-    QString errorString() const override { return u"The printer reported an error."_s; }
 
 private:
     QPrinter& m_printer;
@@ -55,16 +56,16 @@ private:
 
 } // namespace
 
-QString printContracts(AppContext& context, GenerationState& state, QPrinter& printer)
+Result<void> printContracts(AppContext& context, GenerationState& state, QPrinter& printer)
 {
     QStringList names;
     const QString identifier =
         textOrEmpty(context.storeDb().userInfo().value_or(UserInfoRow{}).identifier);
-    for (const QString& line : readExportLines(state.recordFilePath).value_or(QStringList{}))
+    for (const QString& line : readExportLines(state.recordFilePath).valueOr({}))
         names << contractDocumentName(state.contractType, identifyRecord(line, identifier));
 
     PrinterSink sink(printer, names);
     DocumentSurface surface(printer.pageLayout(), sink);
     buildContract(state, context, surface);
-    return surface.ok() ? QString() : surface.errorString();
+    return surface.outcome();
 }

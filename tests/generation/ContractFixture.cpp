@@ -65,7 +65,7 @@ bool ContractFixture::prepare(ContractWindow& window, const QStringList& lines, 
         state.answerPosition = i;
         state.setResponse(1);
     }
-    return state.writeRecordFile(lines);
+    return state.writeRecordFile(lines).ok();
 }
 
 QStringList ContractFixture::dateTexts()

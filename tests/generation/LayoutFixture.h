@@ -77,7 +77,7 @@ public:
         }
     }
 
-    bool setRecords(const QStringList& lines) { return state.writeRecordFile(lines); }
+    bool setRecords(const QStringList& lines) { return state.writeRecordFile(lines).ok(); }
 
     QString today() const { return QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat); }
 

@@ -356,7 +356,7 @@ void TestGenerationState::recordFileReadsBackExactly()
     GenerationState state;
     QVERIFY(state.writeRecordFile(lines));
     QVERIFY(!state.recordFilePath.isEmpty());
-    const std::optional<QStringList> readBack = readExportLines(state.recordFilePath);
+    const Result<QStringList> readBack = readExportLines(state.recordFilePath);
     QVERIFY(readBack);
     QCOMPARE(*readBack, lines);
 
@@ -425,7 +425,7 @@ void TestGenerationState::exportFilesOfEitherEncodingGiveTheSameFields()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
-    const std::optional<QStringList> lines = readExportLines(path);
+    const Result<QStringList> lines = readExportLines(path);
     QVERIFY(lines);
 
     GenerationState state;

@@ -47,7 +47,7 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QWidget::showEvent(event);
-        const QStringList lines = readExportLines(m_state.recordFilePath).value_or(QStringList());
+        const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
         QStringList answers;
         for (qint16 answer : m_state.responses())
             answers << QString::number(answer);

@@ -19,18 +19,17 @@ class PdfFolderSink final : public DocumentSink {
 public:
     explicit PdfFolderSink(const QString& folder) : m_folder(folder) {}
 
-    QPagedPaintDevice* beginDocument() override
+    Result<QPagedPaintDevice*> beginDocument() override
     {
         m_writer = std::make_unique<QPdfWriter>(u"%1/%2.pdf"_s.arg(m_folder).arg(++m_count));
         m_writer->setResolution(600);
         return m_writer.get();
     }
-    bool endDocument() override
+    Result<void> endDocument() override
     {
         m_writer.reset();
-        return true;
+        return success();
     }
-    QString errorString() const override { return {}; }
 
 private:
     QString m_folder;
@@ -173,7 +172,7 @@ void TestSurfaces::oneDocumentPerEndDocument()
     surface.endDocument();
     surface.endDocument(); // nothing drawn since the last one: no empty document
 
-    QVERIFY(surface.ok());
+    QVERIFY(surface.outcome());
     QCOMPARE(surface.documentsFinished(), 2);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
     const QByteArray first = readAll(dir.filePath(u"1.pdf"_s));

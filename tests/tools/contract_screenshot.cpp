@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
     if (!context.openDataStore())
         return 1;
 
-    QStringList lines = readExportLines(demo.exportPath).value_or(QStringList{});
+    QStringList lines = readExportLines(demo.exportPath).valueOr({});
     ContractWindow window(context);
     GenerationState& state = window.state();
     state.contractType = u"Enrolment Agreement"_s;
