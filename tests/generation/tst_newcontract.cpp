@@ -1,10 +1,10 @@
 #include "ContractTypeFixture.h"
+#include "PageCapture.h"
 #include "ScriptedUiServices.h"
 #include "WindowScript.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/MultipleRecordsWindow.h"
-#include "generation/PainterSurface.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuText.h"
 #include "store/AppContext.h"
@@ -26,16 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Measures like the window's page and keeps the texts instead of drawing them.
-class PageCapture final : public PainterSurface {
-public:
-    using PainterSurface::PainterSurface;
-    QStringList texts;
-
-protected:
-    void drawText(double, double, const QString& text) override { texts << text; }
-};
-
 const QStringList threeRecords{u"Doe,Jane,12 Elm Street"_s, u"Roe,Rick,3 Oak Lane"_s,
                                u"Poe,Edgar,7 Ash Road"_s};
 const QString identified = u"Beginning questions for record identified as: "_s;
@@ -46,10 +36,8 @@ const QString contractsOpen = u"Modifications cannot be made while any contracts
 // name the client, and the chosen answers' texts.
 QStringList contractTexts(ContractWindow& window)
 {
-    PageCapture capture(OutputSurface::Kind::Window, window.pageSizeInTwips());
-    window.drawPage(capture);
     QStringList texts;
-    for (const QString& text : std::as_const(capture.texts)) {
+    for (const QString& text : shownPageTexts(window)) {
         if (text.contains(u" for "_s) || text.endsWith(u" chosen."_s))
             texts << text.trimmed();
     }

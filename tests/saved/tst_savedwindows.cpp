@@ -1,9 +1,9 @@
+#include "PageCapture.h"
 #include "SavedFixture.h"
 #include "ScriptedUiServices.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
-#include "generation/PainterSurface.h"
 #include "saved/DeleteSavedContractDialog.h"
 #include "saved/OpenSavedContractDialog.h"
 #include "saved/SavedContracts.h"
@@ -31,16 +31,6 @@ const QString loadError = u"There was an error loading the contract.  Please try
 const QString enrolment = u"Enrolment"_s;
 const QString smith = u"Smith family"_s;
 const QString jones = u"Jones"_s;
-
-// Measures like the contract window's page and keeps the texts instead of drawing them.
-class PageCapture final : public PainterSurface {
-public:
-    using PainterSurface::PainterSurface;
-    QStringList texts;
-
-protected:
-    void drawText(double, double, const QString& text) override { texts << text; }
-};
 
 ContractWindow* shownContractWindow()
 {
@@ -442,9 +432,7 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     while (true) {
         const std::optional<PageStart> entry = state.pageStart(state.shownPage);
         records << (entry ? entry->record : -1);
-        PageCapture capture(OutputSurface::Kind::Window, contract->pageSizeInTwips());
-        contract->drawPage(capture);
-        texts << capture.texts;
+        texts << shownPageTexts(*contract);
         const int shown = state.shownPage;
         contract->nextPage();
         if (state.shownPage == shown)
@@ -487,13 +475,12 @@ void TestSavedWindows::answersMissingForNewQuestionsLayOutBodyTexts()
     QPointer<ContractWindow> contract = shownContractWindow();
     QVERIFY(contract);
     QTRY_VERIFY(contract->state().pageStart(0).has_value());
-    PageCapture capture(OutputSurface::Kind::Window, contract->pageSizeInTwips());
-    contract->drawPage(capture);
-    QVERIFY(capture.texts.contains(u"Q1 answer 2."_s));
+    const QStringList texts = shownPageTexts(*contract);
+    QVERIFY(texts.contains(u"Q1 answer 2."_s));
     for (const QString& body :
          {u"After question 1."_s, u"After question 2."_s, u"After question 3."_s})
-        QVERIFY2(capture.texts.contains(body), qPrintable(body));
-    for (const QString& text : capture.texts)
+        QVERIFY2(texts.contains(body), qPrintable(body));
+    for (const QString& text : texts)
         QVERIFY2(!text.startsWith(u"Q2"_s) && !text.startsWith(u"Q3"_s), qPrintable(text));
 }
 
