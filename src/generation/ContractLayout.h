@@ -45,7 +45,8 @@ public:
     // where the next page begins (then sets state.pageDone and draws the footer).
     void drawPieceOnPage(const QString& piece, const PieceTag& tag, int page,
                          OutputSurface& window);
-    // The contract header: office name, address, phone, the rules and "AGREEMENT".
+    // The contract header: the office profile's name, address and phone, then the title between
+    // two rules.
     void drawHeader(OutputSurface& surface);
     void printCentred(const QString& text, OutputSurface& surface);
     // The footer of page `pageIndex` (from 0): the rule, the date and, on the window, the number.

@@ -37,8 +37,7 @@ inline bool isRecordLine(QStringView line)
     return line.size() > 1;
 }
 
-// ---- Splitting a line into fields
-// -----------------------------------------------------------------
+// ---- Splitting a line into fields ---------------------------------------------------------------
 
 struct SplitExportLine {
     // Fields 1..k of the line at index 0..k-1; always at least one. A lone-quote field stands here
@@ -64,8 +63,7 @@ SplitExportLine splitExportLine(QStringView recordLine);
 // gives empty text.
 QString identifyRecord(QStringView recordLine, const QString& identifierTemplate);
 
-// ---- Messages about the export file
-// ---------------------------------------------------------------
+// ---- Messages about the export file -------------------------------------------------------------
 
 enum class ExportFileProblem {
     NotSpecified, // no export file is named in the office profile

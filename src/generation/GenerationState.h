@@ -56,8 +56,7 @@ using PageStartTable = QList<std::optional<PageStart>>;
 
 // Everything a contract window knows about its contract, from the interview to drawing, printing
 // and saving: contract type, chosen answers, client records, page start table and layout cursor.
-// It needs no window and is used alone in tests. The names of the members are those the
-// interview, the generation run and the layout share.
+// The interview, the generation run and the layout all work on it; it needs no window.
 class GenerationState {
 public:
     GenerationState();
@@ -121,8 +120,8 @@ public:
 
     // Reads the next line of the open record file and stores its fields as the next record.
     // Does nothing when `exportConfigured` is false or the file is at its end. A line holding a
-    // lone-quote field keeps the fields before that field, shows malformedRecordMessage() (OK, no
-    // icon, application title) and clears `exportConfigured`.
+    // lone-quote field keeps the fields before that field, shows malformedRecordMessage() and
+    // clears `exportConfigured`.
     void readRecord(UiServices& ui, bool& exportConfigured);
     // The same with the program's UI services and its exportConfigured.
     void readRecord(AppContext& context);

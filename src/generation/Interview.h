@@ -37,7 +37,7 @@ public:
     Screen screen() const { return m_screen; }
     bool isFinished() const { return m_screen == Screen::Finished; }
 
-    // The number of the caption "Question n": the questions shown so far, 0 before the first.
+    // The number the dialog's caption shows: the questions shown so far, 0 before the first.
     int questionNumber() const { return m_questionNumber; }
     // The identification message, or the text of the question on show.
     QString text() const { return m_text; }

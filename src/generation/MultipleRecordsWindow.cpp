@@ -35,7 +35,7 @@ MultipleRecordsWindow::MultipleRecordsWindow(AppContext& context, ContractWindow
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     buildControls();
 
-    // The original size, or wider when the program's font needs it; the height follows.
+    // The designed size, or wider when the program's font needs it; the height follows.
     const qreal dpi = logicalDpiX();
     const int width =
         qMax(twipsToPixels(windowWidthTwips, dpi), 56 * fontMetrics().averageCharWidth());

@@ -39,11 +39,11 @@ ContractWindowFactory contractWindowFactory(std::function<void(Window&)> setUp =
     };
 }
 
-// The multiple-records window (frmMultiple): runs the record loop for one choice under New
-// Contracts. It checks the contract type and the export file, asks whether the questions are
-// answered once for all records or separately for each when the file holds more than one, and then
-// runs one pass per record (separate) or one for all (together): the question dialog, then the
-// contract window, shown until the user closes it.
+// The multiple-records window: runs the record loop for one contract type. It checks the contract
+// type and the export file, asks whether the questions are answered once for all records or
+// separately for each when the file holds more than one, and then runs one pass per record
+// (separate) or one for all (together): the question dialog, then the contract window, shown until
+// the user closes it.
 //
 // The loop's one contract window is created when the window loads and deleted when the loop ends.
 // Each pass writes its records into a private temporary file, which is removed when the pass is

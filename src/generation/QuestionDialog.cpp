@@ -42,7 +42,7 @@ QuestionDialog::QuestionDialog(AppContext& context, QWidget* parent)
 
     const qreal dpi = logicalDpiX();
     m_minimumHeight = twipsToPixels(dialogHeightTwips, dpi);
-    // Wide enough for the answers at the program's font, never narrower than the original size.
+    // Wide enough for the answers at the program's font, never narrower than the designed size.
     setFixedWidth(
         qMax(twipsToPixels(dialogWidthTwips, dpi), 60 * fontMetrics().averageCharWidth()));
     fitHeight();
@@ -162,7 +162,7 @@ void QuestionDialog::showScreen()
 
 void QuestionDialog::fitHeight()
 {
-    // The original height, or more when a long question or answer needs it.
+    // The designed height, or more when a long question or answer needs it.
     const int needed = heightForWidth(width());
     setFixedHeight(qMax(m_minimumHeight, needed));
 }
