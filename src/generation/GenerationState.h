@@ -27,8 +27,8 @@ public:
 // chosen for a question, and the body text that follows each question.
 enum class Piece { Opening, Answer, Body };
 
-// A piece of one question row, as the page start table names it: its kind and, for an answer's
-// text, the answer number (1 to 7; 0 for the other pieces).
+// A piece of contract text as the page start table names it: its kind and, for an answer's text,
+// the answer number (1 to 7; 0 for the other pieces).
 struct PieceTag {
     Piece piece = Piece::Opening;
     int answer = 0;
