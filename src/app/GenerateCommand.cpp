@@ -226,11 +226,12 @@ std::optional<QStringList> chooseRecords(AppContext& context, UiServices& ui,
 {
     std::optional<QStringList> lines;
     if (request.exportFile) {
-        lines = readExportLines(*request.exportFile);
-        if (!lines) {
+        Result<QStringList> read = readExportLines(*request.exportFile);
+        if (!read) {
             showExportFileProblem(ui, ExportFileProblem::Invalid);
             return std::nullopt;
         }
+        lines = std::move(*read);
         // The file given here is the export file of this run, whatever the profile names.
         context.setExportConfigured(true);
     } else {
@@ -298,13 +299,13 @@ int writePdfFiles(AppContext& context, const ConsoleUiServices& ui, const QStrin
         printError(u"The folder %1 could not be made."_s.arg(QDir::toNativeSeparators(folder)));
         return exitFailure;
     }
-    const PdfExportResult result =
+    const PdfExportReport report =
         exportContractsToPdf(context, folder, choice.type, choice.responses, records, identifier,
                              defaultPdfPageLayout(), [&](int index) { progress.document(index); });
-    for (const QString& file : result.files)
+    for (const QString& file : report.files)
         printOut(file + u'\n');
-    if (!result.ok()) {
-        printError(result.errorString);
+    if (!report.outcome) {
+        printError(report.outcome.failure().message);
         return exitFailure;
     }
     return finalStatus(ui);
@@ -324,16 +325,16 @@ int printRecords(AppContext& context, const ConsoleUiServices& ui,
     }
     QPrinter printer(printerInfo, QPrinter::HighResolution);
     GenerationState state;
-    state.dbase = choice.type;
+    state.contractType = choice.type;
     state.setResponses(choice.responses);
     if (!state.writeRecordFile(records)) {
         printError(u"The temporary record file could not be written."_s);
         return exitFailure;
     }
-    const QString failure = printContracts(context, state, printer);
+    const Result<void> printed = printContracts(context, state, printer);
     state.removeRecordFile();
-    if (!failure.isEmpty()) {
-        printError(u"The contracts could not be printed.\n"_s + failure);
+    if (!printed) {
+        printError(u"The contracts could not be printed.\n"_s + printed.failure().message);
         return exitFailure;
     }
     return finalStatus(ui);

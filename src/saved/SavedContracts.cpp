@@ -185,9 +185,9 @@ SaveResult saveContract(AppContext& context, const QString& type, const QList<qi
 
 Result<void> fillGenerationState(GenerationState& state, const SavedContractOpening& opening)
 {
-    if (!state.writeRecordFile(opening.recordLines))
-        return Failure{u"The temporary record file could not be written."_s, {}};
-    state.dbase = opening.type;
+    if (Result<void> written = state.writeRecordFile(opening.recordLines); !written)
+        return written;
+    state.contractType = opening.type;
     state.setResponses(opening.responses);
     return success();
 }

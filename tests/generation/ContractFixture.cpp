@@ -57,12 +57,12 @@ bool ContractFixture::writeContractType(int questions, int clauseLines)
 bool ContractFixture::prepare(ContractWindow& window, const QStringList& lines, int questions)
 {
     GenerationState& state = window.state();
-    state.dbase = type;
+    state.contractType = type;
     for (int i = 0; i < questions; ++i) {
-        state.lcount = i;
+        state.answerPosition = i;
         state.setResponse(1);
     }
-    return state.writeRecordFile(lines);
+    return state.writeRecordFile(lines).ok();
 }
 
 QStringList ContractFixture::dateTexts()

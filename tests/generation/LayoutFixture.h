@@ -61,19 +61,19 @@ public:
             if (!insert.exec())
                 return false;
         }
-        state.dbase = name;
+        state.contractType = name;
         return true;
     }
 
     void setResponses(const QList<int>& answers)
     {
         for (qsizetype i = 0; i < answers.size(); ++i) {
-            state.lcount = int(i);
+            state.answerPosition = int(i);
             state.setResponse(qint16(answers.at(i)));
         }
     }
 
-    bool setRecords(const QStringList& lines) { return state.writeRecordFile(lines); }
+    bool setRecords(const QStringList& lines) { return state.writeRecordFile(lines).ok(); }
 
     QString today() const { return QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat); }
 

@@ -203,7 +203,7 @@ void TestExportFile::filesFromOtherSystemsGiveTheSameRecords()
     QCOMPARE(file.write(bytes), bytes.size());
     file.close();
 
-    const std::optional<QStringList> lines = readExportLines(path);
+    const Result<QStringList> lines = readExportLines(path);
     QVERIFY(lines);
     QCOMPARE(*lines, (QStringList{u"\"Zoë\",Smith,€ 12"_s, u"x,\"y\""_s}));
     QCOMPARE(::splitExportLine(lines->at(0)).fields,
@@ -215,14 +215,19 @@ void TestExportFile::unreadablePathsGiveNothing()
 {
     QTemporaryDir dir;
     QVERIFY(!readExportLines(QString()));
-    QVERIFY(!readExportLines(dir.filePath(u"missing.txt"_s)));
-    QVERIFY(!readExportLines(dir.path()));
+    // The failure names the path it could not read.
+    for (const QString& path : {dir.filePath(u"missing.txt"_s), dir.path()}) {
+        const Result<QStringList> lines = readExportLines(path);
+        QVERIFY2(!lines, qPrintable(path));
+        QCOMPARE(lines.failure().file, path);
+        QVERIFY(!lines.failure().message.isEmpty());
+    }
 
     const QString empty = dir.filePath(u"empty.txt"_s);
     QFile file(empty);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    const std::optional<QStringList> lines = readExportLines(empty);
+    const Result<QStringList> lines = readExportLines(empty);
     QVERIFY(lines);
     QVERIFY(lines->isEmpty());
 }

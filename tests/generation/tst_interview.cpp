@@ -43,8 +43,9 @@ private slots:
     void typeWithoutRowsIsRefused();
 
 private:
-    // Prepares the state as the record loop does before a pass: rows of `type`, rs on the opening
-    // row, lcount -2 (separate) or -1, and a record file holding `records`.
+    // Prepares the state as the record loop does before a pass: rows of `type`, the first question
+    // on show, the answer position before the identification (separate) or before the first
+    // question, and a record file holding `records`.
     void preparePass(const QString& type, bool separate, const QStringList& records = {u"x,y"_s});
     QString writeFile(const QString& name, const QByteArray& bytes);
 
@@ -73,10 +74,11 @@ void TestInterview::preparePass(const QString& type, bool separate, const QStrin
 {
     const Result<QList<ContractTypeRow>> rows = m_store->contractTypeRows(type);
     QVERIFY(rows);
-    m_state->dbase = type;
-    m_state->rs = *rows;
-    m_state->rsRow = 0;
-    m_state->lcount = separate ? -2 : -1;
+    m_state->contractType = type;
+    m_state->typeRows = *rows;
+    m_state->questionOnShow = 0;
+    m_state->answerPosition =
+        separate ? GenerationState::beforeIdentification : GenerationState::beforeFirstQuestion;
     QVERIFY(m_state->writeRecordFile(records));
 }
 
@@ -105,12 +107,12 @@ void TestInterview::answersFillTheResponseList()
         QCOMPARE(interview.text(), questions.at(i));
         QCOMPARE(interview.answer(1), NullableText(questions.at(i) + u" A"_s));
         QCOMPARE(interview.answer(3), NullableText(questions.at(i) + u" C"_s));
-        QCOMPARE(m_state->lcount, i);
+        QCOMPARE(m_state->answerPosition, i);
         interview.ok(answers.at(i));
     }
     QCOMPARE(interview.screen(), Screen::Finished);
     QCOMPARE(m_state->responses(), (QList<qint16>{2, 1, 3}));
-    QCOMPARE(m_state->lcount, 2);
+    QCOMPARE(m_state->answerPosition, 2);
 
     // The next pass over the same state starts the list again.
     preparePass(u"Fees"_s, false);
@@ -159,7 +161,7 @@ void TestInterview::identificationScreenComesFirst()
     if (hasProfile) {
         QCOMPARE(interview.screen(), Screen::Identification);
         QCOMPARE(interview.questionNumber(), 0);
-        QCOMPARE(m_state->lcount, -1);
+        QCOMPARE(m_state->answerPosition, GenerationState::beforeFirstQuestion);
         for (int k = 1; k <= maxAnswers; ++k)
             QCOMPARE(interview.answer(k), NullableText());
         // OK stores nothing on this screen and brings question 1.
@@ -169,7 +171,7 @@ void TestInterview::identificationScreenComesFirst()
     QCOMPARE(interview.screen(), Screen::Question);
     QCOMPARE(interview.questionNumber(), 1);
     QCOMPARE(interview.text(), u"Days"_s);
-    QCOMPARE(m_state->lcount, 0);
+    QCOMPARE(m_state->answerPosition, 0);
     interview.ok(2);
     interview.ok(1);
     QCOMPARE(interview.screen(), Screen::Finished);

@@ -1,11 +1,11 @@
 #include "ContractTypeFixture.h"
+#include "PageCapture.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "WindowScript.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/MultipleRecordsWindow.h"
-#include "generation/PainterSurface.h"
 #include "shell/AppContext.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuText.h"
@@ -25,16 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Measures like the window's page and keeps the texts instead of drawing them.
-class PageCapture final : public PainterSurface {
-public:
-    using PainterSurface::PainterSurface;
-    QStringList texts;
-
-protected:
-    void drawText(double, double, const QString& text) override { texts << text; }
-};
-
 const QStringList threeRecords{u"Doe,Jane,12 Elm Street"_s, u"Roe,Rick,3 Oak Lane"_s,
                                u"Poe,Edgar,7 Ash Road"_s};
 const QString identified = u"Beginning questions for record identified as: "_s;
@@ -45,10 +35,8 @@ const QString contractsOpen = u"Modifications cannot be made while any contracts
 // name the client, and the chosen answers' texts.
 QStringList contractTexts(ContractWindow& window)
 {
-    PageCapture capture(OutputSurface::Kind::Window, window.pageSizeInTwips());
-    window.drawPage(capture);
     QStringList texts;
-    for (const QString& text : std::as_const(capture.texts)) {
+    for (const QString& text : shownPageTexts(window)) {
         if (text.contains(u" for "_s) || text.endsWith(u" chosen."_s))
             texts << text.trimmed();
     }
@@ -185,7 +173,7 @@ void TestNewContract::readAndClose(WindowScript& script)
 {
     script.whenShown(u"conform"_s, [this](QWidget* shown) {
         auto* window = static_cast<ContractWindow*>(shown);
-        m_recordFiles << window->state().tempFilename;
+        m_recordFiles << window->state().recordFilePath;
         // While a contract is open the editors stay closed.
         if (m_mainWindow->ensureNoContractsOpen())
             m_log << u"editors allowed while a contract is open"_s;
@@ -226,9 +214,9 @@ void TestNewContract::threeRecordsSeparately()
 {
     writeExportFile(threeRecords);
     WindowScript script;
-    script.whenShown(u"frmMultiple"_s, [](QWidget* frm) {
-        frm->findChild<QRadioButton*>(u"optSeparate"_s)->setChecked(true);
-        frm->findChild<QPushButton*>(u"cmdContinue"_s)->click();
+    script.whenShown(u"frmMultiple"_s, [](QWidget* window) {
+        window->findChild<QRadioButton*>(u"optSeparate"_s)->setChecked(true);
+        window->findChild<QPushButton*>(u"cmdContinue"_s)->click();
     });
     identify(script);
     answer(script, 1);
@@ -256,8 +244,9 @@ void TestNewContract::threeRecordsTogether()
     writeExportFile(threeRecords);
     WindowScript script;
     // Continue without a choice answers the questions once for all records.
-    script.whenShown(u"frmMultiple"_s,
-                     [](QWidget* frm) { frm->findChild<QPushButton*>(u"cmdContinue"_s)->click(); });
+    script.whenShown(u"frmMultiple"_s, [](QWidget* window) {
+        window->findChild<QPushButton*>(u"cmdContinue"_s)->click();
+    });
     answer(script, 2);
     answer(script, 1);
     readAndClose(script);

@@ -19,7 +19,7 @@ namespace {
 
 class CountingOwner final : public InterviewOwner {
 public:
-    void Cancel_Contract() override { ++cancels; }
+    void interviewCancelled() override { ++cancels; }
     int cancels = 0;
 };
 
@@ -97,10 +97,11 @@ void TestQuestionDialog::cleanup()
 
 int TestQuestionDialog::runDialog(WindowScript& script, const QString& type, QWidget* following)
 {
-    m_state->dbase = type;
-    m_state->rs = m_context->storeDb().contractTypeRows(type).valueOr(QList<ContractTypeRow>());
-    m_state->rsRow = 0;
-    m_state->lcount = -1;
+    m_state->contractType = type;
+    m_state->typeRows =
+        m_context->storeDb().contractTypeRows(type).valueOr(QList<ContractTypeRow>());
+    m_state->questionOnShow = 0;
+    m_state->answerPosition = GenerationState::beforeFirstQuestion;
     QuestionDialog dialog(*m_context);
     dialog.setOwner(&m_owner, *m_state);
     dialog.setFollowingWindow(following);

@@ -46,15 +46,15 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QWidget::showEvent(event);
-        const QStringList lines = readExportLines(m_state.tempFilename).value_or(QStringList());
+        const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
         QStringList answers;
         for (qint16 answer : m_state.responses())
             answers << QString::number(answer);
         if (log)
-            *log << u"contract %1: %2 answers %3"_s.arg(m_state.dbase, lines.join(u" / "_s),
+            *log << u"contract %1: %2 answers %3"_s.arg(m_state.contractType, lines.join(u" / "_s),
                                                         answers.join(u','));
-        recordFiles << m_state.tempFilename;
-        recordFilePermissions << QFile::permissions(m_state.tempFilename);
+        recordFiles << m_state.recordFilePath;
+        recordFilePermissions << QFile::permissions(m_state.recordFilePath);
     }
 
     void closeEvent(QCloseEvent* event) override
@@ -190,11 +190,11 @@ void TestRecordLoop::closeContract(WindowScript& script)
 
 void TestRecordLoop::choose(WindowScript& script, const QString& option)
 {
-    script.whenShown(u"frmMultiple"_s, [this, option](QWidget* frm) {
+    script.whenShown(u"frmMultiple"_s, [this, option](QWidget* window) {
         ++m_choiceShown;
         if (!option.isEmpty())
-            frm->findChild<QRadioButton*>(option)->setChecked(true);
-        frm->findChild<QPushButton*>(u"cmdContinue"_s)->click();
+            window->findChild<QRadioButton*>(option)->setChecked(true);
+        window->findChild<QPushButton*>(u"cmdContinue"_s)->click();
     });
 }
 
@@ -253,7 +253,7 @@ void TestRecordLoop::closingTheChoiceAsksNothing()
 {
     writeExportFile(threeRecords);
     WindowScript script;
-    script.whenShown(u"frmMultiple"_s, [](QWidget* frm) { frm->close(); });
+    script.whenShown(u"frmMultiple"_s, [](QWidget* window) { window->close(); });
     run(script);
     QVERIFY(m_log.isEmpty());
     QVERIFY(FakeContractWindow::recordFiles.isEmpty());

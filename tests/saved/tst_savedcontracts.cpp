@@ -318,18 +318,18 @@ void TestSavedContracts::fillingTheGenerationState()
     const QStringList lines{u"\"Smith\",\"Jane\",12"_s, QString(), u"Doe,John,7"_s};
     QVERIFY(fillGenerationState(state, {enrolment, {2, 1, 3}, lines}));
 
-    QCOMPARE(state.dbase, enrolment);
+    QCOMPARE(state.contractType, enrolment);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
-    QCOMPARE(state.lcount, 3);
+    QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
-    QCOMPARE(readExportLines(state.tempFilename), lines);
-    QCOMPARE(QFile::permissions(state.tempFilename) & (QFile::ReadOther | QFile::ReadGroup),
+    QCOMPARE(readExportLines(state.recordFilePath).valueOr({}), lines);
+    QCOMPARE(QFile::permissions(state.recordFilePath) & (QFile::ReadOther | QFile::ReadGroup),
              QFile::Permissions());
 
-    const QString firstFile = state.tempFilename;
+    const QString firstFile = state.recordFilePath;
     QVERIFY(fillGenerationState(state, {u"Fees"_s, {}, {u"a,b"_s}}));
-    QCOMPARE(state.lcount, 0);
-    QCOMPARE(readExportLines(state.tempFilename), QStringList{u"a,b"_s});
+    QCOMPARE(state.answerPosition, 0);
+    QCOMPARE(readExportLines(state.recordFilePath).valueOr({}), QStringList{u"a,b"_s});
     QVERIFY(!QFile::exists(firstFile));
 }
 

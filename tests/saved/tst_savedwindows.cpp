@@ -1,10 +1,10 @@
+#include "PageCapture.h"
 #include "SavedFixture.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
-#include "generation/PainterSurface.h"
 #include "saved/DeleteSavedContractDialog.h"
 #include "saved/OpenSavedContractDialog.h"
 #include "saved/SavedContracts.h"
@@ -31,16 +31,6 @@ const QString loadError = u"There was an error loading the contract.  Please try
 const QString enrolment = u"Enrolment"_s;
 const QString smith = u"Smith family"_s;
 const QString jones = u"Jones"_s;
-
-// Measures like the contract window's page and keeps the texts instead of drawing them.
-class PageCapture final : public PainterSurface {
-public:
-    using PainterSurface::PainterSurface;
-    QStringList texts;
-
-protected:
-    void drawText(double, double, const QString& text) override { texts << text; }
-};
 
 ContractWindow* shownContractWindow()
 {
@@ -238,9 +228,9 @@ void TestSavedWindows::loadingTwoOfThreeRecords()
     // The contract window's state made from it: two records, the saved answers, no owner.
     GenerationState state;
     QVERIFY(fillGenerationState(state, opening));
-    QCOMPARE(state.dbase, enrolment);
+    QCOMPARE(state.contractType, enrolment);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
-    QCOMPARE(state.lcount, 3);
+    QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
     QVERIFY(state.openRecordFile());
     state.restartRecordFields();
@@ -425,22 +415,21 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     QVERIFY(contract);
     QVERIFY(!contract->parent());
     GenerationState& state = contract->state();
-    QCOMPARE(state.dbase, enrolment);
+    QCOMPARE(state.contractType, enrolment);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
-    QCOMPARE(state.lcount, 3);
+    QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
-    const QString recordFile = state.tempFilename;
+    const QString recordFile = state.recordFilePath;
     QVERIFY(QFile::exists(recordFile));
 
     // Two contracts, one per chosen record, each with the saved answers' texts and its client.
-    QTRY_VERIFY(state.pageStartNumber(0, 4).has_value());
+    QTRY_VERIFY(state.pageStart(0).has_value());
     QStringList texts;
-    QList<qsizetype> records;
+    QList<int> records;
     while (true) {
-        records << state.pageStartNumber(state.shownPage, 4).value_or(-1);
-        PageCapture capture(OutputSurface::Kind::Window, contract->pageSizeInTwips());
-        contract->drawPage(capture);
-        texts << capture.texts;
+        const std::optional<PageStart> entry = state.pageStart(state.shownPage);
+        records << (entry ? entry->record : -1);
+        texts << shownPageTexts(*contract);
         const int shown = state.shownPage;
         contract->nextPage();
         if (state.shownPage == shown)
@@ -482,14 +471,13 @@ void TestSavedWindows::answersMissingForNewQuestionsLayOutBodyTexts()
 
     QPointer<ContractWindow> contract = shownContractWindow();
     QVERIFY(contract);
-    QTRY_VERIFY(contract->state().pageStartNumber(0, 4).has_value());
-    PageCapture capture(OutputSurface::Kind::Window, contract->pageSizeInTwips());
-    contract->drawPage(capture);
-    QVERIFY(capture.texts.contains(u"Q1 answer 2."_s));
+    QTRY_VERIFY(contract->state().pageStart(0).has_value());
+    const QStringList texts = shownPageTexts(*contract);
+    QVERIFY(texts.contains(u"Q1 answer 2."_s));
     for (const QString& body :
          {u"After question 1."_s, u"After question 2."_s, u"After question 3."_s})
-        QVERIFY2(capture.texts.contains(body), qPrintable(body));
-    for (const QString& text : capture.texts)
+        QVERIFY2(texts.contains(body), qPrintable(body));
+    for (const QString& text : texts)
         QVERIFY2(!text.startsWith(u"Q2"_s) && !text.startsWith(u"Q3"_s), qPrintable(text));
 }
 

@@ -45,7 +45,7 @@ void TestDemoStore::createsAWorkingOffice()
             QVERIFY(rows->at(i).fquests && rows->at(i).fansw[0]);
     }
 
-    const std::optional<QStringList> lines = readExportLines(files.exportPath);
+    const Result<QStringList> lines = readExportLines(files.exportPath);
     QVERIFY(lines);
     QStringList records = *lines;
     records.removeIf([](const QString& line) { return !isRecordLine(line); });

@@ -39,13 +39,13 @@ int main(int argc, char* argv[])
     if (!context.openDataStore())
         return 1;
 
-    QStringList lines = readExportLines(demo.exportPath).value_or(QStringList{});
+    QStringList lines = readExportLines(demo.exportPath).valueOr({});
     ContractWindow window(context);
     GenerationState& state = window.state();
-    state.dbase = u"Enrolment Agreement"_s;
+    state.contractType = u"Enrolment Agreement"_s;
     const QList<qint16> answers{1, 2, 1, 3};
     for (int i = 0; i < answers.size(); ++i) {
-        state.lcount = i;
+        state.answerPosition = i;
         state.setResponse(answers.at(i));
     }
     if (lines.size() < 2 || !state.writeRecordFile({lines.at(1)}))
