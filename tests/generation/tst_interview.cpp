@@ -19,7 +19,7 @@ using Screen = Interview::Screen;
 
 // The question dialog's walk over the rows of a contract type, and the start checks and passes of
 // the record loop, without windows.
-class TestInterview : public QObject {
+class TestInterview : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -48,16 +48,12 @@ private:
     void preparePass(const QString& type, bool separate, const QStringList& records = {u"x,y"_s});
     QString writeFile(const QString& name, const QByteArray& bytes);
 
-    std::unique_ptr<StoreFixture> m_fixture;
-    Store* m_store = nullptr; // the fixture's store
     std::unique_ptr<GenerationState> m_state;
 };
 
 void TestInterview::init()
 {
-    m_fixture = std::make_unique<StoreFixture>();
-    QVERIFY(m_fixture->isReady());
-    m_store = &m_fixture->store();
+    QVERIFY(setUpFixture());
     QVERIFY(m_store->addBlankUserInfo());
     m_state = std::make_unique<GenerationState>();
 }
@@ -65,8 +61,7 @@ void TestInterview::init()
 void TestInterview::cleanup()
 {
     m_state.reset();
-    m_store = nullptr;
-    m_fixture.reset();
+    tearDownFixture();
 }
 
 void TestInterview::preparePass(const QString& type, bool separate, const QStringList& records)
