@@ -326,7 +326,7 @@ void TestInterview::exportFileChecks()
         path = writeFile(file, content);
     QVERIFY(setExportFile(*m_store, path, u" "_s));
 
-    ScriptedUiServices ui;
+    ScriptedUiServices& ui = *m_ui;
     const std::optional<QStringList> read = loadExportRecords(*m_store, ui);
     if (title.isEmpty()) {
         QVERIFY(ui.messages.isEmpty());
@@ -354,7 +354,7 @@ void TestInterview::typeWithoutRowsIsRefused()
         QVERIFY(m_store->createContractType(u"Fees"_s));
         QVERIFY(m_store->exec(u"DELETE FROM "_s + quoteIdentifier(u"Fees"_s)));
     }
-    ScriptedUiServices ui;
+    ScriptedUiServices& ui = *m_ui;
     QVERIFY(!loadContractTypeRows(*m_store, ui, u"Fees"_s));
     QCOMPARE(ui.messages.size(), 1);
     QCOMPARE(ui.messages.at(0).text,
