@@ -41,6 +41,8 @@ private:
     AppContext::UserInfoDialog acceptingDialog(const QString& path);
     // A new store file `name` in the test folder; its path, or empty when it cannot be made.
     QString newStore(const QString& name);
+    // newStore(), made the store that the settings name.
+    QString storeInSettings(const QString& name);
 
     int m_dialogShown = 0;
 };
@@ -63,6 +65,14 @@ QString TestStartup::newStore(const QString& name)
     if (!created)
         qWarning("%s", failureText(created).constData());
     return created ? path : QString();
+}
+
+QString TestStartup::storeInSettings(const QString& name)
+{
+    const QString path = newStore(name);
+    if (path.isEmpty() || !writeSetting(u"Config"_s, u"Data"_s, path))
+        return {};
+    return path;
 }
 
 AppContext::UserInfoDialog TestStartup::acceptingDialog(const QString& path)
@@ -104,9 +114,8 @@ void TestStartup::firstRunCreatingAStoreFinishesStartup()
 
 void TestStartup::settingNamingADeletedFile()
 {
-    const QString path = newStore(u"gone.dkt"_s);
+    const QString path = storeInSettings(u"gone.dkt"_s);
     QVERIFY(!path.isEmpty());
-    QVERIFY(writeSetting(u"Config"_s, u"Data"_s, path));
     QVERIFY(QFile::remove(path));
 
     m_context->setUserInfoDialog([this](AppContext&) { ++m_dialogShown; });
@@ -125,9 +134,8 @@ void TestStartup::settingNamingADeletedFile()
 
 void TestStartup::emptyUserinfoGainsItsRow()
 {
-    const QString path = newStore(u"office.dkt"_s);
+    const QString path = storeInSettings(u"office.dkt"_s);
     QVERIFY(!path.isEmpty());
-    QVERIFY(writeSetting(u"Config"_s, u"Data"_s, path));
 
     QVERIFY(m_context->openDataStore());
     QVERIFY(m_ui->messages.isEmpty());
@@ -156,7 +164,7 @@ void TestStartup::exportConfigured()
     QFETCH(NullableText, fpath);
     QFETCH(bool, configured);
 
-    const QString path = newStore(u"office.dkt"_s);
+    const QString path = storeInSettings(u"office.dkt"_s);
     QVERIFY(!path.isEmpty());
     {
         Store store;
@@ -164,7 +172,6 @@ void TestStartup::exportConfigured()
         QVERIFY(store.writeUserInfo(
             {u"Acorns"_s, std::nullopt, std::nullopt, std::nullopt, fpath, std::nullopt}));
     }
-    QVERIFY(writeSetting(u"Config"_s, u"Data"_s, path));
 
     QVERIFY(m_context->openDataStore());
     QCOMPARE(m_context->exportConfigured(), configured);
@@ -172,11 +179,9 @@ void TestStartup::exportConfigured()
 
 void TestStartup::confirmedDialogReplacesTheOpenStore()
 {
-    const QString first = newStore(u"first.dkt"_s);
+    const QString first = storeInSettings(u"first.dkt"_s);
     const QString second = newStore(u"second.dkt"_s);
     QVERIFY(!first.isEmpty() && !second.isEmpty());
-    QVERIFY(writeSetting(u"Config"_s, u"Data"_s, first));
-
     QVERIFY(m_context->openDataStore());
     QCOMPARE(m_context->storeDb().path(), first);
 
@@ -188,11 +193,9 @@ void TestStartup::confirmedDialogReplacesTheOpenStore()
 
 void TestStartup::storeForThisRunLeavesTheSettingAlone()
 {
-    const QString saved = newStore(u"saved.dkt"_s);
+    const QString saved = storeInSettings(u"saved.dkt"_s);
     const QString once = newStore(u"once.dkt"_s);
     QVERIFY(!saved.isEmpty() && !once.isEmpty());
-    QVERIFY(writeSetting(u"Config"_s, u"Data"_s, saved));
-
     m_context->useStoreForThisRun(once);
     QVERIFY(m_context->openDataStore());
     QCOMPARE(m_context->storeDb().path(), once);
