@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ConsoleUiServices.h"
+#include "authoring/ContractBodyEditor.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
@@ -482,6 +483,7 @@ int windowProgram(QApplication& app, const QStringList& arguments)
         [&] { OpenSavedContractDialog::showModal(context, &mainWindow); });
     mainWindow.setDeleteSavedContractDialog(
         [&] { DeleteSavedContractDialog::showModal(context, &mainWindow); });
+    mainWindow.setBodyEditor([&] { ContractBodyEditor::showModal(context, &mainWindow); });
     mainWindow.show();
     return app.exec();
 }
