@@ -7,10 +7,13 @@
 #include "store/StoreFile.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -129,6 +132,7 @@ void ContractBodyEditor::buildControls()
         m_boxes[k] = place(*this, new QPlainTextEdit(this), u"Text%1"_s.arg(k + 1),
                            {120, top + labelHeight + 15, boxWidth, boxHeight});
         m_boxes[k]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_boxes[k]->installEventFilter(this);
         connect(m_boxes[k], &QPlainTextEdit::textChanged, this, [this, k] { boxEdited(k); });
     }
     m_cmdprevious = place(*this, new QPushButton(u"Previous Page"_s, this), u"cmdprevious"_s,
@@ -138,6 +142,7 @@ void ContractBodyEditor::buildControls()
 
     // Enter in a box starts a new line; elsewhere it saves. The "?" button answers only a click.
     m_cmdOk->setDefault(true);
+    m_cmdOk->setShortcut(QKeySequence::Save);
     m_command1->setAutoDefault(false);
 
     // Type, texts, paging, then Save and EXIT.
@@ -152,6 +157,21 @@ void ContractBodyEditor::buildControls()
     connect(m_command1, &QPushButton::clicked, this, &ContractBodyEditor::showHelp);
     connect(m_cmdnext, &QPushButton::clicked, this, &ContractBodyEditor::nextPage);
     connect(m_cmdprevious, &QPushButton::clicked, this, &ContractBodyEditor::previousPage);
+}
+
+bool ContractBodyEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // Tab is typed into a box as text; Ctrl+Tab and Ctrl+Shift+Tab move on to the next control.
+    if (event->type() == QEvent::KeyPress &&
+        std::find(m_boxes.begin(), m_boxes.end(), watched) != m_boxes.end()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers().testFlag(Qt::ControlModifier) &&
+            (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ContractBodyEditor::fillContractTypes()

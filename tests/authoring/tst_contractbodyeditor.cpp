@@ -15,6 +15,7 @@
 #include "store/StoreFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -93,6 +94,7 @@ private slots:
     void nextPageWithNoMoreRows();
     void helpIsTheUserInfoHelp();
     void openingTextStartsTheContract();
+    void keyboard();
 
 private:
     std::unique_ptr<ContractBodyEditor> openEditor();
@@ -545,6 +547,43 @@ void TestContractBodyEditor::openingTextStartsTheContract()
     const qsizetype heading = texts.indexOf(u"AGREEMENT"_s);
     QVERIFY2(heading >= 0, qPrintable(texts.join(u" | "_s)));
     QCOMPARE(texts.mid(heading + 1, 2), (QStringList{u"Welcome, Rick Roe!"_s, u"Read on."_s}));
+}
+
+void TestContractBodyEditor::keyboard()
+{
+    QVERIFY(createBodyType(store(), alpha, numberedFends(5)));
+    auto editor = openEditor();
+    QVERIFY(editor);
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+    auto* first = control<QPlainTextEdit>(u"Text1"_s);
+    auto* second = control<QPlainTextEdit>(u"Text2"_s);
+
+    // Tab is typed into the text; Ctrl+Tab and Ctrl+Shift+Tab leave the box.
+    first->setFocus();
+    first->moveCursor(QTextCursor::End);
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCOMPARE(first->toPlainText(), u"Body 0\t"_s);
+    QCOMPARE(QApplication::focusWidget(), first);
+    QTest::keyClick(first, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), first);
+
+    // Ctrl+S saves; Escape closes, asking first when there is something to save.
+    QTest::keyClick(first, Qt::Key_S, Qt::ControlModifier);
+    // A shortcut presses its button visibly before it clicks.
+    QTRY_COMPARE(storedFends(store(), alpha).constFirst(), u"Body 0\t"_s);
+    QVERIFY(!control<QPushButton>(u"cmdOk"_s)->isEnabled());
+    QTest::keyClick(first, Qt::Key_X);
+    m_ui->messageAnswers.enqueue(MessageResult::Cancel);
+    QTest::keyClick(first, Qt::Key_Escape);
+    QCOMPARE(m_ui->messageTexts(), QStringList{saveQuestion});
+    QVERIFY(editor->isVisible());
+    m_ui->messageAnswers.enqueue(MessageResult::No);
+    QTest::keyClick(first, Qt::Key_Escape);
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(storedFends(store(), alpha).constFirst(), u"Body 0\t"_s);
 }
 
 QTEST_MAIN(TestContractBodyEditor)
