@@ -140,7 +140,8 @@ void ContractBodyEditor::buildControls()
     m_cmdnext =
         place(*this, new QPushButton(u"Next Page"_s, this), u"cmdnext"_s, cmdnextRect, true);
 
-    // Enter in a box starts a new line; elsewhere it saves. The "?" button answers only a click.
+    // Enter starts a new line in a box and presses a button that has the focus; in the type box
+    // it saves. The "?" button is never pressed by Enter.
     m_cmdOk->setDefault(true);
     m_cmdOk->setShortcut(QKeySequence::Save);
     m_command1->setAutoDefault(false);
