@@ -1,7 +1,7 @@
 #include "authoring/ContractBodyEditor.h"
 
 #include "generation/Placeholders.h"
-#include "shell/Twips.h"
+#include "shell/TwipsLayout.h"
 #include "shell/WindowPlacement.h"
 #include "store/AppContext.h"
 #include "store/StoreFile.h"
@@ -24,48 +24,27 @@ const QString saveQuestionTitle = u"Save?"_s;
 const QString noMoreRowsText = u"Cannot move next, there are no more existing records."_s;
 
 // Positions in twips within the client area.
-struct TwipsRect {
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
 constexpr TwipsRect label1Rect{120, 120, 4800, 285};
-constexpr TwipsRect cmdOkRect{7200, 90, 1215, 375};
-constexpr TwipsRect label6Rect{120, 585, 1440, 285};
-constexpr TwipsRect cmbcontractRect{1560, 540, 3600, 315};
-constexpr TwipsRect command1Rect{5220, 540, 315, 315};
-constexpr TwipsRect cmdExitRect{7200, 555, 1215, 375};
+constexpr TwipsRect cmdOkRect{7335, 90, 1215, 375};
+constexpr TwipsRect label6Rect{120, 585, 1500, 285};
+constexpr TwipsRect cmbcontractRect{1680, 540, 3600, 315};
+constexpr TwipsRect command1Rect{5340, 540, 315, 315};
+constexpr TwipsRect cmdExitRect{7335, 555, 1215, 375};
 constexpr int firstLabelTop = 1080;
-constexpr int rowHeight = 1080; // a label and its box
+constexpr int rowHeight = 1170; // a label and its box
 constexpr int labelHeight = 255;
-constexpr int boxHeight = 780;
-constexpr int boxWidth = 8310;
-constexpr TwipsRect cmdpreviousRect{2760, 5460, 1455, 375};
-constexpr TwipsRect cmdnextRect{4335, 5460, 1455, 375};
-// The window's outer size less its frame and title bar.
-constexpr int clientWidth = 8550;
-constexpr int clientHeight = 5955;
+constexpr int boxHeight = 870;
+constexpr int boxWidth = 8430;
+constexpr TwipsRect cmdpreviousRect{2700, 5850, 1575, 375};
+constexpr TwipsRect cmdnextRect{4395, 5850, 1575, 375};
+constexpr int windowWidth = 8670;
+constexpr int windowHeight = 6345;
 
-QRect toPixels(const QWidget& window, const TwipsRect& rect)
+template <typename Control> Control* bold(Control* control)
 {
-    const qreal dpi = window.logicalDpiX();
-    return QRect(twipsToPixels(rect.left, dpi), twipsToPixels(rect.top, dpi),
-                 twipsToPixels(rect.width, dpi), twipsToPixels(rect.height, dpi));
-}
-
-template <typename Control>
-Control* place(QWidget& window, Control* control, const QString& name, const TwipsRect& rect,
-               bool bold = false)
-{
-    control->setObjectName(name);
-    control->setGeometry(toPixels(window, rect));
-    if (bold) {
-        QFont font = control->font();
-        font.setBold(true);
-        control->setFont(font);
-    }
+    QFont font = control->font();
+    font.setBold(true);
+    control->setFont(font);
     return control;
 }
 
@@ -104,7 +83,7 @@ ContractBodyEditor::ContractBodyEditor(AppContext& context, QWidget* parent)
     setWindowTitle(u"Modify contracts"_s);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     buildControls();
-    setFixedSize(toPixels(*this, {0, 0, clientWidth, clientHeight}).size());
+    TwipsLayout(*this).fixWindowSize(windowWidth, windowHeight);
     centreOnScreen(*this);
 
     fillContractTypes();
@@ -118,27 +97,26 @@ int ContractBodyEditor::showModal(AppContext& context, QWidget* parent)
 
 void ContractBodyEditor::buildControls()
 {
-    place(*this, new QLabel(u"Enter the changes you wish to make"_s, this), u"Label1"_s, label1Rect,
-          true);
-    m_cmdOk = place(*this, new QPushButton(u"Save"_s, this), u"cmdOk"_s, cmdOkRect, true);
-    place(*this, new QLabel(u"Contract Type"_s, this), u"Label6"_s, label6Rect, true);
-    m_cmbcontract = place(*this, new QComboBox(this), u"cmbcontract"_s, cmbcontractRect);
-    m_command1 = place(*this, new QPushButton(u"?"_s, this), u"Command1"_s, command1Rect);
-    m_cmdExit = place(*this, new QPushButton(u"EXIT"_s, this), u"cmdExit"_s, cmdExitRect, true);
+    const TwipsLayout layout(*this);
+    bold(layout.add<QLabel>(u"Label1"_s, label1Rect, u"Enter the changes you wish to make"_s));
+    m_cmdOk = bold(layout.add<QPushButton>(u"cmdOk"_s, cmdOkRect, u"Save"_s));
+    bold(layout.add<QLabel>(u"Label6"_s, label6Rect, u"Contract Type"_s));
+    m_cmbcontract = layout.add<QComboBox>(u"cmbcontract"_s, cmbcontractRect);
+    m_command1 = layout.add<QPushButton>(u"Command1"_s, command1Rect, u"?"_s);
+    m_cmdExit = bold(layout.add<QPushButton>(u"cmdExit"_s, cmdExitRect, u"EXIT"_s));
     for (int k = 0; k < bodyRowsPerPage; ++k) {
         const int top = firstLabelTop + k * rowHeight;
-        m_labels[k] = place(*this, new QLabel(this), u"Label%1"_s.arg(k + 2),
-                            {120, top, boxWidth, labelHeight});
-        m_boxes[k] = place(*this, new QPlainTextEdit(this), u"Text%1"_s.arg(k + 1),
-                           {120, top + labelHeight + 15, boxWidth, boxHeight});
+        m_labels[k] =
+            layout.add<QLabel>(u"Label%1"_s.arg(k + 2), {120, top, boxWidth, labelHeight});
+        m_boxes[k] = layout.add<QPlainTextEdit>(u"Text%1"_s.arg(k + 1),
+                                                {120, top + labelHeight + 15, boxWidth, boxHeight});
         m_boxes[k]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         m_boxes[k]->installEventFilter(this);
         connect(m_boxes[k], &QPlainTextEdit::textChanged, this, [this, k] { boxEdited(k); });
     }
-    m_cmdprevious = place(*this, new QPushButton(u"Previous Page"_s, this), u"cmdprevious"_s,
-                          cmdpreviousRect, true);
-    m_cmdnext =
-        place(*this, new QPushButton(u"Next Page"_s, this), u"cmdnext"_s, cmdnextRect, true);
+    m_cmdprevious =
+        bold(layout.add<QPushButton>(u"cmdprevious"_s, cmdpreviousRect, u"Previous Page"_s));
+    m_cmdnext = bold(layout.add<QPushButton>(u"cmdnext"_s, cmdnextRect, u"Next Page"_s));
 
     // Enter starts a new line in a box and presses a button that has the focus; in the type box
     // it saves. The "?" button is never pressed by Enter.

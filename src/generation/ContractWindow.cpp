@@ -6,6 +6,7 @@
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
 #include "shell/Twips.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
 #include "store/AppContext.h"
@@ -119,9 +120,9 @@ ContractWindow::ContractWindow(AppContext& context, QWidget* parent)
     setContextMenuPolicy(Qt::ActionsContextMenu);
     m_pageArea->setToolTip(u"Right-click for Export PDF..."_s);
 
-    const qreal dpi = logicalDpiX();
-    setMinimumSize(twipsToPixels(smallestWidth, dpi), twipsToPixels(smallestHeight, logicalDpiY()));
-    resizeInTwips(*this, initialWidth, initialHeight);
+    const TwipsLayout twips(*this);
+    setMinimumSize(twips.size(smallestWidth, smallestHeight));
+    twips.resizeWindow(initialWidth, initialHeight);
     placeControls();
     centreOnScreen(*this);
 }
@@ -143,16 +144,13 @@ QPushButton* ContractWindow::addButton(const QString& name, const QString& capti
 
 void ContractWindow::placeControls()
 {
-    const qreal dpiX = logicalDpiX();
-    const qreal dpiY = logicalDpiY();
-    const int width = pixelsToTwips(this->width(), dpiX);
-    const int height = pixelsToTwips(this->height(), dpiY);
-    const int top = height - (buttonHeight + buttonBottomMargin);
+    const TwipsLayout twips(*this);
+    const QSize size = twips.windowSizeInTwips();
+    const int width = size.width();
+    const int top = size.height() - (buttonHeight + buttonBottomMargin);
 
     const auto place = [&](QPushButton* button, int left) {
-        button->setGeometry(twipsToPixels(left, dpiX), twipsToPixels(top, dpiY),
-                            twipsToPixels(buttonWidth, dpiX), twipsToPixels(buttonHeight, dpiY));
-        button->raise();
+        twips.place(button, {left, top, buttonWidth, buttonHeight})->raise();
     };
     place(m_cmdnext, nextLeft);
     place(m_cmdprev, prevLeft);

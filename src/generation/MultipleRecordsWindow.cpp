@@ -1,6 +1,6 @@
 #include "generation/MultipleRecordsWindow.h"
 
-#include "shell/Twips.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WrappingRadioButton.h"
@@ -36,10 +36,10 @@ MultipleRecordsWindow::MultipleRecordsWindow(AppContext& context, ContractWindow
     buildControls();
 
     // The original size, or wider when the program's font needs it; the height follows.
-    const qreal dpi = logicalDpiX();
+    const TwipsLayout twips(*this);
     const int width =
-        qMax(twipsToPixels(windowWidthTwips, dpi), 56 * fontMetrics().averageCharWidth());
-    setFixedSize(width, qMax(twipsToPixels(windowHeightTwips, dpi), heightForWidth(width)));
+        qMax(twips.horizontal(windowWidthTwips), 56 * fontMetrics().averageCharWidth());
+    setFixedSize(width, qMax(twips.vertical(windowHeightTwips), heightForWidth(width)));
     centreOnScreen(*this);
 }
 
@@ -50,7 +50,7 @@ MultipleRecordsWindow::~MultipleRecordsWindow()
 
 void MultipleRecordsWindow::buildControls()
 {
-    const qreal dpi = logicalDpiX();
+    const TwipsLayout twips(*this);
 
     m_lblquestion = new QLabel(
         u"Multiple Records exist in the export file.  How do you wish to proceed?"_s, this);
@@ -83,24 +83,22 @@ void MultipleRecordsWindow::buildControls()
     m_cmdContinue = new QPushButton(u"Continue"_s, this);
     m_cmdContinue->setObjectName(u"cmdContinue"_s);
     m_cmdContinue->setDefault(true);
-    m_cmdContinue->setMinimumSize(twipsToPixels(continueWidthTwips, dpi),
-                                  twipsToPixels(continueHeightTwips, dpi));
+    m_cmdContinue->setMinimumSize(twips.size(continueWidthTwips, continueHeightTwips));
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(twipsToPixels(120, dpi), twipsToPixels(120, dpi),
-                               twipsToPixels(120, dpi), twipsToPixels(120, dpi));
+    layout->setContentsMargins(twips.margins(120));
     layout->addWidget(m_lblquestion);
     auto* options = new QVBoxLayout;
-    options->setContentsMargins(twipsToPixels(240, dpi), 0, 0, 0);
+    options->setContentsMargins(twips.margins(240, 0, 0, 0));
     options->addWidget(m_optTogether);
     options->addWidget(m_optSeparate);
     auto* note = new QHBoxLayout;
-    note->setContentsMargins(twipsToPixels(600, dpi), 0, 0, 0);
+    note->setContentsMargins(twips.margins(600, 0, 0, 0));
     note->addWidget(m_lblNote);
     options->addLayout(note);
     layout->addLayout(options);
     layout->addStretch(1);
-    layout->addSpacing(twipsToPixels(120, dpi));
+    layout->addSpacing(twips.vertical(120));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_cmdContinue);

@@ -1,7 +1,7 @@
 #include "generation/QuestionDialog.h"
 
 #include "generation/GenerationState.h"
-#include "shell/Twips.h"
+#include "shell/TwipsLayout.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WrappingRadioButton.h"
 #include "store/AppContext.h"
@@ -40,11 +40,10 @@ QuestionDialog::QuestionDialog(AppContext& context, QWidget* parent)
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     buildControls();
 
-    const qreal dpi = logicalDpiX();
-    m_minimumHeight = twipsToPixels(dialogHeightTwips, dpi);
+    const TwipsLayout twips(*this);
+    m_minimumHeight = twips.vertical(dialogHeightTwips);
     // Wide enough for the answers at the program's font, never narrower than the original size.
-    setFixedWidth(
-        qMax(twipsToPixels(dialogWidthTwips, dpi), 60 * fontMetrics().averageCharWidth()));
+    setFixedWidth(qMax(twips.horizontal(dialogWidthTwips), 60 * fontMetrics().averageCharWidth()));
     fitHeight();
 }
 
@@ -52,7 +51,7 @@ QuestionDialog::~QuestionDialog() = default;
 
 void QuestionDialog::buildControls()
 {
-    const qreal dpi = logicalDpiX();
+    const TwipsLayout twips(*this);
 
     m_lbl1 = new QLabel(this);
     m_lbl1->setObjectName(u"lbl1"_s);
@@ -60,7 +59,7 @@ void QuestionDialog::buildControls()
     m_lbl1->setTextFormat(Qt::PlainText);
     m_lbl1->setWordWrap(true);
     m_lbl1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_lbl1->setMinimumHeight(twipsToPixels(questionHeightTwips, dpi));
+    m_lbl1->setMinimumHeight(twips.vertical(questionHeightTwips));
     QFont questionFont = m_lbl1->font();
     questionFont.setPointSizeF(9.75);
     questionFont.setBold(true);
@@ -68,8 +67,7 @@ void QuestionDialog::buildControls()
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
-    layout->setContentsMargins(twipsToPixels(120, dpi), twipsToPixels(120, dpi),
-                               twipsToPixels(120, dpi), twipsToPixels(120, dpi));
+    layout->setContentsMargins(twips.margins(120));
     layout->addWidget(m_lbl1);
 
     for (int k = 1; k <= maxAnswers; ++k) {
@@ -79,26 +77,25 @@ void QuestionDialog::buildControls()
         QSizePolicy policy = option->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         option->setSizePolicy(policy);
-        option->setMinimumHeight(twipsToPixels(optionHeightTwips[std::size_t(k - 1)], dpi));
+        option->setMinimumHeight(twips.vertical(optionHeightTwips[std::size_t(k - 1)]));
         layout->addWidget(option);
         m_options << option;
         // Choosing an answer hands the focus to OK, so that Enter confirms it.
         connect(option, &QAbstractButton::clicked, this, [this] { m_cmd1->setFocus(); });
     }
     layout->addStretch(1);
-    layout->addSpacing(twipsToPixels(60, dpi));
+    layout->addSpacing(twips.vertical(60));
 
     m_cmd1 = new QPushButton(u"OK"_s, this);
     m_cmd1->setObjectName(u"cmd1"_s);
     m_cmd1->setDefault(true);
-    m_cmd1->setMinimumSize(twipsToPixels(okWidthTwips, dpi), twipsToPixels(buttonHeightTwips, dpi));
+    m_cmd1->setMinimumSize(twips.size(okWidthTwips, buttonHeightTwips));
     m_cmdCancel = new QPushButton(u"Cancel"_s, this);
     m_cmdCancel->setObjectName(u"cmdCancel"_s);
-    m_cmdCancel->setMinimumSize(twipsToPixels(cancelWidthTwips, dpi),
-                                twipsToPixels(buttonHeightTwips, dpi));
+    m_cmdCancel->setMinimumSize(twips.size(cancelWidthTwips, buttonHeightTwips));
     auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(twipsToPixels(120, dpi), 0, 0, 0);
-    buttons->setSpacing(twipsToPixels(465, dpi));
+    buttons->setContentsMargins(twips.margins(120, 0, 0, 0));
+    buttons->setSpacing(twips.horizontal(465));
     buttons->addWidget(m_cmd1);
     buttons->addWidget(m_cmdCancel);
     buttons->addStretch(1);

@@ -1,5 +1,6 @@
 #include "shell/AboutDialog.h"
 
+#include "shell/TwipsLayout.h"
 #include "shell/WindowPlacement.h"
 #include "store/Store.h"
 
@@ -142,8 +143,7 @@ AboutDialog::AboutDialog(Store& store, QWidget* parent)
     layout->addSpacing(8);
     layout->addLayout(bottom);
 
-    const qreal dpi = logicalDpiX();
-    setMinimumWidth(twipsToPixels(5760, dpi));
+    setMinimumWidth(TwipsLayout(*this).horizontal(5760));
     adjustSize();
     centreOnScreen(*this);
 }

@@ -1,7 +1,7 @@
 #include "shell/UserInfoDialog.h"
 
 #include "generation/Placeholders.h"
-#include "shell/Twips.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/UserProfile.h"
 #include "shell/WindowPlacement.h"
@@ -71,8 +71,8 @@ UserInfoDialog::UserInfoDialog(AppContext& context, QWidget* parent)
     fillFromStore();
 
     // Centred on the screen, also when there is no main window yet.
-    const qreal dpi = logicalDpiX();
-    resize(qMax(twipsToPixels(dialogWidthTwips, dpi), sizeHint().width()), sizeHint().height());
+    resize(qMax(TwipsLayout(*this).horizontal(dialogWidthTwips), sizeHint().width()),
+           sizeHint().height());
     centreOnScreen(*this);
 }
 

@@ -9,7 +9,7 @@
 #include "generation/Placeholders.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuText.h"
-#include "shell/Twips.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UserInfoDialog.h"
 #include "store/AppContext.h"
 #include "store/StoreFile.h"
@@ -177,8 +177,7 @@ void TestContractBodyEditor::controlsAtOpening()
 
     QCOMPARE(editor->objectName(), u"modifyContracts"_s);
     QCOMPARE(editor->windowTitle(), u"Modify contracts"_s);
-    const qreal dpi = editor->logicalDpiX();
-    QCOMPARE(editor->width(), twipsToPixels(8550, dpi));
+    QCOMPARE(editor->size(), TwipsLayout(*editor).size(8670, 6345));
 
     const QList<std::pair<QString, QString>> captions{
         {u"Label1"_s, u"Enter the changes you wish to make"_s},

@@ -193,12 +193,12 @@ void TestSavedWindows::loadWindowControls()
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         QVERIFY2(window->rect().contains(child->geometry()), qPrintable(child->objectName()));
 
-    auto* lstsave = control<QListWidget>(window.get(), u"lstsave"_s);
-    QCOMPARE(lstsave->selectionMode(), QAbstractItemView::SingleSelection);
-    QCOMPARE(lstsave->count(), 2);
-    QCOMPARE(lstsave->item(0)->text(), jones);
-    QCOMPARE(lstsave->item(1)->text(), smith);
-    QCOMPARE(lstsave->selectedItems().value(0)->text(), jones);
+    auto* savedList = control<QListWidget>(window.get(), u"lstsave"_s);
+    QCOMPARE(savedList->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(savedList->count(), 2);
+    QCOMPARE(savedList->item(0)->text(), jones);
+    QCOMPARE(savedList->item(1)->text(), smith);
+    QCOMPARE(savedList->selectedItems().value(0)->text(), jones);
 
     auto* records = control<QListWidget>(window.get(), u"lstRecords"_s);
     QCOMPARE(records->selectionMode(), QAbstractItemView::MultiSelection);
@@ -307,7 +307,7 @@ void TestSavedWindows::exportFileProblemsCloseTheWindow()
         setExportFile(std::nullopt);
     }
     OpenSavedContractDialog window(*m_context);
-    QVERIFY(window.isUnloading());
+    QVERIFY(window.closesWhenShown());
     window.show();
     QTRY_VERIFY(!window.isVisible());
     QCOMPARE(m_ui->messageTexts(), QStringList{exportFileProblemText(problem)});
@@ -345,12 +345,12 @@ void TestSavedWindows::savedContractGoneBeforeLoad()
     QVERIFY(writeSavedContract(store(), {quoted, enrolment, {3, 3, 3}}));
     auto window = openLoadWindow();
     QVERIFY(window);
-    auto* lstsave = control<QListWidget>(window.get(), u"lstsave"_s);
-    const QList<QListWidgetItem*> found = lstsave->findItems(quoted, Qt::MatchExactly);
+    auto* savedList = control<QListWidget>(window.get(), u"lstsave"_s);
+    const QList<QListWidgetItem*> found = savedList->findItems(quoted, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
 
     // A name with a quote is found like any other.
-    click(lstsave, lstsave->row(found.first()));
+    click(savedList, savedList->row(found.first()));
     control<QPushButton>(window.get(), u"cmdload"_s)->click();
     QCOMPARE(m_openings.size(), 1);
     QCOMPARE(m_openings.first().responses, (QList<qint16>{3, 3, 3}));
@@ -507,10 +507,10 @@ void TestSavedWindows::deleteWindowControls()
     for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         QVERIFY2(window.rect().contains(child->geometry()), qPrintable(child->objectName()));
 
-    auto* lstsave = control<QListWidget>(&window, u"lstsave"_s);
-    QCOMPARE(lstsave->selectionMode(), QAbstractItemView::SingleSelection);
-    QCOMPARE(lstsave->count(), 2);
-    QVERIFY(lstsave->selectedItems().isEmpty());
+    auto* savedList = control<QListWidget>(&window, u"lstsave"_s);
+    QCOMPARE(savedList->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(savedList->count(), 2);
+    QVERIFY(savedList->selectedItems().isEmpty());
     QVERIFY(m_ui->messages.isEmpty());
 }
 
@@ -521,10 +521,11 @@ void TestSavedWindows::deletingRemovesOnlyThatContract()
     DeleteSavedContractDialog window(*m_context);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* lstsave = control<QListWidget>(&window, u"lstsave"_s);
+    auto* savedList = control<QListWidget>(&window, u"lstsave"_s);
 
     for (const QString& name : {smith, quoted}) {
-        click(lstsave, int(lstsave->row(lstsave->findItems(name, Qt::MatchExactly).value(0))));
+        click(savedList,
+              int(savedList->row(savedList->findItems(name, Qt::MatchExactly).value(0))));
         m_ui->messageAnswers << MessageResult::Yes;
         control<QPushButton>(&window, u"cmdDelete"_s)->click();
     }
@@ -538,8 +539,8 @@ void TestSavedWindows::deletingRemovesOnlyThatContract()
     QCOMPARE(contractsRows(store()), (QList<ContractsRow>{{jones, enrolment}}));
     QCOMPARE(detailRows(store()), (QList<DetailRow>{{jones, 0, 1}, {jones, 1, 1}, {jones, 2, 1}}));
     QVERIFY(window.isVisible());
-    QCOMPARE(lstsave->count(), 1);
-    QCOMPARE(lstsave->item(0)->text(), jones);
+    QCOMPARE(savedList->count(), 1);
+    QCOMPARE(savedList->item(0)->text(), jones);
 }
 
 void TestSavedWindows::answeringNoChangesNothing()
@@ -547,15 +548,15 @@ void TestSavedWindows::answeringNoChangesNothing()
     DeleteSavedContractDialog window(*m_context);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* lstsave = control<QListWidget>(&window, u"lstsave"_s);
-    click(lstsave, 0);
+    auto* savedList = control<QListWidget>(&window, u"lstsave"_s);
+    click(savedList, 0);
     m_ui->messageAnswers << MessageResult::No;
     control<QPushButton>(&window, u"cmdDelete"_s)->click();
 
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(contractsRows(store()).size(), 2);
     QCOMPARE(detailRows(store()).size(), 6);
-    QCOMPARE(lstsave->count(), 2);
+    QCOMPARE(savedList->count(), 2);
 }
 
 void TestSavedWindows::deleteWithoutChoiceAsksNothing()

@@ -297,18 +297,18 @@ void TestMainWindow::choosingATypeStartsIt()
     QVERIFY(apricot->isVisible());
     QVERIFY(!apricot->isEnabled());
     apricot->trigger();
-    QCOMPARE(window->dbase(), QString());
+    QCOMPARE(window->chosenContractType(), QString());
 
     QStringList started;
     window->setContractStarter([&](const QString& type) {
-        QCOMPARE(window->dbase(), type);
+        QCOMPARE(window->chosenContractType(), type);
         started << type;
     });
     QVERIFY(apricot->isEnabled());
     apricot->trigger();
-    QCOMPARE(window->dbase(), u"Apricot"_s);
+    QCOMPARE(window->chosenContractType(), u"Apricot"_s);
     items.at(1)->trigger();
-    QCOMPARE(window->dbase(), u"Alpha"_s);
+    QCOMPARE(window->chosenContractType(), u"Alpha"_s);
     QCOMPARE(started, (QStringList{u"Apricot"_s, u"Alpha"_s}));
 }
 
