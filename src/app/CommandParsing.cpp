@@ -1,6 +1,6 @@
 #include "CommandParsing.h"
 
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

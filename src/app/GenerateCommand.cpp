@@ -6,8 +6,9 @@
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
 #include "saved/SavedContracts.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 #include "store/StoreFile.h"
+#include "store/UserInfo.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -141,12 +142,14 @@ std::optional<ContractChoice> requestedAnswers(Store& store, const GenerateReque
             choice.responses << qint16(qMin(answer, 32767));
         return choice;
     }
-    QString error;
-    const std::optional<SavedContract> saved = loadSavedContract(store, *request.savedName, &error);
+    const Result<std::optional<SavedContract>> loaded = loadSavedContract(store, *request.savedName);
+    if (!loaded) {
+        printError(loaded.failure().message);
+        return std::nullopt;
+    }
+    const std::optional<SavedContract>& saved = *loaded;
     if (!saved) {
-        printError(error.isEmpty()
-                       ? u"There is no saved contract named \"%1\"."_s.arg(*request.savedName)
-                       : error);
+        printError(u"There is no saved contract named \"%1\"."_s.arg(*request.savedName));
         return std::nullopt;
     }
     if (!request.type.isEmpty() && request.type.compare(saved->type, Qt::CaseInsensitive) != 0) {
@@ -186,7 +189,7 @@ std::optional<ContractChoice> chooseContract(Store& store, const GenerateRequest
     if (!choice)
         return std::nullopt;
 
-    const QStringList types = listContractTypes(store);
+    const QStringList types = listContractTypes(store).valueOr({});
     const auto stored = std::find_if(types.cbegin(), types.cend(), [&](const QString& name) {
         return name.compare(choice->type, Qt::CaseInsensitive) == 0;
     });
@@ -195,10 +198,10 @@ std::optional<ContractChoice> chooseContract(Store& store, const GenerateRequest
         return std::nullopt;
     }
     choice->type = *stored;
-    const std::optional<QList<ContractTypeRow>> rows = store.contractTypeRows(choice->type);
+    const Result<QList<ContractTypeRow>> rows = store.contractTypeRows(choice->type);
     if (!rows) {
-        printError(
-            u"The contract type \"%1\" cannot be read: %2"_s.arg(choice->type, store.lastError()));
+        printError(u"The contract type \"%1\" cannot be read: %2"_s.arg(choice->type,
+                                                                       rows.failure().message));
         return std::nullopt;
     }
     const std::span<const ContractTypeRow> questions = questionRows(*rows);
@@ -223,11 +226,12 @@ std::optional<QStringList> chooseRecords(AppContext& context, UiServices& ui,
 {
     std::optional<QStringList> lines;
     if (request.exportFile) {
-        lines = readExportLines(*request.exportFile);
-        if (!lines) {
+        Result<QStringList> read = readExportLines(*request.exportFile);
+        if (!read) {
             showExportFileProblem(ui, ExportFileProblem::Invalid);
             return std::nullopt;
         }
+        lines = std::move(*read);
         // The file given here is the export file of this run, whatever the profile names.
         context.setExportConfigured(true);
     } else {
@@ -290,19 +294,18 @@ int writePdfFiles(AppContext& context, const ConsoleUiServices& ui, const QStrin
                   const ContractChoice& choice, const QStringList& records)
 {
     Progress progress(int(records.size()));
-    const QString identifier =
-        textOrEmpty(context.storeDb().userInfo().value_or(UserInfoRow{}).identifier);
+    const QString identifier = recordIdentifierTemplate(context.storeDb()).value_or(QString());
     if (!QDir().mkpath(folder)) {
         printError(u"The folder %1 could not be made."_s.arg(QDir::toNativeSeparators(folder)));
         return exitFailure;
     }
-    const PdfExportResult result =
+    const PdfExportReport report =
         exportContractsToPdf(context, folder, choice.type, choice.responses, records, identifier,
                              defaultPdfPageLayout(), [&](int index) { progress.document(index); });
-    for (const QString& file : result.files)
+    for (const QString& file : report.files)
         printOut(file + u'\n');
-    if (!result.ok()) {
-        printError(result.errorString);
+    if (!report.outcome) {
+        printError(report.outcome.failure().message);
         return exitFailure;
     }
     return finalStatus(ui);
@@ -322,16 +325,16 @@ int printRecords(AppContext& context, const ConsoleUiServices& ui,
     }
     QPrinter printer(printerInfo, QPrinter::HighResolution);
     GenerationState state;
-    state.dbase = choice.type;
+    state.contractType = choice.type;
     state.setResponses(choice.responses);
     if (!state.writeRecordFile(records)) {
         printError(u"The temporary record file could not be written."_s);
         return exitFailure;
     }
-    const QString failure = printContracts(context, state, printer);
+    const Result<void> printed = printContracts(context, state, printer);
     state.removeRecordFile();
-    if (!failure.isEmpty()) {
-        printError(u"The contracts could not be printed.\n"_s + failure);
+    if (!printed) {
+        printError(u"The contracts could not be printed.\n"_s + printed.failure().message);
         return exitFailure;
     }
     return finalStatus(ui);

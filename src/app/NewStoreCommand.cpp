@@ -1,6 +1,5 @@
 #include "CommandParsing.h"
 #include "Commands.h"
-#include "ConsoleUiServices.h"
 #include "store/StoreFile.h"
 
 #include <QCommandLineParser>
@@ -21,10 +20,11 @@ int newStoreCommand(const QStringList& arguments)
     if (parser.positionalArguments().size() != 2)
         return usageError(command, u"new-store takes one path."_s);
 
-    ConsoleUiServices ui;
     const QString path = QDir::current().absoluteFilePath(parser.positionalArguments().at(1));
-    if (!createDatabase(path, ui))
+    if (const Result<void> created = createDatabase(path); !created) {
+        printError(created.failure().message);
         return exitFailure;
+    }
     printOut(path + u'\n');
     return exitSuccess;
 }

@@ -1,7 +1,7 @@
 #include "CommandParsing.h"
 #include "Commands.h"
 #include "ConsoleUiServices.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 #include "store/StoreFile.h"
 
 #include <QCommandLineParser>
@@ -25,7 +25,7 @@ int typesCommand(const QStringList& arguments)
     AppContext context(ui);
     if (!openStore(context, parser))
         return exitFailure;
-    for (const QString& type : listContractTypes(context.storeDb()))
+    for (const QString& type : listContractTypes(context.storeDb()).valueOr({}))
         printOut(type + u'\n');
     return exitSuccess;
 }

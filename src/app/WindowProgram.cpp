@@ -9,7 +9,7 @@
 #include "shell/MainWindow.h"
 #include "shell/QtUiServices.h"
 #include "shell/UserInfoDialog.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 #include "store/DemoStore.h"
 
 #include <QApplication>
@@ -83,8 +83,8 @@ int windowProgram(QApplication& app, const QStringList& arguments)
     if (parser.isSet(demoOption)) {
         const QString folder =
             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/demo"_s;
-        if (const QString error = ensureDemoFiles(folder); !error.isEmpty()) {
-            printError(error);
+        if (const Result<void> made = ensureDemoFiles(folder); !made) {
+            printError(made.failure().message);
             return exitFailure;
         }
         context.useStoreForThisRun(demoFilesIn(folder).storePath);

@@ -2,23 +2,12 @@
 
 #include "store/Store.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Failure storeFailure(Store& store)
-{
-    return Failure{store.lastError(), store.path()};
-}
-
-Failure queryFailure(Store& store, const QSqlQuery& query)
-{
-    return Failure{query.lastError().text(), store.path()};
-}
 
 qint64 firstPositionOf(int pageNumber)
 {
@@ -34,11 +23,11 @@ Result<BodyPage> readBodyPage(Store& store, const QString& type, int pageNumber)
     query.setForwardOnly(true);
     if (!query.prepare(
             u"SELECT Fend FROM %1 ORDER BY Forder LIMIT ? OFFSET ?"_s.arg(quoteIdentifier(type))))
-        return queryFailure(store, query);
+        return store.failure(query);
     query.addBindValue(bodyRowsPerPage + 1);
     query.addBindValue(qMax<qint64>(0, firstPositionOf(pageNumber)));
-    if (!store.exec(query))
-        return storeFailure(store);
+    if (Result<void> read = store.exec(query); !read)
+        return read.failure();
 
     BodyPage page;
     page.firstPosition = int(firstPositionOf(pageNumber));
@@ -57,18 +46,18 @@ Result<void> saveBodyPage(Store& store, const QString& type, int pageNumber,
 {
     const QString table = quoteIdentifier(type);
     StoreTransaction transaction(store);
-    if (!transaction.isActive())
-        return storeFailure(store);
+    if (!transaction.begun())
+        return transaction.begun();
 
     // The rows are found by their place in Forder order, as the page was read.
     QSqlQuery rows(store.database());
     rows.setForwardOnly(true);
     if (!rows.prepare(u"SELECT Forder FROM %1 ORDER BY Forder LIMIT ? OFFSET ?"_s.arg(table)))
-        return queryFailure(store, rows);
+        return store.failure(rows);
     rows.addBindValue(bodyRowsPerPage);
     rows.addBindValue(qMax<qint64>(0, firstPositionOf(pageNumber)));
-    if (!store.exec(rows))
-        return storeFailure(store);
+    if (Result<void> read = store.exec(rows); !read)
+        return read;
     QList<int> orders;
     while (rows.next())
         orders << rows.value(0).toInt();
@@ -76,18 +65,16 @@ Result<void> saveBodyPage(Store& store, const QString& type, int pageNumber,
 
     QSqlQuery update(store.database());
     if (!update.prepare(u"UPDATE %1 SET Fend = ? WHERE Forder = ?"_s.arg(table)))
-        return queryFailure(store, update);
+        return store.failure(update);
     for (qsizetype k = 0; k < orders.size() && k < texts.size(); ++k) {
         const QString& text = texts.at(k);
         update.bindValue(0, text.isEmpty() ? u" "_s : text);
         update.bindValue(1, orders.at(k));
-        if (!store.exec(update))
-            return storeFailure(store);
+        if (Result<void> written = store.exec(update); !written)
+            return written;
     }
     update.finish();
-    if (!transaction.commit())
-        return storeFailure(store);
-    return success();
+    return transaction.commit();
 }
 
 QString textForEditing(const QString& stored)

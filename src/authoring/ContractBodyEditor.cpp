@@ -1,9 +1,9 @@
 #include "authoring/ContractBodyEditor.h"
 
 #include "generation/Placeholders.h"
+#include "shell/AppContext.h"
 #include "shell/TwipsLayout.h"
 #include "shell/WindowPlacement.h"
-#include "store/AppContext.h"
 #include "store/StoreFile.h"
 
 #include <QComboBox>
@@ -155,11 +155,17 @@ bool ContractBodyEditor::eventFilter(QObject* watched, QEvent* event)
 
 void ContractBodyEditor::fillContractTypes()
 {
-    const QStringList types = listContractTypes(m_context.storeDb());
-    m_cmbcontract->addItems(types);
-    m_cmbcontract->setEnabled(!types.isEmpty());
-    if (types.isEmpty()) {
+    const Result<QStringList> types = listContractTypes(m_context.storeDb());
+    if (types)
+        m_cmbcontract->addItems(*types);
+    m_cmbcontract->setEnabled(m_cmbcontract->count() > 0);
+    if (m_cmbcontract->count() == 0) {
         showPage();
+        if (!types) {
+            m_context.ui().message(
+                u"The contract types could not be read:\n%1"_s.arg(types.failure().message),
+                MessageButtons::Ok, MessageIcon::Exclamation);
+        }
         return;
     }
     m_cmbcontract->setCurrentIndex(0);

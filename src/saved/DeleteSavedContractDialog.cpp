@@ -2,9 +2,9 @@
 
 #include "saved/SavedContracts.h"
 #include "saved/SavedWindowParts.h"
+#include "shell/AppContext.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
-#include "store/AppContext.h"
 
 #include <QListWidget>
 #include <QMetaObject>
@@ -76,7 +76,7 @@ void DeleteSavedContractDialog::showEvent(QShowEvent* event)
 
 bool DeleteSavedContractDialog::fillSavedContracts()
 {
-    const std::optional<QStringList> names = savedContractNames(m_context.storeDb());
+    const Result<QStringList> names = savedContractNames(m_context.storeDb());
     if (!names || names->isEmpty()) {
         m_context.ui().message(names ? noSavedContractsText : listErrorText);
         return false;
@@ -107,7 +107,7 @@ void DeleteSavedContractDialog::deleteChosen()
     ui.message(deletedText);
 
     // The deleted name is no longer offered; the window stays open, empty when it was the last.
-    const std::optional<QStringList> names = savedContractNames(m_context.storeDb());
+    const Result<QStringList> names = savedContractNames(m_context.storeDb());
     m_savedContractList->clear();
     if (names)
         m_savedContractList->addItems(*names);

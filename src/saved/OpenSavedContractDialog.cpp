@@ -4,9 +4,10 @@
 #include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
 #include "saved/SavedWindowParts.h"
+#include "shell/AppContext.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
-#include "store/AppContext.h"
+#include "store/UserInfo.h"
 
 #include <QListWidget>
 #include <QMetaObject>
@@ -92,7 +93,7 @@ void OpenSavedContractDialog::showEvent(QShowEvent* event)
 void OpenSavedContractDialog::fillSavedContracts()
 {
     UiServices& ui = m_context.ui();
-    const std::optional<QStringList> names = savedContractNames(m_context.storeDb());
+    const Result<QStringList> names = savedContractNames(m_context.storeDb());
     if (!names || names->isEmpty()) {
         ui.message(names ? noSavedContractsText : loadErrorText);
         m_closeWhenShown = true;
@@ -116,8 +117,7 @@ void OpenSavedContractDialog::fillRecords()
 
 void OpenSavedContractDialog::listRecords(const QStringList& lines)
 {
-    const std::optional<UserInfoRow> row = m_context.storeDb().userInfo();
-    const QString identifier = row ? textOrEmpty(row->identifier) : QString();
+    const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
 
     // Entry i stands for line i of the file; every line is listed, empty ones too.
     m_recordList->clear();
@@ -160,7 +160,8 @@ void OpenSavedContractDialog::load()
     }
 
     const QString name = chosenContract.first()->text();
-    const std::optional<SavedContract> contract = loadSavedContract(store, name);
+    const std::optional<SavedContract> contract =
+        loadSavedContract(store, name).valueOr(std::nullopt);
     if (!contract) {
         ui.message(loadErrorText);
         reject();

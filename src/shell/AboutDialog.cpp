@@ -150,7 +150,7 @@ AboutDialog::AboutDialog(Store& store, QWidget* parent)
 
 void AboutDialog::showUserInfo()
 {
-    const std::optional<UserInfoRow> row = m_store.userInfo();
+    const std::optional<UserInfoRow> row = m_store.userInfo().valueOr(std::nullopt);
     if (!row)
         return;
     // A label shows a line feed as a new line (a carriage return alone would not break the line).

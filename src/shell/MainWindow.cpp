@@ -1,12 +1,12 @@
 #include "shell/MainWindow.h"
 
 #include "shell/AboutDialog.h"
+#include "shell/AppContext.h"
 #include "shell/HelpWindow.h"
 #include "shell/MenuText.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
-#include "store/AppContext.h"
 #include "store/StoreFile.h"
 
 #include <QAction>
@@ -176,8 +176,9 @@ void MainWindow::rebuildContractMenu()
 {
     AccessKeySet taken;
     int k = 0;
-    const QStringList types =
-        m_context.storeDb().isOpen() ? listContractTypes(m_context.storeDb()) : QStringList();
+    const QStringList types = m_context.storeDb().isOpen()
+                                  ? listContractTypes(m_context.storeDb()).valueOr({})
+                                  : QStringList();
     for (const QString& type : types) {
         ++k;
         QAction* item =

@@ -17,13 +17,14 @@ struct Failure {
 };
 
 // The outcome of a store or file operation: the value it made, or the Failure that stopped it.
+// A Result is true when the operation succeeded, whatever its value: a Result<bool> holding false
+// is true, so read *result for the answer.
 //
 //     Result<QStringList> names = savedContractNames(store);
 //     if (!names)
 //         return showError(names.failure().message);
 //     use(*names);
-template <typename T>
-class [[nodiscard]] Result {
+template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value) : m_outcome(std::in_place_index<0>, std::move(value)) {}
     Result(Failure failure) : m_outcome(std::in_place_index<1>, std::move(failure)) {}
@@ -52,8 +53,7 @@ private:
 };
 
 // The outcome of an operation that makes no value: success, or the Failure that stopped it.
-template <>
-class [[nodiscard]] Result<void> {
+template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Failure failure) : m_failure(std::move(failure)) {}

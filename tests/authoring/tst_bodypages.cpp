@@ -1,13 +1,10 @@
 #include "BodyFixture.h"
+#include "StoreFixture.h"
 #include "authoring/BodyPages.h"
 #include "store/Store.h"
-#include "store/StoreFile.h"
 
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +22,7 @@ Q_DECLARE_METATYPE(Move)
 
 // The body texts of a contract type, a page of four rows at a time: what is on show, and what a
 // save writes.
-class TestBodyPages : public QObject {
+class TestBodyPages : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -46,24 +43,16 @@ private slots:
 private:
     // Opens `type` and moves on to page `page`.
     void openAt(BodyPages& pages, const QString& type, int page);
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
 };
 
 void TestBodyPages::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
-    m_store = std::make_unique<Store>();
-    QVERIFY(m_store->open(path));
+    QVERIFY(setUpFixture());
 }
 
 void TestBodyPages::cleanup()
 {
-    m_store.reset();
-    m_dir.reset();
+    tearDownFixture();
 }
 
 void TestBodyPages::openAt(BodyPages& pages, const QString& type, int page)

@@ -1,18 +1,18 @@
 #include "BodyFixture.h"
 #include "ContractTypeFixture.h"
+#include "PageCapture.h"
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "WindowScript.h"
 #include "authoring/ContractBodyEditor.h"
 #include "generation/ContractWindow.h"
 #include "generation/MultipleRecordsWindow.h"
-#include "generation/PainterSurface.h"
 #include "generation/Placeholders.h"
+#include "shell/AppContext.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuText.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UserInfoDialog.h"
-#include "store/AppContext.h"
-#include "store/StoreFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -37,16 +36,6 @@ const QString alpha = u"Alpha"_s;
 const QString beta = u"Beta"_s;
 
 enum class Trigger { NextPage, OtherType, Closing, SaveButton };
-
-// Measures like the contract window's page and keeps the texts instead of drawing them.
-class PageCapture final : public PainterSurface {
-public:
-    using PainterSurface::PainterSurface;
-    QStringList texts;
-
-protected:
-    void drawText(double, double, const QString& text) override { texts << text; }
-};
 
 // Types `text` into `box` key by key, as the user would: line feeds with Return, tabs with Tab.
 void type(QWidget* box, const QString& text)
@@ -75,7 +64,7 @@ void retype(QPlainTextEdit* box, const QString& text)
 Q_DECLARE_METATYPE(Trigger)
 
 // The body text window, offscreen, answered by scripted message boxes.
-class TestContractBodyEditor : public QObject {
+class TestContractBodyEditor : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -104,29 +93,19 @@ private:
 
     Store& store() { return m_context->storeDb(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScriptedUiServices> m_ui;
-    std::unique_ptr<AppContext> m_context;
     ContractBodyEditor* m_editor = nullptr;
 };
 
 void TestContractBodyEditor::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
-    m_ui = std::make_unique<ScriptedUiServices>();
-    m_context = std::make_unique<AppContext>(*m_ui);
-    QVERIFY(store().open(path));
+    QVERIFY(setUpFixture());
     QVERIFY(store().addBlankUserInfo());
 }
 
 void TestContractBodyEditor::cleanup()
 {
     m_editor = nullptr;
-    m_context.reset();
-    m_ui.reset();
-    m_dir.reset();
+    tearDownFixture();
 }
 
 std::unique_ptr<ContractBodyEditor> TestContractBodyEditor::openEditor()
@@ -490,7 +469,7 @@ void TestContractBodyEditor::helpIsTheUserInfoHelp()
 void TestContractBodyEditor::openingTextStartsTheContract()
 {
     QVERIFY(createContractTypeWithQuestions(store(), u"Notice"_s, u"Notice for <<F2>>."_s, {}));
-    QVERIFY(writeExportFile(store(), m_dir->filePath(u"export.mrg"_s), {u"Roe,Rick"_s}));
+    QVERIFY(writeExportFile(store(), m_fixture->filePath(u"export.mrg"_s), {u"Roe,Rick"_s}));
     m_context->setExportConfigured(true);
 
     MainWindow mainWindow(*m_context);
@@ -525,9 +504,7 @@ void TestContractBodyEditor::openingTextStartsTheContract()
         WindowScript script;
         script.whenShown(u"conform"_s, [&](QWidget* shown) {
             auto* window = static_cast<ContractWindow*>(shown);
-            PageCapture capture(OutputSurface::Kind::Window, window->pageSizeInTwips());
-            window->drawPage(capture);
-            texts = capture.texts;
+            texts = shownPageTexts(*window);
             window->findChild<QPushButton*>(u"cmdClose"_s)->click();
         });
         QAction* notice = nullptr;

@@ -1,13 +1,14 @@
+#include "PageCapture.h"
 #include "SavedFixture.h"
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
-#include "generation/PainterSurface.h"
 #include "saved/DeleteSavedContractDialog.h"
 #include "saved/OpenSavedContractDialog.h"
 #include "saved/SavedContracts.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -31,16 +31,6 @@ const QString loadError = u"There was an error loading the contract.  Please try
 const QString enrolment = u"Enrolment"_s;
 const QString smith = u"Smith family"_s;
 const QString jones = u"Jones"_s;
-
-// Measures like the contract window's page and keeps the texts instead of drawing them.
-class PageCapture final : public PainterSurface {
-public:
-    using PainterSurface::PainterSurface;
-    QStringList texts;
-
-protected:
-    void drawText(double, double, const QString& text) override { texts << text; }
-};
 
 ContractWindow* shownContractWindow()
 {
@@ -58,7 +48,7 @@ const QStringList threeLines{u"\"Smith\",\"Jane\",12"_s, u"\"Doe\",\"John\",7"_s
 } // namespace
 
 // The windows that open and delete saved contracts, driven offscreen.
-class TestSavedWindows : public QObject {
+class TestSavedWindows : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -98,22 +88,13 @@ private:
 
     Store& store() { return m_context->storeDb(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_path;
-    std::unique_ptr<ScriptedUiServices> m_ui;
-    std::unique_ptr<AppContext> m_context;
     QList<SavedContractOpening> m_openings;
     bool m_openerSucceeds = true;
 };
 
 void TestSavedWindows::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_path = m_dir->filePath(u"store.dkt"_s);
-    QVERIFY(!tryCreateDatabase(m_path));
-    m_ui = std::make_unique<ScriptedUiServices>();
-    m_context = std::make_unique<AppContext>(*m_ui);
-    QVERIFY(store().open(m_path));
+    QVERIFY(setUpFixture());
     QVERIFY(addContractType(store(), enrolment, 3));
     QVERIFY(writeSavedContract(store(), {smith, enrolment, {2, 1, 3}}));
     QVERIFY(writeSavedContract(store(), {jones, enrolment, {1, 1, 1}}));
@@ -128,9 +109,7 @@ void TestSavedWindows::cleanup()
         if (window->objectName() == u"conform"_s)
             delete window;
     }
-    m_context.reset();
-    m_ui.reset();
-    m_dir.reset();
+    tearDownFixture();
 }
 
 void TestSavedWindows::setExportFile(const std::optional<QStringList>& lines,
@@ -138,7 +117,7 @@ void TestSavedWindows::setExportFile(const std::optional<QStringList>& lines,
 {
     UserInfoRow row{u"Acorns"_s, u" "_s, u" "_s, u" "_s, std::nullopt, identifier};
     if (lines) {
-        const QString path = m_dir->filePath(u"families.mrg"_s);
+        const QString path = m_fixture->filePath(u"families.mrg"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         for (const QString& line : *lines)
@@ -241,9 +220,9 @@ void TestSavedWindows::loadingTwoOfThreeRecords()
     // The contract window's state made from it: two records, the saved answers, no owner.
     GenerationState state;
     QVERIFY(fillGenerationState(state, opening));
-    QCOMPARE(state.dbase, enrolment);
+    QCOMPARE(state.contractType, enrolment);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
-    QCOMPARE(state.lcount, 3);
+    QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
     QVERIFY(state.openRecordFile());
     state.restartRecordFields();
@@ -301,7 +280,7 @@ void TestSavedWindows::exportFileProblemsCloseTheWindow()
     QFETCH(ExportFileProblem, problem);
 
     if (named) {
-        UserInfoRow row{u"A"_s, u" "_s, u" "_s, u" "_s, m_dir->filePath(u"gone.mrg"_s), u" "_s};
+        UserInfoRow row{u"A"_s, u" "_s, u" "_s, u" "_s, m_fixture->filePath(u"gone.mrg"_s), u" "_s};
         QVERIFY(store().writeUserInfo(row));
     } else {
         setExportFile(std::nullopt);
@@ -428,22 +407,21 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     QVERIFY(contract);
     QVERIFY(!contract->parent());
     GenerationState& state = contract->state();
-    QCOMPARE(state.dbase, enrolment);
+    QCOMPARE(state.contractType, enrolment);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
-    QCOMPARE(state.lcount, 3);
+    QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
-    const QString recordFile = state.tempFilename;
+    const QString recordFile = state.recordFilePath;
     QVERIFY(QFile::exists(recordFile));
 
     // Two contracts, one per chosen record, each with the saved answers' texts and its client.
-    QTRY_VERIFY(state.pageStartNumber(0, 4).has_value());
+    QTRY_VERIFY(state.pageStart(0).has_value());
     QStringList texts;
-    QList<qsizetype> records;
+    QList<int> records;
     while (true) {
-        records << state.pageStartNumber(state.shownPage, 4).value_or(-1);
-        PageCapture capture(OutputSurface::Kind::Window, contract->pageSizeInTwips());
-        contract->drawPage(capture);
-        texts << capture.texts;
+        const std::optional<PageStart> entry = state.pageStart(state.shownPage);
+        records << (entry ? entry->record : -1);
+        texts << shownPageTexts(*contract);
         const int shown = state.shownPage;
         contract->nextPage();
         if (state.shownPage == shown)
@@ -462,7 +440,7 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     // Save keeps the answers under another name; the window stays as it was.
     m_ui->inputAnswers << u"Smith again"_s;
     control<QPushButton>(contract, u"cmdsave"_s)->click();
-    QCOMPARE(loadSavedContract(store(), u"Smith again"_s),
+    QCOMPARE(loadSavedContract(store(), u"Smith again"_s).valueOr(std::nullopt),
              (SavedContract{u"Smith again"_s, enrolment, {2, 1, 3}}));
     QVERIFY(contract->isVisible());
 
@@ -485,14 +463,13 @@ void TestSavedWindows::answersMissingForNewQuestionsLayOutBodyTexts()
 
     QPointer<ContractWindow> contract = shownContractWindow();
     QVERIFY(contract);
-    QTRY_VERIFY(contract->state().pageStartNumber(0, 4).has_value());
-    PageCapture capture(OutputSurface::Kind::Window, contract->pageSizeInTwips());
-    contract->drawPage(capture);
-    QVERIFY(capture.texts.contains(u"Q1 answer 2."_s));
+    QTRY_VERIFY(contract->state().pageStart(0).has_value());
+    const QStringList texts = shownPageTexts(*contract);
+    QVERIFY(texts.contains(u"Q1 answer 2."_s));
     for (const QString& body :
          {u"After question 1."_s, u"After question 2."_s, u"After question 3."_s})
-        QVERIFY2(capture.texts.contains(body), qPrintable(body));
-    for (const QString& text : capture.texts)
+        QVERIFY2(texts.contains(body), qPrintable(body));
+    for (const QString& text : texts)
         QVERIFY2(!text.startsWith(u"Q2"_s) && !text.startsWith(u"Q3"_s), qPrintable(text));
 }
 
@@ -573,7 +550,7 @@ void TestSavedWindows::failedDeletionKeepsTheContract()
     DeleteSavedContractDialog window(*m_context);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(store().open(m_path, Store::Access::ReadOnly));
+    QVERIFY(store().open(m_fixture->storePath(), Store::Access::ReadOnly));
     click(control<QListWidget>(&window, u"lstsave"_s), 0);
     m_ui->messageAnswers << MessageResult::Yes;
     control<QPushButton>(&window, u"cmdDelete"_s)->click();

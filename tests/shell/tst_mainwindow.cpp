@@ -1,10 +1,10 @@
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "shell/AboutDialog.h"
+#include "shell/AppContext.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Twips.h"
-#include "store/AppContext.h"
-#include "store/StoreFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -48,7 +47,7 @@ protected:
 
 // The main window: its menus, the contract-type items, the guard, the exit question, About and
 // help.
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -86,28 +85,17 @@ private:
     static QAction* item(MainWindow& window, const QString& name);
     // Runs `inspect` on the modal window once it is up.
     static void whenModalShown(std::function<void(QWidget*)> inspect);
-
-    QTemporaryDir* m_dir = nullptr;
-    ScriptedUiServices* m_ui = nullptr;
-    AppContext* m_context = nullptr;
 };
 
 void TestMainWindow::init()
 {
-    m_dir = new QTemporaryDir;
-    m_ui = new ScriptedUiServices;
-    m_context = new AppContext(*m_ui);
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
-    QVERIFY(m_context->storeDb().open(path));
+    QVERIFY(setUpFixture());
     QVERIFY(m_context->storeDb().addBlankUserInfo());
 }
 
 void TestMainWindow::cleanup()
 {
-    delete m_context;
-    delete m_ui;
-    delete m_dir;
+    tearDownFixture();
 }
 
 std::unique_ptr<MainWindow> TestMainWindow::makeWindow()
@@ -120,9 +108,10 @@ std::unique_ptr<MainWindow> TestMainWindow::makeWindow()
 
 void TestMainWindow::createTypes(const QStringList& names)
 {
-    for (const QString& name : names)
-        QVERIFY2(m_context->storeDb().createContractType(name),
-                 qPrintable(m_context->storeDb().lastError()));
+    for (const QString& name : names) {
+        const Result<void> created = m_context->storeDb().createContractType(name);
+        QVERIFY2(created, failureText(created).constData());
+    }
 }
 
 void TestMainWindow::dropType(const QString& name)
