@@ -81,7 +81,7 @@ ContractBodyEditor::ContractBodyEditor(AppContext& context, QWidget* parent)
 {
     setObjectName(u"modifyContracts"_s);
     setWindowTitle(u"Modify contracts"_s);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(fixedDialogFlags);
     buildControls();
     TwipsLayout(*this).fixWindowSize(windowWidth, windowHeight);
     centreOnScreen(*this);
