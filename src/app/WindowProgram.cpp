@@ -1,5 +1,6 @@
 #include "CommandParsing.h"
 #include "Commands.h"
+#include "authoring/ContractBodyEditor.h"
 #include "generation/ContractWindow.h"
 #include "generation/MultipleRecordsWindow.h"
 #include "saved/DeleteSavedContractDialog.h"
@@ -41,6 +42,7 @@ void connectMainWindow(MainWindow& mainWindow, AppContext& context)
         [&] { OpenSavedContractDialog::showModal(context, &mainWindow); });
     mainWindow.setDeleteSavedContractDialog(
         [&] { DeleteSavedContractDialog::showModal(context, &mainWindow); });
+    mainWindow.setBodyEditor([&] { ContractBodyEditor::showModal(context, &mainWindow); });
 }
 
 } // namespace
