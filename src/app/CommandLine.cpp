@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ConsoleUiServices.h"
+#include "authoring/QuestionEditorWindow.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
@@ -478,6 +479,7 @@ int windowProgram(QApplication& app, const QStringList& arguments)
             }),
             &mainWindow);
     });
+    mainWindow.setQuestionEditor([&] { QuestionEditorWindow::showModal(context, &mainWindow); });
     mainWindow.setOpenSavedContractDialog(
         [&] { OpenSavedContractDialog::showModal(context, &mainWindow); });
     mainWindow.setDeleteSavedContractDialog(
