@@ -369,6 +369,8 @@ QuestionEditor::SaveOutcome QuestionEditor::save()
         return SaveOutcome::Saved;
     }
 
+    if (m_selected < 0)
+        return SaveOutcome::Refused;
     const Result<ChangeOutcome> updated =
         updateQuestion(m_store, contractType(), m_questions.at(m_selected), m_record);
     if (!updated) {

@@ -164,9 +164,14 @@ void QuestionEditorWindow::buildControls()
     connect(m_lstquest, &QListWidget::currentRowChanged, this, [this](int row) {
         if (m_showing)
             return;
-        // A selection the user cleared comes back: a question stays selected while there is one.
         m_editor.selectQuestion(row);
         showEditorState();
+    });
+    connect(m_lstquest, &QListWidget::itemSelectionChanged, this, [this] {
+        // A selection the user cleared (Ctrl+click) comes back: the question in the boxes stays
+        // the selected one.
+        if (!m_showing && m_lstquest->selectedItems().isEmpty())
+            showEditorState();
     });
     connect(m_text1, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_editor.setQuestionText(text);

@@ -211,6 +211,11 @@ void TestQuestionWindows::statesOfTheWindow()
                       list->visualItemRect(list->item(1)).center());
     QCOMPARE(question->text(), u"Meals"_s);
     QCOMPARE(windowShows(window.get()), browsing);
+    // Ctrl+click does not leave the question in the boxes unselected.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(1)).center());
+    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(list->currentRow(), 1);
 
     // Changed by typing; Cancel brings back the stored question.
     question->setFocus();
