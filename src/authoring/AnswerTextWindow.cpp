@@ -1,6 +1,7 @@
 #include "authoring/AnswerTextWindow.h"
 
 #include "authoring/AnswerTextLayout.h"
+#include "shell/TwipsLayout.h"
 #include "shell/WindowPlacement.h"
 
 #include <QPlainTextEdit>
@@ -55,11 +56,11 @@ AnswerTextWindow::AnswerTextWindow(int answer, const QString& text, QWidget* par
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    const qreal dpi = logicalDpiX();
-    setMinimumSize(twipsToPixels(answerTextLeastWidth - answerTextFrameWidth, dpi),
-                   twipsToPixels(answerTextLeastHeight - answerTextFrameHeight, dpi));
-    resizeInTwips(*this, answerTextDesignWidth - answerTextFrameWidth,
-                  answerTextDesignHeight - answerTextFrameHeight);
+    const TwipsLayout twips(*this);
+    setMinimumSize(twips.size(answerTextLeastWidth - answerTextFrameWidth,
+                              answerTextLeastHeight - answerTextFrameHeight));
+    twips.resizeWindow(answerTextDesignWidth - answerTextFrameWidth,
+                       answerTextDesignHeight - answerTextFrameHeight);
     placeControls();
     centreOnScreen(*this);
     m_text->setFocus();
@@ -84,16 +85,15 @@ void AnswerTextWindow::resizeEvent(QResizeEvent* event)
 
 void AnswerTextWindow::placeControls()
 {
-    const qreal dpi = logicalDpiX();
-    const AnswerTextLayout layout =
-        answerTextLayout(pixelsToTwips(width(), dpi) + answerTextFrameWidth,
-                         pixelsToTwips(height(), dpi) + answerTextFrameHeight);
-    const auto px = [dpi](int twips) { return twipsToPixels(twips, dpi); };
-    m_text->setGeometry(0, 0, px(layout.textWidth), px(layout.textHeight));
-    m_ok->setGeometry(px(layout.okLeft), px(layout.buttonsTop), px(answerTextButtonWidth),
-                      px(answerTextButtonHeight));
-    m_cancel->setGeometry(px(layout.cancelLeft), px(layout.buttonsTop), px(answerTextButtonWidth),
-                          px(answerTextButtonHeight));
+    const TwipsLayout twips(*this);
+    const QSize client = twips.windowSizeInTwips();
+    const AnswerTextLayout layout = answerTextLayout(client.width() + answerTextFrameWidth,
+                                                     client.height() + answerTextFrameHeight);
+    twips.place(m_text, {0, 0, layout.textWidth, layout.textHeight});
+    twips.place(m_ok,
+                {layout.okLeft, layout.buttonsTop, answerTextButtonWidth, answerTextButtonHeight});
+    twips.place(m_cancel, {layout.cancelLeft, layout.buttonsTop, answerTextButtonWidth,
+                           answerTextButtonHeight});
 }
 
 std::optional<QString> editAnswerText(QWidget* parent, int answer, const QString& text)

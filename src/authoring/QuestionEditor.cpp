@@ -36,6 +36,11 @@ QString unreadableText(const QString& type, const Failure& failure)
                                                                                    failure.message);
 }
 
+QString typesUnreadableText(const Failure& failure)
+{
+    return u"The contract types could not be read.\n\n"_s + failure.message;
+}
+
 QString saveFailedText(const Failure& failure)
 {
     return u"The question could not be saved; nothing was changed.\n\n"_s + failure.message;
@@ -98,7 +103,11 @@ QuestionEditor::QuestionEditor(Store& store, UiServices& ui) : m_store(store), m
 
 void QuestionEditor::open()
 {
-    m_contractTypes = listContractTypes(m_store);
+    const Result<QStringList> types = listContractTypes(m_store);
+    if (!types)
+        m_ui.message(typesUnreadableText(types.failure()), MessageButtons::Ok,
+                     MessageIcon::Exclamation);
+    m_contractTypes = types.valueOr(QStringList());
     m_lastLoaded = 0;
     if (m_contractTypes.isEmpty()) {
         m_typeIndex = -1;

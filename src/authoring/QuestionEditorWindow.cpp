@@ -1,10 +1,10 @@
 #include "authoring/QuestionEditorWindow.h"
 
 #include "authoring/AnswerTextWindow.h"
-#include "shell/Twips.h"
+#include "shell/AppContext.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
-#include "store/AppContext.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,70 +18,48 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A control's place in the window's client area, in twips.
-struct Place {
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
+// Places in the window's client area, in twips.
 constexpr int clientWidth = 6600;
 constexpr int clientHeight = 5880;
 
-constexpr Place label1Place{120, 60, 6360, 255};
-constexpr Place label12Place{120, 315, 6360, 255};
-constexpr Place label2Place{120, 660, 1500, 255};
-constexpr Place typePlace{1680, 615, 4800, 315};
-constexpr Place label3Place{120, 1020, 3000, 255};
-constexpr Place listPlace{120, 1275, 6360, 1260};
-constexpr Place label11Place{120, 2670, 900, 255};
-constexpr Place questionPlace{1080, 2625, 5400, 315};
+constexpr TwipsRect label1Rect{120, 60, 6360, 255};
+constexpr TwipsRect label12Rect{120, 315, 6360, 255};
+constexpr TwipsRect label2Rect{120, 660, 1500, 255};
+constexpr TwipsRect typeRect{1680, 615, 4800, 315};
+constexpr TwipsRect label3Rect{120, 1020, 3000, 255};
+constexpr TwipsRect listRect{120, 1275, 6360, 1260};
+constexpr TwipsRect label11Rect{120, 2670, 900, 255};
+constexpr TwipsRect questionRect{1080, 2625, 5400, 315};
 constexpr int firstAnswerTop = 3030;
 constexpr int answerStep = 345;
 constexpr int buttonsTop = 5475;
 constexpr int buttonWidth = 1500;
 constexpr int buttonStep = 1620;
 
-Place answerLabelPlace(int row)
+TwipsRect answerLabelRect(int row)
 {
     return {720, firstAnswerTop + row * answerStep + 30, 300, 255};
 }
 
-Place captionPlace(int row)
+TwipsRect captionRect(int row)
 {
     return {1080, firstAnswerTop + row * answerStep, 4920, 300};
 }
 
-Place answerButtonPlace(int row)
+TwipsRect answerButtonRect(int row)
 {
     return {6060, firstAnswerTop + row * answerStep, 420, 300};
 }
 
-Place bottomButtonPlace(int column)
+TwipsRect bottomButtonRect(int column)
 {
     return {120 + column * buttonStep, buttonsTop, buttonWidth, 375};
 }
 
-template <typename Control>
-Control* place(Control* control, const QString& name, const Place& where)
+QPushButton* button(const TwipsLayout& twips, const QString& name, const QString& caption,
+                    const TwipsRect& rect)
 {
-    control->setObjectName(name);
-    const qreal dpi = control->logicalDpiX();
-    control->setGeometry(twipsToPixels(where.left, dpi), twipsToPixels(where.top, dpi),
-                         twipsToPixels(where.width, dpi), twipsToPixels(where.height, dpi));
-    return control;
-}
-
-QLabel* label(QWidget* window, const QString& name, const QString& caption, const Place& where)
-{
-    return place(new QLabel(caption, window), name, where);
-}
-
-QPushButton* button(QWidget* window, const QString& name, const QString& caption,
-                    const Place& where)
-{
-    auto* push = place(new QPushButton(caption, window), name, where);
+    auto* push = twips.add<QPushButton>(name, rect, caption);
     push->setAutoDefault(false);
     return push;
 }
@@ -112,8 +90,7 @@ QuestionEditorWindow::QuestionEditorWindow(Store& store, UiServices& ui, QWidget
     setWindowTitle(u"Modify questions"_s);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     buildControls();
-    const qreal dpi = logicalDpiX();
-    setFixedSize(twipsToPixels(clientWidth, dpi), twipsToPixels(clientHeight, dpi));
+    TwipsLayout(*this).fixWindowSize(clientWidth, clientHeight);
     centreOnScreen(*this);
 
     m_editor.open();
@@ -129,31 +106,33 @@ void QuestionEditorWindow::showModal(AppContext& context, QWidget* parent)
 void QuestionEditorWindow::buildControls()
 {
     // Created in tab order, top to bottom.
-    label(this, u"Label1"_s, u"Modify the questions as you want them to appear"_s, label1Place);
-    label(this, u"Label12"_s, u"Click !-boxes to modify the contract text for each answer"_s,
-          label12Place);
-    label(this, u"Label2"_s, u"Type of contract"_s, label2Place);
-    m_cmbcontract = place(new QComboBox(this), u"cmbcontract"_s, typePlace);
-    label(this, u"Label3"_s, u"Contract Questions"_s, label3Place);
-    m_lstquest = place(new QListWidget(this), u"lstquest"_s, listPlace);
+    const TwipsLayout twips(*this);
+    twips.add<QLabel>(u"Label1"_s, label1Rect,
+                      u"Modify the questions as you want them to appear"_s);
+    twips.add<QLabel>(u"Label12"_s, label12Rect,
+                      u"Click !-boxes to modify the contract text for each answer"_s);
+    twips.add<QLabel>(u"Label2"_s, label2Rect, u"Type of contract"_s);
+    m_cmbcontract = twips.add<QComboBox>(u"cmbcontract"_s, typeRect);
+    twips.add<QLabel>(u"Label3"_s, label3Rect, u"Contract Questions"_s);
+    m_lstquest = twips.add<QListWidget>(u"lstquest"_s, listRect);
     m_lstquest->setSelectionMode(QAbstractItemView::SingleSelection);
-    label(this, u"Label11"_s, u"Question"_s, label11Place);
-    m_text1 = place(new QLineEdit(this), u"Text1"_s, questionPlace);
+    twips.add<QLabel>(u"Label11"_s, label11Rect, u"Question"_s);
+    m_text1 = twips.add<QLineEdit>(u"Text1"_s, questionRect);
     for (int row = 0; row < maxAnswers; ++row) {
         const int answer = row + 1;
-        QLabel* number = label(this, u"Label%1"_s.arg(answer + 3), QString::number(answer),
-                               answerLabelPlace(row));
+        auto* number = twips.add<QLabel>(u"Label%1"_s.arg(answer + 3), answerLabelRect(row),
+                                         QString::number(answer));
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_txt[std::size_t(row)] =
-            place(new QLineEdit(this), u"txt%1"_s.arg(answer), captionPlace(row));
-        m_txt[std::size_t(row)]->installEventFilter(this);
+        QLineEdit* caption = twips.add<QLineEdit>(u"txt%1"_s.arg(answer), captionRect(row));
+        caption->installEventFilter(this);
+        m_txt[std::size_t(row)] = caption;
         m_cmd[std::size_t(row)] =
-            button(this, u"cmd%1"_s.arg(answer), u"!"_s, answerButtonPlace(row));
+            button(twips, u"cmd%1"_s.arg(answer), u"!"_s, answerButtonRect(row));
     }
-    m_cmdAdd = button(this, u"cmdAdd"_s, u"Add Question"_s, bottomButtonPlace(0));
-    m_cmdSave = button(this, u"cmdSave"_s, u"SAVE"_s, bottomButtonPlace(1));
-    m_cmdDelete = button(this, u"cmdDelete"_s, u"Delete Question"_s, bottomButtonPlace(2));
-    m_cmdExit = button(this, u"cmdExit"_s, u"EXIT"_s, bottomButtonPlace(3));
+    m_cmdAdd = button(twips, u"cmdAdd"_s, u"Add Question"_s, bottomButtonRect(0));
+    m_cmdSave = button(twips, u"cmdSave"_s, u"SAVE"_s, bottomButtonRect(1));
+    m_cmdDelete = button(twips, u"cmdDelete"_s, u"Delete Question"_s, bottomButtonRect(2));
+    m_cmdExit = button(twips, u"cmdExit"_s, u"EXIT"_s, bottomButtonRect(3));
     // Enter in a box saves while there is something to save.
     m_cmdSave->setDefault(true);
 

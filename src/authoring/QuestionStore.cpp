@@ -72,21 +72,6 @@ Result<bool> rowCarries(Store& store, const QString& table, const QuestionEntry&
     return textOf(query.value(0)) == entry.text;
 }
 
-// A transaction for one change; the failure names why it could not begin.
-Result<void> begin(StoreTransaction& transaction, const Store& store)
-{
-    if (transaction.isActive())
-        return success();
-    return Failure{store.lastError(), store.path()};
-}
-
-Result<void> commit(StoreTransaction& transaction, const Store& store)
-{
-    if (transaction.commit())
-        return success();
-    return Failure{store.lastError(), store.path()};
-}
-
 } // namespace
 
 qsizetype storedLength(const QString& text)
@@ -158,8 +143,8 @@ Result<InsertOutcome> insertQuestion(Store& store, const QString& type, int ford
         return Failure{u"A question cannot stand before the opening row."_s, store.path()};
     const QString table = quoteIdentifier(type);
     StoreTransaction transaction(store);
-    if (Result<void> begun = begin(transaction, store); !begun)
-        return begun.failure();
+    if (!transaction.begun())
+        return transaction.begun().failure();
 
     // Compared here rather than in SQL, so the comparison is exact whatever the engine's collation.
     QSqlQuery query(store.database());
@@ -201,7 +186,7 @@ Result<InsertOutcome> insertQuestion(Store& store, const QString& type, int ford
         !done)
         return done.failure();
 
-    if (Result<void> committed = commit(transaction, store); !committed)
+    if (Result<void> committed = transaction.commit(); !committed)
         return committed.failure();
     return InsertOutcome::Inserted;
 }
@@ -211,8 +196,8 @@ Result<ChangeOutcome> updateQuestion(Store& store, const QString& type, const Qu
 {
     const QString table = quoteIdentifier(type);
     StoreTransaction transaction(store);
-    if (Result<void> begun = begin(transaction, store); !begun)
-        return begun.failure();
+    if (!transaction.begun())
+        return transaction.begun().failure();
 
     const Result<bool> found = rowCarries(store, table, entry);
     if (!found)
@@ -232,7 +217,7 @@ Result<ChangeOutcome> updateQuestion(Store& store, const QString& type, const Qu
         !done)
         return done.failure();
 
-    if (Result<void> committed = commit(transaction, store); !committed)
+    if (Result<void> committed = transaction.commit(); !committed)
         return committed.failure();
     return ChangeOutcome::Done;
 }
@@ -241,8 +226,8 @@ Result<ChangeOutcome> deleteQuestion(Store& store, const QString& type, const Qu
 {
     const QString table = quoteIdentifier(type);
     StoreTransaction transaction(store);
-    if (Result<void> begun = begin(transaction, store); !begun)
-        return begun.failure();
+    if (!transaction.begun())
+        return transaction.begun().failure();
 
     const Result<bool> found = rowCarries(store, table, entry);
     if (!found)
@@ -314,7 +299,7 @@ Result<ChangeOutcome> deleteQuestion(Store& store, const QString& type, const Qu
             return done.failure();
     }
 
-    if (Result<void> committed = commit(transaction, store); !committed)
+    if (Result<void> committed = transaction.commit(); !committed)
         return committed.failure();
     return ChangeOutcome::Done;
 }

@@ -106,19 +106,17 @@ private:
     QStringList storedQuestions(const QString& type);
 
     std::unique_ptr<QuestionFixture> m_fixture;
-    std::unique_ptr<ScriptedUiServices> m_ui;
 };
 
 void TestQuestionEditor::init()
 {
     m_fixture = std::make_unique<QuestionFixture>();
-    QVERIFY(fixture().create());
-    m_ui = std::make_unique<ScriptedUiServices>();
+    QVERIFY(fixture().isReady());
 }
 
 std::unique_ptr<QuestionEditor> TestQuestionEditor::openEditor()
 {
-    auto editor = std::make_unique<QuestionEditor>(fixture().store(), *m_ui);
+    auto editor = std::make_unique<QuestionEditor>(fixture().store(), fixture().ui());
     editor->open();
     return editor;
 }
@@ -173,7 +171,7 @@ void TestQuestionEditor::opening()
     auto editor = openEditor();
     QCOMPARE(shown(*editor), state);
     QCOMPARE(editor->record().question, question);
-    QCOMPARE(m_ui->messageTexts(), messages);
+    QCOMPARE(fixture().ui().messageTexts(), messages);
     QCOMPARE(editor->contractTypeIndex(), types.isEmpty() ? -1 : 0);
     if (!question.isEmpty()) {
         QCOMPARE(editor->selectedQuestion(), 0);
@@ -210,7 +208,7 @@ void TestQuestionEditor::editingAQuestion()
     QCOMPARE(row.fansw[3], NullableText(u"Two"_s));
     QCOMPARE(row.ftext[3], NullableText(u"Two meals.\r\nPaid monthly."_s));
     QCOMPARE(row.fend, NullableText(u"After Meals."_s));
-    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(fixture().ui().messages.isEmpty());
 }
 
 void TestQuestionEditor::unchangedAnswerTextChangesNothing()
@@ -237,7 +235,7 @@ void TestQuestionEditor::captionOfSpacesOnly()
     QCOMPARE(editor->record().captions[1], u"Two"_s);
 
     QCOMPARE(editor->save(), SaveOutcome::Refused);
-    QCOMPARE(m_ui->messageTexts(), QStringList{noAnswer});
+    QCOMPARE(fixture().ui().messageTexts(), QStringList{noAnswer});
     QCOMPARE(shown(*editor), changed);
 }
 
@@ -284,7 +282,7 @@ void TestQuestionEditor::saveChecks()
     QVERIFY(fixture().addType(fees, {u"Days"_s}));
     const QList<ContractTypeRow> before = fixture().fullRows(fees);
     auto editor = openEditor();
-    m_ui->messageAnswers.enqueue(MessageResult::Yes);
+    fixture().ui().messageAnswers.enqueue(MessageResult::Yes);
     editor->addQuestion();
     editor->setQuestionText(question);
     editor->setCaption(1, firstCaption);
@@ -292,8 +290,8 @@ void TestQuestionEditor::saveChecks()
         editor->setCaption(longCaption, QString(151, u'x'));
 
     QCOMPARE(editor->save(), SaveOutcome::Refused);
-    QCOMPARE(m_ui->messages.size(), 2);
-    const ScriptedUiServices::Message& shownMessage = m_ui->messages.at(1);
+    QCOMPARE(fixture().ui().messages.size(), 2);
+    const ScriptedUiServices::Message& shownMessage = fixture().ui().messages.at(1);
     QCOMPARE(shownMessage.text, message);
     QCOMPARE(shownMessage.buttons, MessageButtons::Ok);
     QCOMPARE(shownMessage.icon, MessageIcon::None);
@@ -319,8 +317,9 @@ void TestQuestionEditor::overlongCaptionFromAnOldStore()
 
     editor->setQuestionText(u"Days of the week"_s);
     QCOMPARE(editor->save(), SaveOutcome::Refused);
-    QCOMPARE(m_ui->messages.size(), 1);
-    QVERIFY(m_ui->messages.at(0).text.startsWith(u"Answer 2 has a caption of 160 characters"_s));
+    QCOMPARE(fixture().ui().messages.size(), 1);
+    QVERIFY(fixture().ui().messages.at(0).text.startsWith(
+        u"Answer 2 has a caption of 160 characters"_s));
     QCOMPARE(fixture().fullRows(fees).at(1).fquests, NullableText(u"Days"_s));
 
     // Shortened to the column's width, it is saved.
@@ -355,13 +354,13 @@ void TestQuestionEditor::addingAskWhere()
     auto editor = openEditor();
     editor->selectQuestion(selected);
 
-    m_ui->messageAnswers.enqueue(answer);
+    fixture().ui().messageAnswers.enqueue(answer);
     editor->addQuestion();
-    QCOMPARE(m_ui->messages.size(), 1);
-    QCOMPARE(m_ui->messages.at(0).text, addWhere);
-    QCOMPARE(m_ui->messages.at(0).buttons, MessageButtons::YesNo);
-    QCOMPARE(m_ui->messages.at(0).icon, MessageIcon::None);
-    QCOMPARE(m_ui->messages.at(0).title, applicationTitle);
+    QCOMPARE(fixture().ui().messages.size(), 1);
+    QCOMPARE(fixture().ui().messages.at(0).text, addWhere);
+    QCOMPARE(fixture().ui().messages.at(0).buttons, MessageButtons::YesNo);
+    QCOMPARE(fixture().ui().messages.at(0).icon, MessageIcon::None);
+    QCOMPARE(fixture().ui().messages.at(0).title, applicationTitle);
     // A question was on show, so SAVE is enabled at once; nothing is selected.
     QCOMPARE(shown(*editor), adding);
     QCOMPARE(editor->selectedQuestion(), -1);
@@ -387,7 +386,7 @@ void TestQuestionEditor::addingToAnEmptyType()
     QCOMPARE(shown(*editor), emptyType);
     editor->addQuestion();
     // Nothing selected: no question about where, and SAVE waits for the first edit.
-    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(fixture().ui().messages.isEmpty());
     QCOMPARE(shown(*editor), addingUntouched);
     editor->setQuestionText(u"Only"_s);
     QCOMPARE(shown(*editor), adding);
@@ -403,12 +402,12 @@ void TestQuestionEditor::duplicateIsRefused()
 {
     QVERIFY(fixture().addType(fees, {u"Days"_s}));
     auto editor = openEditor();
-    m_ui->messageAnswers.enqueue(MessageResult::No);
+    fixture().ui().messageAnswers.enqueue(MessageResult::No);
     editor->addQuestion();
     editor->setQuestionText(u"Days"_s);
     editor->setCaption(1, u"Yes"_s);
     QCOMPARE(editor->save(), SaveOutcome::Refused);
-    QCOMPARE(m_ui->messageTexts(), (QStringList{addWhere, duplicate}));
+    QCOMPARE(fixture().ui().messageTexts(), (QStringList{addWhere, duplicate}));
     QCOMPARE(shown(*editor), adding);
     // The user may change the text and save again.
     editor->setQuestionText(u"days"_s);
@@ -431,7 +430,7 @@ void TestQuestionEditor::cancelDropsTheEdit()
     auto editor = openEditor();
     editor->selectQuestion(1);
     if (adding) {
-        m_ui->messageAnswers.enqueue(MessageResult::Yes);
+        fixture().ui().messageAnswers.enqueue(MessageResult::Yes);
         editor->addQuestion();
     }
     editor->setQuestionText(u"Something else"_s);
@@ -476,13 +475,13 @@ void TestQuestionEditor::deleting()
     auto editor = openEditor();
     editor->selectQuestion(selected);
 
-    m_ui->messageAnswers.enqueue(MessageResult::Yes);
+    fixture().ui().messageAnswers.enqueue(MessageResult::Yes);
     editor->deleteQuestion();
-    QCOMPARE(m_ui->messages.size(), 1);
-    QCOMPARE(m_ui->messages.at(0).text, deleteQuestionText);
-    QCOMPARE(m_ui->messages.at(0).title, u"Delete Warning!"_s);
-    QCOMPARE(m_ui->messages.at(0).buttons, MessageButtons::YesNo);
-    QCOMPARE(m_ui->messages.at(0).icon, MessageIcon::Question);
+    QCOMPARE(fixture().ui().messages.size(), 1);
+    QCOMPARE(fixture().ui().messages.at(0).text, deleteQuestionText);
+    QCOMPARE(fixture().ui().messages.at(0).title, u"Delete Warning!"_s);
+    QCOMPARE(fixture().ui().messages.at(0).buttons, MessageButtons::YesNo);
+    QCOMPARE(fixture().ui().messages.at(0).icon, MessageIcon::Question);
 
     QCOMPARE(storedQuestions(fees), left);
     QCOMPARE(editor->questionTexts(), left);
@@ -497,7 +496,7 @@ void TestQuestionEditor::deleteAnsweredNo()
     const QList<ContractTypeRow> before = fixture().fullRows(fees);
     auto editor = openEditor();
     editor->deleteQuestion(); // unanswered: the scripted box says No
-    QCOMPARE(m_ui->messageTexts(), QStringList{deleteQuestionText});
+    QCOMPARE(fixture().ui().messageTexts(), QStringList{deleteQuestionText});
     QCOMPARE(fixture().fullRows(fees), before);
     QCOMPARE(shown(*editor), browsing);
 }
@@ -527,7 +526,7 @@ void TestQuestionEditor::anotherTypeKeepsThePosition()
     QCOMPARE(editor->questionTexts(), otherQuestions);
     QCOMPARE(editor->record().question, selected);
     QCOMPARE(shown(*editor), otherQuestions.isEmpty() ? emptyType : browsing);
-    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(fixture().ui().messages.isEmpty());
 }
 
 void TestQuestionEditor::typeAfterAnEmptyTypeSelectsNothing()
@@ -543,12 +542,12 @@ void TestQuestionEditor::typeAfterAnEmptyTypeSelectsNothing()
     QCOMPARE(editor->lastLoadedPosition(), -1);
 
     editor->deleteQuestion();
-    QCOMPARE(m_ui->messageTexts(), QStringList{noSelection});
-    QCOMPARE(m_ui->messages.at(0).buttons, MessageButtons::Ok);
+    QCOMPARE(fixture().ui().messageTexts(), QStringList{noSelection});
+    QCOMPARE(fixture().ui().messages.at(0).buttons, MessageButtons::Ok);
 
     // Add Question inserts at the beginning without asking.
     editor->addQuestion();
-    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(fixture().ui().messages.size(), 1);
     QCOMPARE(shown(*editor), addingUntouched);
     editor->setQuestionText(u"First"_s);
     editor->setCaption(1, u"Yes"_s);
@@ -565,8 +564,9 @@ void TestQuestionEditor::corruptedType()
     auto editor = openEditor();
 
     editor->chooseContractType(1);
-    QCOMPARE(m_ui->messageTexts(), QStringList{u"Error: the Noticecontract is corrupted."_s});
-    QCOMPARE(m_ui->messages.at(0).icon, MessageIcon::None);
+    QCOMPARE(fixture().ui().messageTexts(),
+             QStringList{u"Error: the Noticecontract is corrupted."_s});
+    QCOMPARE(fixture().ui().messages.at(0).icon, MessageIcon::None);
     QCOMPARE(shown(*editor), u"Unavailable: type | EXIT | closed"_s);
     QVERIFY(editor->questionTexts().isEmpty());
     // Nothing can be added to it; another type can still be chosen.
@@ -615,13 +615,13 @@ void TestQuestionEditor::closing()
     else if (pending == u"blank"_s)
         editor->setQuestionText(QString());
 
-    m_ui->messageAnswers.enqueue(answer);
+    fixture().ui().messageAnswers.enqueue(answer);
     QCOMPARE(editor->confirmClose(), closes);
-    QCOMPARE(m_ui->messageTexts(), messages);
+    QCOMPARE(fixture().ui().messageTexts(), messages);
     if (!messages.isEmpty()) {
-        QCOMPARE(m_ui->messages.at(0).title, u"Save Changes?"_s);
-        QCOMPARE(m_ui->messages.at(0).buttons, MessageButtons::YesNoCancel);
-        QCOMPARE(m_ui->messages.at(0).icon, MessageIcon::None);
+        QCOMPARE(fixture().ui().messages.at(0).title, u"Save Changes?"_s);
+        QCOMPARE(fixture().ui().messages.at(0).buttons, MessageButtons::YesNoCancel);
+        QCOMPARE(fixture().ui().messages.at(0).icon, MessageIcon::None);
     }
     QCOMPARE(storedQuestions(fees), stored);
     if (!closes)
@@ -652,12 +652,12 @@ void TestQuestionEditor::failedChangesLeaveStoreAndScreen()
 
     QString expectedState;
     if (operation == u"delete"_s) {
-        m_ui->messageAnswers.enqueue(MessageResult::Yes);
+        fixture().ui().messageAnswers.enqueue(MessageResult::Yes);
         editor->deleteQuestion();
         expectedState = browsing;
     } else {
         if (operation == u"add"_s) {
-            m_ui->messageAnswers.enqueue(MessageResult::Yes);
+            fixture().ui().messageAnswers.enqueue(MessageResult::Yes);
             editor->addQuestion();
             editor->setCaption(1, u"Yes"_s);
             expectedState = adding;
@@ -669,7 +669,7 @@ void TestQuestionEditor::failedChangesLeaveStoreAndScreen()
         // What the user typed stays on show.
         QCOMPARE(editor->record().question, u"Typed"_s);
     }
-    const ScriptedUiServices::Message& failure = m_ui->messages.constLast();
+    const ScriptedUiServices::Message& failure = fixture().ui().messages.constLast();
     QVERIFY2(failure.text.contains(u"nothing was changed"_s), qPrintable(failure.text));
     QVERIFY2(failure.text.contains(u"injected"_s), qPrintable(failure.text));
     QCOMPARE(failure.icon, MessageIcon::Exclamation);
@@ -686,7 +686,8 @@ void TestQuestionEditor::questionGoneFromTheStore()
     QVERIFY(deleteQuestion(fixture().store(), fees, {2, u"Meals"_s}));
 
     editor->selectQuestion(2);
-    QCOMPARE(m_ui->messageTexts(), QStringList{u"Error Accessing Question. Please try again."_s});
+    QCOMPARE(fixture().ui().messageTexts(),
+             QStringList{u"Error Accessing Question. Please try again."_s});
     QCOMPARE(editor->questionTexts(), (QStringList{u"Days"_s, u"Hours"_s}));
     QCOMPARE(editor->record().question, u"Days"_s);
     QCOMPARE(shown(*editor), browsing);
@@ -695,7 +696,7 @@ void TestQuestionEditor::questionGoneFromTheStore()
     editor->setQuestionText(u"Days changed"_s);
     QVERIFY(fixture().exec(u"UPDATE \"Fees\" SET Fquests = 'Renamed' WHERE Forder = 1"_s));
     QCOMPARE(editor->save(), SaveOutcome::Refused);
-    QCOMPARE(m_ui->messageTexts().constLast(),
+    QCOMPARE(fixture().ui().messageTexts().constLast(),
              u"This record cannot be saved at this time.\rPlease try again at a later time."_s);
     QCOMPARE(shown(*editor), changed);
     QCOMPARE(storedQuestions(fees), (QStringList{u"Renamed"_s, u"Hours"_s}));

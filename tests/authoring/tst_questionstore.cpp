@@ -67,7 +67,7 @@ private:
 void TestQuestionStore::init()
 {
     m_fixture = std::make_unique<QuestionFixture>();
-    QVERIFY(fixture().create());
+    QVERIFY(fixture().isReady());
 }
 
 void TestQuestionStore::listing_data()

@@ -1,3 +1,4 @@
+#include "PageCapture.h"
 #include "QuestionFixture.h"
 #include "ScriptedUiServices.h"
 #include "WindowScript.h"
@@ -6,11 +7,10 @@
 #include "authoring/QuestionEditorWindow.h"
 #include "generation/ContractWindow.h"
 #include "generation/MultipleRecordsWindow.h"
-#include "generation/PainterSurface.h"
+#include "shell/AppContext.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuText.h"
 #include "shell/Twips.h"
-#include "store/AppContext.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -30,16 +30,6 @@ namespace {
 
 const QString fees = u"Fees"_s;
 const QString notice = u"Notice"_s;
-
-// Measures like the contract window's page and keeps the texts instead of drawing them.
-class PageCapture final : public PainterSurface {
-public:
-    using PainterSurface::PainterSurface;
-    QStringList texts;
-
-protected:
-    void drawText(double, double, const QString& text) override { texts << text; }
-};
 
 template <typename T> T* control(QWidget* window, const QString& name)
 {
@@ -120,25 +110,22 @@ private:
     std::unique_ptr<QuestionEditorWindow> showQuestionWindow();
 
     std::unique_ptr<QuestionFixture> m_fixture;
-    std::unique_ptr<ScriptedUiServices> m_ui;
 };
 
 void TestQuestionWindows::init()
 {
     m_fixture = std::make_unique<QuestionFixture>();
-    QVERIFY(fixture().create());
-    m_ui = std::make_unique<ScriptedUiServices>();
+    QVERIFY(fixture().isReady());
 }
 
 void TestQuestionWindows::cleanup()
 {
-    m_ui.reset();
     m_fixture.reset();
 }
 
 std::unique_ptr<QuestionEditorWindow> TestQuestionWindows::showQuestionWindow()
 {
-    auto window = std::make_unique<QuestionEditorWindow>(fixture().store(), *m_ui);
+    auto window = std::make_unique<QuestionEditorWindow>(fixture().store(), fixture().ui());
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         return nullptr;
@@ -229,7 +216,7 @@ void TestQuestionWindows::statesOfTheWindow()
     QCOMPARE(list->currentRow(), 1);
 
     // Adding after the selected question; SAVE at once, since a question was on show.
-    m_ui->messageAnswers.enqueue(MessageResult::No);
+    fixture().ui().messageAnswers.enqueue(MessageResult::No);
     control<QPushButton>(window.get(), u"cmdAdd"_s)->click();
     QCOMPARE(windowShows(window.get()), adding);
     QCOMPARE(list->selectedItems().size(), 0);
@@ -247,7 +234,7 @@ void TestQuestionWindows::statesOfTheWindow()
     QCOMPARE(question->text(), u"Snacks"_s);
 
     // Escape drops an addition like Cancel.
-    m_ui->messageAnswers.enqueue(MessageResult::Yes);
+    fixture().ui().messageAnswers.enqueue(MessageResult::Yes);
     control<QPushButton>(window.get(), u"cmdAdd"_s)->click();
     QTest::keyClick(window.get(), Qt::Key_Escape);
     QCOMPARE(windowShows(window.get()), browsing);
@@ -255,17 +242,17 @@ void TestQuestionWindows::statesOfTheWindow()
     QVERIFY(window->isVisible());
 
     // Delete, answered Yes: the question after it moves into its place.
-    m_ui->messageAnswers.enqueue(MessageResult::Yes);
+    fixture().ui().messageAnswers.enqueue(MessageResult::Yes);
     control<QPushButton>(window.get(), u"cmdDelete"_s)->click();
     QCOMPARE(list->count(), 3);
     QCOMPARE(list->currentRow(), 2);
     QCOMPARE(question->text(), u"Hours"_s);
-    QCOMPARE(m_ui->messageTexts().constLast(), u"Do you want to delete this question?"_s);
+    QCOMPARE(fixture().ui().messageTexts().constLast(), u"Do you want to delete this question?"_s);
 
     // EXIT closes.
     control<QPushButton>(window.get(), u"cmdExit"_s)->click();
     QVERIFY(!window->isVisible());
-    QCOMPARE(m_ui->unanswered, 0);
+    QCOMPARE(fixture().ui().unanswered, 0);
 }
 
 void TestQuestionWindows::emptyAndCorruptedTypes()
@@ -297,7 +284,8 @@ void TestQuestionWindows::emptyAndCorruptedTypes()
 
     types->setCurrentIndex(1);
     Q_EMIT types->activated(1);
-    QCOMPARE(m_ui->messageTexts(), QStringList{u"Error: the Loosecontract is corrupted."_s});
+    QCOMPARE(fixture().ui().messageTexts(),
+             QStringList{u"Error: the Loosecontract is corrupted."_s});
     QCOMPARE(windowShows(window.get()), u"type | EXIT | closed"_s);
 }
 
@@ -307,7 +295,7 @@ void TestQuestionWindows::withoutContractTypesOnlyExit()
     QVERIFY(window);
     QCOMPARE(windowShows(window.get()), u" | EXIT | closed"_s);
     QCOMPARE(control<QComboBox>(window.get(), u"cmbcontract"_s)->count(), 0);
-    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(fixture().ui().messages.isEmpty());
     control<QPushButton>(window.get(), u"cmdExit"_s)->click();
     QVERIFY(!window->isVisible());
 }
@@ -339,7 +327,8 @@ void TestQuestionWindows::captionLosesItsSpacesWithTheFocus()
     first->selectAll();
     QTest::keyClicks(first, u" "_s);
     QTest::keyClick(first, Qt::Key_Return);
-    QCOMPARE(m_ui->messageTexts(), QStringList{u"Each question must have at least one answer."_s});
+    QCOMPARE(fixture().ui().messageTexts(),
+             QStringList{u"Each question must have at least one answer."_s});
     QCOMPARE(first->text(), QString());
 }
 
@@ -408,11 +397,11 @@ void TestQuestionWindows::closingAsks()
     question->end(false);
     QTest::keyClicks(question, u" off"_s);
 
-    m_ui->messageAnswers.enqueue(answer);
+    fixture().ui().messageAnswers.enqueue(answer);
     window->close();
     QCOMPARE(window->isVisible(), !closes);
-    QCOMPARE(m_ui->messages.size(), 1);
-    QCOMPARE(m_ui->messages.at(0).title, u"Save Changes?"_s);
+    QCOMPARE(fixture().ui().messages.size(), 1);
+    QCOMPARE(fixture().ui().messages.at(0).title, u"Save Changes?"_s);
     QCOMPARE(textOrEmpty(fixture().fullRows(fees).at(1).fquests), stored);
     if (!closes)
         QCOMPARE(windowShows(window.get()), changed);
@@ -555,9 +544,7 @@ void TestQuestionWindows::writtenQuestionIsAskedInNewContracts()
     QVERIFY(writeContractRow(store, fees, 0, std::nullopt, {}, u"Agreement for <<F2>> <<F1>>."_s));
     QVERIFY(writeExportFile(store, fixture().folder() + u"/export.mrg"_s,
                             {u"Doe,Jane,12 Elm Street"_s}));
-    AppContext context(*m_ui);
-    // The context works on the fixture's store file, opened again as the run's store.
-    QVERIFY(context.storeDb().open(store.path()));
+    AppContext& context = fixture().context();
     context.setExportConfigured(true);
 
     MainWindow mainWindow(context);
@@ -595,7 +582,7 @@ void TestQuestionWindows::writtenQuestionIsAskedInNewContracts()
     editing.stop();
     QVERIFY(editing.finished());
     QCOMPARE(listed, QStringList{u"How are fees paid?"_s});
-    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(fixture().ui().messages.isEmpty());
 
     QStringList asked;
     QStringList contract;
@@ -609,9 +596,7 @@ void TestQuestionWindows::writtenQuestionIsAskedInNewContracts()
     });
     generating.whenShown(u"conform"_s, [&](QWidget* shownWindow) {
         auto* window = static_cast<ContractWindow*>(shownWindow);
-        PageCapture capture(OutputSurface::Kind::Window, window->pageSizeInTwips());
-        window->drawPage(capture);
-        for (const QString& text : std::as_const(capture.texts))
+        for (const QString& text : shownPageTexts(*window))
             contract << text.trimmed();
         control<QPushButton>(window, u"cmdClose"_s)->click();
     });
@@ -630,7 +615,7 @@ void TestQuestionWindows::writtenQuestionIsAskedInNewContracts()
     QVERIFY2(contract.contains(u"Agreement for Jane Doe."_s), qPrintable(contract.join(u'|')));
     QVERIFY2(contract.contains(u"Fees are paid monthly"_s), qPrintable(contract.join(u'|')));
     QVERIFY2(contract.contains(u"by Jane Doe."_s), qPrintable(contract.join(u'|')));
-    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(fixture().ui().messages.isEmpty());
 }
 
 QTEST_MAIN(TestQuestionWindows)
