@@ -1,6 +1,7 @@
 #include "CommandParsing.h"
 #include "Commands.h"
 #include "authoring/ContractBodyEditor.h"
+#include "authoring/QuestionEditorWindow.h"
 #include "generation/ContractWindow.h"
 #include "generation/MultipleRecordsWindow.h"
 #include "saved/DeleteSavedContractDialog.h"
@@ -38,6 +39,7 @@ void connectMainWindow(MainWindow& mainWindow, AppContext& context)
             }),
             &mainWindow);
     });
+    mainWindow.setQuestionEditor([&] { QuestionEditorWindow::showModal(context, &mainWindow); });
     mainWindow.setOpenSavedContractDialog(
         [&] { OpenSavedContractDialog::showModal(context, &mainWindow); });
     mainWindow.setDeleteSavedContractDialog(
