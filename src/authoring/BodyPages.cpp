@@ -1,5 +1,7 @@
 #include "authoring/BodyPages.h"
 
+#include "authoring/EditedText.h"
+
 using namespace Qt::StringLiterals;
 
 BodyPages::BodyPages(Store& store) : m_store(store) {}

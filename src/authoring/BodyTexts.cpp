@@ -76,17 +76,3 @@ Result<void> saveBodyPage(Store& store, const QString& type, int pageNumber,
     update.finish();
     return transaction.commit();
 }
-
-QString textForEditing(const QString& stored)
-{
-    QString text = stored;
-    text.replace(u"\r\n"_s, u"\n"_s);
-    return text;
-}
-
-QString textForStoring(const QString& edited)
-{
-    QString text = textForEditing(edited);
-    text.replace(u"\n"_s, u"\r\n"_s);
-    return text;
-}

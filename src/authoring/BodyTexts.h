@@ -32,9 +32,3 @@ Result<BodyPage> readBodyPage(Store& store, const QString& type, int pageNumber)
 // text. All rows are written in one transaction, so when one is refused none has changed.
 Result<void> saveBodyPage(Store& store, const QString& type, int pageNumber,
                           const QStringList& texts);
-
-// Contract text is stored with CR LF line breaks, which the layout expects; text boxes work with
-// plain line feeds. These turn one form into the other; the round trip keeps every other
-// character.
-QString textForEditing(const QString& stored);
-QString textForStoring(const QString& edited);

@@ -1,5 +1,6 @@
 #include "authoring/QuestionStore.h"
 
+#include "authoring/EditedText.h"
 #include "store/Store.h"
 
 #include <QSqlError>
@@ -54,7 +55,7 @@ QVariantList recordValues(const QuestionRecord& record)
     QVariantList values{nullWhenEmpty(record.question)};
     for (std::size_t i = 0; i < maxAnswers; ++i)
         values << nullWhenEmpty(record.captions[i])
-               << nullWhenEmpty(toStoredText(record.answerTexts[i]));
+               << nullWhenEmpty(textForStoring(record.answerTexts[i]));
     return values;
 }
 
@@ -77,21 +78,6 @@ Result<bool> rowCarries(Store& store, const QString& table, const QuestionEntry&
 qsizetype storedLength(const QString& text)
 {
     return text.toUcs4().size();
-}
-
-QString toStoredText(const QString& shownText)
-{
-    QString stored = toShownText(shownText);
-    stored.replace(u'\n', u"\r\n"_s);
-    return stored;
-}
-
-QString toShownText(const QString& storedText)
-{
-    QString shown = storedText;
-    shown.replace(u"\r\n"_s, u"\n"_s);
-    shown.replace(u'\r', u'\n');
-    return shown;
 }
 
 Result<QuestionList> listQuestions(Store& store, const QString& type)
@@ -131,7 +117,7 @@ Result<std::optional<QuestionRecord>> loadQuestion(Store& store, const QString& 
     record.question = textOf(query.value(0));
     for (int i = 0; i < maxAnswers; ++i) {
         record.captions[std::size_t(i)] = textOf(query.value(1 + 2 * i));
-        record.answerTexts[std::size_t(i)] = toShownText(textOf(query.value(2 + 2 * i)));
+        record.answerTexts[std::size_t(i)] = textForEditing(textOf(query.value(2 + 2 * i)));
     }
     return std::optional<QuestionRecord>(record);
 }

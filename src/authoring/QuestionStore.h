@@ -49,11 +49,6 @@ struct QuestionList {
 // The number of characters of a text as the store counts them (code points, not UTF-16 units).
 qsizetype storedLength(const QString& text);
 
-// Contract text between the store's CR LF line breaks and the editor's "\n". A lone CR from an
-// old store counts as a line break as well.
-QString toStoredText(const QString& shownText);
-QString toShownText(const QString& storedText);
-
 // Every row but the opening row, in Forder order.
 Result<QuestionList> listQuestions(Store& store, const QString& type);
 

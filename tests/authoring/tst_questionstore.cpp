@@ -1,4 +1,5 @@
 #include "QuestionFixture.h"
+#include "authoring/EditedText.h"
 #include "authoring/QuestionStore.h"
 
 #include <QTest>
@@ -421,9 +422,9 @@ void TestQuestionStore::oldLineBreaksAreShownAsLineBreaks()
     QFETCH(QString, stored);
     QFETCH(QString, shown);
     QFETCH(QString, storedAgain);
-    QCOMPARE(toShownText(stored), shown);
-    QCOMPARE(toStoredText(toShownText(stored)), storedAgain);
-    QCOMPARE(toStoredText(storedAgain), storedAgain);
+    QCOMPARE(textForEditing(stored), shown);
+    QCOMPARE(textForStoring(textForEditing(stored)), storedAgain);
+    QCOMPARE(textForStoring(storedAgain), storedAgain);
 }
 
 void TestQuestionStore::failureHalfwayLeavesTheTable_data()
