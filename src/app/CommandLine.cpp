@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
 #include "ConsoleUiServices.h"
+#include "authoring/AddContractTypeDialog.h"
+#include "authoring/DeleteContractTypeDialog.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
@@ -482,6 +484,10 @@ int windowProgram(QApplication& app, const QStringList& arguments)
         [&] { OpenSavedContractDialog::showModal(context, &mainWindow); });
     mainWindow.setDeleteSavedContractDialog(
         [&] { DeleteSavedContractDialog::showModal(context, &mainWindow); });
+    mainWindow.setAddContractTypeDialog(
+        [&] { AddContractTypeDialog::showModal(context, &mainWindow); });
+    mainWindow.setDeleteContractTypeDialog(
+        [&] { DeleteContractTypeDialog::showModal(context, &mainWindow); });
     mainWindow.show();
     return app.exec();
 }

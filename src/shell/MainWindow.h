@@ -14,7 +14,8 @@ class QMenu;
 
 // The program's main window (MainForm): its menu bar is the way to every other window. It lists
 // one New Contracts item per contract type, keeps that list in step with the store, refuses the
-// question and body editors while contracts are open, and asks before the program ends.
+// question and body editors and the deletion of contract types while contracts are open, and asks
+// before the program ends.
 //
 // The windows that the menu opens are handed in by whoever builds them, as functions that show the
 // window modally with this window as owner and return when it has closed. An item whose window has
@@ -48,7 +49,8 @@ public:
 
     // "&Userinfo"; the New Contracts menu is rebuilt after it, as the store may have changed.
     void setUserInfoDialog(ShowWindow dialog);
-    // "&Add New Contract" and "&Delete Contract"; the menu is rebuilt after each.
+    // "&Add New Contract" and "&Delete Contract"; the menu is rebuilt after each. Like the
+    // editors, the delete dialog only opens while no contract is open.
     void setAddContractTypeDialog(ShowWindow dialog);
     void setDeleteContractTypeDialog(ShowWindow dialog);
     // "&Modify questions" and "M&odify contract body"; only opened while no contract is open.

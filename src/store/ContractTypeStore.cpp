@@ -1,0 +1,64 @@
+#include "store/ContractTypeStore.h"
+
+#include "store/Store.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Failure queryFailure(const Store& store, const QSqlQuery& query)
+{
+    return Failure{query.lastError().text(), store.path()};
+}
+
+// Prepares and runs `statement` with `values` bound in order.
+Result<void> run(Store& store, const QString& statement, const QVariantList& values = {})
+{
+    QSqlQuery query(store.database());
+    if (!query.prepare(statement))
+        return queryFailure(store, query);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        return queryFailure(store, query);
+    return success();
+}
+
+} // namespace
+
+Result<QStringList> namesInUse(Store& store)
+{
+    QSqlQuery query(store.database());
+    query.setForwardOnly(true);
+    if (!query.exec(u"SELECT name FROM sqlite_master WHERE type IN ('table', 'view', 'index') "
+                    "ORDER BY rowid"_s))
+        return queryFailure(store, query);
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+Result<void> dropContractTypeTable(Store& store, const QString& type)
+{
+    return run(store, u"DROP TABLE %1"_s.arg(quoteIdentifier(type)));
+}
+
+Result<void> deleteSavedContractsOfType(Store& store, const QString& type)
+{
+    // The detail rows first, while the Contracts rows still say which names belong to the type.
+    // Both columns compare without regard to case by their own collation.
+    const QString contracts = quoteIdentifier(contractsTable);
+    if (Result<void> details = run(
+            store,
+            u"DELETE FROM %1 WHERE ContractName IN (SELECT Fname FROM %2 WHERE Ftype = ?)"_s.arg(
+                quoteIdentifier(contractDetailTable), contracts),
+            {type});
+        !details)
+        return details;
+    return run(store, u"DELETE FROM %1 WHERE Ftype = ?"_s.arg(contracts), {type});
+}
