@@ -440,12 +440,15 @@ void TestContractTypeDialogs::addAndDeleteThroughTheMainWindow()
     };
     QCOMPARE(shownTypes(), QStringList{u"&Meals"_s});
 
+    QPoint offCentre;
     WindowScript adding;
-    adding.whenShown(u"addContract"_s, [](QWidget* dialog) {
+    adding.whenShown(u"addContract"_s, [&](QWidget* dialog) {
+        offCentre = dialog->frameGeometry().center() - window.frameGeometry().center();
         QTest::keyClicks(control<QLineEdit>(*dialog, u"Text1"_s), u"O'Brien's Fees"_s);
         control<QPushButton>(*dialog, u"Command1"_s)->click();
     });
     run(adding, window.findChild<QAction*>(u"menAddContract"_s));
+    QVERIFY2(offCentre.manhattanLength() <= 4, "the dialog is not centred on the main window");
     QCOMPARE(shownTypes(), (QStringList{u"&Meals"_s, u"&O'Brien's Fees"_s}));
     QVERIFY(m_ui->messages.isEmpty());
 
