@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (qsizetype i = 0; i < usable; ++i)
             state.storeField(split.fields.at(i));
         check(state.fieldCount() == usable);
-        state.setPageStart(int(r - 1), firstTag, 0, 1, int(r - 1));
+        state.setPageStart(int(r - 1), {PieceTag::opening(), 0, 1, int(r - 1)});
     }
-    state.growPageStarts(int(std::max<qsizetype>(lines.size() - 1, 0)));
+    state.resizePageStarts(int(std::max<qsizetype>(lines.size() - 1, 0)));
     check(state.nextField() == state.recordFields().size() + 1);
 
     const int lastPage = int(std::min<qsizetype>(lines.size(), 8));

@@ -1,9 +1,9 @@
 #include "authoring/AddContractTypeDialog.h"
 
 #include "authoring/ContractTypes.h"
-#include "authoring/TypeDialogLayout.h"
+#include "shell/AppContext.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
-#include "store/AppContext.h"
 #include "store/ContractTypeStore.h"
 
 #include <QLabel>
@@ -56,25 +56,14 @@ std::optional<QString> AddContractTypeDialog::showModal(AppContext& context, QWi
 void AddContractTypeDialog::buildControls()
 {
     // Created in tab order.
-    auto* label = new QLabel(u"Please specify the name for the new contract:"_s, this);
-    label->setObjectName(u"Label1"_s);
-    placeInTwips(*label, label1Rect);
-
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(u"Text1"_s);
+    const TwipsLayout twips(*this);
+    twips.add<QLabel>(u"Label1"_s, label1Rect, u"Please specify the name for the new contract:"_s);
+    m_name = twips.add<QLineEdit>(u"Text1"_s, text1Rect);
     m_name->setMaxLength(maxContractTypeNameLength);
-    placeInTwips(*m_name, text1Rect);
-
-    m_create = new QPushButton(u"Create"_s, this);
-    m_create->setObjectName(u"Command1"_s);
+    m_create = twips.add<QPushButton>(u"Command1"_s, command1Rect, u"Create"_s);
     m_create->setDefault(true);
-    placeInTwips(*m_create, command1Rect);
-
-    m_cancel = new QPushButton(u"Cancel"_s, this);
-    m_cancel->setObjectName(u"Command2"_s);
-    placeInTwips(*m_cancel, command2Rect);
-
-    fixClientSizeInTwips(*this, clientWidth, clientHeight);
+    m_cancel = twips.add<QPushButton>(u"Command2"_s, command2Rect, u"Cancel"_s);
+    twips.fixWindowSize(clientWidth, clientHeight);
     m_name->setFocus();
 
     connect(m_name, &QLineEdit::editingFinished, this, &AddContractTypeDialog::trimName);
@@ -102,9 +91,10 @@ void AddContractTypeDialog::create()
         return refuse(*refusal, MessageIcon::None);
 
     setInputEnabled(false);
-    if (!store.createContractType(name)) {
+    if (const Result<void> created = store.createContractType(name); !created) {
         setInputEnabled(true);
-        return refuse(createFailedMessage(name, store.lastError()), MessageIcon::Exclamation);
+        return refuse(createFailedMessage(name, created.failure().message),
+                      MessageIcon::Exclamation);
     }
     m_createdType = name;
     accept();

@@ -54,18 +54,18 @@ std::optional<QString> validateContractName(const QString& name, const QStringLi
 Result<void> deleteContractType(Store& store, const QString& type)
 {
     StoreTransaction transaction(store);
-    if (!transaction.isActive())
-        return Failure{store.lastError(), store.path()};
+    if (!transaction.begun())
+        return transaction.begun();
 
-    const QStringList types = listContractTypes(store);
-    if (!types.contains(type, Qt::CaseInsensitive))
-        return Failure{u"There is no contract type named \"%1\"."_s.arg(type), store.path()};
+    const Result<QStringList> types = listContractTypes(store);
+    if (!types)
+        return types.failure();
+    if (!types->contains(type, Qt::CaseInsensitive))
+        return store.failure(u"There is no contract type named \"%1\"."_s.arg(type));
 
     for (auto step : {&dropContractTypeTable, &deleteSavedContractsOfType}) {
         if (Result<void> done = step(store, type); !done)
             return done;
     }
-    if (!transaction.commit())
-        return Failure{store.lastError(), store.path()};
-    return success();
+    return transaction.commit();
 }

@@ -1,9 +1,9 @@
 #include "authoring/DeleteContractTypeDialog.h"
 
 #include "authoring/ContractTypes.h"
-#include "authoring/TypeDialogLayout.h"
+#include "shell/AppContext.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
-#include "store/AppContext.h"
 #include "store/StoreFile.h"
 
 #include <QComboBox>
@@ -30,6 +30,11 @@ QString deleteQuestion(const QString& type)
 {
     return u"Are you sure you wish to delete the %1 contract?\n\nNote: Deleting the contract will "
            "cause all saved contracts of this type to be removed, as well."_s.arg(type);
+}
+
+QString listFailedMessage(const QString& reason)
+{
+    return u"The contracts could not be listed.\n\n%1"_s.arg(reason);
 }
 
 QString deleteFailedMessage(const QString& type, const QString& reason)
@@ -65,25 +70,15 @@ std::optional<QString> DeleteContractTypeDialog::showModal(AppContext& context, 
 void DeleteContractTypeDialog::buildControls()
 {
     // Created in tab order.
-    auto* label = new QLabel(u"Please specify the name of the contract to delete:"_s, this);
-    label->setObjectName(u"Label1"_s);
-    placeInTwips(*label, label1Rect);
-
-    m_types = new QComboBox(this);
-    m_types->setObjectName(u"cmbcontract"_s);
+    const TwipsLayout twips(*this);
+    twips.add<QLabel>(u"Label1"_s, label1Rect,
+                      u"Please specify the name of the contract to delete:"_s);
+    m_types = twips.add<QComboBox>(u"cmbcontract"_s, cmbcontractRect);
     m_types->setEditable(false);
-    placeInTwips(*m_types, cmbcontractRect);
-
-    m_delete = new QPushButton(u"Delete"_s, this);
-    m_delete->setObjectName(u"Command1"_s);
+    m_delete = twips.add<QPushButton>(u"Command1"_s, command1Rect, u"Delete"_s);
     m_delete->setDefault(true);
-    placeInTwips(*m_delete, command1Rect);
-
-    m_cancel = new QPushButton(u"Cancel"_s, this);
-    m_cancel->setObjectName(u"Command2"_s);
-    placeInTwips(*m_cancel, command2Rect);
-
-    fixClientSizeInTwips(*this, clientWidth, clientHeight);
+    m_cancel = twips.add<QPushButton>(u"Command2"_s, command2Rect, u"Cancel"_s);
+    twips.fixWindowSize(clientWidth, clientHeight);
     m_types->setFocus();
 
     connect(m_delete, &QPushButton::clicked, this, &DeleteContractTypeDialog::deleteChosen);
@@ -99,12 +94,17 @@ void DeleteContractTypeDialog::showEvent(QShowEvent* event)
 
 bool DeleteContractTypeDialog::fillContractTypes()
 {
-    const QStringList types = listContractTypes(m_context.storeDb());
-    if (types.isEmpty()) {
+    const Result<QStringList> types = listContractTypes(m_context.storeDb());
+    if (!types) {
+        m_context.ui().message(listFailedMessage(types.failure().message), MessageButtons::Ok,
+                               MessageIcon::Exclamation);
+        return false;
+    }
+    if (types->isEmpty()) {
         m_context.ui().message(noTypesMessage);
         return false;
     }
-    m_types->addItems(types);
+    m_types->addItems(*types);
     m_types->setCurrentIndex(0);
     return true;
 }

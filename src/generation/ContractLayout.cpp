@@ -2,11 +2,12 @@
 
 #include "generation/GenerationState.h"
 #include "generation/OutputSurface.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QLocale>
 
 #include <algorithm>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -21,11 +22,11 @@ constexpr double headerGap = 70;
 // On paper the header's lines are centred this much left of the middle of the sheet.
 constexpr double printerCentreShift = 1250;
 
-void setBodyFont(OutputSurface& p)
+void setBodyFont(OutputSurface& surface)
 {
-    p.setFontName(bodyFace);
-    p.setFontSize(bodyFontSize);
-    p.setFontBold(false);
+    surface.setFontName(bodyFace);
+    surface.setFontSize(bodyFontSize);
+    surface.setFontBold(false);
 }
 
 // The answer number (1 to 7) chosen for question row `row`, or 0 when the response list has no
@@ -39,23 +40,21 @@ int chosenAnswer(const GenerationState& state, qsizetype row)
     return answer >= 1 && answer <= maxAnswers ? answer : 0;
 }
 
-// The answer number of a tag "1Answ" .. "7Answ", or 0 for any other tag.
-int answerOfTag(const QString& tag)
+// The answer number (1 to 7) of the answer text `tag` names, or 0 when it names another piece.
+int answerOfTag(const PieceTag& tag)
 {
-    for (int answer = 1; answer <= maxAnswers; ++answer) {
-        if (tag == answerTag(answer))
-            return answer;
-    }
-    return 0;
+    if (tag.piece != Piece::Answer || tag.answer < 1 || tag.answer > maxAnswers)
+        return 0;
+    return tag.answer;
 }
 
 } // namespace
 
-PageGeometry pageGeometry(const OutputSurface& p)
+PageGeometry pageGeometry(const OutputSurface& surface)
 {
-    const double width = p.width();
-    const double height = p.height();
-    if (p.isPrinter())
+    const double width = surface.width();
+    const double height = surface.height();
+    if (surface.isPrinter())
         return {300, width - 1100, height - 1550, height - 1225};
     return {300, width - 1100, height - 1495, height - 1270};
 }
@@ -75,83 +74,87 @@ QList<ContractTypeRow> ContractLayout::contractRows()
     if (m_runRows)
         return *m_runRows;
     // A contract type whose table cannot be read lays out as one without rows.
-    return m_context.storeDb().contractTypeRows(m_state.dbase).value_or(QList<ContractTypeRow>());
+    return m_context.storeDb()
+        .contractTypeRows(m_state.contractType)
+        .valueOr(QList<ContractTypeRow>());
 }
 
 UserInfoRow ContractLayout::officeProfile()
 {
     if (m_runProfile)
         return *m_runProfile;
-    return m_context.storeDb().userInfo().value_or(UserInfoRow());
+    return m_context.storeDb().userInfo().valueOr(std::nullopt).value_or(UserInfoRow());
 }
 
 // ---- Laying out a piece during a run ------------------------------------------------------------
 
-void ContractLayout::outit(const QString& sentence, const QString& para, OutputSurface& p)
+void ContractLayout::layOutPiece(const QString& piece, const PieceTag& tag, OutputSurface& surface)
 {
-    if (sentence.isEmpty() || sentence == u" "_s)
+    if (piece.isEmpty() || piece == u" "_s)
         return;
 
-    GenerationState& s = m_state;
-    const PageGeometry geometry = pageGeometry(p);
-    const qsizetype lastVisible = lastVisiblePosition(sentence);
+    GenerationState& state = m_state;
+    const PageGeometry geometry = pageGeometry(surface);
+    const qsizetype lastVisible = lastVisiblePosition(piece);
 
-    s.lineStart = 1;
-    s.lineLen = m_breaker.breakLine(p, sentence, s.lineStart, geometry.wrapLimit);
+    state.lineStart = 1;
+    state.lineLength = m_breaker.breakLine(surface, piece, state.lineStart, geometry.wrapLimit);
     while (true) {
-        p.setCurrentX(geometry.bodyLeft);
-        p.printLine(printedLine(sentence, s.lineStart, s.lineLen));
+        surface.setCurrentX(geometry.bodyLeft);
+        surface.printLine(printedLine(piece, state.lineStart, state.lineLength));
 
-        const qsizetype next = s.lineStart + s.lineLen;
+        const qsizetype next = state.lineStart + state.lineLength;
         if (next > lastVisible)
             return;
 
         // A page breaks only between two lines of one piece.
-        if (p.currentY() > geometry.pageBreakY) {
-            if (p.isPrinter()) {
-                p.newPage();
+        if (surface.currentY() > geometry.pageBreakY) {
+            if (surface.isPrinter()) {
+                surface.newPage();
             } else {
-                s.growPageStarts(s.pageNo + 1);
-                s.setPageStart(s.pageNo, para, s.rowNo, next, s.recNo);
-                ++s.pageNo;
-                p.cls();
+                state.resizePageStarts(state.pageNumber + 1);
+                state.setPageStart(state.pageNumber,
+                                   {tag, state.questionIndex, next, state.recordIndex});
+                ++state.pageNumber;
+                surface.clearPage();
             }
         }
 
-        s.lineStart = next;
-        s.lineLen = m_breaker.breakLine(p, sentence, s.lineStart, geometry.wrapLimit);
+        state.lineStart = next;
+        state.lineLength = m_breaker.breakLine(surface, piece, state.lineStart, geometry.wrapLimit);
     }
 }
 
 // ---- The generation run -------------------------------------------------------------------------
 
-void buildContract(GenerationState& state, AppContext& context, OutputSurface& p)
+void buildContract(GenerationState& state, AppContext& context, OutputSurface& surface)
 {
     ContractLayout layout(state, context);
-    layout.buildContract(p);
+    layout.buildContract(surface);
 }
 
-void ContractLayout::buildContract(OutputSurface& p)
+void ContractLayout::buildContract(OutputSurface& surface)
 {
-    GenerationState& s = m_state;
-    const bool onWindow = !p.isPrinter();
+    GenerationState& state = m_state;
+    const bool onWindow = !surface.isPrinter();
 
     // The table is rebuilt from nothing, so no entry of an earlier run survives: after a run the
     // entry after the last page is always the empty one that marks the last page.
-    s.growPageStarts(-1);
-    s.runFilledFields.clear();
-    s.closeRecordFile();
-    const bool opened = s.openRecordFile();
-    s.pageNo = 1;
-    s.restartRecordFields();
-    s.recNo = 0;
+    state.resizePageStarts(-1);
+    state.runFilledFields.clear();
+    state.closeRecordFile();
+    // A record file that cannot be read lays out nothing, as an empty one does.
+    const bool opened = state.openRecordFile().ok();
+    state.pageNumber = 1;
+    state.restartRecordFields();
+    state.recordIndex = 0;
     m_breaker.clearCache();
 
-    // Every record starts at the top, as its first page is drawn after a Cls.
-    p.setCurrentX(0);
-    p.setCurrentY(0);
+    // Every record starts at the top, as its first page is drawn after the page is cleared.
+    surface.setCurrentX(0);
+    surface.setCurrentY(0);
 
-    if (opened && !s.recordFileAtEnd()) {
+    if (opened && !state.recordFileAtEnd()) {
         // Nothing processes events during a run, so the profile and the contract type stay as
         // they were read at its start.
         m_runProfile = officeProfile();
@@ -159,55 +162,57 @@ void ContractLayout::buildContract(OutputSurface& p)
         const QList<ContractTypeRow>& rows = *m_runRows;
 
         while (true) {
-            s.readRecord(m_context);
+            state.readRecord(m_context);
             const bool fillFields = m_context.exportConfigured();
-            s.runFilledFields.append(fillFields);
+            state.runFilledFields.append(fillFields);
 
-            drawHeader(p);
-            p.setCurrentX(10);
-            setBodyFont(p);
+            drawHeader(surface);
+            surface.setCurrentX(10);
+            setBodyFont(surface);
 
-            s.growPageStarts(s.pageNo);
-            s.rowNo = 0;
-            s.setPageStart(s.pageNo - 1, firstTag, 0, 1, s.recNo);
+            state.resizePageStarts(state.pageNumber);
+            state.questionIndex = 0;
+            state.setPageStart(state.pageNumber - 1,
+                               {PieceTag::opening(), 0, 1, state.recordIndex});
 
             if (!rows.isEmpty()) {
-                s.lineLen = 0;
-                outit(substitute(rows.first().fend, s.pageNo - 1, fillFields), firstTag, p);
+                state.lineLength = 0;
+                layOutPiece(substitute(rows.first().fend, state.pageNumber - 1, fillFields),
+                            PieceTag::opening(), surface);
             }
-            s.lcount = 0;
-            for (qsizetype r = 1; r < rows.size(); ++r) {
-                const ContractTypeRow& row = rows.at(r);
-                if (const int answer = chosenAnswer(s, s.lcount)) {
-                    s.lineLen = 0;
-                    outit(substitute(row.ftext[answer - 1], s.pageNo - 1, fillFields),
-                          answerTag(answer), p);
+            state.answerPosition = 0;
+            for (const ContractTypeRow& row : questionRows(rows)) {
+                if (const int answer = chosenAnswer(state, state.answerPosition)) {
+                    state.lineLength = 0;
+                    layOutPiece(substitute(row.ftext[answer - 1], state.pageNumber - 1, fillFields),
+                                PieceTag::ofAnswer(answer), surface);
                 }
-                s.lineLen = 0;
-                outit(substitute(row.fend, s.pageNo - 1, fillFields), endTag, p);
-                ++s.rowNo;
-                ++s.lcount;
+                state.lineLength = 0;
+                layOutPiece(substitute(row.fend, state.pageNumber - 1, fillFields),
+                            PieceTag::body(), surface);
+                ++state.questionIndex;
+                ++state.answerPosition;
             }
 
-            ++s.pageNo;
+            ++state.pageNumber;
             if (onWindow) {
-                p.cls();
+                surface.clearPage();
             } else {
-                drawFooter(p, 0);
-                p.endDoc();
+                drawFooter(surface, 0);
+                surface.endDocument();
             }
-            ++s.recNo;
+            ++state.recordIndex;
 
-            if (!m_context.exportConfigured() || s.recordFileAtEnd())
+            if (!m_context.exportConfigured() || state.recordFileAtEnd())
                 break;
         }
         m_runProfile.reset();
         m_runRows.reset();
     }
 
-    s.closeRecordFile();
+    state.closeRecordFile();
     if (onWindow)
-        s.shownPage = 0;
+        state.shownPage = 0;
 }
 
 int laidOutPages(const GenerationState& state)
@@ -217,11 +222,11 @@ int laidOutPages(const GenerationState& state)
 
 // ---- Drawing one page on the window -------------------------------------------------------------
 
-bool ContractLayout::fillsFieldsOfPage(int lpage) const
+bool ContractLayout::fillsFieldsOfPage(int page) const
 {
-    const std::optional<qsizetype> record = m_state.pageStartNumber(lpage, 4);
-    if (record && *record >= 0 && *record < m_state.runFilledFields.size())
-        return m_state.runFilledFields.at(*record);
+    const std::optional<PageStart> entry = m_state.pageStart(page);
+    if (entry && entry->record >= 0 && entry->record < m_state.runFilledFields.size())
+        return m_state.runFilledFields.at(entry->record);
     return m_context.exportConfigured();
 }
 
@@ -233,191 +238,189 @@ void ContractLayout::signalLastPage(OutputSurface& window)
     window.disableNext();
 }
 
-void ContractLayout::partial(int lpage, OutputSurface& window)
+void ContractLayout::drawPage(int page, OutputSurface& window)
 {
-    GenerationState& s = m_state;
+    GenerationState& state = m_state;
     m_lastPageSignalled = false;
     m_breaker.clearCache();
-    window.cls();
+    window.clearPage();
 
-    const std::optional<qsizetype> entryRow = s.pageStartNumber(lpage, 2);
-    const std::optional<qsizetype> entryPosition = s.pageStartNumber(lpage, 3);
-    if (!entryRow || !entryPosition) {
+    const std::optional<PageStart> entry = state.pageStart(page);
+    if (!entry) {
         // No such page (an empty run, or the empty entry after the last page): nothing to draw
         // and nothing after it.
         signalLastPage(window);
         return;
     }
     // The last page is known from the table alone, whether or not any piece on it has text.
-    if (!s.pageStartNumber(lpage + 1, 2))
+    if (!state.pageStart(page + 1))
         signalLastPage(window);
 
-    const QString tag = s.pageStartCell(lpage, 1);
-    if (tag == firstTag && *entryPosition == 1)
+    const PieceTag tag = entry->tag;
+    if (tag == PieceTag::opening() && entry->position == 1)
         drawHeader(window);
 
-    s.pageDone = false;
+    state.pageDone = false;
     setBodyFont(window);
-    s.rowNo = int(*entryRow);
-    s.lineStart = *entryPosition;
+    state.questionIndex = entry->row;
+    state.lineStart = entry->position;
 
     const QList<ContractTypeRow> rows = contractRows();
-    const bool fillFields = fillsFieldsOfPage(lpage);
-    qsizetype r = 0; // the current row; rows.size() when past the last one
+    const std::span<const ContractTypeRow> questions = questionRows(rows);
+    const bool fillFields = fillsFieldsOfPage(page);
+    std::size_t question = 0; // the current question row; questions.size() when past the last one
 
-    if (tag == firstTag) {
+    if (tag == PieceTag::opening()) {
         if (!rows.isEmpty()) {
-            s.lineLen = 0;
-            partoutit(substitute(rows.first().fend, lpage, fillFields), firstTag, lpage, window);
-            if (s.pageDone)
+            state.lineLength = 0;
+            drawPieceOnPage(substitute(rows.first().fend, page, fillFields), tag, page, window);
+            if (state.pageDone)
                 return;
         }
-        r = 1;
     } else {
-        r = 1 + std::max<qsizetype>(*entryRow, 0);
-        if (r < rows.size()) {
-            const ContractTypeRow& row = rows.at(r);
+        question = std::size_t(std::max(entry->row, 0));
+        if (question < questions.size()) {
+            const ContractTypeRow& row = questions[question];
             if (const int answer = answerOfTag(tag)) {
-                s.lineLen = 0;
-                partoutit(substitute(row.ftext[answer - 1], lpage, fillFields), tag, lpage, window);
-                if (s.pageDone)
+                state.lineLength = 0;
+                drawPieceOnPage(substitute(row.ftext[answer - 1], page, fillFields), tag, page,
+                                window);
+                if (state.pageDone)
                     return;
-                s.lineStart = 1;
+                state.lineStart = 1;
             }
-            s.lineLen = 0;
-            partoutit(substitute(row.fend, lpage, fillFields), endTag, lpage, window);
-            if (s.pageDone)
+            state.lineLength = 0;
+            drawPieceOnPage(substitute(row.fend, page, fillFields), PieceTag::body(), page, window);
+            if (state.pageDone)
                 return;
         }
-        ++r;
-        ++s.rowNo;
+        ++question;
+        ++state.questionIndex;
     }
 
-    for (; r < rows.size(); ++r, ++s.rowNo) {
-        const ContractTypeRow& row = rows.at(r);
-        s.lineStart = 1;
-        if (const int answer = chosenAnswer(s, s.rowNo)) {
-            s.lineLen = 0;
-            partoutit(substitute(row.ftext[answer - 1], lpage, fillFields), answerTag(answer),
-                      lpage, window);
-            if (s.pageDone)
+    for (; question < questions.size(); ++question, ++state.questionIndex) {
+        const ContractTypeRow& row = questions[question];
+        state.lineStart = 1;
+        if (const int answer = chosenAnswer(state, state.questionIndex)) {
+            state.lineLength = 0;
+            drawPieceOnPage(substitute(row.ftext[answer - 1], page, fillFields),
+                            PieceTag::ofAnswer(answer), page, window);
+            if (state.pageDone)
                 return;
         }
-        s.lineLen = 0;
-        partoutit(substitute(row.fend, lpage, fillFields), endTag, lpage, window);
-        if (s.pageDone)
+        state.lineLength = 0;
+        drawPieceOnPage(substitute(row.fend, page, fillFields), PieceTag::body(), page, window);
+        if (state.pageDone)
             return;
     }
 
     // The contract ends on this page.
-    drawFooter(window, lpage);
+    drawFooter(window, page);
 }
 
-void ContractLayout::partoutit(const QString& sentence, const QString& para, int lpage,
-                               OutputSurface& window)
+void ContractLayout::drawPieceOnPage(const QString& piece, const PieceTag& tag, int page,
+                                     OutputSurface& window)
 {
-    if (sentence.isEmpty())
+    if (piece.isEmpty())
         return;
 
-    GenerationState& s = m_state;
+    GenerationState& state = m_state;
     const PageGeometry geometry = pageGeometry(window);
 
-    const std::optional<qsizetype> nextRow = s.pageStartNumber(lpage + 1, 2);
-    const bool lastPage = !nextRow;
-    if (lastPage)
+    const std::optional<PageStart> next = state.pageStart(page + 1);
+    if (!next)
         signalLastPage(window);
     // Whether the next page begins inside this piece (a position of 1 is a record's start, never
     // a break inside a piece).
-    const std::optional<qsizetype> nextPosition = s.pageStartNumber(lpage + 1, 3);
-    const bool endsHere = !lastPage && s.pageStartCell(lpage + 1, 1) == para &&
-                          *nextRow == s.rowNo && nextPosition && *nextPosition != 1;
-    const qsizetype stop = endsHere ? *nextPosition : 0;
-    const qsizetype lastVisible = lastVisiblePosition(sentence);
+    const bool endsHere =
+        next && next->tag == tag && next->row == state.questionIndex && next->position != 1;
+    const qsizetype stop = endsHere ? next->position : 0;
+    const qsizetype lastVisible = lastVisiblePosition(piece);
 
-    s.lineLen = m_breaker.breakLine(window, sentence, s.lineStart, geometry.wrapLimit,
-                                    {.growStop = 0, .backOffStop = stop});
+    state.lineLength = m_breaker.breakLine(window, piece, state.lineStart, geometry.wrapLimit,
+                                           {.growStop = 0, .backOffStop = stop});
     window.setCurrentX(geometry.bodyLeft);
-    window.printLine(printedLine(sentence, s.lineStart, s.lineLen));
+    window.printLine(printedLine(piece, state.lineStart, state.lineLength));
 
-    while (!(endsHere && s.lineStart + s.lineLen == stop)) {
-        if (s.lineStart + s.lineLen > lastVisible) {
+    while (!(endsHere && state.lineStart + state.lineLength == stop)) {
+        if (state.lineStart + state.lineLength > lastVisible) {
             // The piece ends on this page; the page goes on with the next piece.
-            s.lineStart = 1;
+            state.lineStart = 1;
             return;
         }
-        s.lineStart += s.lineLen;
-        s.lineLen = m_breaker.breakLine(window, sentence, s.lineStart, geometry.wrapLimit,
-                                        {.growStop = stop, .backOffStop = 0});
+        state.lineStart += state.lineLength;
+        state.lineLength = m_breaker.breakLine(window, piece, state.lineStart, geometry.wrapLimit,
+                                               {.growStop = stop, .backOffStop = 0});
         window.setCurrentX(geometry.bodyLeft);
-        window.printLine(printedLine(sentence, s.lineStart, s.lineLen));
+        window.printLine(printedLine(piece, state.lineStart, state.lineLength));
     }
 
     // The next page begins here.
-    s.pageDone = true;
-    drawFooter(window, lpage);
+    state.pageDone = true;
+    drawFooter(window, page);
 }
 
 // ---- Header and footer --------------------------------------------------------------------------
 
-void ContractLayout::printCentred(const QString& text, OutputSurface& p)
+void ContractLayout::printCentred(const QString& text, OutputSurface& surface)
 {
-    const double textWidth = p.textWidth(text);
-    if (p.isPrinter())
-        p.setCurrentX((p.width() - (textWidth + printerCentreShift)) / 2);
+    const double textWidth = surface.textWidth(text);
+    if (surface.isPrinter())
+        surface.setCurrentX((surface.width() - (textWidth + printerCentreShift)) / 2);
     else
-        p.setCurrentX((p.width() - textWidth) / 2);
-    p.printLine(text);
+        surface.setCurrentX((surface.width() - textWidth) / 2);
+    surface.printLine(text);
 }
 
-void ContractLayout::drawHeader(OutputSurface& p)
+void ContractLayout::drawHeader(OutputSurface& surface)
 {
     const UserInfoRow profile = officeProfile();
-    const auto rule = [&p] {
-        p.line(0, p.currentY(), p.width(), p.currentY(), Qt::black);
-        p.setCurrentY(p.currentY() + headerGap);
+    const auto rule = [&surface] {
+        surface.line(0, surface.currentY(), surface.width(), surface.currentY(), Qt::black);
+        surface.setCurrentY(surface.currentY() + headerGap);
     };
 
     // The face is the body's, so that every header measures the same wherever it is drawn.
-    p.setFontName(bodyFace);
-    p.setFontSize(14);
-    p.setFontBold(true);
-    printCentred(textOrEmpty(profile.fname), p);
+    surface.setFontName(bodyFace);
+    surface.setFontSize(14);
+    surface.setFontBold(true);
+    printCentred(textOrEmpty(profile.fname), surface);
 
-    p.setFontSize(12);
-    p.setFontBold(false);
-    printCentred(textOrEmpty(profile.fadd1), p);
-    printCentred(textOrEmpty(profile.fadd2), p);
-    printCentred(textOrEmpty(profile.fphone), p);
+    surface.setFontSize(12);
+    surface.setFontBold(false);
+    printCentred(textOrEmpty(profile.fadd1), surface);
+    printCentred(textOrEmpty(profile.fadd2), surface);
+    printCentred(textOrEmpty(profile.fphone), surface);
     rule();
 
-    p.setFontBold(true);
-    p.setCurrentY(p.currentY() + headerGap);
-    printCentred(u"AGREEMENT"_s, p);
-    p.setCurrentY(p.currentY() + headerGap);
+    surface.setFontBold(true);
+    surface.setCurrentY(surface.currentY() + headerGap);
+    printCentred(u"AGREEMENT"_s, surface);
+    surface.setCurrentY(surface.currentY() + headerGap);
     rule();
 }
 
-void ContractLayout::drawFooter(OutputSurface& p, int pageIndex)
+void ContractLayout::drawFooter(OutputSurface& surface, int pageIndex)
 {
-    const PageGeometry geometry = pageGeometry(p);
+    const PageGeometry geometry = pageGeometry(surface);
     const QString date = QLocale().toString(m_context.today(), QLocale::ShortFormat);
 
-    p.setCurrentY(geometry.footerRuleY);
-    p.line(0, p.currentY(), p.width(), p.currentY(), Qt::black);
-    if (p.isPrinter()) {
-        p.setFontSize(8);
-        p.setCurrentY(p.currentY() + 10);
-        p.setCurrentX(p.width() - p.textWidth(date + u"WWWWWW"_s));
-        p.printLine(date);
+    surface.setCurrentY(geometry.footerRuleY);
+    surface.line(0, surface.currentY(), surface.width(), surface.currentY(), Qt::black);
+    if (surface.isPrinter()) {
+        surface.setFontSize(8);
+        surface.setCurrentY(surface.currentY() + 10);
+        surface.setCurrentX(surface.width() - surface.textWidth(date + u"WWWWWW"_s));
+        surface.printLine(date);
         return;
     }
 
-    p.setCurrentY(p.currentY() - 20);
-    p.setFontSize(10);
-    p.setCurrentX(25);
+    surface.setCurrentY(surface.currentY() - 20);
+    surface.setFontSize(10);
+    surface.setCurrentX(25);
     const QString pageText = u"Page:  "_s + QString::number(qint64(pageIndex) + 1);
-    p.printLine(pageText);
-    p.setCurrentY(p.currentY() - p.textHeight(pageText));
-    p.setCurrentX(p.width() - (p.textWidth(date) + 100));
-    p.printLine(date);
+    surface.printLine(pageText);
+    surface.setCurrentY(surface.currentY() - surface.textHeight(pageText));
+    surface.setCurrentX(surface.width() - (surface.textWidth(date) + 100));
+    surface.printLine(date);
 }

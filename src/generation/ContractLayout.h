@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generation/GenerationState.h"
 #include "generation/LineBreaker.h"
 #include "store/StoreRows.h"
 
@@ -9,7 +10,6 @@
 #include <optional>
 
 class AppContext;
-class GenerationState;
 class OutputSurface;
 
 // Where text goes on a surface, in twips, from the surface's kind and size.
@@ -19,42 +19,45 @@ struct PageGeometry {
     double pageBreakY;  // the page breaks when, after a line, currentY is greater than this
     double footerRuleY; // height of the footer's rule
 };
-PageGeometry pageGeometry(const OutputSurface& p);
+PageGeometry pageGeometry(const OutputSurface& surface);
 
 // Lays contract text out in lines and pages on an OutputSurface. It shares the layout cursor and
 // the page start table of one GenerationState and reads the contract type and the office profile
 // from the store of the AppContext.
 //
-// On the window the layout runs twice: invisibly over all records (buildContract, which calls
-// outit and fills the page start table), then once for each page shown (partial, which finds the
-// page's first piece from its table entry and draws from there). On a printer only outit runs,
-// starting a new sheet at each page break.
+// On the window the layout runs twice: invisibly over all records (buildContract, which lays out
+// every piece with layOutPiece and fills the page start table), then once for each page shown
+// (drawPage, which finds the page's first piece from its table entry and draws from there). On a
+// printer only the run happens, starting a new sheet at each page break.
 class ContractLayout {
 public:
     ContractLayout(GenerationState& state, AppContext& context);
 
-    // Lays out one piece (`sentence`, already substituted, tagged `para`) during a generation run.
-    // The caller sets state.lineLen to 0 first.
-    void outit(const QString& sentence, const QString& para, OutputSurface& p);
-    // Draws page `lpage` (from 0) on the window, header and footer included. When `lpage` is the
+    // Lays out one piece of text (placeholders already filled) during a generation run; a page
+    // that breaks inside it gets a table entry naming `tag`. The caller sets state.lineLength to 0
+    // first.
+    void layOutPiece(const QString& piece, const PieceTag& tag, OutputSurface& surface);
+    // Draws page `page` (from 0) on the window, header and footer included. When `page` is the
     // last page, or names no page at all (an empty run), the window's disableNext() is called
     // once; a page that names no page is left empty.
-    void partial(int lpage, OutputSurface& window);
-    // Draws the part of one piece that belongs to page `lpage`, from state.lineStart, and stops
+    void drawPage(int page, OutputSurface& window);
+    // Draws the part of one piece that belongs to page `page`, from state.lineStart, and stops
     // where the next page begins (then sets state.pageDone and draws the footer).
-    void partoutit(const QString& sentence, const QString& para, int lpage, OutputSurface& window);
-    // The contract header: office name, address, phone, the rules and "AGREEMENT".
-    void drawHeader(OutputSurface& p);
-    void printCentred(const QString& text, OutputSurface& p);
+    void drawPieceOnPage(const QString& piece, const PieceTag& tag, int page,
+                         OutputSurface& window);
+    // The contract header: the office profile's name, address and phone, then the title between
+    // two rules.
+    void drawHeader(OutputSurface& surface);
+    void printCentred(const QString& text, OutputSurface& surface);
     // The footer of page `pageIndex` (from 0): the rule, the date and, on the window, the number.
-    void drawFooter(OutputSurface& p, int pageIndex);
+    void drawFooter(OutputSurface& surface, int pageIndex);
 
-    // The generation run onto `p`; the free function buildContract() below runs it.
-    void buildContract(OutputSurface& p);
+    // The generation run onto `surface`; the free function buildContract() below runs it.
+    void buildContract(OutputSurface& surface);
 
 private:
     QString substitute(const NullableText& column, int pageIndex, bool fillFields) const;
-    bool fillsFieldsOfPage(int lpage) const;
+    bool fillsFieldsOfPage(int page) const;
     QList<ContractTypeRow> contractRows();
     UserInfoRow officeProfile();
     void signalLastPage(OutputSurface& window);
@@ -70,11 +73,11 @@ private:
 };
 
 // The generation run: every record of the state's temporary record file, in order, laid out onto
-// `p` with its header and the contract type's pieces for the state's responses. On the window it
-// rebuilds the page start table and leaves shownPage 0; on a printer each record ends its own
-// document (endDoc), which ends with the footer. A run over an empty record file, or one that
+// `surface` with its header and the contract type's pieces for the state's responses. On the window
+// it rebuilds the page start table and leaves shownPage 0; on a printer each record ends its own
+// document (endDocument), which ends with the footer. A run over an empty record file, or one that
 // cannot be read, lays out nothing and leaves the page start table empty.
-void buildContract(GenerationState& state, AppContext& context, OutputSurface& p);
+void buildContract(GenerationState& state, AppContext& context, OutputSurface& surface);
 
 // The number of pages the last window run laid out: one less than the page start table holds
 // (its last entry is the empty one after the last page); 0 when the run laid out nothing.

@@ -5,10 +5,12 @@
 #include "generation/PainterSurface.h"
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
+#include "shell/AppContext.h"
 #include "shell/Twips.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
-#include "store/AppContext.h"
+#include "store/UserInfo.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -81,22 +83,22 @@ ContractWindow::ContractWindow(AppContext& context, QWidget* parent)
 
     m_pageArea = new PageArea(*this);
 
-    m_cmdnext = addButton(u"cmdnext"_s, u"Next Page"_s, false);
-    m_cmdprev = addButton(u"cmdprev"_s, u"Previous Page"_s, false);
-    m_cmdrefresh = addButton(u"cmdrefresh"_s, u"Refresh"_s, false);
-    m_cmdprint = addButton(u"cmdprint"_s, u"Print"_s, true);
-    m_cmdsave = addButton(u"cmdsave"_s, u"Save"_s, true);
-    m_cmdClose = addButton(u"cmdClose"_s, u"Close"_s, true);
+    m_nextButton = addButton(u"cmdnext"_s, u"Next Page"_s, false);
+    m_previousButton = addButton(u"cmdprev"_s, u"Previous Page"_s, false);
+    m_refreshButton = addButton(u"cmdrefresh"_s, u"Refresh"_s, false);
+    m_printButton = addButton(u"cmdprint"_s, u"Print"_s, true);
+    m_saveButton = addButton(u"cmdsave"_s, u"Save"_s, true);
+    m_closeButton = addButton(u"cmdClose"_s, u"Close"_s, true);
 
-    connect(m_cmdnext, &QPushButton::clicked, this, &ContractWindow::nextPage);
-    connect(m_cmdprev, &QPushButton::clicked, this, &ContractWindow::previousPage);
-    connect(m_cmdrefresh, &QPushButton::clicked, this, &ContractWindow::refresh);
-    connect(m_cmdprint, &QPushButton::clicked, this, &ContractWindow::print);
-    connect(m_cmdsave, &QPushButton::clicked, this, &ContractWindow::save);
-    connect(m_cmdClose, &QPushButton::clicked, this, &ContractWindow::closeWithoutQuestion);
-    m_cmdsave->setEnabled(false);
-    m_cmdnext->setEnabled(false);
-    m_cmdprev->setEnabled(false);
+    connect(m_nextButton, &QPushButton::clicked, this, &ContractWindow::nextPage);
+    connect(m_previousButton, &QPushButton::clicked, this, &ContractWindow::previousPage);
+    connect(m_refreshButton, &QPushButton::clicked, this, &ContractWindow::refresh);
+    connect(m_printButton, &QPushButton::clicked, this, &ContractWindow::print);
+    connect(m_saveButton, &QPushButton::clicked, this, &ContractWindow::save);
+    connect(m_closeButton, &QPushButton::clicked, this, &ContractWindow::closeWithoutQuestion);
+    m_saveButton->setEnabled(false);
+    m_nextButton->setEnabled(false);
+    m_previousButton->setEnabled(false);
 
     const auto addShortcut = [this](const QKeySequence& keys, QPushButton* button) {
         auto* action = new QAction(this);
@@ -104,11 +106,11 @@ ContractWindow::ContractWindow(AppContext& context, QWidget* parent)
         connect(action, &QAction::triggered, button, &QPushButton::animateClick);
         addAction(action);
     };
-    addShortcut(QKeySequence(Qt::Key_PageDown), m_cmdnext);
-    addShortcut(QKeySequence(Qt::Key_PageUp), m_cmdprev);
-    addShortcut(QKeySequence(Qt::Key_F5), m_cmdrefresh);
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), m_cmdprint);
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), m_cmdsave);
+    addShortcut(QKeySequence(Qt::Key_PageDown), m_nextButton);
+    addShortcut(QKeySequence(Qt::Key_PageUp), m_previousButton);
+    addShortcut(QKeySequence(Qt::Key_F5), m_refreshButton);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), m_printButton);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), m_saveButton);
 
     // Right-click anywhere on the window (the buttons pass the request on) offers the export.
     m_exportPdf = new QAction(u"Export PDF..."_s, this);
@@ -119,9 +121,9 @@ ContractWindow::ContractWindow(AppContext& context, QWidget* parent)
     setContextMenuPolicy(Qt::ActionsContextMenu);
     m_pageArea->setToolTip(u"Right-click for Export PDF..."_s);
 
-    const qreal dpi = logicalDpiX();
-    setMinimumSize(twipsToPixels(smallestWidth, dpi), twipsToPixels(smallestHeight, logicalDpiY()));
-    resizeInTwips(*this, initialWidth, initialHeight);
+    const TwipsLayout twips(*this);
+    setMinimumSize(twips.size(smallestWidth, smallestHeight));
+    twips.resizeWindow(initialWidth, initialHeight);
     placeControls();
     centreOnScreen(*this);
 }
@@ -143,23 +145,20 @@ QPushButton* ContractWindow::addButton(const QString& name, const QString& capti
 
 void ContractWindow::placeControls()
 {
-    const qreal dpiX = logicalDpiX();
-    const qreal dpiY = logicalDpiY();
-    const int width = pixelsToTwips(this->width(), dpiX);
-    const int height = pixelsToTwips(this->height(), dpiY);
-    const int top = height - (buttonHeight + buttonBottomMargin);
+    const TwipsLayout twips(*this);
+    const QSize size = twips.windowSizeInTwips();
+    const int width = size.width();
+    const int top = size.height() - (buttonHeight + buttonBottomMargin);
 
     const auto place = [&](QPushButton* button, int left) {
-        button->setGeometry(twipsToPixels(left, dpiX), twipsToPixels(top, dpiY),
-                            twipsToPixels(buttonWidth, dpiX), twipsToPixels(buttonHeight, dpiY));
-        button->raise();
+        twips.place(button, {left, top, buttonWidth, buttonHeight})->raise();
     };
-    place(m_cmdnext, nextLeft);
-    place(m_cmdprev, prevLeft);
-    place(m_cmdrefresh, refreshLeft);
-    place(m_cmdprint, width - printFromRight);
-    place(m_cmdsave, width - saveFromRight);
-    place(m_cmdClose, width - closeFromRight);
+    place(m_nextButton, nextLeft);
+    place(m_previousButton, prevLeft);
+    place(m_refreshButton, refreshLeft);
+    place(m_printButton, width - printFromRight);
+    place(m_saveButton, width - saveFromRight);
+    place(m_closeButton, width - closeFromRight);
 
     // The page is the whole client area; the buttons lie on it below the footer.
     m_pageArea->setGeometry(rect());
@@ -168,7 +167,7 @@ void ContractWindow::placeControls()
 void ContractWindow::setSaveHandler(SaveHandler handler)
 {
     m_saveHandler = std::move(handler);
-    m_cmdsave->setEnabled(bool(m_saveHandler));
+    m_saveButton->setEnabled(bool(m_saveHandler));
 }
 
 QPrinter& ContractWindow::printer()
@@ -186,26 +185,26 @@ QSizeF ContractWindow::pageSizeInTwips() const
 
 bool ContractWindow::hasPage(int page) const
 {
-    // Entries of pages hold numbers; the spare entry after the last page holds none.
-    return page >= 0 && m_state.pageStartNumber(page, 2).has_value();
+    // The spare entry after the last page is empty.
+    return m_state.pageStart(page).has_value();
 }
 
 void ContractWindow::updatePagingButtons()
 {
     // Next Page goes off on the last page whatever that page holds, so it never leads to the
     // spare entry; with no page at all both buttons are off.
-    m_cmdnext->setEnabled(hasPage(m_state.shownPage) && hasPage(m_state.shownPage + 1));
-    m_cmdprev->setEnabled(hasPage(m_state.shownPage) && m_state.shownPage >= 1);
+    m_nextButton->setEnabled(hasPage(m_state.shownPage) && hasPage(m_state.shownPage + 1));
+    m_previousButton->setEnabled(hasPage(m_state.shownPage) && m_state.shownPage >= 1);
 }
 
 void ContractWindow::drawPage(OutputSurface& surface)
 {
-    surface.setDisableNextHandler([this] { m_cmdnext->setEnabled(false); });
+    surface.setDisableNextHandler([this] { m_nextButton->setEnabled(false); });
     if (!hasPage(m_state.shownPage)) {
-        surface.cls();
+        surface.clearPage();
         return;
     }
-    ContractLayout(m_state, m_context).partial(m_state.shownPage, surface);
+    ContractLayout(m_state, m_context).drawPage(m_state.shownPage, surface);
 }
 
 void ContractWindow::refresh()
@@ -221,7 +220,7 @@ void ContractWindow::refresh()
     m_state.shownPage = 0;
     updatePagingButtons();
     m_pageArea->update();
-    setWindowTitle(m_state.dbase + u" Contract"_s);
+    setWindowTitle(m_state.contractType + u" Contract"_s);
 }
 
 void ContractWindow::nextPage()
@@ -266,7 +265,7 @@ void ContractWindow::print()
         m_state.closeRecordFile();
 
     // One print job per record, each named after the contract and the record it holds.
-    const QString failure = printContracts(m_context, m_state, printer());
+    const Result<void> printed = printContracts(m_context, m_state, printer());
 
     // The printer run rebuilt the page start table for paper: lay the window out again and go
     // back to the page that was on show.
@@ -277,9 +276,9 @@ void ContractWindow::print()
     if (wasVisible)
         showAgainOnSamePage();
 
-    if (!failure.isEmpty())
-        ui.message(u"The contracts could not be printed.\n"_s + failure, MessageButtons::Ok,
-                   MessageIcon::Exclamation);
+    if (!printed)
+        ui.message(u"The contracts could not be printed.\n"_s + printed.failure().message,
+                   MessageButtons::Ok, MessageIcon::Exclamation);
 }
 
 void ContractWindow::exportPdf()
@@ -289,25 +288,24 @@ void ContractWindow::exportPdf()
     if (!folder)
         return;
 
-    const QStringList lines = readExportLines(m_state.tempFilename).value_or(QStringList{});
+    const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
     if (lines.isEmpty()) {
         ui.message(u"There is no contract to export."_s, MessageButtons::Ok,
                    MessageIcon::Exclamation, u"Export PDF"_s);
         return;
     }
-    const QString identifier =
-        textOrEmpty(m_context.storeDb().userInfo().value_or(UserInfoRow{}).identifier);
-    const PdfExportResult result = exportContractsToPdf(m_context, *folder, m_state.dbase,
+    const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
+    const PdfExportReport report = exportContractsToPdf(m_context, *folder, m_state.contractType,
                                                         m_state.responses(), lines, identifier);
 
     const QString where = QDir::toNativeSeparators(*folder);
-    QString text = result.files.size() == 1
+    QString text = report.files.size() == 1
                        ? u"1 PDF file was written to %1."_s.arg(where)
-                       : u"%1 PDF files were written to %2."_s.arg(result.files.size()).arg(where);
-    if (!result.ok())
-        text = u"The export stopped: %1\n%2"_s.arg(result.errorString, text);
-    ui.message(text, MessageButtons::Ok, result.ok() ? MessageIcon::None : MessageIcon::Exclamation,
-               u"Export PDF"_s);
+                       : u"%1 PDF files were written to %2."_s.arg(report.files.size()).arg(where);
+    if (!report.outcome)
+        text = u"The export stopped: %1\n%2"_s.arg(report.outcome.failure().message, text);
+    ui.message(text, MessageButtons::Ok,
+               report.outcome ? MessageIcon::None : MessageIcon::Exclamation, u"Export PDF"_s);
 }
 
 void ContractWindow::showAgainOnSamePage()

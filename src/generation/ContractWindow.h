@@ -14,31 +14,25 @@ class QAction;
 class QPrinter;
 class QPushButton;
 
-// The contract window (conform): shows the laid-out contracts of its GenerationState one page at a
-// time, lets the user page through them, lays them out again on Refresh and on every change of
-// size, prints them (one print job per record), exports them as PDF files and hosts Save.
+// The contract window: shows the laid-out contracts of its GenerationState one page at a time,
+// lets the user page through them, lays them out again on request and on every change of size,
+// prints them (one print job per record), exports them as PDF files and hosts Save.
 //
-// Pages are never stored as pictures. Refresh runs buildContract invisibly over the page area, at
-// its size in twips, with the same font metrics as the drawing; the only thing kept is the page
+// Pages are never stored as pictures. A refresh runs buildContract invisibly over the page area,
+// at its size in twips, with the same font metrics as the drawing; the only thing kept is the page
 // start table, and every paint draws the page on show from its entry with
-// ContractLayout::partial().
-//
-// Controls, in their row at the bottom: cmdnext "Next Page", cmdprev "Previous Page", cmdrefresh
-// "Refresh", cmdprint "Print", cmdsave "Save", cmdClose "Close". "Export PDF..." is an action
-// (actExportPdf, Ctrl+E) in the window's context menu: right-click anywhere on the window.
-// Keyboard: Page Down / Page Up page, F5 refreshes, Ctrl+P prints, Ctrl+S saves.
+// ContractLayout::drawPage().
 //
 // Lifecycle. The window is a top-level window (also when it has a parent) and is NOT deleted when
 // it closes: closing hides it, so the record loop can fill the same state and show the same window
 // again for its next pass; every show lays the contracts out afresh. Whoever creates the window
-// deletes it when done with it: the record loop when the loop ends (the main window counts every
-// existing window named "conform", shown or hidden, as an open contract), a caller that shows it
-// only once may set Qt::WA_DeleteOnClose itself.
+// deletes it when done with it: the record loop when the loop ends (until then the main window
+// counts it, shown or hidden, as an open contract); a caller that shows it only once may set
+// Qt::WA_DeleteOnClose itself.
 //
-// Closing: cmdClose closes without a question; the frame's close box (or close()) first asks
-// "Do you want to close this contract (<caption>)?" and No keeps everything as it was. Every close
-// that goes through releases and removes the temporary record file (the state's tempFilename) and,
-// once the window is hidden, calls nextRecord() on the state's owner, if any.
+// Closing from the frame asks the user first, and a No keeps everything as it was; the window's
+// own Close button asks nothing. Every close that goes through removes the temporary record file
+// and, once the window is hidden, calls nextRecord() on the state's owner, if any.
 class ContractWindow : public QWidget {
     Q_OBJECT
 
@@ -51,28 +45,27 @@ public:
     GenerationState& state() { return m_state; }
     AppContext& context() { return m_context; }
 
-    // What cmdsave does; cmdsave stays disabled while no handler is set.
+    // What Save does; Save stays disabled while no handler is set.
     void setSaveHandler(SaveHandler handler);
 
-    // Refresh (cmdrefresh): lays the contracts out again on the page area and shows page 1. The
-    // caption reads "Refreshing Contract ..." while the run lasts, then the type and " Contract".
+    // Lays the contracts out again on the page area and shows page 1; the caption says so while
+    // the run lasts.
     void refresh();
-    // Next Page and Previous Page; nothing happens where there is no such page.
+    // Shows the next or the previous page; nothing happens where there is no such page.
     void nextPage();
     void previousPage();
-    // Print (cmdprint): the printer dialog, one print job per record on the chosen printer, then
-    // the window laid out again on the page that was on show.
+    // Asks for a printer, prints one job per record on it, then lays the window out again on the
+    // page that was on show.
     void print();
-    // Export PDF...: a folder dialog, then one PDF file per record in that folder.
+    // Asks for a folder and writes one PDF file per record into it.
     void exportPdf();
-    // Save (cmdsave): runs the save handler.
+    // Runs the save handler.
     void save();
 
     // The printer that print() uses; it keeps the user's choice from one print to the next.
     QPrinter& printer();
 
-    // Size of the page area in twips at the screen's logical resolution: the Width and Height of
-    // the window surface.
+    // Size of the page area in twips at the screen's logical resolution.
     QSizeF pageSizeInTwips() const;
     // Draws the page on show (state().shownPage) onto `surface`, as painting the page area does:
     // an empty page when the page start table has no such page.
@@ -100,12 +93,12 @@ private:
     std::unique_ptr<QPrinter> m_printer;
 
     PageArea* m_pageArea = nullptr;
-    QPushButton* m_cmdnext = nullptr;
-    QPushButton* m_cmdprev = nullptr;
-    QPushButton* m_cmdrefresh = nullptr;
-    QPushButton* m_cmdprint = nullptr;
-    QPushButton* m_cmdsave = nullptr;
-    QPushButton* m_cmdClose = nullptr;
+    QPushButton* m_nextButton = nullptr;
+    QPushButton* m_previousButton = nullptr;
+    QPushButton* m_refreshButton = nullptr;
+    QPushButton* m_printButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
     QAction* m_exportPdf = nullptr;
 
     bool m_closeWithoutQuestion = false; // cmdClose is closing the window

@@ -119,20 +119,22 @@ QStringList splitExportLines(QStringView text)
     return lines;
 }
 
-std::optional<QStringList> readExportLines(const QString& path)
+Result<QStringList> readExportLines(const QString& path)
 {
     if (path.isEmpty())
-        return std::nullopt;
+        return Failure{u"No file is named."_s, path};
     // Only a regular file: a folder cannot be read, and a device or pipe might never end.
     const QFileInfo info(path);
+    if (!info.exists())
+        return Failure{u"The file does not exist."_s, path};
     if (!info.isFile())
-        return std::nullopt;
+        return Failure{u"The path names no regular file."_s, path};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return Failure{file.errorString(), path};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+        return Failure{file.errorString(), path};
     return splitExportLines(decodeExportBytes(bytes));
 }
 
@@ -240,16 +242,18 @@ void showExportFileProblem(UiServices& ui, ExportFileProblem problem)
 
 std::optional<QStringList> openExportFile(Store& store, UiServices& ui)
 {
-    const std::optional<UserInfoRow> row = store.userInfo();
+    const std::optional<UserInfoRow> row = store.userInfo().valueOr(std::nullopt);
     const QString path = row ? textOrEmpty(row->fpath) : QString();
     if (path.isEmpty()) {
         showExportFileProblem(ui, ExportFileProblem::NotSpecified);
         return std::nullopt;
     }
-    std::optional<QStringList> lines = readExportLines(path);
-    if (!lines)
+    Result<QStringList> lines = readExportLines(path);
+    if (!lines) {
         showExportFileProblem(ui, ExportFileProblem::Invalid);
-    return lines;
+        return std::nullopt;
+    }
+    return std::move(*lines);
 }
 
 QString malformedRecordMessage()

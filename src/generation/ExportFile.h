@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Result.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -24,9 +26,9 @@ QString decodeExportBytes(QByteArrayView bytes);
 // line break still counts; a line break at the very end adds no empty line.
 QStringList splitExportLines(QStringView text);
 
-// Every line of the file at `path`, decoded and cut as above; nullopt when the path names no
+// Every line of the file at `path`, decoded and cut as above; a Failure when the path names no
 // readable regular file (missing, a folder, a device, no permission).
-std::optional<QStringList> readExportLines(const QString& path);
+Result<QStringList> readExportLines(const QString& path);
 
 // Whether a line of the export file counts as a client record for the record loop: only lines of
 // more than one character do.
@@ -35,8 +37,7 @@ inline bool isRecordLine(QStringView line)
     return line.size() > 1;
 }
 
-// ---- Splitting a line into fields
-// -----------------------------------------------------------------
+// ---- Splitting a line into fields ---------------------------------------------------------------
 
 struct SplitExportLine {
     // Fields 1..k of the line at index 0..k-1; always at least one. A lone-quote field stands here
@@ -62,8 +63,7 @@ SplitExportLine splitExportLine(QStringView recordLine);
 // gives empty text.
 QString identifyRecord(QStringView recordLine, const QString& identifierTemplate);
 
-// ---- Messages about the export file
-// ---------------------------------------------------------------
+// ---- Messages about the export file -------------------------------------------------------------
 
 enum class ExportFileProblem {
     NotSpecified, // no export file is named in the office profile

@@ -2,8 +2,8 @@
 
 #include "generation/ExportFile.h"
 #include "generation/Placeholders.h"
+#include "shell/AppContext.h"
 #include "shell/UiServices.h"
-#include "store/AppContext.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -16,30 +16,30 @@ GenerationState::~GenerationState() = default;
 
 void GenerationState::setResponse(qint16 value)
 {
-    if (lcount < 0)
+    if (answerPosition < 0)
         return;
-    m_responses.resize(qsizetype(lcount) + 1);
-    m_responses[lcount] = value;
+    m_responses.resize(qsizetype(answerPosition) + 1);
+    m_responses[answerPosition] = value;
 }
 
 void GenerationState::setResponses(const QList<qint16>& responses)
 {
     m_responses = responses;
-    lcount = int(responses.size());
+    answerPosition = int(responses.size());
 }
 
-void GenerationState::setOwner(ContractOwner* frm)
+void GenerationState::setOwner(ContractOwner* owner)
 {
-    m_owner = frm;
+    m_owner = owner;
 }
 
-bool GenerationState::writeRecordFile(const QStringList& lines)
+Result<void> GenerationState::writeRecordFile(const QStringList& lines)
 {
-    auto file = std::make_unique<QTemporaryFile>(
-        QDir(QDir::tempPath()).filePath(u"quillmere-records-XXXXXX.txt"_s));
+    const QString nameTemplate = QDir(QDir::tempPath()).filePath(u"quillmere-records-XXXXXX.txt"_s);
+    auto file = std::make_unique<QTemporaryFile>(nameTemplate);
     // QTemporaryFile creates the file for its owner only (0600).
     if (!file->open())
-        return false;
+        return Failure{file->errorString(), nameTemplate};
 
     // A byte-order mark first, so that a line that itself begins with one keeps it when the file
     // is read back; the reader drops exactly one.
@@ -49,33 +49,33 @@ bool GenerationState::writeRecordFile(const QStringList& lines)
         bytes += "\r\n";
     }
     if (file->write(bytes) != bytes.size() || !file->flush())
-        return false;
+        return Failure{file->errorString(), file->fileName()};
     file->close();
 
     closeRecordFile();
     m_recordFile = std::move(file);
-    tempFilename = m_recordFile->fileName();
-    return true;
+    recordFilePath = m_recordFile->fileName();
+    return success();
 }
 
 void GenerationState::removeRecordFile()
 {
     closeRecordFile();
-    if (m_recordFile && tempFilename == m_recordFile->fileName())
-        tempFilename.clear();
+    if (m_recordFile && recordFilePath == m_recordFile->fileName())
+        recordFilePath.clear();
     m_recordFile.reset();
 }
 
-bool GenerationState::openRecordFile()
+Result<void> GenerationState::openRecordFile()
 {
     closeRecordFile();
-    std::optional<QStringList> lines = readExportLines(tempFilename);
+    Result<QStringList> lines = readExportLines(recordFilePath);
     if (!lines)
-        return false;
+        return lines.failure();
     m_recordLines = std::move(*lines);
     m_nextRecordLine = 0;
     m_recordFileOpen = true;
-    return true;
+    return success();
 }
 
 void GenerationState::closeRecordFile()
@@ -140,75 +140,50 @@ void GenerationState::storeField(const QString& field)
     ++m_records.last().count;
 }
 
-std::span<const QString> GenerationState::fieldsOfRecord(int r) const
+std::span<const QString> GenerationState::fieldsOfRecord(int record) const
 {
-    if (r < 0 || r >= m_records.size())
+    if (record < 0 || record >= m_records.size())
         return {};
-    const RecordSpan& record = m_records.at(r);
-    return std::span<const QString>(m_recordFields.constData() + record.first,
-                                    std::size_t(record.count));
+    const RecordSpan& span = m_records.at(record);
+    return std::span<const QString>(m_recordFields.constData() + span.first,
+                                    std::size_t(span.count));
 }
 
-QString GenerationState::recordField(int r, int n) const
+QString GenerationState::recordField(int record, int field) const
 {
-    const std::span<const QString> fields = fieldsOfRecord(r);
-    if (n < 1 || std::size_t(n) > fields.size())
+    const std::span<const QString> fields = fieldsOfRecord(record);
+    if (field < 1 || std::size_t(field) > fields.size())
         return {};
-    return fields[std::size_t(n - 1)];
+    return fields[std::size_t(field - 1)];
 }
 
-void GenerationState::growPageStarts(int lastIndex)
+std::optional<PageStart> GenerationState::pageStart(int index) const
+{
+    if (index < 0 || index >= m_pageStarts.size())
+        return std::nullopt;
+    return m_pageStarts.at(index);
+}
+
+void GenerationState::resizePageStarts(int lastIndex)
 {
     m_pageStarts.resize(lastIndex < 0 ? 0 : qsizetype(lastIndex) + 1);
 }
 
-void GenerationState::setPageStart(int index, const QString& tag, int row, qsizetype position,
-                                   int record)
+void GenerationState::setPageStart(int index, const PageStart& entry)
 {
     if (index < 0)
         return;
     if (index >= m_pageStarts.size())
-        growPageStarts(index);
-    m_pageStarts[index] = {tag, QString::number(row), QString::number(position),
-                           QString::number(record)};
-}
-
-QString GenerationState::pageStartCell(int index, int cell) const
-{
-    if (index < 0 || index >= m_pageStarts.size())
-        return {};
-    const PageStart& entry = m_pageStarts.at(index);
-    switch (cell) {
-    case 1:
-        return entry.tag;
-    case 2:
-        return entry.row;
-    case 3:
-        return entry.position;
-    case 4:
-        return entry.record;
-    default:
-        return {};
-    }
-}
-
-std::optional<qsizetype> GenerationState::pageStartNumber(int index, int cell) const
-{
-    if (cell < 2 || cell > 4)
-        return std::nullopt;
-    bool ok = false;
-    const qlonglong number = pageStartCell(index, cell).toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return qsizetype(number);
+        resizePageStarts(index);
+    m_pageStarts[index] = entry;
 }
 
 QString GenerationState::fillPlaceholders(const QString& text, int pageIndex,
                                           bool exportConfigured) const
 {
-    const std::optional<qsizetype> record = pageStartNumber(pageIndex, 4);
+    const std::optional<PageStart> entry = pageStart(pageIndex);
     std::span<const QString> fields;
-    if (record && *record >= 0 && *record < m_records.size())
-        fields = fieldsOfRecord(int(*record));
+    if (entry)
+        fields = fieldsOfRecord(entry->record);
     return ::fillPlaceholders(text, fields, exportConfigured);
 }

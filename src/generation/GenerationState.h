@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Result.h"
 #include "store/StoreRows.h"
 
 #include <QList>
@@ -22,29 +23,40 @@ public:
     virtual void nextRecord() = 0;
 };
 
-// One entry of the page start table: where a page of the laid-out contracts begins. Cells 2 to 4
-// hold decimal numbers as text; every cell of the spare entry after the last page is empty.
+// The pieces of contract text: the opening text of the contract type, the text of the answer
+// chosen for a question, and the body text that follows each question.
+enum class Piece { Opening, Answer, Body };
+
+// A piece of contract text as the page start table names it: its kind and, for an answer's text,
+// the answer number (1 to 7; 0 for the other pieces).
+struct PieceTag {
+    Piece piece = Piece::Opening;
+    int answer = 0;
+
+    static constexpr PieceTag opening() { return {Piece::Opening, 0}; }
+    static constexpr PieceTag body() { return {Piece::Body, 0}; }
+    static constexpr PieceTag ofAnswer(int answer) { return {Piece::Answer, answer}; }
+
+    friend bool operator==(const PieceTag&, const PieceTag&) = default;
+};
+
+// One entry of the page start table: where a page of the laid-out contracts begins.
 struct PageStart {
-    QString tag;      // cell 1: "First", "End" or "1Answ" .. "7Answ", the piece the page begins in
-    QString row;      // cell 2: question row of that piece, from 0 after the opening row
-    QString position; // cell 3: position, from 1, of the page's first character in the piece
-    QString record;   // cell 4: index, from 0, of the record in the temporary record file
+    PieceTag tag;           // the piece the page begins in
+    int row = 0;            // question row of that piece, from 0 after the opening row
+    qsizetype position = 1; // position, from 1, of the page's first character in the piece
+    int record = 0;         // index, from 0, of the record in the temporary record file
 
     friend bool operator==(const PageStart&, const PageStart&) = default;
 };
 
-// Page start table tags of the pieces of contract text.
-inline const QString firstTag = QStringLiteral("First");
-inline const QString endTag = QStringLiteral("End");
-inline QString answerTag(int answer)
-{
-    return QString::number(answer) + QStringLiteral("Answ");
-}
+// The page start table: entry i describes page i + 1. An empty entry stands for no page; the
+// spare entry after the last page of a run is always empty.
+using PageStartTable = QList<std::optional<PageStart>>;
 
 // Everything a contract window knows about its contract, from the interview to drawing, printing
 // and saving: contract type, chosen answers, client records, page start table and layout cursor.
-// It needs no window and is used alone in tests. The names of the members are those the
-// interview, the generation run and the layout share.
+// The interview, the generation run and the layout all work on it; it needs no window.
 class GenerationState {
 public:
     GenerationState();
@@ -55,47 +67,52 @@ public:
     // ---- Contract and answers ----
 
     // Name of the contract type, which is also the name of its table.
-    QString dbase;
-    // Rows of the contract type in Forder order, as last read, and the row the question dialog
-    // stands on (rs.size() when past the last row).
-    QList<ContractTypeRow> rs;
-    qsizetype rsRow = 0;
-    // Position in the response list of the question row on show or being assembled: -2 before the
-    // identification screen, -1 before the first question of an interview.
-    int lcount = 0;
+    QString contractType;
+    // Rows of the contract type in Forder order, as last read.
+    QList<ContractTypeRow> typeRows;
+    // The question the question dialog stands on, from 0 in questionRows(typeRows); the number
+    // of questions when past the last one.
+    qsizetype questionOnShow = 0;
+
+    // Values of answerPosition before an interview has reached its first question.
+    static constexpr int beforeIdentification = -2; // the record is named to the user first
+    static constexpr int beforeFirstQuestion = -1;
+    // Position in the response list of the question row on show or being assembled, or one of the
+    // values above.
+    int answerPosition = 0;
 
     // The chosen answer number (1 to 7) of each question row, position 0 for the first row after
     // the opening row. Other values lay out no answer text.
     const QList<qint16>& responses() const { return m_responses; }
-    // Stores `value` at position lcount and cuts the list after it. Positions skipped on the way
-    // hold 0. Does nothing while lcount is negative (no question is on show).
+    // Stores `value` at position answerPosition and cuts the list after it. Positions skipped on
+    // the way hold 0. Does nothing before the first question (answerPosition negative).
     void setResponse(qint16 value);
     // Takes a whole response list at once (a saved contract's, or answers given on the command
-    // line); lcount is left at the number of answers.
+    // line); answerPosition is left at the number of answers.
     void setResponses(const QList<qint16>& responses);
 
     // The record loop that waits for this contract window; a window opened for a saved contract
     // has none. The owner must outlive the state or be replaced before it goes.
-    void setOwner(ContractOwner* frm);
+    void setOwner(ContractOwner* owner);
     ContractOwner* owner() const { return m_owner; }
     bool isOwned() const { return m_owner != nullptr; }
 
     // ---- Client records ----
 
     // Full path of the temporary record file of the current pass.
-    QString tempFilename;
+    QString recordFilePath;
 
     // Creates a new temporary record file holding `lines` (copies of export-file lines, in order)
-    // and sets tempFilename to it. The file is private to the user, written in UTF-8 so that it
+    // and sets recordFilePath to it. The file is private to the user, written in UTF-8 so that it
     // reads back exactly, and removed when the next one is written, by removeRecordFile() or when
-    // the state goes. On failure nothing changes and false is returned.
-    bool writeRecordFile(const QStringList& lines);
+    // the state goes. On failure nothing changes.
+    Result<void> writeRecordFile(const QStringList& lines);
     // Removes the temporary record file made by writeRecordFile(), if any, and closes it.
     void removeRecordFile();
 
-    // Opens the file at tempFilename for readRecord(), from its first line; false when it cannot
-    // be read. closeRecordFile() may be called at any time, also when nothing is open.
-    bool openRecordFile();
+    // Opens the file at recordFilePath for readRecord(), from its first line; a Failure when it
+    // cannot be read. closeRecordFile() may be called at any time, also when nothing is open.
+    Result<void> openRecordFile();
     void closeRecordFile();
     bool isRecordFileOpen() const { return m_recordFileOpen; }
     // True when no record file is open or all its lines have been read.
@@ -103,8 +120,8 @@ public:
 
     // Reads the next line of the open record file and stores its fields as the next record.
     // Does nothing when `exportConfigured` is false or the file is at its end. A line holding a
-    // lone-quote field keeps the fields before that field, shows malformedRecordMessage() (OK, no
-    // icon, application title) and clears `exportConfigured`.
+    // lone-quote field keeps the fields before that field, shows malformedRecordMessage() and
+    // clears `exportConfigured`.
     void readRecord(UiServices& ui, bool& exportConfigured);
     // The same with the program's UI services and its exportConfigured.
     void readRecord(AppContext& context);
@@ -126,33 +143,28 @@ public:
     // none is begun.
     void storeField(const QString& field);
 
-    // The fields of record r (from 0, in the order the records were read); each record keeps its
-    // own fields, so records of different lengths never lend each other theirs. Empty for a
-    // record that was not read.
-    std::span<const QString> fieldsOfRecord(int r) const;
-    // Field n (from 1) of record r, or empty text when the record has no such field.
-    QString recordField(int r, int n) const;
+    // The fields of record `record` (from 0, in the order the records were read); each record
+    // keeps its own fields, so records of different lengths never lend each other theirs. Empty
+    // for a record that was not read.
+    std::span<const QString> fieldsOfRecord(int record) const;
+    // Field `field` (from 1) of record `record`, or empty text when the record has no such field.
+    QString recordField(int record, int field) const;
 
     // ---- Page start table ----
 
-    // Entry i describes page i + 1.
-    const QList<PageStart>& pageStarts() const { return m_pageStarts; }
+    const PageStartTable& pageStarts() const { return m_pageStarts; }
+    // Entry `index`; empty when it is empty or does not exist.
+    std::optional<PageStart> pageStart(int index) const;
     // Makes the table hold exactly the entries 0 to lastIndex: entries up to lastIndex keep what
     // they hold, entries beyond it are dropped, new entries are empty. A negative index empties it.
-    void growPageStarts(int lastIndex);
-    // Fills the four cells of entry `index`, growing the table to hold it when needed.
-    void setPageStart(int index, const QString& tag, int row, qsizetype position, int record);
-    // Cell 1 to 4 of entry `index` as text; empty text for an empty cell, an entry that does not
-    // exist or a cell number outside 1 to 4.
-    QString pageStartCell(int index, int cell) const;
-    // Cell 2, 3 or 4 of entry `index` as a number; nullopt when it holds none (the spare entry
-    // after the last page, an entry that does not exist).
-    std::optional<qsizetype> pageStartNumber(int index, int cell) const;
+    void resizePageStarts(int lastIndex);
+    // Fills entry `index`, growing the table to hold it when needed.
+    void setPageStart(int index, const PageStart& entry);
 
     // ---- Placeholders ----
 
-    // `text` with its placeholders filled from the record that cell 4 of page start table entry
-    // `pageIndex` names (see fillPlaceholders() in Placeholders.h). A page entry that names no
+    // `text` with its placeholders filled from the record that page start table entry `pageIndex`
+    // names (see fillPlaceholders() in Placeholders.h). A page entry that names no
     // record that was read fills every placeholder with empty text. Reads the state only.
     QString fillPlaceholders(const QString& text, int pageIndex, bool exportConfigured) const;
 
@@ -164,13 +176,20 @@ public:
 
     // ---- Layout cursor and page state ----
 
-    int pageNo = 1;          // page being laid out, from 1; entry pageNo - 1 is the current one
-    int recNo = 0;           // record being assembled, from 0
-    int rowNo = 0;           // question row being assembled or drawn, from 0 after the opening row
-    qsizetype lineStart = 1; // position, from 1, of the current line's first character in the piece
-    qsizetype lineLen = 0;   // characters of the current line; set to 0 before each piece
-    int shownPage = 0;       // page on show in the window, from 0
-    bool pageDone = false;   // the page being drawn is complete
+    // The page being laid out, from 1; its table entry is pageNumber - 1.
+    int pageNumber = 1;
+    // The record being laid out, from 0.
+    int recordIndex = 0;
+    // The question row being laid out or drawn, from 0 for the first row after the opening row.
+    int questionIndex = 0;
+    // Position, from 1, of the current line's first character in the piece.
+    qsizetype lineStart = 1;
+    // Characters of the current line; set to 0 before each piece.
+    qsizetype lineLength = 0;
+    // The page on show in the window, from 0.
+    int shownPage = 0;
+    // The page being drawn is complete.
+    bool pageDone = false;
 
 private:
     struct RecordSpan {
@@ -191,5 +210,5 @@ private:
     int m_nextField = 1;
     int m_fieldCount = 0;
 
-    QList<PageStart> m_pageStarts;
+    PageStartTable m_pageStarts;
 };

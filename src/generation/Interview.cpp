@@ -3,6 +3,7 @@
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
 #include "store/Store.h"
+#include "store/UserInfo.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,11 +22,21 @@ QString identificationMessage(const QString& identification)
     return u"Beginning questions for record identified as: "_s + identification;
 }
 
-Interview::Interview(GenerationState& cfrm) : m_state(cfrm) {}
+Interview::Interview(GenerationState& state) : m_state(state) {}
+
+std::span<const ContractTypeRow> Interview::questions() const
+{
+    return questionRows(m_state.typeRows);
+}
 
 bool Interview::atEnd() const
 {
-    return m_state.rsRow < 0 || m_state.rsRow >= m_state.rs.size();
+    return m_state.questionOnShow < 0 || std::size_t(m_state.questionOnShow) >= questions().size();
+}
+
+const ContractTypeRow& Interview::questionOnShow() const
+{
+    return questions()[std::size_t(m_state.questionOnShow)];
 }
 
 void Interview::start(Store& store)
@@ -33,21 +44,18 @@ void Interview::start(Store& store)
     m_questionNumber = 0;
     m_text.clear();
 
-    if (m_state.lcount == -2) {
-        if (const std::optional<UserInfoRow> profile = store.userInfo()) {
-            const std::optional<QStringList> lines = readExportLines(m_state.tempFilename);
-            const QString firstLine = lines && !lines->isEmpty() ? lines->constFirst() : QString();
-            m_text =
-                identificationMessage(identifyRecord(firstLine, textOrEmpty(profile->identifier)));
+    if (m_state.answerPosition == GenerationState::beforeIdentification) {
+        if (const std::optional<QString> identifier = recordIdentifierTemplate(store)) {
+            const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
+            const QString firstLine = lines.isEmpty() ? QString() : lines.constFirst();
+            m_text = identificationMessage(identifyRecord(firstLine, *identifier));
             m_screen = Screen::Identification;
-            ++m_state.lcount;
-            ++m_state.rsRow;
+            ++m_state.answerPosition;
             return;
         }
-        ++m_state.lcount;
+        ++m_state.answerPosition;
     }
 
-    ++m_state.rsRow; // past the opening row
     if (atEnd())
         m_screen = Screen::Finished;
     else
@@ -57,9 +65,9 @@ void Interview::start(Store& store)
 void Interview::showQuestion()
 {
     ++m_questionNumber;
-    ++m_state.lcount;
+    ++m_state.answerPosition;
     m_screen = Screen::Question;
-    const ContractTypeRow& row = m_state.rs.at(m_state.rsRow);
+    const ContractTypeRow& row = questionOnShow();
     if (isMissing(row.fquests) || isMissing(row.fansw[0])) {
         cancel();
         return;
@@ -67,11 +75,11 @@ void Interview::showQuestion()
     m_text = *row.fquests;
 }
 
-NullableText Interview::answer(int k) const
+NullableText Interview::answer(int number) const
 {
-    if (m_screen != Screen::Question || k < 1 || k > maxAnswers || atEnd())
+    if (m_screen != Screen::Question || number < 1 || number > maxAnswers || atEnd())
         return std::nullopt;
-    const NullableText& caption = m_state.rs.at(m_state.rsRow).fansw[k - 1];
+    const NullableText& caption = questionOnShow().fansw[number - 1];
     return isMissing(caption) ? std::nullopt : caption;
 }
 
@@ -81,7 +89,7 @@ void Interview::ok(int selected)
         if (!answer(selected))
             return;
         m_state.setResponse(qint16(selected));
-        ++m_state.rsRow;
+        ++m_state.questionOnShow;
     } else if (m_screen != Screen::Identification) {
         return;
     }

@@ -4,12 +4,15 @@
 
 #include <QString>
 
+#include <span>
+
 class GenerationState;
 class Store;
 
 // The walk of the question dialog over the rows of a contract type, without the window: which
-// screen is on show, and what OK records. It works on the generation state of the contract window,
-// whose rs holds the contract type's rows and whose lcount and response list it moves on.
+// screen is on show, and what OK records. It works on the generation state of the contract window:
+// it walks the question rows of state.typeRows with state.questionOnShow and fills the response
+// list at state.answerPosition.
 //
 // The screens of one pass, in order: the identification screen (separate mode only), question 1,
 // 2, ..., then Finished, or Cancelled when the dialog closes before the end.
@@ -22,26 +25,27 @@ public:
         Cancelled,      // closed before the end, or a question row without text or first answer
     };
 
-    explicit Interview(GenerationState& cfrm);
+    explicit Interview(GenerationState& state);
 
-    // Loading the dialog, with state.rs on the opening row and lcount -2 (separate mode) or -1.
-    // With lcount -2 and an office profile in `store`, opens on the identification screen for the
-    // first record of the state's record file; otherwise on the first question, or Finished when
-    // the type has no question row.
+    // Loading the dialog, with questionOnShow on the first question and answerPosition
+    // beforeIdentification (separate mode) or beforeFirstQuestion. Before the identification and
+    // with an office profile in `store`, opens on the identification screen for the first record
+    // of the state's record file; otherwise on the first question, or Finished when the type has
+    // no question row.
     void start(Store& store);
 
     Screen screen() const { return m_screen; }
     bool isFinished() const { return m_screen == Screen::Finished; }
 
-    // The number of the caption "Question n": the questions shown so far, 0 before the first.
+    // The number the dialog's caption shows: the questions shown so far, 0 before the first.
     int questionNumber() const { return m_questionNumber; }
     // The identification message, or the text of the question on show.
     QString text() const { return m_text; }
-    // The caption of answer k (1 to 7) of the question on show; nullopt for an answer the row does
-    // not offer, and for every answer of the identification screen.
-    NullableText answer(int k) const;
+    // The caption of answer `number` (1 to 7) of the question on show; nullopt for an answer the
+    // row does not offer, and for every answer of the identification screen.
+    NullableText answer(int number) const;
 
-    // OK with answer `selected` (1 to 7) chosen. On a question it is stored at position lcount of
+    // OK with answer `selected` (1 to 7) chosen. On a question it is stored at answerPosition in
     // the response list and the next question follows; an answer the question does not offer is
     // refused (nothing changes). On the identification screen nothing is stored.
     void ok(int selected);
@@ -49,7 +53,9 @@ public:
     void cancel();
 
 private:
+    std::span<const ContractTypeRow> questions() const;
     bool atEnd() const;
+    const ContractTypeRow& questionOnShow() const;
     void showQuestion();
 
     GenerationState& m_state;

@@ -1,10 +1,10 @@
 #include "generation/MultipleRecordsWindow.h"
 
-#include "shell/Twips.h"
+#include "shell/AppContext.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WrappingRadioButton.h"
-#include "store/AppContext.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -35,11 +35,11 @@ MultipleRecordsWindow::MultipleRecordsWindow(AppContext& context, ContractWindow
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     buildControls();
 
-    // The original size, or wider when the program's font needs it; the height follows.
-    const qreal dpi = logicalDpiX();
+    // The designed size, or wider when the program's font needs it; the height follows.
+    const TwipsLayout twips(*this);
     const int width =
-        qMax(twipsToPixels(windowWidthTwips, dpi), 56 * fontMetrics().averageCharWidth());
-    setFixedSize(width, qMax(twipsToPixels(windowHeightTwips, dpi), heightForWidth(width)));
+        qMax(twips.horizontal(windowWidthTwips), 56 * fontMetrics().averageCharWidth());
+    setFixedSize(width, qMax(twips.vertical(windowHeightTwips), heightForWidth(width)));
     centreOnScreen(*this);
 }
 
@@ -50,76 +50,74 @@ MultipleRecordsWindow::~MultipleRecordsWindow()
 
 void MultipleRecordsWindow::buildControls()
 {
-    const qreal dpi = logicalDpiX();
+    const TwipsLayout twips(*this);
 
-    m_lblquestion = new QLabel(
+    m_questionLabel = new QLabel(
         u"Multiple Records exist in the export file.  How do you wish to proceed?"_s, this);
-    m_lblquestion->setObjectName(u"lblquestion"_s);
-    m_lblquestion->setWordWrap(true);
+    m_questionLabel->setObjectName(u"lblquestion"_s);
+    m_questionLabel->setWordWrap(true);
 
     // Created in tab order; neither is selected at first, which counts as together.
-    m_optTogether = new WrappingRadioButton(
+    m_togetherOption = new WrappingRadioButton(
         u"Answer questions one time and apply to all records in the export file."_s, this);
-    m_optTogether->setObjectName(u"optTogether"_s);
-    m_optSeparate = new WrappingRadioButton(
+    m_togetherOption->setObjectName(u"optTogether"_s);
+    m_separateOption = new WrappingRadioButton(
         u"Answer questions separately for each records in the export file."_s, this);
-    m_optSeparate->setObjectName(u"optSeparate"_s);
+    m_separateOption->setObjectName(u"optSeparate"_s);
 
-    m_lblNote = new QLabel(
+    m_noteLabel = new QLabel(
         u"Note: When using this option, each contract will be displayed at the end of the "
         "questions.  After closing the contract display form, the questions will be displayed "
         "for the next record."_s,
         this);
-    m_lblNote->setObjectName(u"lblNote"_s);
-    m_lblNote->setWordWrap(true);
-    QPalette notePalette = m_lblNote->palette();
+    m_noteLabel->setObjectName(u"lblNote"_s);
+    m_noteLabel->setWordWrap(true);
+    QPalette notePalette = m_noteLabel->palette();
     notePalette.setColor(QPalette::WindowText, Qt::red);
-    m_lblNote->setPalette(notePalette);
-    QFont noteFont = m_lblNote->font();
+    m_noteLabel->setPalette(notePalette);
+    QFont noteFont = m_noteLabel->font();
     // Smaller than the rest, but never too small to read.
     noteFont.setPointSizeF(qMax(7.5, noteFont.pointSizeF() - 1.5));
-    m_lblNote->setFont(noteFont);
+    m_noteLabel->setFont(noteFont);
 
-    m_cmdContinue = new QPushButton(u"Continue"_s, this);
-    m_cmdContinue->setObjectName(u"cmdContinue"_s);
-    m_cmdContinue->setDefault(true);
-    m_cmdContinue->setMinimumSize(twipsToPixels(continueWidthTwips, dpi),
-                                  twipsToPixels(continueHeightTwips, dpi));
+    m_continueButton = new QPushButton(u"Continue"_s, this);
+    m_continueButton->setObjectName(u"cmdContinue"_s);
+    m_continueButton->setDefault(true);
+    m_continueButton->setMinimumSize(twips.size(continueWidthTwips, continueHeightTwips));
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(twipsToPixels(120, dpi), twipsToPixels(120, dpi),
-                               twipsToPixels(120, dpi), twipsToPixels(120, dpi));
-    layout->addWidget(m_lblquestion);
+    layout->setContentsMargins(twips.margins(120));
+    layout->addWidget(m_questionLabel);
     auto* options = new QVBoxLayout;
-    options->setContentsMargins(twipsToPixels(240, dpi), 0, 0, 0);
-    options->addWidget(m_optTogether);
-    options->addWidget(m_optSeparate);
+    options->setContentsMargins(twips.margins(240, 0, 0, 0));
+    options->addWidget(m_togetherOption);
+    options->addWidget(m_separateOption);
     auto* note = new QHBoxLayout;
-    note->setContentsMargins(twipsToPixels(600, dpi), 0, 0, 0);
-    note->addWidget(m_lblNote);
+    note->setContentsMargins(twips.margins(600, 0, 0, 0));
+    note->addWidget(m_noteLabel);
     options->addLayout(note);
     layout->addLayout(options);
     layout->addStretch(1);
-    layout->addSpacing(twipsToPixels(120, dpi));
+    layout->addSpacing(twips.vertical(120));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(m_cmdContinue);
+    buttons->addWidget(m_continueButton);
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    connect(m_cmdContinue, &QPushButton::clicked, this, &MultipleRecordsWindow::cmdContinue_Click);
+    connect(m_continueButton, &QPushButton::clicked, this, &MultipleRecordsWindow::runRecordLoop);
 }
 
 void MultipleRecordsWindow::start(AppContext& context, const QString& type,
                                   const ContractWindowFactory& factory, QWidget* parent)
 {
-    MultipleRecordsWindow frm(context, factory, parent);
-    if (!frm.load(type))
+    MultipleRecordsWindow window(context, factory, parent);
+    if (!window.load(type))
         return;
-    if (frm.showChoice())
-        frm.exec();
+    if (window.showChoice())
+        window.exec();
     else
-        frm.cmdContinue_Click();
+        window.runRecordLoop();
 }
 
 bool MultipleRecordsWindow::load(const QString& type)
@@ -134,7 +132,7 @@ bool MultipleRecordsWindow::load(const QString& type)
     }
     // The loop shows the same window again for each pass, so closing must not delete it.
     m_contract->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_state->dbase = type;
+    m_state->contractType = type;
 
     Store& store = m_context.storeDb();
     UiServices& ui = m_context.ui();
@@ -146,14 +144,14 @@ bool MultipleRecordsWindow::load(const QString& type)
         deleteContractWindow();
         return false;
     }
-    m_state->rs = std::move(*rows);
-    m_state->rsRow = 0;
+    m_state->typeRows = std::move(*rows);
+    m_state->questionOnShow = 0;
     m_records = RecordQueue(std::move(*records));
     m_showChoice = m_records.recordsLeft() > 1;
     return true;
 }
 
-void MultipleRecordsWindow::cmdContinue_Click()
+void MultipleRecordsWindow::runRecordLoop()
 {
     if (m_running || !m_state)
         return;
@@ -161,7 +159,7 @@ void MultipleRecordsWindow::cmdContinue_Click()
     GenerationState& state = *m_state;
     state.setOwner(this);
     const RecordQueue::Mode mode =
-        m_optSeparate->isChecked() ? RecordQueue::Mode::Separate : RecordQueue::Mode::Together;
+        m_separateOption->isChecked() ? RecordQueue::Mode::Separate : RecordQueue::Mode::Together;
 
     while (m_records.recordsLeft() > 0 && !m_cancelled) {
         m_recordDone = false;
@@ -169,13 +167,15 @@ void MultipleRecordsWindow::cmdContinue_Click()
             showRecordFileFailure();
             break;
         }
-        state.lcount = mode == RecordQueue::Mode::Separate ? -2 : -1;
+        state.answerPosition = mode == RecordQueue::Mode::Separate
+                                   ? GenerationState::beforeIdentification
+                                   : GenerationState::beforeFirstQuestion;
         std::optional<QList<ContractTypeRow>> rows =
-            loadContractTypeRows(m_context.storeDb(), m_context.ui(), state.dbase);
+            loadContractTypeRows(m_context.storeDb(), m_context.ui(), state.contractType);
         if (!rows)
             break;
-        state.rs = std::move(*rows);
-        state.rsRow = 0;
+        state.typeRows = std::move(*rows);
+        state.questionOnShow = 0;
         hide();
 
         bool answered = false;
@@ -236,7 +236,7 @@ void MultipleRecordsWindow::nextRecord()
         m_wait->quit();
 }
 
-void MultipleRecordsWindow::Cancel_Contract()
+void MultipleRecordsWindow::interviewCancelled()
 {
     m_cancelled = true;
 }

@@ -39,11 +39,11 @@ ContractWindowFactory contractWindowFactory(std::function<void(Window&)> setUp =
     };
 }
 
-// The multiple-records window (frmMultiple): runs the record loop for one choice under New
-// Contracts. It checks the contract type and the export file, asks whether the questions are
-// answered once for all records or separately for each when the file holds more than one, and then
-// runs one pass per record (separate) or one for all (together): the question dialog, then the
-// contract window, shown until the user closes it.
+// The multiple-records window: runs the record loop for one contract type. It checks the contract
+// type and the export file, asks whether the questions are answered once for all records or
+// separately for each when the file holds more than one, and then runs one pass per record
+// (separate) or one for all (together): the question dialog, then the contract window, shown until
+// the user closes it.
 //
 // The loop's one contract window is created when the window loads and deleted when the loop ends.
 // Each pass writes its records into a private temporary file, which is removed when the pass is
@@ -72,12 +72,12 @@ public:
 
     // The record loop; Continue runs it, and so does start() directly for a single record. Closes
     // the window when it ends.
-    void cmdContinue_Click();
+    void runRecordLoop();
 
     // The contract window has closed: the loop goes on with its next pass.
     void nextRecord() override;
     // The question dialog closed before its questions were finished: the loop ends.
-    void Cancel_Contract() override;
+    void interviewCancelled() override;
 
     // The contract window while it exists (from load() to the end of the loop).
     QWidget* contractWindow() const { return m_contract.data(); }
@@ -100,9 +100,9 @@ private:
     bool m_running = false;
     QEventLoop* m_wait = nullptr;
 
-    QLabel* m_lblquestion = nullptr;
-    QRadioButton* m_optTogether = nullptr;
-    QRadioButton* m_optSeparate = nullptr;
-    QLabel* m_lblNote = nullptr;
-    QPushButton* m_cmdContinue = nullptr;
+    QLabel* m_questionLabel = nullptr;
+    QRadioButton* m_togetherOption = nullptr;
+    QRadioButton* m_separateOption = nullptr;
+    QLabel* m_noteLabel = nullptr;
+    QPushButton* m_continueButton = nullptr;
 };

@@ -38,7 +38,7 @@ void OutputSurface::printLine(const QString& text)
     m_currentY += textHeight(text);
 }
 
-void OutputSurface::cls()
+void OutputSurface::clearPage()
 {
     clear();
     m_currentX = 0;
@@ -52,7 +52,7 @@ void OutputSurface::newPage()
     m_currentY = 0;
 }
 
-void OutputSurface::endDoc()
+void OutputSurface::endDocument()
 {
     finishDocument();
     m_currentX = 0;

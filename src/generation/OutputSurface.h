@@ -48,15 +48,18 @@ public:
     // Draws the text at the current position; then currentX is 0 and currentY one line lower.
     void printLine(const QString& text);
     // Erases the window page; the position returns to the top-left corner.
-    void cls();
+    void clearPage();
     // Ends the sheet and starts the next one; the position returns to the top-left corner.
     void newPage();
     // Ends the print document: it goes to the printer as one job.
-    void endDoc();
+    void endDocument();
     // Tells the window that the page being drawn is the last one (its Next Page button goes off).
     void disableNext();
     // What disableNext() does on this surface, besides what a subclass records.
-    void setDisableNextHandler(std::function<void()> handler) { m_disableNext = std::move(handler); }
+    void setDisableNextHandler(std::function<void()> handler)
+    {
+        m_disableNext = std::move(handler);
+    }
 
 protected:
     virtual void fontChanged() {}

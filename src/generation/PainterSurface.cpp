@@ -81,29 +81,31 @@ DocumentSurface::DocumentSurface(const QPageLayout& layout, DocumentSink& sink)
 
 DocumentSurface::~DocumentSurface()
 {
-    // A document left open (the run stopped before its endDoc) is still finished properly.
+    // A document left open (the run stopped before its endDocument) is still finished properly.
     if (m_documentPainter)
         finishDocument();
 }
 
 bool DocumentSurface::ensureDocument()
 {
-    if (!ok())
+    if (!m_outcome)
         return false;
     if (m_documentPainter)
         return true;
-    m_device = m_sink.beginDocument();
-    if (!m_device) {
-        m_error = m_sink.errorString();
+    Result<QPagedPaintDevice*> device = m_sink.beginDocument();
+    if (!device) {
+        m_outcome = device.failure();
         return false;
     }
+    m_device = *device;
     m_documentPainter = new QPainter;
     if (!m_documentPainter->begin(m_device)) {
         delete m_documentPainter;
         m_documentPainter = nullptr;
         m_device = nullptr;
-        m_error = u"The document could not be started."_s;
-        m_sink.endDocument();
+        m_outcome = Failure{u"The document could not be started."_s, {}};
+        // The sink closes what it opened; whether that fails too adds nothing to the failure.
+        static_cast<void>(m_sink.endDocument());
         return false;
     }
     setPainter(m_documentPainter);
@@ -125,7 +127,7 @@ void DocumentSurface::drawLine(double x1, double y1, double x2, double y2, const
 void DocumentSurface::startNewSheet()
 {
     if (ensureDocument() && !m_device->newPage())
-        m_error = u"The printer could not start a new sheet."_s;
+        m_outcome = Failure{u"The printer could not start a new sheet."_s, {}};
 }
 
 void DocumentSurface::finishDocument()
@@ -137,10 +139,11 @@ void DocumentSurface::finishDocument()
     delete m_documentPainter;
     m_documentPainter = nullptr;
     m_device = nullptr;
-    const bool ended = m_sink.endDocument();
+    const Result<void> ended = m_sink.endDocument();
     if (!painted || !ended) {
-        if (ok())
-            m_error = ended ? u"The document could not be completed."_s : m_sink.errorString();
+        if (m_outcome)
+            m_outcome =
+                ended ? Failure{u"The document could not be completed."_s, {}} : ended.failure();
         return;
     }
     ++m_finished;

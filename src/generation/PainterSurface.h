@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/OutputSurface.h"
+#include "store/Result.h"
 
 #include <QFont>
 #include <QPageLayout>
@@ -59,24 +60,23 @@ private:
 class DocumentSink {
 public:
     virtual ~DocumentSink() = default;
-    // The device of the next document, or nullptr when it cannot be opened (errorString() says why).
-    virtual QPagedPaintDevice* beginDocument() = 0;
-    // Called once the painter has finished the document; false when it could not be completed.
-    virtual bool endDocument() = 0;
-    virtual QString errorString() const = 0;
+    // The device of the next document, or why it cannot be opened.
+    virtual Result<QPagedPaintDevice*> beginDocument() = 0;
+    // Called once the painter has finished the document: success, or why it could not be
+    // completed.
+    virtual Result<void> endDocument() = 0;
 };
 
-// The printer surface: paper of the given page layout, a new sheet on newPage(), and each endDoc()
-// finishing one document of the sink. A document is only begun when something is drawn, so no
-// empty document is produced after the last contract.
+// The printer surface: paper of the given page layout, a new sheet on newPage(), and each
+// endDocument() finishing one document of the sink. A document is only begun when something is
+// drawn, so no empty document is produced after the last contract.
 class DocumentSurface final : public PainterSurface {
 public:
     DocumentSurface(const QPageLayout& layout, DocumentSink& sink);
     ~DocumentSurface() override;
 
-    // False once a document could not be begun or finished; nothing is drawn after that.
-    bool ok() const { return m_error.isEmpty(); }
-    QString errorString() const { return m_error; }
+    // Success, or the first failure to begin or finish a document; nothing is drawn after one.
+    const Result<void>& outcome() const { return m_outcome; }
     int documentsFinished() const { return m_finished; }
 
 protected:
@@ -91,6 +91,6 @@ private:
     DocumentSink& m_sink;
     QPagedPaintDevice* m_device = nullptr;
     QPainter* m_documentPainter = nullptr;
-    QString m_error;
+    Result<void> m_outcome;
     int m_finished = 0;
 };

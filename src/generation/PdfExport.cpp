@@ -129,7 +129,7 @@ QString PdfExportSink::nextFreePath(const QString& baseName) const
     }
 }
 
-QPagedPaintDevice* PdfExportSink::beginDocument()
+Result<QPagedPaintDevice*> PdfExportSink::beginDocument()
 {
     m_writer.reset();
     m_file.reset();
@@ -142,10 +142,11 @@ QPagedPaintDevice* PdfExportSink::beginDocument()
         m_started(m_index);
     m_file = std::make_unique<QSaveFile>(m_path);
     if (!m_file->open(QIODevice::WriteOnly)) {
-        m_error = u"The file %1 could not be written: %2"_s.arg(QDir::toNativeSeparators(m_path),
-                                                                m_file->errorString());
+        const Failure failure{u"The file %1 could not be written: %2"_s.arg(
+                                  QDir::toNativeSeparators(m_path), m_file->errorString()),
+                              m_path};
         m_file.reset();
-        return nullptr;
+        return failure;
     }
     m_writer = std::make_unique<QPdfWriter>(m_file.get());
     m_writer->setPageLayout(m_layout);
@@ -156,46 +157,47 @@ QPagedPaintDevice* PdfExportSink::beginDocument()
     return m_writer.get();
 }
 
-bool PdfExportSink::endDocument()
+Result<void> PdfExportSink::endDocument()
 {
     ++m_index;
     m_writer.reset();
     if (!m_file)
-        return false;
+        return Failure{u"No document was begun."_s, m_path};
     // Nothing written means the document never started: there is nothing to keep.
     const bool written = m_file->size() > 0 && m_file->commit();
     if (!written) {
-        if (m_error.isEmpty())
-            m_error = u"The file %1 could not be written: %2"_s.arg(
-                QDir::toNativeSeparators(m_path), m_file->errorString());
+        const Failure failure{u"The file %1 could not be written: %2"_s.arg(
+                                  QDir::toNativeSeparators(m_path), m_file->errorString()),
+                              m_path};
         m_file->cancelWriting();
         m_file.reset();
-        return false;
+        return failure;
     }
     m_file.reset();
     m_files << m_path;
-    return true;
+    return success();
 }
 
-PdfExportResult exportContractsToPdf(AppContext& context, const QString& folder,
+PdfExportReport exportContractsToPdf(AppContext& context, const QString& folder,
                                      const QString& contractType, const QList<qint16>& responses,
                                      const QStringList& recordLines,
                                      const QString& identifierTemplate, const QPageLayout& layout,
                                      const std::function<void(int)>& documentStarted)
 {
-    PdfExportResult result;
+    PdfExportReport report;
     if (!QFileInfo(folder).isDir()) {
-        result.errorString =
-            u"The folder %1 does not exist."_s.arg(QDir::toNativeSeparators(folder));
-        return result;
+        report.outcome = Failure{
+            u"The folder %1 does not exist."_s.arg(QDir::toNativeSeparators(folder)), folder};
+        return report;
     }
 
     GenerationState state;
-    state.dbase = contractType;
+    state.contractType = contractType;
     state.setResponses(responses);
-    if (!state.writeRecordFile(recordLines)) {
-        result.errorString = u"The temporary record file could not be written."_s;
-        return result;
+    if (const Result<void> written = state.writeRecordFile(recordLines); !written) {
+        report.outcome =
+            Failure{u"The temporary record file could not be written."_s, written.failure().file};
+        return report;
     }
 
     QStringList baseNames;
@@ -212,10 +214,9 @@ PdfExportResult exportContractsToPdf(AppContext& context, const QString& folder,
     {
         DocumentSurface surface(layout, sink);
         buildContract(state, context, surface);
-        if (!surface.ok())
-            result.errorString = surface.errorString();
+        report.outcome = surface.outcome();
     }
     state.removeRecordFile();
-    result.files = sink.files();
-    return result;
+    report.files = sink.files();
+    return report;
 }

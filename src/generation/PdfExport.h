@@ -47,9 +47,8 @@ public:
     // Called with the document's number, from 0, as each document begins.
     void setDocumentStarted(std::function<void(int)> started) { m_started = std::move(started); }
 
-    QPagedPaintDevice* beginDocument() override;
-    bool endDocument() override;
-    QString errorString() const override { return m_error; }
+    Result<QPagedPaintDevice*> beginDocument() override;
+    Result<void> endDocument() override;
 
     // Full paths of the files written completely, in document order.
     const QStringList& files() const { return m_files; }
@@ -68,14 +67,13 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     QStringList m_files;
-    QString m_error;
 };
 
-struct PdfExportResult {
-    QStringList files;   // full paths of the files written, in record order
-    QString errorString; // why the export stopped; empty when every contract was written
-
-    bool ok() const { return errorString.isEmpty(); }
+// What an export wrote: the files it completed and whether it went through to the end. The files
+// written before a failure stay, so a caller can name them along with it.
+struct PdfExportReport {
+    QStringList files;    // full paths of the files written, in record order
+    Result<void> outcome; // success, or the failure that stopped the export
 };
 
 // Lays out the contract of `contractType` with the answers `responses` (position 0 for the first
@@ -86,7 +84,7 @@ struct PdfExportResult {
 // exportConfigured of `context` and clears it on a malformed record, after which no further record
 // is written. Files written before a failure stay; the one being written is dropped.
 // `documentStarted`, when given, hears the record number (from 0) as each file begins.
-PdfExportResult exportContractsToPdf(AppContext& context, const QString& folder,
+PdfExportReport exportContractsToPdf(AppContext& context, const QString& folder,
                                      const QString& contractType, const QList<qint16>& responses,
                                      const QStringList& recordLines,
                                      const QString& identifierTemplate,

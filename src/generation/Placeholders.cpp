@@ -33,23 +33,22 @@ QString fillPlaceholders(const QString& text, std::span<const QString> recordFie
     QString result;
     qsizetype copied = 0; // start of the text not copied to the result yet
     while (true) {
-        const qsizetype p = view.indexOf(u"<<F", copied);
-        if (p < 0)
+        const qsizetype opening = view.indexOf(u"<<F", copied);
+        if (opening < 0)
             break;
-        const qsizetype c = view.indexOf(u">>", p);
-        if (c < 0)
+        const qsizetype closing = view.indexOf(u">>", opening);
+        if (closing < 0)
             break;
+        result += view.sliced(copied, opening - copied);
         if (exportConfigured) {
-            const QStringView numberCharacters = view.sliced(p + 3, c - p == 4 ? 1 : 2);
-            const std::optional<int> n = placeholderNumber(numberCharacters);
-            result += view.sliced(copied, p - copied);
-            if (n && *n >= 1 && std::size_t(*n) <= recordFields.size())
-                result += recordFields[std::size_t(*n - 1)];
-        } else {
-            result += view.sliced(copied, p - copied);
+            const QStringView numberCharacters =
+                view.sliced(opening + 3, closing - opening == 4 ? 1 : 2);
+            const std::optional<int> field = placeholderNumber(numberCharacters);
+            if (field && *field >= 1 && std::size_t(*field) <= recordFields.size())
+                result += recordFields[std::size_t(*field - 1)];
         }
         // The search goes on right after the inserted value, that is after the span.
-        copied = c + 2;
+        copied = closing + 2;
     }
     if (copied == 0)
         return text;

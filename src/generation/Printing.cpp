@@ -5,7 +5,8 @@
 #include "generation/GenerationState.h"
 #include "generation/PainterSurface.h"
 #include "generation/PdfExport.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
+#include "store/UserInfo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,7 +28,7 @@ public:
     }
     ~PrinterSink() override { m_printer.setOutputFileName(m_outputFile); }
 
-    QPagedPaintDevice* beginDocument() override
+    Result<QPagedPaintDevice*> beginDocument() override
     {
         if (!m_outputFile.isEmpty() && m_jobs > 0) {
             const QFileInfo info(m_outputFile);
@@ -39,12 +40,13 @@ public:
             m_printer.setDocName(m_names.at(m_jobs));
         return &m_printer;
     }
-    bool endDocument() override
+    Result<void> endDocument() override
     {
         ++m_jobs;
-        return m_printer.printerState() != QPrinter::Error;
+        if (m_printer.printerState() == QPrinter::Error)
+            return Failure{u"The printer reported an error."_s, m_printer.outputFileName()};
+        return success();
     }
-    QString errorString() const override { return u"The printer reported an error."_s; }
 
 private:
     QPrinter& m_printer;
@@ -55,16 +57,15 @@ private:
 
 } // namespace
 
-QString printContracts(AppContext& context, GenerationState& state, QPrinter& printer)
+Result<void> printContracts(AppContext& context, GenerationState& state, QPrinter& printer)
 {
     QStringList names;
-    const QString identifier =
-        textOrEmpty(context.storeDb().userInfo().value_or(UserInfoRow{}).identifier);
-    for (const QString& line : readExportLines(state.tempFilename).value_or(QStringList{}))
-        names << contractDocumentName(state.dbase, identifyRecord(line, identifier));
+    const QString identifier = recordIdentifierTemplate(context.storeDb()).value_or(QString());
+    for (const QString& line : readExportLines(state.recordFilePath).valueOr({}))
+        names << contractDocumentName(state.contractType, identifyRecord(line, identifier));
 
     PrinterSink sink(printer, names);
     DocumentSurface surface(printer.pageLayout(), sink);
     buildContract(state, context, surface);
-    return surface.ok() ? QString() : surface.errorString();
+    return surface.outcome();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "store/Result.h"
 
 class AppContext;
 class GenerationState;
@@ -10,6 +10,6 @@ class QPrinter;
 // print job per record, each job named after the contract type and the record's identification
 // text. A printer that prints to a file gets one file per job: the first under the chosen name,
 // the next ones numbered ("contracts-2.pdf"), so that no job replaces the one before it. Returns
-// why printing stopped, or empty text when every contract was printed. The page start table is
-// left as the printer run made it: a window lays itself out again afterwards.
-QString printContracts(AppContext& context, GenerationState& state, QPrinter& printer);
+// success, or why printing stopped. The page start table is left as the printer run made it: a
+// window lays itself out again afterwards.
+Result<void> printContracts(AppContext& context, GenerationState& state, QPrinter& printer);

@@ -1,10 +1,10 @@
 #include "generation/QuestionDialog.h"
 
 #include "generation/GenerationState.h"
-#include "shell/Twips.h"
+#include "shell/AppContext.h"
+#include "shell/TwipsLayout.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WrappingRadioButton.h"
-#include "store/AppContext.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -40,11 +40,10 @@ QuestionDialog::QuestionDialog(AppContext& context, QWidget* parent)
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     buildControls();
 
-    const qreal dpi = logicalDpiX();
-    m_minimumHeight = twipsToPixels(dialogHeightTwips, dpi);
-    // Wide enough for the answers at the program's font, never narrower than the original size.
-    setFixedWidth(
-        qMax(twipsToPixels(dialogWidthTwips, dpi), 60 * fontMetrics().averageCharWidth()));
+    const TwipsLayout twips(*this);
+    m_minimumHeight = twips.vertical(dialogHeightTwips);
+    // Wide enough for the answers at the program's font, never narrower than the designed size.
+    setFixedWidth(qMax(twips.horizontal(dialogWidthTwips), 60 * fontMetrics().averageCharWidth()));
     fitHeight();
 }
 
@@ -52,25 +51,24 @@ QuestionDialog::~QuestionDialog() = default;
 
 void QuestionDialog::buildControls()
 {
-    const qreal dpi = logicalDpiX();
+    const TwipsLayout twips(*this);
 
-    m_lbl1 = new QLabel(this);
-    m_lbl1->setObjectName(u"lbl1"_s);
+    m_questionLabel = new QLabel(this);
+    m_questionLabel->setObjectName(u"lbl1"_s);
     // Question texts are shown as written, never read as markup.
-    m_lbl1->setTextFormat(Qt::PlainText);
-    m_lbl1->setWordWrap(true);
-    m_lbl1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_lbl1->setMinimumHeight(twipsToPixels(questionHeightTwips, dpi));
-    QFont questionFont = m_lbl1->font();
+    m_questionLabel->setTextFormat(Qt::PlainText);
+    m_questionLabel->setWordWrap(true);
+    m_questionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_questionLabel->setMinimumHeight(twips.vertical(questionHeightTwips));
+    QFont questionFont = m_questionLabel->font();
     questionFont.setPointSizeF(9.75);
     questionFont.setBold(true);
-    m_lbl1->setFont(questionFont);
+    m_questionLabel->setFont(questionFont);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
-    layout->setContentsMargins(twipsToPixels(120, dpi), twipsToPixels(120, dpi),
-                               twipsToPixels(120, dpi), twipsToPixels(120, dpi));
-    layout->addWidget(m_lbl1);
+    layout->setContentsMargins(twips.margins(120));
+    layout->addWidget(m_questionLabel);
 
     for (int k = 1; k <= maxAnswers; ++k) {
         auto* option = new WrappingRadioButton(this);
@@ -79,39 +77,38 @@ void QuestionDialog::buildControls()
         QSizePolicy policy = option->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         option->setSizePolicy(policy);
-        option->setMinimumHeight(twipsToPixels(optionHeightTwips[std::size_t(k - 1)], dpi));
+        option->setMinimumHeight(twips.vertical(optionHeightTwips[std::size_t(k - 1)]));
         layout->addWidget(option);
-        m_options << option;
+        m_answerOptions << option;
         // Choosing an answer hands the focus to OK, so that Enter confirms it.
-        connect(option, &QAbstractButton::clicked, this, [this] { m_cmd1->setFocus(); });
+        connect(option, &QAbstractButton::clicked, this, [this] { m_okButton->setFocus(); });
     }
     layout->addStretch(1);
-    layout->addSpacing(twipsToPixels(60, dpi));
+    layout->addSpacing(twips.vertical(60));
 
-    m_cmd1 = new QPushButton(u"OK"_s, this);
-    m_cmd1->setObjectName(u"cmd1"_s);
-    m_cmd1->setDefault(true);
-    m_cmd1->setMinimumSize(twipsToPixels(okWidthTwips, dpi), twipsToPixels(buttonHeightTwips, dpi));
-    m_cmdCancel = new QPushButton(u"Cancel"_s, this);
-    m_cmdCancel->setObjectName(u"cmdCancel"_s);
-    m_cmdCancel->setMinimumSize(twipsToPixels(cancelWidthTwips, dpi),
-                                twipsToPixels(buttonHeightTwips, dpi));
+    m_okButton = new QPushButton(u"OK"_s, this);
+    m_okButton->setObjectName(u"cmd1"_s);
+    m_okButton->setDefault(true);
+    m_okButton->setMinimumSize(twips.size(okWidthTwips, buttonHeightTwips));
+    m_cancelButton = new QPushButton(u"Cancel"_s, this);
+    m_cancelButton->setObjectName(u"cmdCancel"_s);
+    m_cancelButton->setMinimumSize(twips.size(cancelWidthTwips, buttonHeightTwips));
     auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(twipsToPixels(120, dpi), 0, 0, 0);
-    buttons->setSpacing(twipsToPixels(465, dpi));
-    buttons->addWidget(m_cmd1);
-    buttons->addWidget(m_cmdCancel);
+    buttons->setContentsMargins(twips.margins(120, 0, 0, 0));
+    buttons->setSpacing(twips.horizontal(465));
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    connect(m_cmd1, &QPushButton::clicked, this, &QuestionDialog::confirm);
-    connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_okButton, &QPushButton::clicked, this, &QuestionDialog::confirm);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void QuestionDialog::setOwner(InterviewOwner* frm, GenerationState& cfrm)
+void QuestionDialog::setOwner(InterviewOwner* owner, GenerationState& state)
 {
-    m_owner = frm;
-    m_interview.emplace(cfrm);
+    m_owner = owner;
+    m_interview.emplace(state);
 }
 
 int QuestionDialog::exec()
@@ -139,10 +136,10 @@ int QuestionDialog::exec()
 void QuestionDialog::showScreen()
 {
     setWindowTitle(u"Question %1"_s.arg(m_interview->questionNumber()));
-    m_lbl1->setText(m_interview->text());
+    m_questionLabel->setText(m_interview->text());
     const bool question = m_interview->screen() == Interview::Screen::Question;
     for (int k = 1; k <= maxAnswers; ++k) {
-        auto* option = static_cast<WrappingRadioButton*>(m_options.at(k - 1));
+        auto* option = static_cast<WrappingRadioButton*>(m_answerOptions.at(k - 1));
         const NullableText caption = m_interview->answer(k);
         if (caption)
             option->setCaption(*caption);
@@ -151,17 +148,17 @@ void QuestionDialog::showScreen()
     // Answer 1 is chosen and has the focus, so the arrow keys choose another and Enter (OK is the
     // default button) confirms.
     if (question) {
-        m_options.constFirst()->setChecked(true);
-        m_options.constFirst()->setFocus();
+        m_answerOptions.constFirst()->setChecked(true);
+        m_answerOptions.constFirst()->setFocus();
     } else {
-        m_cmd1->setFocus();
+        m_okButton->setFocus();
     }
     fitHeight();
 }
 
 void QuestionDialog::fitHeight()
 {
-    // The original height, or more when a long question or answer needs it.
+    // The designed height, or more when a long question or answer needs it.
     const int needed = heightForWidth(width());
     setFixedHeight(qMax(m_minimumHeight, needed));
 }
@@ -169,7 +166,7 @@ void QuestionDialog::fitHeight()
 int QuestionDialog::selectedAnswer() const
 {
     for (int k = 1; k <= maxAnswers; ++k) {
-        const QRadioButton* option = m_options.at(k - 1);
+        const QRadioButton* option = m_answerOptions.at(k - 1);
         if (option->isVisibleTo(this) && option->isChecked())
             return k;
     }
@@ -204,7 +201,7 @@ void QuestionDialog::done(int result)
     if (m_interview && !m_interview->isFinished()) {
         m_interview->cancel();
         if (m_owner)
-            m_owner->Cancel_Contract();
+            m_owner->interviewCancelled();
     }
     QDialog::done(result);
 }

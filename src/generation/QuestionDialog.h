@@ -20,18 +20,16 @@ public:
     virtual ~InterviewOwner() = default;
     // The dialog closed before its questions were finished: no contract for this pass, and no
     // further pass.
-    virtual void Cancel_Contract() = 0;
+    virtual void interviewCancelled() = 0;
 };
 
-// The question dialog (question1): one pass of the interview. In the separate mode it first names
-// the record by its identification text; then it shows the questions of the contract type one at a
-// time, each with up to seven answers, answer 1 preselected, and OK appends the chosen answer to
-// the response list of the contract window's generation state.
+// The question dialog: one pass of the interview (see Interview), shown one screen at a time.
+// It records the chosen answers in the contract window's generation state.
 //
-// exec() loads the dialog from the state (rs on the opening row, lcount -2 or -1, tempFilename)
-// and returns Accepted when every question was answered, at once without showing anything when
-// the type has no question. Closing it in any other way (Cancel, Escape, the close box, a question
-// without text or first answer) calls Cancel_Contract() on its owner and returns Rejected.
+// exec() starts the interview from the state as the record loop prepared it and returns Accepted
+// when every question was answered, at once without showing anything when the type has no
+// question. Closing it in any other way calls interviewCancelled() on its owner and returns
+// Rejected.
 class QuestionDialog : public QDialog {
     Q_OBJECT
 
@@ -40,7 +38,7 @@ public:
     ~QuestionDialog() override;
 
     // The record loop that runs the pass (may be null) and the state of its contract window.
-    void setOwner(InterviewOwner* frm, GenerationState& cfrm);
+    void setOwner(InterviewOwner* owner, GenerationState& state);
     // A window that is minimized and restored together with this dialog (the main window).
     void setFollowingWindow(QWidget* window) { m_followingWindow = window; }
 
@@ -67,9 +65,9 @@ private:
     std::optional<Interview> m_interview;
     QPointer<QWidget> m_followingWindow;
 
-    QLabel* m_lbl1 = nullptr;
-    QList<QRadioButton*> m_options;
-    QPushButton* m_cmd1 = nullptr;
-    QPushButton* m_cmdCancel = nullptr;
+    QLabel* m_questionLabel = nullptr;
+    QList<QRadioButton*> m_answerOptions;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
     int m_minimumHeight = 0;
 };

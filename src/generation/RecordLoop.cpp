@@ -14,12 +14,12 @@ QString contractTypeCorruptedMessage(const QString& type)
 std::optional<QList<ContractTypeRow>> loadContractTypeRows(Store& store, UiServices& ui,
                                                            const QString& type)
 {
-    std::optional<QList<ContractTypeRow>> rows = store.contractTypeRows(type);
+    Result<QList<ContractTypeRow>> rows = store.contractTypeRows(type);
     if (!rows || rows->isEmpty()) {
         ui.message(contractTypeCorruptedMessage(type), MessageButtons::Ok, MessageIcon::None);
         return std::nullopt;
     }
-    return rows;
+    return std::move(*rows);
 }
 
 std::optional<QStringList> loadExportRecords(Store& store, UiServices& ui)

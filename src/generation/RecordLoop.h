@@ -14,12 +14,11 @@ class UiServices;
 // The checks and the record bookkeeping of the record loop, which asks the questions of a contract
 // type and shows the contracts for the records of the export file.
 
-// "Error loading contract: <type>!" and "The contract type is corrupted!" on the next line.
+// The message shown when contract type `type` cannot be used.
 QString contractTypeCorruptedMessage(const QString& type);
 
 // The rows of contract type `type` in Forder order. A type whose table holds no row, or cannot be
-// read, cannot be used: then contractTypeCorruptedMessage() is shown (OK, no icon, application
-// title) and nullopt returned.
+// read, cannot be used: then contractTypeCorruptedMessage() is shown and nullopt returned.
 std::optional<QList<ContractTypeRow>> loadContractTypeRows(Store& store, UiServices& ui,
                                                            const QString& type);
 

@@ -17,22 +17,25 @@ double RecordingSurface::textHeight(const QString&) const
 
 void RecordingSurface::drawText(double x, double y, const QString& text)
 {
-    m_operations.append({Operation::Type::Text, x, y, 0, 0, text, fontName(), fontSize(), fontBold()});
+    m_operations.append(
+        {Operation::Type::Text, x, y, 0, 0, text, fontName(), fontSize(), fontBold()});
 }
 
 void RecordingSurface::drawLine(double x1, double y1, double x2, double y2, const QColor&)
 {
-    m_operations.append({Operation::Type::Line, x1, y1, x2, y2, {}, fontName(), fontSize(), fontBold()});
+    m_operations.append(
+        {Operation::Type::Line, x1, y1, x2, y2, {}, fontName(), fontSize(), fontBold()});
 }
 
 void RecordingSurface::record(Operation::Type type)
 {
-    m_operations.append({type, currentX(), currentY(), 0, 0, {}, fontName(), fontSize(), fontBold()});
+    m_operations.append(
+        {type, currentX(), currentY(), 0, 0, {}, fontName(), fontSize(), fontBold()});
 }
 
 void RecordingSurface::clear()
 {
-    record(Operation::Type::Cls);
+    record(Operation::Type::ClearPage);
 }
 
 void RecordingSurface::startNewSheet()
@@ -42,7 +45,7 @@ void RecordingSurface::startNewSheet()
 
 void RecordingSurface::finishDocument()
 {
-    record(Operation::Type::EndDoc);
+    record(Operation::Type::EndDocument);
 }
 
 void RecordingSurface::lastPageReached()
@@ -59,9 +62,9 @@ QList<QStringList> RecordingSurface::pageTexts() const
         case Operation::Type::Text:
             page << op.text;
             break;
-        case Operation::Type::Cls:
+        case Operation::Type::ClearPage:
         case Operation::Type::NewPage:
-        case Operation::Type::EndDoc:
+        case Operation::Type::EndDocument:
             if (!page.isEmpty())
                 pages << page;
             page.clear();

@@ -11,7 +11,7 @@
 class RecordingSurface final : public OutputSurface {
 public:
     struct Operation {
-        enum class Type { Text, Line, Cls, NewPage, EndDoc, DisableNext };
+        enum class Type { Text, Line, ClearPage, NewPage, EndDocument, DisableNext };
         Type type;
         double x = 0;
         double y = 0;
@@ -33,8 +33,8 @@ public:
     const QList<Operation>& operations() const { return m_operations; }
     void clearOperations() { m_operations.clear(); }
 
-    // The texts printed, one list per page: a page ends at Cls, NewPage or EndDoc. Pages with
-    // nothing printed are left out.
+    // The texts printed, one list per page: a page ends at ClearPage, NewPage or EndDocument. Pages
+    // with nothing printed are left out.
     QList<QStringList> pageTexts() const;
     int count(Operation::Type type) const;
 

@@ -2,8 +2,9 @@
 
 #include "saved/SavedContracts.h"
 #include "saved/SavedWindowParts.h"
+#include "shell/AppContext.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
-#include "store/AppContext.h"
 
 #include <QListWidget>
 #include <QMetaObject>
@@ -23,10 +24,10 @@ const QString deletedText = u"The contract was successfully deleted."_s;
 const QString deleteErrorText =
     u"There was an error deleting the contract.  Please try again later."_s;
 
-constexpr TwipsRect label1Rect{660, 120, 1635, 315};
-constexpr TwipsRect lstsaveRect{180, 480, 2895, 1230};
-constexpr TwipsRect cmdDeleteRect{3480, 480, 855, 435};
-constexpr TwipsRect cmdCancelRect{3480, 1200, 855, 435};
+constexpr TwipsRect headingRect{660, 120, 1635, 315};
+constexpr TwipsRect savedContractListRect{180, 480, 2895, 1230};
+constexpr TwipsRect deleteButtonRect{3480, 480, 855, 435};
+constexpr TwipsRect cancelButtonRect{3480, 1200, 855, 435};
 constexpr int clientWidth = 4560;
 
 } // namespace
@@ -40,13 +41,13 @@ DeleteSavedContractDialog::DeleteSavedContractDialog(AppContext& context, QWidge
     buildControls();
 
     if (!fillSavedContracts())
-        m_unload = true;
+        m_closeWhenShown = true;
 }
 
 int DeleteSavedContractDialog::showModal(AppContext& context, QWidget* parent)
 {
     DeleteSavedContractDialog dialog(context, parent);
-    if (dialog.isUnloading())
+    if (dialog.closesWhenShown())
         return QDialog::Rejected;
     return dialog.exec();
 }
@@ -54,41 +55,43 @@ int DeleteSavedContractDialog::showModal(AppContext& context, QWidget* parent)
 void DeleteSavedContractDialog::buildControls()
 {
     // Created in tab order.
-    heading(*this, u"Label1"_s, u"Contract Name"_s, label1Rect);
-    m_lstsave = list(*this, u"lstsave"_s, lstsaveRect, QAbstractItemView::SingleSelection);
-    m_cmdDelete = button(*this, u"cmdDelete"_s, u"Delete"_s, cmdDeleteRect);
-    m_cmdCancel = button(*this, u"CmdCancel"_s, u"Cancel"_s, cmdCancelRect);
-    fitClientArea(*this, clientWidth, lstsaveRect.bottom());
+    const TwipsLayout twips(*this);
+    heading(twips, u"Label1"_s, u"Contract Name"_s, headingRect);
+    m_savedContractList =
+        list(twips, u"lstsave"_s, savedContractListRect, QAbstractItemView::SingleSelection);
+    m_deleteButton = twips.add<QPushButton>(u"cmdDelete"_s, deleteButtonRect, u"Delete"_s);
+    m_cancelButton = twips.add<QPushButton>(u"CmdCancel"_s, cancelButtonRect, u"Cancel"_s);
+    fitClientArea(twips, clientWidth, savedContractListRect.bottom());
 
-    connect(m_cmdDelete, &QPushButton::clicked, this, &DeleteSavedContractDialog::deleteChosen);
-    connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_deleteButton, &QPushButton::clicked, this, &DeleteSavedContractDialog::deleteChosen);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void DeleteSavedContractDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_unload)
+    if (m_closeWhenShown)
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
 bool DeleteSavedContractDialog::fillSavedContracts()
 {
-    const std::optional<QStringList> names = savedContractNames(m_context.storeDb());
+    const Result<QStringList> names = savedContractNames(m_context.storeDb());
     if (!names || names->isEmpty()) {
         m_context.ui().message(names ? noSavedContractsText : listErrorText);
         return false;
     }
     // No entry is chosen for the user.
-    m_lstsave->clear();
-    m_lstsave->addItems(*names);
-    m_lstsave->setCurrentRow(-1);
+    m_savedContractList->clear();
+    m_savedContractList->addItems(*names);
+    m_savedContractList->setCurrentRow(-1);
     return true;
 }
 
 void DeleteSavedContractDialog::deleteChosen()
 {
     UiServices& ui = m_context.ui();
-    const QList<QListWidgetItem*> chosen = m_lstsave->selectedItems();
+    const QList<QListWidgetItem*> chosen = m_savedContractList->selectedItems();
     if (chosen.isEmpty()) {
         ui.message(selectText);
         return;
@@ -104,8 +107,8 @@ void DeleteSavedContractDialog::deleteChosen()
     ui.message(deletedText);
 
     // The deleted name is no longer offered; the window stays open, empty when it was the last.
-    const std::optional<QStringList> names = savedContractNames(m_context.storeDb());
-    m_lstsave->clear();
+    const Result<QStringList> names = savedContractNames(m_context.storeDb());
+    m_savedContractList->clear();
     if (names)
-        m_lstsave->addItems(*names);
+        m_savedContractList->addItems(*names);
 }

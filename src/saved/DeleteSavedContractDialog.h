@@ -6,9 +6,8 @@ class AppContext;
 class QListWidget;
 class QPushButton;
 
-// The window that deletes saved contracts (Contractdel), one at a time: the chosen name's
-// Contracts row and all its ContractDetail rows go together, after a question. The window stays
-// open for further deletions; its list is filled again after each one.
+// Deletes saved contracts, one at a time and each after the user confirms it; a saved contract
+// goes whole or not at all. The window stays open for further deletions and lists what is left.
 //
 // Shown modally by the main window, centred on it. With no saved contract it says so and closes as
 // soon as it is shown; showModal() then does not show it at all.
@@ -20,8 +19,8 @@ public:
 
     static int showModal(AppContext& context, QWidget* parent = nullptr);
 
-    // True when loading found nothing to delete; the window closes when shown.
-    bool isUnloading() const { return m_unload; }
+    // True when the window found nothing to delete when it was made; it closes when shown.
+    bool closesWhenShown() const { return m_closeWhenShown; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -32,8 +31,8 @@ private:
     void deleteChosen();
 
     AppContext& m_context;
-    QListWidget* m_lstsave = nullptr;
-    QPushButton* m_cmdDelete = nullptr;
-    QPushButton* m_cmdCancel = nullptr;
-    bool m_unload = false;
+    QListWidget* m_savedContractList = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    bool m_closeWhenShown = false;
 };

@@ -4,8 +4,10 @@
 #include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
 #include "saved/SavedWindowParts.h"
+#include "shell/AppContext.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
-#include "store/AppContext.h"
+#include "store/UserInfo.h"
 
 #include <QListWidget>
 #include <QMetaObject>
@@ -25,12 +27,12 @@ const QString exportFileChangedText =
     u"The export file has changed since its records were listed.  Please choose the records "
     "again."_s;
 
-constexpr TwipsRect label1Rect{120, 120, 2355, 315};
-constexpr TwipsRect lstsaveRect{120, 480, 2895, 1425};
-constexpr TwipsRect label2Rect{120, 2040, 2355, 315};
-constexpr TwipsRect lstRecordsRect{120, 2400, 2895, 1425};
-constexpr TwipsRect cmdloadRect{3480, 600, 855, 435};
-constexpr TwipsRect cmdCancelRect{3480, 1200, 855, 435};
+constexpr TwipsRect headingRect{120, 120, 2355, 315};
+constexpr TwipsRect savedContractListRect{120, 480, 2895, 1425};
+constexpr TwipsRect recordsHeadingRect{120, 2040, 2355, 315};
+constexpr TwipsRect recordListRect{120, 2400, 2895, 1425};
+constexpr TwipsRect loadButtonRect{3480, 600, 855, 435};
+constexpr TwipsRect cancelButtonRect{3480, 1200, 855, 435};
 constexpr int clientWidth = 4560;
 
 } // namespace
@@ -50,14 +52,14 @@ OpenSavedContractDialog::OpenSavedContractDialog(AppContext& context, QWidget* p
     buildControls();
 
     fillSavedContracts();
-    if (!m_unload)
+    if (!m_closeWhenShown)
         fillRecords();
 }
 
 int OpenSavedContractDialog::showModal(AppContext& context, QWidget* parent, ContractOpener opener)
 {
     OpenSavedContractDialog dialog(context, parent, std::move(opener));
-    if (dialog.isUnloading())
+    if (dialog.closesWhenShown())
         return QDialog::Rejected;
     return dialog.exec();
 }
@@ -65,47 +67,49 @@ int OpenSavedContractDialog::showModal(AppContext& context, QWidget* parent, Con
 void OpenSavedContractDialog::buildControls()
 {
     // Created in tab order.
-    heading(*this, u"Label1"_s, u"Saved Contract Name:"_s, label1Rect);
-    m_lstsave = list(*this, u"lstsave"_s, lstsaveRect, QAbstractItemView::SingleSelection);
-    heading(*this, u"Label2"_s, u"Records:"_s, label2Rect);
+    const TwipsLayout twips(*this);
+    heading(twips, u"Label1"_s, u"Saved Contract Name:"_s, headingRect);
+    m_savedContractList =
+        list(twips, u"lstsave"_s, savedContractListRect, QAbstractItemView::SingleSelection);
+    heading(twips, u"Label2"_s, u"Records:"_s, recordsHeadingRect);
     // A click selects or deselects one record and leaves the others as they are.
-    m_lstRecords = list(*this, u"lstRecords"_s, lstRecordsRect, QAbstractItemView::MultiSelection);
-    m_cmdload = button(*this, u"cmdload"_s, u"Load"_s, cmdloadRect);
-    m_cmdCancel = button(*this, u"CmdCancel"_s, u"Cancel"_s, cmdCancelRect);
-    m_cmdload->setDefault(true);
-    fitClientArea(*this, clientWidth, lstRecordsRect.bottom());
+    m_recordList = list(twips, u"lstRecords"_s, recordListRect, QAbstractItemView::MultiSelection);
+    m_loadButton = twips.add<QPushButton>(u"cmdload"_s, loadButtonRect, u"Load"_s);
+    m_cancelButton = twips.add<QPushButton>(u"CmdCancel"_s, cancelButtonRect, u"Cancel"_s);
+    m_loadButton->setDefault(true);
+    fitClientArea(twips, clientWidth, recordListRect.bottom());
 
-    connect(m_cmdload, &QPushButton::clicked, this, &OpenSavedContractDialog::load);
-    connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_loadButton, &QPushButton::clicked, this, &OpenSavedContractDialog::load);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void OpenSavedContractDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_unload)
+    if (m_closeWhenShown)
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
 void OpenSavedContractDialog::fillSavedContracts()
 {
     UiServices& ui = m_context.ui();
-    const std::optional<QStringList> names = savedContractNames(m_context.storeDb());
+    const Result<QStringList> names = savedContractNames(m_context.storeDb());
     if (!names || names->isEmpty()) {
         ui.message(names ? noSavedContractsText : loadErrorText);
-        m_unload = true;
+        m_closeWhenShown = true;
         return;
     }
-    m_lstsave->clear();
-    m_lstsave->addItems(*names);
-    m_lstsave->setCurrentRow(0);
+    m_savedContractList->clear();
+    m_savedContractList->addItems(*names);
+    m_savedContractList->setCurrentRow(0);
 }
 
 void OpenSavedContractDialog::fillRecords()
 {
-    m_lstRecords->clear();
+    m_recordList->clear();
     const std::optional<QStringList> lines = openExportFile(m_context.storeDb(), m_context.ui());
     if (!lines) {
-        m_unload = true;
+        m_closeWhenShown = true;
         return;
     }
     listRecords(*lines);
@@ -113,15 +117,14 @@ void OpenSavedContractDialog::fillRecords()
 
 void OpenSavedContractDialog::listRecords(const QStringList& lines)
 {
-    const std::optional<UserInfoRow> row = m_context.storeDb().userInfo();
-    const QString identifier = row ? textOrEmpty(row->identifier) : QString();
+    const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
 
     // Entry i stands for line i of the file; every line is listed, empty ones too.
-    m_lstRecords->clear();
+    m_recordList->clear();
     for (const QString& line : lines)
-        m_lstRecords->addItem(identifyRecord(line, identifier));
-    if (m_lstRecords->count() > 0)
-        m_lstRecords->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        m_recordList->addItem(identifyRecord(line, identifier));
+    if (m_recordList->count() > 0)
+        m_recordList->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
 
 void OpenSavedContractDialog::load()
@@ -129,11 +132,11 @@ void OpenSavedContractDialog::load()
     UiServices& ui = m_context.ui();
     Store& store = m_context.storeDb();
 
-    if (m_lstRecords->selectedItems().isEmpty()) {
+    if (m_recordList->selectedItems().isEmpty()) {
         ui.message(noRecordText, MessageButtons::Ok, MessageIcon::Exclamation);
         return;
     }
-    const QList<QListWidgetItem*> chosenContract = m_lstsave->selectedItems();
+    const QList<QListWidgetItem*> chosenContract = m_savedContractList->selectedItems();
     if (chosenContract.isEmpty()) {
         ui.message(noContractText, MessageButtons::Ok, MessageIcon::Exclamation);
         return;
@@ -143,7 +146,7 @@ void OpenSavedContractDialog::load()
     const std::optional<QStringList> lines = openExportFile(store, ui);
     if (!lines)
         return;
-    if (lines->size() < m_lstRecords->count()) {
+    if (lines->size() < m_recordList->count()) {
         // Lines have gone since the list was filled, so the entries no longer name the lines
         // they stood for.
         ui.message(exportFileChangedText, MessageButtons::Ok, MessageIcon::Exclamation);
@@ -151,13 +154,14 @@ void OpenSavedContractDialog::load()
         return;
     }
     QStringList chosenLines;
-    for (int i = 0; i < m_lstRecords->count(); ++i) {
-        if (m_lstRecords->item(i)->isSelected())
+    for (int i = 0; i < m_recordList->count(); ++i) {
+        if (m_recordList->item(i)->isSelected())
             chosenLines << lines->at(i);
     }
 
     const QString name = chosenContract.first()->text();
-    const std::optional<SavedContract> contract = loadSavedContract(store, name);
+    const std::optional<SavedContract> contract =
+        loadSavedContract(store, name).valueOr(std::nullopt);
     if (!contract) {
         ui.message(loadErrorText);
         reject();

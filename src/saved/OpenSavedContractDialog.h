@@ -10,13 +10,13 @@ class QListWidget;
 class QPushButton;
 struct SavedContractOpening;
 
-// The window that opens a saved contract again (Contractload): the user picks one saved contract
-// and one or more lines of the current export file, and Load opens a contract window with the
-// saved contract's type and answers over the chosen records. No question is asked.
+// Opens a saved contract again: the user picks one saved contract and one or more records of the
+// current export file, and gets a contract window with the saved contract's type and answers over
+// those records, without being asked the questions.
 //
-// Shown modally by the main window. A window that finds while loading that it cannot work (no
-// saved contract, no export file named, an export file that cannot be read) shows why and closes
-// as soon as it is shown; showModal() then does not show it at all.
+// Shown modally by the main window. A window that finds while it is made that it cannot work (no
+// saved contract, no export file named, an export file that cannot be read) says why and closes as
+// soon as it is shown; showModal() then does not show it at all.
 class OpenSavedContractDialog : public QDialog {
     Q_OBJECT
 
@@ -32,8 +32,8 @@ public:
     static int showModal(AppContext& context, QWidget* parent = nullptr,
                          ContractOpener opener = {});
 
-    // True when loading found that the window cannot work; it closes when shown.
-    bool isUnloading() const { return m_unload; }
+    // True when the window found while it was made that it cannot work; it closes when shown.
+    bool closesWhenShown() const { return m_closeWhenShown; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,9 +47,9 @@ private:
 
     AppContext& m_context;
     ContractOpener m_opener;
-    QListWidget* m_lstsave = nullptr;
-    QListWidget* m_lstRecords = nullptr;
-    QPushButton* m_cmdload = nullptr;
-    QPushButton* m_cmdCancel = nullptr;
-    bool m_unload = false;
+    QListWidget* m_savedContractList = nullptr;
+    QListWidget* m_recordList = nullptr;
+    QPushButton* m_loadButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    bool m_closeWhenShown = false;
 };

@@ -6,7 +6,7 @@
 
 void saveContractOfWindow(ContractWindow& window)
 {
-    saveContract(window.context(), window.state().dbase, window.state().responses());
+    saveContract(window.context(), window.state().contractType, window.state().responses());
 }
 
 bool openSavedContractWindow(AppContext& context, const SavedContractOpening& opening)

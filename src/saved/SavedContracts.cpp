@@ -1,8 +1,8 @@
 #include "saved/SavedContracts.h"
 
 #include "generation/GenerationState.h"
+#include "shell/AppContext.h"
 #include "shell/UiServices.h"
-#include "store/AppContext.h"
 #include "store/Store.h"
 
 #include <QSqlQuery>
@@ -44,13 +44,13 @@ qint16 responseFromColumn(const QVariant& value)
 }
 
 // Removes the rows of a saved contract; the caller holds the transaction.
-bool removeRows(Store& store, const QString& name)
+Result<void> removeRows(Store& store, const QString& name)
 {
     QSqlQuery query(store.database());
     query.prepare(u"DELETE FROM %1 WHERE Fname = ? COLLATE NOCASE"_s.arg(contracts()));
     query.addBindValue(name);
-    if (!store.exec(query))
-        return false;
+    if (Result<void> removed = store.exec(query); !removed)
+        return removed;
     query.prepare(u"DELETE FROM %1 WHERE ContractName = ? COLLATE NOCASE"_s.arg(details()));
     query.addBindValue(name);
     return store.exec(query);
@@ -63,73 +63,69 @@ qsizetype savedContractNameLength(const QString& name)
     return name.toUcs4().size();
 }
 
-std::optional<QStringList> savedContractNames(Store& store)
+Result<QStringList> savedContractNames(Store& store)
 {
     QSqlQuery query(store.database());
     query.setForwardOnly(true);
     query.prepare(u"SELECT Fname FROM %1 ORDER BY Fname COLLATE NOCASE, rowid"_s.arg(contracts()));
-    if (!store.exec(query))
-        return std::nullopt;
+    if (Result<void> read = store.exec(query); !read)
+        return read.failure();
     QStringList names;
     while (query.next())
         names << query.value(0).toString();
     return names;
 }
 
-std::optional<bool> savedContractExists(Store& store, const QString& name)
+Result<bool> savedContractExists(Store& store, const QString& name)
 {
     QSqlQuery query(store.database());
     query.setForwardOnly(true);
     query.prepare(u"SELECT count(*) FROM %1 WHERE Fname = ? COLLATE NOCASE"_s.arg(contracts()));
     query.addBindValue(name);
-    if (!store.exec(query) || !query.next())
-        return std::nullopt;
+    if (Result<void> read = store.exec(query); !read)
+        return read.failure();
+    if (!query.next())
+        return store.failure(query);
     return query.value(0).toLongLong() > 0;
 }
 
-std::optional<SavedContract> loadSavedContract(Store& store, const QString& name, QString* error)
+Result<std::optional<SavedContract>> loadSavedContract(Store& store, const QString& name)
 {
-    if (error)
-        error->clear();
-    auto failed = [&]() -> std::optional<SavedContract> {
-        if (error)
-            *error = store.lastError();
-        return std::nullopt;
-    };
-
     QSqlQuery query(store.database());
     query.setForwardOnly(true);
     query.prepare(u"SELECT Fname, Ftype FROM %1 WHERE Fname = ? COLLATE NOCASE"_s.arg(contracts()));
     query.addBindValue(name);
-    if (!store.exec(query))
-        return failed();
+    if (Result<void> read = store.exec(query); !read)
+        return read.failure();
     if (!query.next())
-        return std::nullopt;
+        return std::optional<SavedContract>();
     SavedContract contract{query.value(0).toString(), query.value(1).toString(), {}};
 
     query.finish();
     query.prepare(u"SELECT Response FROM %1 WHERE ContractName = ? COLLATE NOCASE "
                   "ORDER BY Question, rowid"_s.arg(details()));
     query.addBindValue(name);
-    if (!store.exec(query))
-        return failed();
+    if (Result<void> read = store.exec(query); !read)
+        return read.failure();
     while (query.next())
         contract.responses << responseFromColumn(query.value(0));
-    return contract;
+    return std::optional(contract);
 }
 
-bool writeSavedContract(Store& store, const SavedContract& contract)
+Result<void> writeSavedContract(Store& store, const SavedContract& contract)
 {
     StoreTransaction transaction(store);
-    if (!transaction.isActive() || !removeRows(store, contract.name))
-        return false;
+    if (!transaction.begun())
+        return transaction.begun();
+    if (Result<void> removed = removeRows(store, contract.name); !removed)
+        return removed;
 
     QSqlQuery query(store.database());
     query.prepare(u"INSERT INTO %1 (Fname, Ftype) VALUES (?, ?)"_s.arg(contracts()));
     query.addBindValue(contract.name);
     query.addBindValue(contract.type);
-    if (!store.exec(query))
-        return false;
+    if (Result<void> written = store.exec(query); !written)
+        return written;
 
     // One prepared statement for all detail rows, in the order of the response list.
     query.prepare(
@@ -138,17 +134,21 @@ bool writeSavedContract(Store& store, const SavedContract& contract)
         query.bindValue(0, contract.name);
         query.bindValue(1, qlonglong(i));
         query.bindValue(2, int(contract.responses.at(i)));
-        if (!store.exec(query))
-            return false;
+        if (Result<void> written = store.exec(query); !written)
+            return written;
     }
     query.finish();
     return transaction.commit();
 }
 
-bool deleteSavedContract(Store& store, const QString& name)
+Result<void> deleteSavedContract(Store& store, const QString& name)
 {
     StoreTransaction transaction(store);
-    return transaction.isActive() && removeRows(store, name) && transaction.commit();
+    if (!transaction.begun())
+        return transaction.begun();
+    if (Result<void> removed = removeRows(store, name); !removed)
+        return removed;
+    return transaction.commit();
 }
 
 SaveResult saveContract(AppContext& context, const QString& type, const QList<qint16>& responses)
@@ -170,7 +170,7 @@ SaveResult saveContract(AppContext& context, const QString& type, const QList<qi
         if (name->isEmpty())
             return fail();
 
-        const std::optional<bool> exists = savedContractExists(store, *name);
+        const Result<bool> exists = savedContractExists(store, *name);
         if (!exists)
             return fail();
         if (*exists && ui.message(replaceQuestion, MessageButtons::YesNo) != MessageResult::Yes)
@@ -183,27 +183,29 @@ SaveResult saveContract(AppContext& context, const QString& type, const QList<qi
     }
 }
 
-bool fillGenerationState(GenerationState& state, const SavedContractOpening& opening)
+Result<void> fillGenerationState(GenerationState& state, const SavedContractOpening& opening)
 {
-    if (!state.writeRecordFile(opening.recordLines))
-        return false;
-    state.dbase = opening.type;
+    if (Result<void> written = state.writeRecordFile(opening.recordLines); !written)
+        return written;
+    state.contractType = opening.type;
     state.setResponses(opening.responses);
-    return true;
+    return success();
 }
 
 ContractTypeFit checkContractTypeFit(Store& store, const SavedContract& contract)
 {
     ContractTypeFit fit;
     fit.answers = contract.responses.size();
-    const std::optional<QList<ContractTypeRow>> rows =
-        contract.type.isEmpty() ? std::nullopt : store.contractTypeRows(contract.type);
+    if (contract.type.isEmpty()) {
+        fit.kind = ContractTypeFit::Kind::TypeMissing;
+        return fit;
+    }
+    const Result<QList<ContractTypeRow>> rows = store.contractTypeRows(contract.type);
     if (!rows) {
         fit.kind = ContractTypeFit::Kind::TypeMissing;
         return fit;
     }
-    // Every row after the opening row is a question.
-    fit.questions = rows->isEmpty() ? 0 : rows->size() - 1;
+    fit.questions = qsizetype(questionRows(*rows).size());
     if (fit.questions != fit.answers)
         fit.kind = ContractTypeFit::Kind::QuestionsChanged;
     return fit;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Result.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,32 +35,29 @@ inline constexpr int maxSavedContractNameLength = 50;
 qsizetype savedContractNameLength(const QString& name);
 
 // ---- Store operations ---------------------------------------------------------------------------
-// Values travel as bound parameters; names compare without regard to letter case. On failure
-// store.lastError() tells why.
+// Values travel as bound parameters; names compare without regard to letter case. A failure
+// carries the engine's text.
 
-// The names of all saved contracts, sorted without regard to case; nullopt when they cannot be
-// read.
-std::optional<QStringList> savedContractNames(Store& store);
+// The names of all saved contracts, sorted without regard to case.
+Result<QStringList> savedContractNames(Store& store);
 
-// Whether a saved contract of that name exists (letter case aside); nullopt on failure.
-std::optional<bool> savedContractExists(Store& store, const QString& name);
+// Whether a saved contract of that name exists (letter case aside).
+Result<bool> savedContractExists(Store& store, const QString& name);
 
 // The saved contract of that name, its answers in Question order (the Question values themselves
 // are not positions: gaps close up). A Null or out-of-range Response reads as 0, which lays out no
-// answer text. nullopt when there is no such saved contract or it cannot be read; `error`, when
-// given, is then the store's error text, or empty when the contract is simply not stored.
-std::optional<SavedContract> loadSavedContract(Store& store, const QString& name,
-                                               QString* error = nullptr);
+// answer text. nullopt when no saved contract has that name.
+Result<std::optional<SavedContract>> loadSavedContract(Store& store, const QString& name);
 
 // Writes the saved contract in one transaction, first removing any saved contract of the same name
 // (letter case aside) together with any detail rows left under that name. When anything fails,
 // nothing changes: a contract that was to be replaced stays whole. An empty response list stores
 // the Contracts row alone.
-bool writeSavedContract(Store& store, const SavedContract& contract);
+Result<void> writeSavedContract(Store& store, const SavedContract& contract);
 
 // Removes the saved contract's Contracts row and all its ContractDetail rows in one transaction.
 // A name that is not stored removes nothing and still succeeds.
-bool deleteSavedContract(Store& store, const QString& name);
+Result<void> deleteSavedContract(Store& store, const QString& name);
 
 // ---- Saving from a contract window
 // ---------------------------------------------------------------
@@ -69,12 +68,10 @@ enum class SaveResult {
     Failed,    // the failure message was shown; nothing stored, an older contract kept whole
 };
 
-// Asks the user for a name and stores the contract type and answers under it: the name box
-// ("Please enter the name of the Contract.", "Contract Name"), asked again while the name is
-// longer than 50 characters; for a name already stored the replace question, whose No asks for a
-// name again; then the write. An empty name, or a write that fails, shows "Error occurred while
-// saving contract.  Please try again." (OK, exclamation icon, "Error"). Nothing is shown on
-// success.
+// Asks the user for a name and stores the contract type and answers under it. A name that is too
+// long is asked for again; a name already stored is replaced only when the user agrees, otherwise
+// a name is asked for again. An empty name or a failed write shows the save failure message;
+// nothing is shown on success.
 SaveResult saveContract(AppContext& context, const QString& type, const QList<qint16>& responses);
 
 // ---- Opening a saved contract
@@ -88,10 +85,10 @@ struct SavedContractOpening {
 };
 
 // Fills a contract window's generation state for a saved contract: a new temporary record file
-// holding the record lines, the contract type, the response list from position 0, and lcount left
-// at the number of answers. The state gets no owner. False when the record file cannot be
-// written; the state is then unchanged.
-bool fillGenerationState(GenerationState& state, const SavedContractOpening& opening);
+// holding the record lines, the contract type, and the response list from position 0 with the
+// answer position left after the last answer. The state gets no owner. When the record file
+// cannot be written the state is unchanged.
+Result<void> fillGenerationState(GenerationState& state, const SavedContractOpening& opening);
 
 // How a saved contract's answers fit its contract type as it stands now.
 struct ContractTypeFit {

@@ -1,5 +1,6 @@
 #include "shell/AboutDialog.h"
 
+#include "shell/TwipsLayout.h"
 #include "shell/WindowPlacement.h"
 #include "store/Store.h"
 
@@ -142,15 +143,14 @@ AboutDialog::AboutDialog(Store& store, QWidget* parent)
     layout->addSpacing(8);
     layout->addLayout(bottom);
 
-    const qreal dpi = logicalDpiX();
-    setMinimumWidth(twipsToPixels(5760, dpi));
+    setMinimumWidth(TwipsLayout(*this).horizontal(5760));
     adjustSize();
     centreOnScreen(*this);
 }
 
 void AboutDialog::showUserInfo()
 {
-    const std::optional<UserInfoRow> row = m_store.userInfo();
+    const std::optional<UserInfoRow> row = m_store.userInfo().valueOr(std::nullopt);
     if (!row)
         return;
     // A label shows a line feed as a new line (a carriage return alone would not break the line).

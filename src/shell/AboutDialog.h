@@ -5,17 +5,17 @@
 class QLabel;
 class Store;
 
-// The About window: the product, its vendor, a notice against unauthorised copying and the
-// office profile that this copy heads its contracts with.
+// Tells what the program is, who makes it and which office profile this copy heads its contracts
+// with, as the profile stands whenever the window is shown or activated.
 class AboutDialog : public QDialog {
     Q_OBJECT
 
 public:
     explicit AboutDialog(Store& store, QWidget* parent = nullptr);
 
-    // Reads the office profile from the store into lbluserinfo: name, the two address lines and
-    // the telephone number, one to a line, a Null value as an empty line. Runs each time the
-    // window becomes active, so that it shows the profile as it is now.
+    // Shows the office profile of the store: name, the two address lines and the telephone
+    // number, one to a line, a Null value as an empty line. Runs each time the window is shown or
+    // becomes active.
     void showUserInfo();
 
 protected:

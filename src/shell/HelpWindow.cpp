@@ -1,5 +1,6 @@
 #include "shell/HelpWindow.h"
 
+#include "shell/TwipsLayout.h"
 #include "shell/WindowPlacement.h"
 
 #include <QDialogButtonBox>
@@ -37,7 +38,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent), m_browser(new QTextBr
     layout->addWidget(buttons);
 
     showStartPage();
-    resizeInTwips(*this, 8640, 7920);
+    TwipsLayout(*this).resizeWindow(8640, 7920);
     centreOnScreen(*this);
 }
 

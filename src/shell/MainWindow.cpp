@@ -1,11 +1,12 @@
 #include "shell/MainWindow.h"
 
 #include "shell/AboutDialog.h"
+#include "shell/AppContext.h"
 #include "shell/HelpWindow.h"
 #include "shell/MenuText.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
-#include "store/AppContext.h"
 #include "store/StoreFile.h"
 
 #include <QAction>
@@ -64,7 +65,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     // F1 opens the help from any window of the program, modal dialogs included.
     qApp->installEventFilter(this);
 
-    resizeInTwips(*this, 6720, 4920);
+    TwipsLayout(*this).resizeWindow(6720, 4920);
     centreOnScreen(*this);
 }
 
@@ -81,26 +82,26 @@ void MainWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(u"&File"_s);
     file->setObjectName(u"menFile"_s);
-    m_menFileOpen = addItem(file, u"menFileOpen"_s, u"&Open Saved Contract"_s);
-    m_menFileDel = addItem(file, u"menFileDel"_s, u"&Delete Saved Contract"_s);
+    m_openSavedContractItem = addItem(file, u"menFileOpen"_s, u"&Open Saved Contract"_s);
+    m_deleteSavedContractItem = addItem(file, u"menFileDel"_s, u"&Delete Saved Contract"_s);
     file->addSeparator()->setObjectName(u"line"_s);
     QAction* exit = addItem(file, u"exit"_s, u"&Exit"_s);
 
-    m_newContracts = menuBar()->addMenu(u"&New Contracts"_s);
-    m_newContracts->setObjectName(u"newcontracts"_s);
+    m_newContractsMenu = menuBar()->addMenu(u"&New Contracts"_s);
+    m_newContractsMenu->setObjectName(u"newcontracts"_s);
     // With no contract type the menu shows its one separator instead of collapsing it away.
-    m_newContracts->setSeparatorsCollapsible(false);
-    QAction* templateItem = addItem(m_newContracts, contractItemName, u"Contracts"_s);
+    m_newContractsMenu->setSeparatorsCollapsible(false);
+    QAction* templateItem = addItem(m_newContractsMenu, contractItemName, u"Contracts"_s);
     templateItem->setProperty("index", 0);
-    m_menNewContract.append(templateItem);
+    m_contractTypeItems.append(templateItem);
 
     QMenu* config = menuBar()->addMenu(u"&Configuration"_s);
     config->setObjectName(u"config"_s);
-    m_info = addItem(config, u"info"_s, u"&Userinfo"_s);
-    m_menAddContract = addItem(config, u"menAddContract"_s, u"&Add New Contract"_s);
-    m_modify = addItem(config, u"modify"_s, u"&Modify questions"_s);
-    m_contract = addItem(config, u"contract"_s, u"M&odify contract body"_s);
-    m_menDelContract = addItem(config, u"menDelContract"_s, u"&Delete Contract"_s);
+    m_userInfoItem = addItem(config, u"info"_s, u"&Userinfo"_s);
+    m_addContractTypeItem = addItem(config, u"menAddContract"_s, u"&Add New Contract"_s);
+    m_questionEditorItem = addItem(config, u"modify"_s, u"&Modify questions"_s);
+    m_bodyEditorItem = addItem(config, u"contract"_s, u"M&odify contract body"_s);
+    m_deleteContractTypeItem = addItem(config, u"menDelContract"_s, u"&Delete Contract"_s);
 
     QMenu* help = menuBar()->addMenu(u"&Help"_s);
     help->setObjectName(u"menHelp"_s);
@@ -110,41 +111,42 @@ void MainWindow::buildMenus()
     QAction* about = addItem(help, u"menAbout"_s, u"&About"_s);
 
     // Items whose windows are handed in later start disabled.
-    for (QAction* item : {m_menFileOpen, m_menFileDel, m_info, m_menAddContract, m_modify,
-                          m_contract, m_menDelContract})
+    for (QAction* item :
+         {m_openSavedContractItem, m_deleteSavedContractItem, m_userInfoItem, m_addContractTypeItem,
+          m_questionEditorItem, m_bodyEditorItem, m_deleteContractTypeItem})
         item->setEnabled(false);
 
-    connect(m_menFileOpen, &QAction::triggered, this, [this] {
+    connect(m_openSavedContractItem, &QAction::triggered, this, [this] {
         if (m_openSavedContractDialog)
             m_openSavedContractDialog();
     });
-    connect(m_menFileDel, &QAction::triggered, this, [this] {
+    connect(m_deleteSavedContractItem, &QAction::triggered, this, [this] {
         if (m_deleteSavedContractDialog)
             m_deleteSavedContractDialog();
     });
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
-    connect(m_info, &QAction::triggered, this, [this] {
+    connect(m_userInfoItem, &QAction::triggered, this, [this] {
         if (!m_userInfoDialog)
             return;
         m_userInfoDialog();
         rebuildContractMenu();
     });
-    connect(m_menAddContract, &QAction::triggered, this, [this] {
+    connect(m_addContractTypeItem, &QAction::triggered, this, [this] {
         if (!m_addContractTypeDialog)
             return;
         m_addContractTypeDialog();
         rebuildContractMenu();
     });
-    connect(m_modify, &QAction::triggered, this, [this] {
+    connect(m_questionEditorItem, &QAction::triggered, this, [this] {
         if (m_questionEditor && ensureNoContractsOpen())
             m_questionEditor();
     });
-    connect(m_contract, &QAction::triggered, this, [this] {
+    connect(m_bodyEditorItem, &QAction::triggered, this, [this] {
         if (m_bodyEditor && ensureNoContractsOpen())
             m_bodyEditor();
     });
-    connect(m_menDelContract, &QAction::triggered, this, [this] {
+    connect(m_deleteContractTypeItem, &QAction::triggered, this, [this] {
         // A contract on show must not lose its contract type's table.
         if (!m_deleteContractTypeDialog || !ensureNoContractsOpen())
             return;
@@ -161,13 +163,13 @@ void MainWindow::buildMenus()
 QAction* MainWindow::newContractItem()
 {
     // A copy of item 0, placed after the last item.
-    const QAction* templateItem = m_menNewContract.constFirst();
-    auto* item = new QAction(templateItem->text(), m_newContracts);
+    const QAction* templateItem = m_contractTypeItems.constFirst();
+    auto* item = new QAction(templateItem->text(), m_newContractsMenu);
     item->setObjectName(contractItemName);
-    item->setProperty("index", int(m_menNewContract.size()));
-    m_newContracts->addAction(item);
+    item->setProperty("index", int(m_contractTypeItems.size()));
+    m_newContractsMenu->addAction(item);
     connect(item, &QAction::triggered, this, [this, item] { chooseContractType(item); });
-    m_menNewContract.append(item);
+    m_contractTypeItems.append(item);
     return item;
 }
 
@@ -175,21 +177,23 @@ void MainWindow::rebuildContractMenu()
 {
     AccessKeySet taken;
     int k = 0;
-    const QStringList types =
-        m_context.storeDb().isOpen() ? listContractTypes(m_context.storeDb()) : QStringList();
+    const QStringList types = m_context.storeDb().isOpen()
+                                  ? listContractTypes(m_context.storeDb()).valueOr({})
+                                  : QStringList();
     for (const QString& type : types) {
         ++k;
-        QAction* item = k < m_menNewContract.size() ? m_menNewContract.at(k) : newContractItem();
+        QAction* item =
+            k < m_contractTypeItems.size() ? m_contractTypeItems.at(k) : newContractItem();
         item->setText(captionWithAccessKey(type, chooseAccessKey(type, taken)));
         item->setVisible(true);
     }
     m_contractTypeCount = k;
 
-    QAction* templateItem = m_menNewContract.constFirst();
+    QAction* templateItem = m_contractTypeItems.constFirst();
     templateItem->setVisible(true);
-    for (qsizetype i = k + 1; i < m_menNewContract.size(); ++i) {
-        m_menNewContract.at(i)->setVisible(false);
-        m_menNewContract.at(i)->setEnabled(false);
+    for (qsizetype i = k + 1; i < m_contractTypeItems.size(); ++i) {
+        m_contractTypeItems.at(i)->setVisible(false);
+        m_contractTypeItems.at(i)->setEnabled(false);
     }
     if (k == 0) {
         // The caption "-" of a menu item means a separator line. A separator that keeps a text is
@@ -206,14 +210,14 @@ void MainWindow::updateContractItemsEnabled()
 {
     const bool canStart = bool(m_contractStarter);
     for (int k = 1; k <= m_contractTypeCount; ++k)
-        m_menNewContract.at(k)->setEnabled(canStart);
+        m_contractTypeItems.at(k)->setEnabled(canStart);
 }
 
 void MainWindow::chooseContractType(QAction* item)
 {
-    m_dbase = contractTypeFromCaption(item->text());
+    m_chosenContractType = contractTypeFromCaption(item->text());
     if (m_contractStarter)
-        m_contractStarter(m_dbase);
+        m_contractStarter(m_chosenContractType);
 }
 
 bool MainWindow::ensureNoContractsOpen()
@@ -239,43 +243,43 @@ void MainWindow::setContractStarter(ContractStarter starter)
 void MainWindow::setUserInfoDialog(ShowWindow dialog)
 {
     m_userInfoDialog = std::move(dialog);
-    m_info->setEnabled(bool(m_userInfoDialog));
+    m_userInfoItem->setEnabled(bool(m_userInfoDialog));
 }
 
 void MainWindow::setAddContractTypeDialog(ShowWindow dialog)
 {
     m_addContractTypeDialog = std::move(dialog);
-    m_menAddContract->setEnabled(bool(m_addContractTypeDialog));
+    m_addContractTypeItem->setEnabled(bool(m_addContractTypeDialog));
 }
 
 void MainWindow::setDeleteContractTypeDialog(ShowWindow dialog)
 {
     m_deleteContractTypeDialog = std::move(dialog);
-    m_menDelContract->setEnabled(bool(m_deleteContractTypeDialog));
+    m_deleteContractTypeItem->setEnabled(bool(m_deleteContractTypeDialog));
 }
 
 void MainWindow::setQuestionEditor(ShowWindow editor)
 {
     m_questionEditor = std::move(editor);
-    m_modify->setEnabled(bool(m_questionEditor));
+    m_questionEditorItem->setEnabled(bool(m_questionEditor));
 }
 
 void MainWindow::setBodyEditor(ShowWindow editor)
 {
     m_bodyEditor = std::move(editor);
-    m_contract->setEnabled(bool(m_bodyEditor));
+    m_bodyEditorItem->setEnabled(bool(m_bodyEditor));
 }
 
 void MainWindow::setOpenSavedContractDialog(ShowWindow dialog)
 {
     m_openSavedContractDialog = std::move(dialog);
-    m_menFileOpen->setEnabled(bool(m_openSavedContractDialog));
+    m_openSavedContractItem->setEnabled(bool(m_openSavedContractDialog));
 }
 
 void MainWindow::setDeleteSavedContractDialog(ShowWindow dialog)
 {
     m_deleteSavedContractDialog = std::move(dialog);
-    m_menFileDel->setEnabled(bool(m_deleteSavedContractDialog));
+    m_deleteSavedContractItem->setEnabled(bool(m_deleteSavedContractDialog));
 }
 
 void MainWindow::setExitAction(std::function<void()> action)

@@ -12,12 +12,12 @@ class HelpWindow;
 class QAction;
 class QMenu;
 
-// The program's main window (MainForm): its menu bar is the way to every other window. It lists
-// one New Contracts item per contract type, keeps that list in step with the store, refuses the
-// question and body editors and the deletion of contract types while contracts are open, and asks
-// before the program ends.
+// The program's main window: its menus lead to every other window. It offers one item per
+// contract type of the store and keeps those items in step with the store, opens the editors and
+// deletes contract types only while no contract is open, and ends the program only when the user
+// confirms.
 //
-// The windows that the menu opens are handed in by whoever builds them, as functions that show the
+// The windows that the menus open are handed in by whoever builds them, as functions that show the
 // window modally with this window as owner and return when it has closed. An item whose window has
 // not been handed in stays disabled.
 class MainWindow : public QMainWindow {
@@ -27,36 +27,37 @@ public:
     using ShowWindow = std::function<void()>;
     using ContractStarter = std::function<void(const QString& type)>;
 
-    // Builds the menus and the New Contracts items from the open store of `context`.
+    // Builds the menus and the contract type items from the open store of `context`.
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The contract type chosen last from New Contracts; empty until the first choice.
-    QString dbase() const { return m_dbase; }
+    // The contract type chosen last from its menu item; empty until the first choice.
+    QString chosenContractType() const { return m_chosenContractType; }
 
-    // Brings the New Contracts items in line with the contract types of the store. Items are never
+    // Brings the contract type items in line with the contract types of the store. Items are never
     // removed: items beyond the number of types are hidden, disabled and reused later. With no type
     // the menu shows a single separator.
     void rebuildContractMenu();
 
-    // True when no contract window (conform, question1 or frmMultiple) exists, shown or hidden;
-    // otherwise tells the user to close them ("Contracts Open") and returns false.
+    // True when no window of a contract in progress exists, shown or hidden; otherwise asks the
+    // user to close them first and returns false.
     bool ensureNoContractsOpen();
 
-    // Starts generation for the chosen type (shows frmMultiple modally). Without a starter the
-    // New Contracts items are listed but disabled.
+    // Starts generating contracts of the chosen type. Without a starter the contract type items
+    // are listed but disabled.
     void setContractStarter(ContractStarter starter);
 
-    // "&Userinfo"; the New Contracts menu is rebuilt after it, as the store may have changed.
+    // The office profile and store; the contract type items are rebuilt after it, as the store may
+    // have changed.
     void setUserInfoDialog(ShowWindow dialog);
-    // "&Add New Contract" and "&Delete Contract"; the menu is rebuilt after each. Like the
-    // editors, the delete dialog only opens while no contract is open.
+    // Adding and deleting contract types; the contract type items are rebuilt after each. Like the
+    // editors, deleting a type is offered only while no contract is open.
     void setAddContractTypeDialog(ShowWindow dialog);
     void setDeleteContractTypeDialog(ShowWindow dialog);
-    // "&Modify questions" and "M&odify contract body"; only opened while no contract is open.
+    // The question and body editors; opened only while no contract is open.
     void setQuestionEditor(ShowWindow editor);
     void setBodyEditor(ShowWindow editor);
-    // "&Open Saved Contract" and "&Delete Saved Contract".
+    // Opening and deleting saved contracts.
     void setOpenSavedContractDialog(ShowWindow dialog);
     void setDeleteSavedContractDialog(ShowWindow dialog);
 
@@ -65,7 +66,7 @@ public:
     // included (QCoreApplication::exit). Tests put something harmless in its place.
     void setExitAction(std::function<void()> action);
 
-    // Opens the help at its start page ("&Contents" and F1).
+    // Opens the help at its start page; F1 does the same from any window of the program.
     void showHelp();
     // Shows the About window modally.
     void showAbout();
@@ -83,19 +84,19 @@ private:
     void endProgram();
 
     AppContext& m_context;
-    QString m_dbase;
+    QString m_chosenContractType;
 
-    QMenu* m_newContracts = nullptr;
-    QList<QAction*> m_menNewContract; // item 0 is the template; 1..n carry the contract types
+    QMenu* m_newContractsMenu = nullptr;
+    QList<QAction*> m_contractTypeItems; // item 0 is the template; 1..n carry the contract types
     int m_contractTypeCount = 0;
 
-    QAction* m_menFileOpen = nullptr;
-    QAction* m_menFileDel = nullptr;
-    QAction* m_info = nullptr;
-    QAction* m_menAddContract = nullptr;
-    QAction* m_modify = nullptr;
-    QAction* m_contract = nullptr;
-    QAction* m_menDelContract = nullptr;
+    QAction* m_openSavedContractItem = nullptr;
+    QAction* m_deleteSavedContractItem = nullptr;
+    QAction* m_userInfoItem = nullptr;
+    QAction* m_addContractTypeItem = nullptr;
+    QAction* m_questionEditorItem = nullptr;
+    QAction* m_bodyEditorItem = nullptr;
+    QAction* m_deleteContractTypeItem = nullptr;
 
     ContractStarter m_contractStarter;
     ShowWindow m_userInfoDialog;

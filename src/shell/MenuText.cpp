@@ -30,12 +30,12 @@ QString captionWithAccessKey(const QString& name, int position)
     return caption;
 }
 
-QString removeAmpersand(const QString& instring)
+QString removeAmpersand(const QString& caption)
 {
-    const qsizetype at = instring.indexOf(u'&');
+    const qsizetype at = caption.indexOf(u'&');
     if (at < 0)
-        return instring;
-    return QString(instring).remove(at, 1);
+        return caption;
+    return QString(caption).remove(at, 1);
 }
 
 QString contractTypeFromCaption(const QString& caption)

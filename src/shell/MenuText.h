@@ -27,8 +27,8 @@ int chooseAccessKey(const QString& name, AccessKeySet& taken);
 // "&" + name. An ampersand that belongs to the name is doubled, which a menu shows as one "&".
 QString captionWithAccessKey(const QString& name, int position);
 
-// `instring` without its first "&"; unchanged when it has none.
-QString removeAmpersand(const QString& instring);
+// `caption` without its first "&"; unchanged when it has none.
+QString removeAmpersand(const QString& caption);
 
 // The contract type named by a caption made by captionWithAccessKey(): the caption without its
 // access-key marker, each doubled ampersand read as one. For a name without "&" (the only names

@@ -1,12 +1,13 @@
 #include "shell/UserInfoDialog.h"
 
-#include "shell/Twips.h"
+#include "shell/AppContext.h"
+#include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/UserProfile.h"
 #include "shell/WindowPlacement.h"
-#include "store/AppContext.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
+#include "store/UserInfo.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -78,8 +79,8 @@ UserInfoDialog::UserInfoDialog(AppContext& context, QWidget* parent)
     fillFromStore();
 
     // Centred on the screen, also when there is no main window yet.
-    const qreal dpi = logicalDpiX();
-    resize(qMax(twipsToPixels(dialogWidthTwips, dpi), sizeHint().width()), sizeHint().height());
+    resize(qMax(TwipsLayout(*this).horizontal(dialogWidthTwips), sizeHint().width()),
+           sizeHint().height());
     centreOnScreen(*this);
 }
 
@@ -177,16 +178,17 @@ void UserInfoDialog::fillFromStore()
     m_acceptedPath = dataPath;
 
     Store& store = m_context.storeDb();
-    const std::optional<UserInfoRow> row = store.isOpen() && store.path() == dataPath
-                                               ? ensureUserInfo(store)
-                                               : readUserInfoFromFile(dataPath);
-    if (row)
-        setProfile(profileFromRow(*row));
+    if (store.isOpen() && store.path() == dataPath) {
+        if (const Result<UserInfoRow> row = ensureUserInfo(store))
+            setProfile(profileFromRow(*row));
+    } else {
+        loadDetailsFromFile(dataPath);
+    }
 }
 
 void UserInfoDialog::loadDetailsFromFile(const QString& path)
 {
-    if (const std::optional<UserInfoRow> row = readUserInfoFromFile(path))
+    if (const std::optional<UserInfoRow> row = readUserInfoFromFile(path).valueOr(std::nullopt))
         setProfile(profileFromRow(*row));
 }
 
@@ -235,7 +237,11 @@ bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
     if (ui.message(createDatabaseText, MessageButtons::YesNo, MessageIcon::None,
                    createDatabaseTitle) != MessageResult::Yes)
         return false;
-    return createDatabase(path, ui);
+    if (const Result<void> created = createDatabase(path); !created) {
+        ui.message(created.failure().message);
+        return false;
+    }
+    return true;
 }
 
 void UserInfoDialog::browseDatabase()
@@ -348,19 +354,19 @@ void UserInfoDialog::confirm()
 
     const QString exportPath = m_exportPath->text();
     Store& store = m_context.storeDb();
-    if (!store.writeUserInfo(rowFromProfile(profile()))) {
-        ui.message(
-            u"The office profile could not be saved in the database.\n%1"_s.arg(store.lastError()),
-            MessageButtons::Ok, MessageIcon::Exclamation);
+    if (const Result<void> written = store.writeUserInfo(rowFromProfile(profile())); !written) {
+        ui.message(u"The office profile could not be saved in the database.\n%1"_s.arg(
+                       written.failure().message),
+                   MessageButtons::Ok, MessageIcon::Exclamation);
         return;
     }
     m_context.setExportConfigured(!exportPath.isEmpty());
 
-    if (const std::optional<QString> problem = exportFileProblem(exportPath)) {
-        ui.message(
-            u"The export file '%1' cannot be read: %2\nIts location has been saved; "
-            "contracts can be generated once the file can be read."_s.arg(exportPath, *problem),
-            MessageButtons::Ok, MessageIcon::Exclamation);
+    if (const Result<void> readable = checkExportFile(exportPath); !readable) {
+        ui.message(u"The export file '%1' cannot be read: %2\nIts location has been saved; "
+                   "contracts can be generated once the file can be read."_s.arg(
+                       exportPath, readable.failure().message),
+                   MessageButtons::Ok, MessageIcon::Exclamation);
     }
     accept();
 }

@@ -9,15 +9,15 @@ class QLineEdit;
 class QPushButton;
 struct UserProfile;
 
-// The user-information dialog (userinfo): the office profile that heads every contract, the path
-// of the store and the location and identifying-fields template of the export file.
+// Edits the office profile that heads every contract, the path of the store and where the export
+// file is and how its records are named to the user.
 //
-// Shown modally with exec(), from the main window's menu and during start-up (then without a
-// parent). OK saves the path in the settings, reopens the store on it through
-// AppContext::openDataStore() and writes the profile into its Userinfo row; Cancel saves nothing.
-// exec() returns Accepted after OK, Rejected after Cancel, and StoreUnavailable when the store
-// could not be opened after OK: then no store is open and the program cannot go on, which the
-// caller decides (AppContext::storeDb().isOpen() tells the same).
+// Shown modally, from the main window and during start-up (then without a parent). Accepting saves
+// the path in the settings, reopens the store on it through AppContext::openDataStore() and writes
+// the profile into the store; cancelling saves nothing. exec() returns Accepted, Rejected, or
+// StoreUnavailable when the store could not be opened after accepting: then no store is open and
+// the program cannot go on, which the caller decides (AppContext::storeDb().isOpen() tells the
+// same).
 class UserInfoDialog : public QDialog {
     Q_OBJECT
 

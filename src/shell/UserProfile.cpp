@@ -1,7 +1,5 @@
 #include "shell/UserProfile.h"
 
-#include "store/Store.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,33 +54,15 @@ QString normalizedStorePath(const QString& text)
     return path;
 }
 
-std::optional<UserInfoRow> ensureUserInfo(Store& store)
-{
-    std::optional<UserInfoRow> row = store.userInfo();
-    if (row || !store.lastError().isEmpty())
-        return row;
-    if (!store.addBlankUserInfo())
-        return std::nullopt;
-    return store.userInfo();
-}
-
-std::optional<UserInfoRow> readUserInfoFromFile(const QString& path)
-{
-    Store store;
-    if (!store.open(path, Store::Access::ReadOnly))
-        return std::nullopt;
-    return store.userInfo();
-}
-
-std::optional<QString> exportFileProblem(const QString& path)
+Result<void> checkExportFile(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        return std::nullopt;
+        return success();
     if (info.isDir())
-        return u"It is a folder, not a file."_s;
+        return Failure{u"It is a folder, not a file."_s, path};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    return std::nullopt;
+        return Failure{file.errorString(), path};
+    return success();
 }

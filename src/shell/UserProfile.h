@@ -1,12 +1,9 @@
 #pragma once
 
+#include "store/Result.h"
 #include "store/StoreRows.h"
 
 #include <QString>
-
-#include <optional>
-
-class Store;
 
 // The office profile and file locations as the user-information dialog edits them, and the rules
 // that turn what the user typed into what the settings and the store keep. No widget here.
@@ -46,14 +43,6 @@ QString absoluteStorePath(const QString& text);
 // absoluteStorePath() with ".dkt" appended unless the path ends ".dkt" or ".mdb" in any case.
 QString normalizedStorePath(const QString& text);
 
-// The first Userinfo row of the open store, after adding the row of single spaces when the table
-// has none. Nothing when the table cannot be read or written.
-std::optional<UserInfoRow> ensureUserInfo(Store& store);
-
-// The first Userinfo row of the store file at `path`, read on a connection of its own so that an
-// open store is left alone. Nothing when the file has no row or cannot be read.
-std::optional<UserInfoRow> readUserInfoFromFile(const QString& path);
-
-// Why an export file that exists cannot be read, or nothing when it is readable or does not exist
-// (the other program may write it later).
-std::optional<QString> exportFileProblem(const QString& path);
+// Succeeds when the export file at `path` can be read, or does not exist (the other program may
+// write it later); fails with the system's reason when it exists but cannot be read.
+Result<void> checkExportFile(const QString& path);

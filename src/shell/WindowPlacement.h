@@ -1,17 +1,8 @@
 #pragma once
 
-#include "shell/Twips.h"
-
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-
-// Gives a window its size in twips, converted at the window's own resolution.
-inline void resizeInTwips(QWidget& window, int widthTwips, int heightTwips)
-{
-    const qreal dpi = window.logicalDpiX();
-    window.resize(twipsToPixels(widthTwips, dpi), twipsToPixels(heightTwips, dpi));
-}
 
 // Places a window in the middle of the screen it is on (the primary screen when it has none yet).
 inline void centreOnScreen(QWidget& window)

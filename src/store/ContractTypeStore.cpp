@@ -2,7 +2,6 @@
 
 #include "store/Store.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -10,22 +9,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Failure queryFailure(const Store& store, const QSqlQuery& query)
-{
-    return Failure{query.lastError().text(), store.path()};
-}
-
 // Prepares and runs `statement` with `values` bound in order.
 Result<void> run(Store& store, const QString& statement, const QVariantList& values = {})
 {
     QSqlQuery query(store.database());
     if (!query.prepare(statement))
-        return queryFailure(store, query);
+        return store.failure(query);
     for (const QVariant& value : values)
         query.addBindValue(value);
-    if (!query.exec())
-        return queryFailure(store, query);
-    return success();
+    return store.exec(query);
 }
 
 } // namespace
@@ -36,7 +28,7 @@ Result<QStringList> namesInUse(Store& store)
     query.setForwardOnly(true);
     if (!query.exec(u"SELECT name FROM sqlite_master WHERE type IN ('table', 'view', 'index') "
                     "ORDER BY rowid"_s))
-        return queryFailure(store, query);
+        return store.failure(query);
     QStringList names;
     while (query.next())
         names << query.value(0).toString();

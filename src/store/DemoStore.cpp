@@ -65,29 +65,31 @@ QList<ContractTypeRow> enrolmentAgreement()
 {
     return {
         openingRow(lines({
-            u"This agreement is made between Little Acorns Early Learning Centre (\"the Centre\") and "
+            u"This agreement is made between Little Acorns Early Learning Centre (\"the Centre\") "
+            u"and "
             "<<F3>> <<F2>> of <<F7>>, <<F8>> (\"the Parent\"), family number <<F1>>, for the care "
             "of <<F4>>, born <<F5>>."_s,
             QString(),
             u"1. Enrolment"_s,
-            u"The Centre agrees to provide care and education for <<F4>> on the days set out below, "
+            u"The Centre agrees to provide care and education for <<F4>> on the days set out "
+            u"below, "
             "and the Parent agrees to the fees and conditions of this agreement."_s,
             QString(),
         })),
-        questionRow(1, u"How many days a week will the child attend?"_s,
-                    {{u"Five days (full-time)"_s,
-                      u"<<F4>> will attend five days a week, Monday to Friday, from 7:30 am to 6:00 "
-                      "pm."_s},
-                     {u"Three days"_s,
-                      u"<<F4>> will attend three days a week, on days agreed with the Centre "
-                      "director, from 7:30 am to 6:00 pm."_s},
-                     {u"Two days"_s,
-                      u"<<F4>> will attend two days a week, on days agreed with the Centre "
-                      "director, from 7:30 am to 6:00 pm."_s}},
-                    lines({QString(), u"2. Fees"_s,
-                           u"The weekly fee for the attendance above is <<F6>>. Fees are charged "
-                           "for every booked day, including public holidays and days of absence."_s,
-                           QString()})),
+        questionRow(
+            1, u"How many days a week will the child attend?"_s,
+            {{u"Five days (full-time)"_s,
+              u"<<F4>> will attend five days a week, Monday to Friday, from 7:30 am to 6:00 "
+              "pm."_s},
+             {u"Three days"_s,
+              u"<<F4>> will attend three days a week, on days agreed with the Centre "
+              "director, from 7:30 am to 6:00 pm."_s},
+             {u"Two days"_s, u"<<F4>> will attend two days a week, on days agreed with the Centre "
+                             "director, from 7:30 am to 6:00 pm."_s}},
+            lines({QString(), u"2. Fees"_s,
+                   u"The weekly fee for the attendance above is <<F6>>. Fees are charged "
+                   "for every booked day, including public holidays and days of absence."_s,
+                   QString()})),
         questionRow(2, u"Is a brother or sister already enrolled at the Centre?"_s,
                     {{u"No"_s, QString()},
                      {u"Yes - the sibling discount applies"_s,
@@ -159,53 +161,68 @@ QList<ContractTypeRow> feeChangeNotice()
                     lines({QString(), QString(),
                            u"If you have any questions, please speak with the Centre director or "
                            "call us. Thank you for being part of Little Acorns."_s,
-                           QString(), u"Kind regards,"_s, QString(),
-                           u"The Little Acorns team"_s})),
+                           QString(), u"Kind regards,"_s, QString(), u"The Little Acorns team"_s})),
     };
 }
 
-bool writeType(Store& store, const QString& name, const QList<ContractTypeRow>& rows)
+Result<void> writeType(Store& store, const QString& name, const QList<ContractTypeRow>& rows)
 {
-    if (!store.createContractType(name))
-        return false;
+    if (Result<void> created = store.createContractType(name); !created)
+        return created;
     for (const ContractTypeRow& row : rows) {
-        if (!store.writeContractTypeRow(name, row))
-            return false;
+        if (Result<void> written = store.writeContractTypeRow(name, row); !written)
+            return written;
     }
-    return true;
+    return success();
 }
 
-QString writeExportFile(const QString& path)
+Result<void> writeExportFile(const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return Failure{file.errorString(), path};
     file.write((demoFamilies.join(crlf) + crlf).toUtf8());
-    return file.commit() ? QString() : file.errorString();
+    if (!file.commit())
+        return Failure{file.errorString(), path};
+    return success();
 }
 
-QString writeStore(const DemoFiles& files)
+Result<void> writeDemoStore(Store& store, const DemoFiles& files)
+{
+    if (Result<void> opened = store.open(files.storePath); !opened)
+        return opened;
+    if (Result<void> profile = store.writeUserInfo(
+            {u"Little Acorns Early Learning Centre"_s, u"27 Wattle Street"_s, u"Fernvale 4321"_s,
+             u"Phone (07) 5550 0199"_s, files.exportPath, u"<<F2>>, <<F3>> - <<F4>>"_s});
+        !profile)
+        return profile;
+    if (Result<void> written = writeType(store, u"Enrolment Agreement"_s, enrolmentAgreement());
+        !written)
+        return written;
+    return writeType(store, u"Fee Change Notice"_s, feeChangeNotice());
+}
+
+Result<void> writeStore(const DemoFiles& files)
 {
     // The office profile keeps the export file's path in a column of 100 characters.
-    if (files.exportPath.size() > 100)
-        return u"The demo cannot be set up in '%1': its path is longer than 100 characters."_s.arg(
-            QFileInfo(files.exportPath).path());
-    if (const auto failed = tryCreateDatabase(files.storePath))
-        return failed->message;
+    if (files.exportPath.size() > 100) {
+        const QString folder = QFileInfo(files.exportPath).path();
+        return Failure{
+            u"The demo cannot be set up in '%1': its path is longer than 100 characters."_s.arg(
+                folder),
+            folder};
+    }
+    if (Result<void> created = createDatabase(files.storePath); !created)
+        return created;
 
-    Store store;
-    const bool written = store.open(files.storePath)
-        && store.writeUserInfo({u"Little Acorns Early Learning Centre"_s,
-                                u"27 Wattle Street"_s, u"Fernvale 4321"_s,
-                                u"Phone (07) 5550 0199"_s, files.exportPath,
-                                u"<<F2>>, <<F3>> - <<F4>>"_s})
-        && writeType(store, u"Enrolment Agreement"_s, enrolmentAgreement())
-        && writeType(store, u"Fee Change Notice"_s, feeChangeNotice());
-    const QString error = written ? QString() : store.lastError();
-    store.close();
+    Result<void> written = success();
+    {
+        Store store;
+        written = writeDemoStore(store, files);
+    }
     if (!written)
         QFile::remove(files.storePath);
-    return error;
+    return written;
 }
 
 } // namespace
@@ -216,16 +233,16 @@ DemoFiles demoFilesIn(const QString& folder)
     return {dir.filePath(u"Little Acorns.dkt"_s), dir.filePath(u"families.mrg"_s)};
 }
 
-QString ensureDemoFiles(const QString& folder)
+Result<void> ensureDemoFiles(const QString& folder)
 {
     const DemoFiles files = demoFilesIn(folder);
     if (!QDir().mkpath(folder))
-        return u"The folder '%1' could not be created."_s.arg(folder);
+        return Failure{u"The folder '%1' could not be created."_s.arg(folder), folder};
     if (!QFileInfo::exists(files.exportPath)) {
-        if (const QString error = writeExportFile(files.exportPath); !error.isEmpty())
-            return error;
+        if (Result<void> written = writeExportFile(files.exportPath); !written)
+            return written;
     }
     if (!QFileInfo::exists(files.storePath))
         return writeStore(files);
-    return {};
+    return success();
 }

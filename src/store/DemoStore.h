@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Result.h"
+
 #include <QString>
 
 // The sample office a newcomer starts with: a child-care centre's store with two contract types
@@ -13,6 +15,6 @@ struct DemoFiles {
 // The demo's files in `folder` ("Little Acorns.dkt" and "families.mrg").
 DemoFiles demoFilesIn(const QString& folder);
 
-// Creates the demo store and its export file in `folder` unless both exist already. Returns an
-// empty text on success, else what went wrong; a half-made store is removed.
-QString ensureDemoFiles(const QString& folder);
+// Creates the demo store and its export file in `folder` unless both exist already; a half-made
+// store is removed.
+Result<void> ensureDemoFiles(const QString& folder);

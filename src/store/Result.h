@@ -22,8 +22,7 @@ struct Failure {
 //     if (!names)
 //         return showError(names.failure().message);
 //     use(*names);
-template <typename T>
-class [[nodiscard]] Result {
+template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value) : m_outcome(std::in_place_index<0>, std::move(value)) {}
     Result(Failure failure) : m_outcome(std::in_place_index<1>, std::move(failure)) {}
@@ -52,8 +51,7 @@ private:
 };
 
 // The outcome of an operation that makes no value: success, or the Failure that stopped it.
-template <>
-class [[nodiscard]] Result<void> {
+template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Failure failure) : m_failure(std::move(failure)) {}

@@ -34,12 +34,14 @@ QString readSetting(const QString& section, const QString& valueName, const QStr
     return text.mid(first, last - first);
 }
 
-bool writeSetting(const QString& section, const QString& valueName, const QString& value)
+Result<void> writeSetting(const QString& section, const QString& valueName, const QString& value)
 {
     QSettings settings(settingsOrganisation, settingsApplication);
     if (!settings.isWritable())
-        return false;
+        return Failure{u"The settings file cannot be written."_s, settings.fileName()};
     settings.setValue(settingKey(section, valueName), value);
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    if (settings.status() != QSettings::NoError)
+        return Failure{u"The settings file could not be saved."_s, settings.fileName()};
+    return success();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Result.h"
+
 #include <QString>
 
 // The per-user settings of the program: organisation "RQN", application "DKT", one group per
@@ -15,5 +17,5 @@ inline const QString dataPathValue = QStringLiteral("Data");
 QString readSetting(const QString& section, const QString& valueName,
                     const QString& defaultValue = {});
 
-// Writes a setting; true when it reached the settings store.
-bool writeSetting(const QString& section, const QString& valueName, const QString& value);
+// Writes a setting; it has reached the settings file when this succeeds.
+Result<void> writeSetting(const QString& section, const QString& valueName, const QString& value);

@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -111,14 +112,13 @@ QSqlDatabase Store::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-bool Store::open(const QString& path, Access access)
+Result<void> Store::open(const QString& path, Access access)
 {
     close();
-    m_lastError.clear();
 
     // SQLite would create a missing file; a store is only ever created by createDatabase.
     if (!QFileInfo(path).isFile())
-        return fail(u"The file '%1' does not exist."_s.arg(path));
+        return Failure{u"The file '%1' does not exist."_s.arg(path), path};
 
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
@@ -131,7 +131,7 @@ bool Store::open(const QString& path, Access access)
             const QString error = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
-            return fail(error);
+            return Failure{error, path};
         }
     }
     m_path = path;
@@ -142,9 +142,9 @@ bool Store::open(const QString& path, Access access)
         const QString error = probe.lastError().text();
         probe = QSqlQuery();
         close();
-        return fail(error);
+        return Failure{error, path};
     }
-    return true;
+    return success();
 }
 
 void Store::close()
@@ -164,36 +164,37 @@ bool Store::isOpen() const
     return database().isOpen();
 }
 
-bool Store::fail(const QString& message)
+Failure Store::failure(const QString& message) const
 {
-    m_lastError = message;
-    return false;
+    return Failure{message, m_path};
 }
 
-bool Store::failQuery(const QSqlQuery& query)
+Failure Store::failure(const QSqlQuery& query) const
 {
-    return fail(query.lastError().text());
+    return failure(query.lastError().text());
 }
 
-bool Store::exec(QSqlQuery& query)
+Result<void> Store::exec(QSqlQuery& query)
 {
-    return query.exec() || failQuery(query);
+    if (!query.exec())
+        return failure(query);
+    return success();
 }
 
-bool Store::exec(const QString& statement)
+Result<void> Store::exec(const QString& statement)
 {
     QSqlQuery query(database());
-    return query.exec(statement) || failQuery(query);
+    if (!query.exec(statement))
+        return failure(query);
+    return success();
 }
 
-QStringList Store::tableNames()
+Result<QStringList> Store::tableNames()
 {
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (!query.exec(u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"_s)) {
-        failQuery(query);
-        return {};
-    }
+    if (!query.exec(u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"_s))
+        return failure(query);
     QStringList names;
     while (query.next()) {
         const QString name = query.value(0).toString();
@@ -203,50 +204,66 @@ QStringList Store::tableNames()
     return names;
 }
 
-bool Store::hasTable(const QString& name)
+Result<bool> Store::hasTable(const QString& name)
 {
-    const QStringList names = tableNames();
-    return std::any_of(names.cbegin(), names.cend(), [&](const QString& table) {
+    const Result<QStringList> names = tableNames();
+    if (!names)
+        return names.failure();
+    return std::any_of(names->cbegin(), names->cend(), [&](const QString& table) {
         return table.compare(name, Qt::CaseInsensitive) == 0;
     });
 }
 
-bool Store::createSchema()
+Result<void> Store::createSchema()
 {
-    if (!exec(u"PRAGMA application_id = %1"_s.arg(storeApplicationId))
-        || !exec(u"PRAGMA user_version = %1"_s.arg(storeFormatVersion)))
-        return false;
+    for (const QString& mark : {u"PRAGMA application_id = %1"_s.arg(storeApplicationId),
+                                u"PRAGMA user_version = %1"_s.arg(storeFormatVersion)}) {
+        if (Result<void> marked = exec(mark); !marked)
+            return marked;
+    }
 
     StoreTransaction transaction(*this);
+    if (!transaction.begun())
+        return transaction.begun();
     const QString notNullKey = u" COLLATE NOCASE NOT NULL PRIMARY KEY"_s;
     const QString noCase = u" COLLATE NOCASE"_s;
-    return transaction.isActive()
-        && exec(createTable(contractsTable,
-                            {textColumn(u"Fname"_s, 50, notNullKey), textColumn(u"Ftype"_s, 50, noCase)}))
-        && exec(createTable(contractDetailTable,
-                            {textColumn(u"ContractName"_s, 50, noCase), longColumn(u"Question"_s),
-                             longColumn(u"Response"_s)}))
-        && exec(createTable(userInfoTable,
-                            {textColumn(u"FName"_s, 50), textColumn(u"FAdd1"_s, 70),
-                             textColumn(u"FAdd2"_s, 70), textColumn(u"FPhone"_s, 50),
-                             textColumn(u"FPath"_s, 100), textColumn(u"Identifier"_s, 30)}))
-        && transaction.commit();
+    const QStringList tables{
+        createTable(contractsTable,
+                    {textColumn(u"Fname"_s, 50, notNullKey), textColumn(u"Ftype"_s, 50, noCase)}),
+        createTable(contractDetailTable, {textColumn(u"ContractName"_s, 50, noCase),
+                                          longColumn(u"Question"_s), longColumn(u"Response"_s)}),
+        createTable(userInfoTable, {textColumn(u"FName"_s, 50), textColumn(u"FAdd1"_s, 70),
+                                    textColumn(u"FAdd2"_s, 70), textColumn(u"FPhone"_s, 50),
+                                    textColumn(u"FPath"_s, 100), textColumn(u"Identifier"_s, 30)}),
+    };
+    for (const QString& table : tables) {
+        if (Result<void> created = exec(table); !created)
+            return created;
+    }
+    return transaction.commit();
 }
 
-bool Store::createContractType(const QString& name)
+Result<void> Store::createContractType(const QString& name)
 {
-    QStringList columns{shortColumn(u"Forder"_s, u" NOT NULL PRIMARY KEY"_s), memoColumn(u"Fquests"_s)};
+    QStringList columns{shortColumn(u"Forder"_s, u" NOT NULL PRIMARY KEY"_s),
+                        memoColumn(u"Fquests"_s)};
     for (int i = 1; i <= maxAnswers; ++i)
         columns << textColumn(u"Fansw%1"_s.arg(i), 150) << memoColumn(u"Ftext%1"_s.arg(i));
     columns << memoColumn(u"Fend"_s);
 
     StoreTransaction transaction(*this);
-    return transaction.isActive() && exec(createTable(name, columns))
-        && exec(u"INSERT INTO %1 (Forder) VALUES (0)"_s.arg(quoteIdentifier(name)))
-        && transaction.commit();
+    if (!transaction.begun())
+        return transaction.begun();
+    for (const QString& statement :
+         {createTable(name, columns),
+          u"INSERT INTO %1 (Forder) VALUES (0)"_s.arg(quoteIdentifier(name))}) {
+        if (Result<void> done = exec(statement); !done)
+            return done;
+    }
+    return transaction.commit();
 }
 
-bool Store::writeContractTypeRow(const QString& type, const ContractTypeRow& row)
+Result<void> Store::writeContractTypeRow(const QString& type, const ContractTypeRow& row)
 {
     const QStringList columns = contractTypeColumnNames();
     QSqlQuery query(database());
@@ -263,16 +280,14 @@ bool Store::writeContractTypeRow(const QString& type, const ContractTypeRow& row
     return exec(query);
 }
 
-std::optional<QList<ContractTypeRow>> Store::contractTypeRows(const QString& type)
+Result<QList<ContractTypeRow>> Store::contractTypeRows(const QString& type)
 {
     QSqlQuery query(database());
     query.setForwardOnly(true);
     const QString statement = u"SELECT %1 FROM %2 ORDER BY Forder"_s.arg(
         contractTypeColumnNames().join(u", "_s), quoteIdentifier(type));
-    if (!query.exec(statement)) {
-        failQuery(query);
-        return std::nullopt;
-    }
+    if (!query.exec(statement))
+        return failure(query);
     QList<ContractTypeRow> rows;
     while (query.next()) {
         ContractTypeRow row;
@@ -288,24 +303,22 @@ std::optional<QList<ContractTypeRow>> Store::contractTypeRows(const QString& typ
     return rows;
 }
 
-std::optional<UserInfoRow> Store::userInfo()
+Result<std::optional<UserInfoRow>> Store::userInfo()
 {
-    m_lastError.clear();
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.exec(u"SELECT %1 FROM %2 ORDER BY rowid LIMIT 1"_s.arg(
-            userInfoColumns, quoteIdentifier(userInfoTable)))) {
-        failQuery(query);
-        return std::nullopt;
-    }
+            userInfoColumns, quoteIdentifier(userInfoTable))))
+        return failure(query);
     if (!query.next())
-        return std::nullopt;
-    return UserInfoRow{toNullableText(query.value(0)), toNullableText(query.value(1)),
-                       toNullableText(query.value(2)), toNullableText(query.value(3)),
-                       toNullableText(query.value(4)), toNullableText(query.value(5))};
+        return std::optional<UserInfoRow>();
+    return std::optional(UserInfoRow{toNullableText(query.value(0)), toNullableText(query.value(1)),
+                                     toNullableText(query.value(2)), toNullableText(query.value(3)),
+                                     toNullableText(query.value(4)),
+                                     toNullableText(query.value(5))});
 }
 
-bool Store::addBlankUserInfo()
+Result<void> Store::addBlankUserInfo()
 {
     const QString space = u" "_s;
     QSqlQuery query(database());
@@ -317,16 +330,16 @@ bool Store::addBlankUserInfo()
     return exec(query);
 }
 
-bool Store::writeUserInfo(const UserInfoRow& row)
+Result<void> Store::writeUserInfo(const UserInfoRow& row)
 {
     const QString table = quoteIdentifier(userInfoTable);
     StoreTransaction transaction(*this);
-    if (!transaction.isActive())
-        return false;
+    if (!transaction.begun())
+        return transaction.begun();
 
     QSqlQuery count(database());
     if (!count.exec(u"SELECT count(*) FROM %1"_s.arg(table)) || !count.next())
-        return failQuery(count);
+        return failure(count);
     const bool hasRow = count.value(0).toLongLong() > 0;
     count = QSqlQuery();
 
@@ -335,51 +348,61 @@ bool Store::writeUserInfo(const UserInfoRow& row)
         query.prepare(u"UPDATE %1 SET FName = ?, FAdd1 = ?, FAdd2 = ?, FPhone = ?, FPath = ?, "
                       "Identifier = ? WHERE rowid = (SELECT min(rowid) FROM %1)"_s.arg(table));
     } else {
-        query.prepare(u"INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?)"_s.arg(table, userInfoColumns));
+        query.prepare(
+            u"INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?)"_s.arg(table, userInfoColumns));
     }
     for (const NullableText* value :
          {&row.fname, &row.fadd1, &row.fadd2, &row.fphone, &row.fpath, &row.identifier})
         query.addBindValue(toVariant(*value));
-    return exec(query) && transaction.commit();
+    if (Result<void> written = exec(query); !written)
+        return written;
+    return transaction.commit();
 }
 
-bool Store::transaction()
+Result<void> Store::transaction()
 {
     QSqlDatabase db = database();
-    return db.transaction() || fail(db.lastError().text());
+    if (!db.transaction())
+        return failure(db.lastError().text());
+    return success();
 }
 
-bool Store::commit()
+Result<void> Store::commit()
 {
     QSqlDatabase db = database();
-    return db.commit() || fail(db.lastError().text());
+    if (!db.commit())
+        return failure(db.lastError().text());
+    return success();
 }
 
-bool Store::rollback()
+Result<void> Store::rollback()
 {
     QSqlDatabase db = database();
-    return db.rollback() || fail(db.lastError().text());
+    if (!db.rollback())
+        return failure(db.lastError().text());
+    return success();
 }
 
-StoreTransaction::StoreTransaction(Store& store) : m_store(store), m_active(store.transaction()) {}
+StoreTransaction::StoreTransaction(Store& store)
+    : m_store(store), m_begun(store.transaction()), m_active(m_begun.ok())
+{
+}
 
 StoreTransaction::~StoreTransaction()
 {
-    if (m_active) {
-        // Keep the error that made the transaction fail, not that of the rollback.
-        const QString error = m_store.m_lastError;
-        m_store.rollback();
-        m_store.m_lastError = error;
-    }
+    // The failure that ended the work early has gone to the caller already; a failed rollback
+    // has nothing to add to it.
+    if (m_active)
+        static_cast<void>(m_store.rollback());
 }
 
-bool StoreTransaction::commit()
+Result<void> StoreTransaction::commit()
 {
     if (!m_active)
-        return false;
+        return m_begun.ok() ? m_store.failure(u"The transaction has ended already."_s) : m_begun;
     m_active = false;
-    if (m_store.commit())
-        return true;
-    m_store.rollback();
-    return false;
+    Result<void> committed = m_store.commit();
+    if (!committed)
+        static_cast<void>(m_store.rollback());
+    return committed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Result.h"
 #include "store/StoreRows.h"
 
 #include <QList>
@@ -18,7 +19,8 @@ inline const QString userInfoTable = QStringLiteral("Userinfo");
 
 // One open store file. The class owns its Qt SQL connection; every statement binds its values and
 // quotes its table names with quoteIdentifier(), so no text read from a file or typed by the user
-// can change what a statement does.
+// can change what a statement does. Every operation that can fail returns a Result whose Failure
+// carries the engine's own text and the store's path.
 class Store {
 public:
     enum class Access { ReadWrite, ReadOnly };
@@ -30,63 +32,59 @@ public:
 
     // Opens an existing store file; never creates one. A file that is not an SQLite database
     // fails here rather than at the first query. An open store is closed first.
-    bool open(const QString& path, Access access = Access::ReadWrite);
+    Result<void> open(const QString& path, Access access = Access::ReadWrite);
     void close();
     bool isOpen() const;
     QString path() const { return m_path; }
 
-    // Text of the last failure of any operation below.
-    QString lastError() const { return m_lastError; }
-
     // The connection, for the store operations of other subsystems.
     QSqlDatabase database() const;
 
-    // Runs a prepared statement; on failure keeps its error text and returns false.
-    bool exec(QSqlQuery& query);
-    bool exec(const QString& statement);
+    // Runs a prepared statement, or a statement given as text.
+    Result<void> exec(QSqlQuery& query);
+    Result<void> exec(const QString& statement);
+
+    // A failure of this store: `message`, or the error of `query`, with the store's path.
+    Failure failure(const QString& message) const;
+    Failure failure(const QSqlQuery& query) const;
 
     // Every table of the store in creation order, the engine's own (sqlite_...) left out.
-    QStringList tableNames();
+    Result<QStringList> tableNames();
     // Whether a table of that name exists; names compare without regard to case.
-    bool hasTable(const QString& name);
+    Result<bool> hasTable(const QString& name);
 
     // Writes the three system tables and the file marks into an empty store.
-    bool createSchema();
+    Result<void> createSchema();
     // Creates the table of a new contract type with its opening row (Forder 0, all else Null).
     // Nothing is left behind when it fails.
-    bool createContractType(const QString& name);
+    Result<void> createContractType(const QString& name);
 
     // Writes a row of a contract-type table, replacing the row of the same Forder.
-    bool writeContractTypeRow(const QString& type, const ContractTypeRow& row);
-    // All rows of a contract-type table ordered by Forder; nullopt when the table cannot be read.
-    std::optional<QList<ContractTypeRow>> contractTypeRows(const QString& type);
+    Result<void> writeContractTypeRow(const QString& type, const ContractTypeRow& row);
+    // All rows of a contract-type table ordered by Forder.
+    Result<QList<ContractTypeRow>> contractTypeRows(const QString& type);
 
-    // The first Userinfo row, or nullopt when the table holds none (lastError() tells a failure).
-    std::optional<UserInfoRow> userInfo();
+    // The first Userinfo row, or nullopt when the table holds none.
+    Result<std::optional<UserInfoRow>> userInfo();
     // Adds the office-profile row of single spaces with Null FPath.
-    bool addBlankUserInfo();
+    Result<void> addBlankUserInfo();
     // Writes the values into the first Userinfo row, or adds a row when there is none.
-    bool writeUserInfo(const UserInfoRow& row);
+    Result<void> writeUserInfo(const UserInfoRow& row);
 
-    bool transaction();
-    bool commit();
-    bool rollback();
+    Result<void> transaction();
+    Result<void> commit();
+    Result<void> rollback();
 
 private:
-    friend class StoreTransaction;
-    bool fail(const QString& message);
-    bool failQuery(const QSqlQuery& query);
-
     QString m_connectionName;
     QString m_path;
-    QString m_lastError;
 };
 
 // An identifier (table or column name) quoted for SQLite: between double quotes, inner double
 // quotes doubled. Any text, brackets, dots and semicolons included, stays one identifier.
 QString quoteIdentifier(const QString& name);
 
-// Rolls back on scope exit unless commit() was called; several statements that belong together
+// Rolls back on scope exit unless commit() succeeded; several statements that belong together
 // either all take effect or none does.
 class StoreTransaction {
 public:
@@ -95,10 +93,13 @@ public:
     StoreTransaction(const StoreTransaction&) = delete;
     StoreTransaction& operator=(const StoreTransaction&) = delete;
 
-    bool isActive() const { return m_active; }
-    bool commit();
+    // Whether the transaction began, or why it did not.
+    const Result<void>& begun() const { return m_begun; }
+    // Commits the work; when that fails, rolls it back.
+    Result<void> commit();
 
 private:
     Store& m_store;
+    Result<void> m_begun;
     bool m_active = false;
 };

@@ -1,6 +1,5 @@
 #include "store/StoreFile.h"
 
-#include "shell/UiServices.h"
 #include "store/Store.h"
 
 #include <QDir>
@@ -28,32 +27,26 @@ bool isUsableFileName(const QString& name)
     return true;
 }
 
-CreateDatabaseFailure failure(CreateDatabaseFailure::Reason reason, const QString& message)
+Failure alreadyExists(const QString& path)
 {
-    return CreateDatabaseFailure{reason, message};
-}
-
-CreateDatabaseFailure alreadyExists(const QString& path)
-{
-    return failure(CreateDatabaseFailure::Reason::AlreadyExists, u"'"_s + path + u"' already exists"_s);
+    return Failure{u"'"_s + path + u"' already exists"_s, path};
 }
 
 } // namespace
 
-std::optional<CreateDatabaseFailure> tryCreateDatabase(const QString& path)
+Result<void> createDatabase(const QString& path)
 {
-    using Reason = CreateDatabaseFailure::Reason;
-
     if (path.contains(u'*') || path.contains(u'?'))
-        return failure(Reason::Wildcards, u"Filenames cannot contain wildcard characters (ie. * ?)"_s);
+        return Failure{u"Filenames cannot contain wildcard characters (ie. * ?)"_s, path};
 
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink())
         return alreadyExists(path);
-    if (path.endsWith(u'/') || path.endsWith(QDir::separator()) || !isUsableFileName(info.fileName()))
-        return failure(Reason::InvalidFilename, u"Invalid Filename"_s);
+    if (path.endsWith(u'/') || path.endsWith(QDir::separator()) ||
+        !isUsableFileName(info.fileName()))
+        return Failure{u"Invalid Filename"_s, path};
     if (!info.absoluteDir().exists())
-        return failure(Reason::InvalidPath, u"Invalid Path"_s);
+        return Failure{u"Invalid Path"_s, path};
 
     // Claim the name first: NewOnly fails instead of opening a file that appeared meanwhile.
     {
@@ -61,31 +54,26 @@ std::optional<CreateDatabaseFailure> tryCreateDatabase(const QString& path)
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFileInfo::exists(path))
                 return alreadyExists(path);
-            return failure(Reason::Other, u"The database '%1' could not be created: %2"_s.arg(
-                                              path, file.errorString()));
+            return Failure{
+                u"The database '%1' could not be created: %2"_s.arg(path, file.errorString()),
+                path};
         }
     }
 
-    QString error;
+    Result<void> created = success();
     {
         Store store;
-        if (!store.open(path) || !store.createSchema())
-            error = store.lastError();
+        created = store.open(path);
+        if (created)
+            created = store.createSchema();
     }
-    if (!error.isEmpty()) {
+    if (!created) {
         QFile::remove(path);
-        return failure(Reason::Other,
-                       u"The database '%1' could not be created: %2"_s.arg(path, error));
+        return Failure{
+            u"The database '%1' could not be created: %2"_s.arg(path, created.failure().message),
+            path};
     }
-    return std::nullopt;
-}
-
-bool createDatabase(const QString& path, UiServices& ui)
-{
-    const std::optional<CreateDatabaseFailure> failed = tryCreateDatabase(path);
-    if (failed)
-        ui.message(failed->message);
-    return !failed;
+    return success();
 }
 
 bool isValidDatabase(const QString& path)
@@ -95,22 +83,23 @@ bool isValidDatabase(const QString& path)
     Store store;
     if (!store.open(path, Store::Access::ReadOnly))
         return false;
-    const QStringList tables = store.tableNames();
-    if (!store.lastError().isEmpty())
+    const Result<QStringList> tables = store.tableNames();
+    if (!tables)
         return false;
-    const QStringList required{userInfoTable, contractsTable,
-                               contractDetailTable};
+    const QStringList required{userInfoTable, contractsTable, contractDetailTable};
     return std::all_of(required.cbegin(), required.cend(), [&](const QString& name) {
-        return tables.contains(name, Qt::CaseInsensitive);
+        return tables->contains(name, Qt::CaseInsensitive);
     });
 }
 
-QStringList listContractTypes(Store& store)
+Result<QStringList> listContractTypes(Store& store)
 {
-    const QStringList systemTables{userInfoTable, contractsTable,
-                                   contractDetailTable};
+    const Result<QStringList> tables = store.tableNames();
+    if (!tables)
+        return tables.failure();
+    const QStringList systemTables{userInfoTable, contractsTable, contractDetailTable};
     QStringList types;
-    for (const QString& name : store.tableNames()) {
+    for (const QString& name : *tables) {
         if (systemTables.contains(name, Qt::CaseInsensitive) || name.startsWith(u"MSys"_s))
             continue;
         types << name;

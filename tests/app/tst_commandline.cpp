@@ -58,7 +58,7 @@ void TestCommandLine::initTestCase()
 void TestCommandLine::init()
 {
     m_dir = new QTemporaryDir;
-    QCOMPARE(ensureDemoFiles(m_dir->filePath(u"demo"_s)), QString());
+    QVERIFY(ensureDemoFiles(m_dir->filePath(u"demo"_s)));
     m_demo = demoFilesIn(m_dir->filePath(u"demo"_s));
     QVERIFY(QDir(m_dir->path()).mkdir(u"runtime"_s));
     QFile::setPermissions(m_dir->filePath(u"runtime"_s),

@@ -41,17 +41,18 @@ inline QStringList rowsOf(Store& store, const QString& statement)
 inline StoreSnapshot snapshot(Store& store)
 {
     StoreSnapshot taken;
-    for (const QString& type : listContractTypes(store))
-        taken.types.insert(type, store.contractTypeRows(type).value_or(QList<ContractTypeRow>()));
+    const Result<QStringList> types = listContractTypes(store);
+    for (const QString& type : types.valueOr({QStringLiteral("unreadable")}))
+        taken.types.insert(type, store.contractTypeRows(type).valueOr({}));
     taken.contracts =
         rowsOf(store, QStringLiteral("SELECT Fname, Ftype FROM Contracts ORDER BY rowid"));
-    taken.details = rowsOf(store, QStringLiteral("SELECT ContractName, Question, Response "
-                                                 "FROM ContractDetail ORDER BY rowid"));
+    taken.details = rowsOf(store, QStringLiteral("SELECT ContractName, Question, Response FROM "
+                                                 "ContractDetail ORDER BY rowid"));
     return taken;
 }
 
 // Saves a contract of `type` under `name` with the answers 1, 2, 3.
-inline bool saveContractOfType(Store& store, const QString& name, const QString& type)
+inline Result<void> saveContractOfType(Store& store, const QString& name, const QString& type)
 {
     return writeSavedContract(store, SavedContract{name, type, {1, 2, 3}});
 }

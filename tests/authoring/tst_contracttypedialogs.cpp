@@ -1,10 +1,10 @@
-#include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "StoreSnapshot.h"
 #include "WindowScript.h"
 #include "authoring/AddContractTypeDialog.h"
 #include "authoring/DeleteContractTypeDialog.h"
+#include "shell/AppContext.h"
 #include "shell/MainWindow.h"
-#include "store/AppContext.h"
 #include "store/StoreFile.h"
 
 #include <QAction>
@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -94,29 +93,29 @@ private slots:
     void addAndDeleteThroughTheMainWindow();
 
 private:
-    Store& store() { return m_context->storeDb(); }
+    Store& store() { return m_fixture->store(); }
+    // The contract types as `quillmere types` lists them.
+    QStringList storedTypes() { return listContractTypes(store()).valueOr({u"unreadable"_s}); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScriptedUiServices> m_ui;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<StoreFixture> m_fixture;
+    ScriptedUiServices* m_ui = nullptr;
+    AppContext* m_context = nullptr;
 };
 
 void TestContractTypeDialogs::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_ui = std::make_unique<ScriptedUiServices>();
-    m_context = std::make_unique<AppContext>(*m_ui);
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
-    QVERIFY(store().open(path));
+    m_fixture = std::make_unique<StoreFixture>();
+    QVERIFY(m_fixture->isReady());
+    m_ui = &m_fixture->ui();
+    m_context = &m_fixture->context();
     QVERIFY(store().addBlankUserInfo());
 }
 
 void TestContractTypeDialogs::cleanup()
 {
-    m_context.reset();
-    m_ui.reset();
-    m_dir.reset();
+    m_ui = nullptr;
+    m_context = nullptr;
+    m_fixture.reset();
 }
 
 void TestContractTypeDialogs::addDialogControls()
@@ -154,10 +153,9 @@ void TestContractTypeDialogs::createTrimsTheNameAndMakesTheType()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.createdType(), std::optional<QString>(u"O'Brien's Fees"_s));
-    // What `quillmere types` lists.
-    QCOMPARE(listContractTypes(store()), QStringList{u"O'Brien's Fees"_s});
+    QCOMPARE(storedTypes(), QStringList{u"O'Brien's Fees"_s});
     // Only the opening row, every column but Forder Null.
-    QCOMPARE(store().contractTypeRows(u"O'Brien's Fees"_s),
+    QCOMPARE(store().contractTypeRows(u"O'Brien's Fees"_s).valueOr({}),
              QList<ContractTypeRow>{ContractTypeRow{}});
 }
 
@@ -205,7 +203,7 @@ void TestContractTypeDialogs::refusedNameKeepsTheDialogOpen()
     control<QPushButton>(dialog, u"Command1"_s)->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(listContractTypes(store()), (QStringList{u"Meals"_s, u"Outings"_s}));
+    QCOMPARE(storedTypes(), (QStringList{u"Meals"_s, u"Outings"_s}));
 }
 
 void TestContractTypeDialogs::nameIsTrimmedOnLeavingTheBox()
@@ -217,7 +215,7 @@ void TestContractTypeDialogs::nameIsTrimmedOnLeavingTheBox()
     QTest::keyClick(name, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(dialog, u"Command1"_s));
     QCOMPARE(name->text(), u"Holiday care"_s);
-    QVERIFY(listContractTypes(store()).isEmpty());
+    QVERIFY(storedTypes().isEmpty());
 }
 
 void TestContractTypeDialogs::failedCreateIsReported()
@@ -245,7 +243,7 @@ void TestContractTypeDialogs::failedCreateIsReported()
     QTRY_COMPARE(QApplication::focusWidget(), name);
 
     QVERIFY(store().open(path));
-    QVERIFY(listContractTypes(store()).isEmpty());
+    QVERIFY(storedTypes().isEmpty());
 }
 
 void TestContractTypeDialogs::cancelMakesNothing_data()
@@ -275,7 +273,7 @@ void TestContractTypeDialogs::cancelMakesNothing()
 
     QCOMPARE(created, std::nullopt);
     QVERIFY(m_ui->messages.isEmpty());
-    QVERIFY(listContractTypes(store()).isEmpty());
+    QVERIFY(storedTypes().isEmpty());
 }
 
 void TestContractTypeDialogs::deleteDialogControls()
@@ -296,7 +294,7 @@ void TestContractTypeDialogs::deleteDialogControls()
     QStringList offered;
     for (int i = 0; i < types->count(); ++i)
         offered << types->itemText(i);
-    QCOMPARE(offered, listContractTypes(store()));
+    QCOMPARE(offered, storedTypes());
     QCOMPARE(types->currentIndex(), 0);
     auto* remove = control<QPushButton>(dialog, u"Command1"_s);
     QCOMPARE(remove->text(), u"Delete"_s);

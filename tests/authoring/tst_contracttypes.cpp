@@ -1,4 +1,4 @@
-#include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "StoreSnapshot.h"
 #include "authoring/ContractTypes.h"
 #include "store/ContractTypeStore.h"
@@ -6,7 +6,6 @@
 #include "store/StoreFile.h"
 
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -54,23 +53,21 @@ private slots:
     void deleteOnlyRemovesContractTypes();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
+    std::unique_ptr<StoreFixture> m_fixture;
+    Store* m_store = nullptr;
 };
 
 void TestContractTypes::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_store = std::make_unique<Store>();
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
-    QVERIFY(m_store->open(path));
+    m_fixture = std::make_unique<StoreFixture>();
+    QVERIFY(m_fixture->isReady());
+    m_store = &m_fixture->store();
 }
 
 void TestContractTypes::cleanup()
 {
-    m_store.reset();
-    m_dir.reset();
+    m_store = nullptr;
+    m_fixture.reset();
 }
 
 void TestContractTypes::validateContractName_data()
@@ -135,8 +132,10 @@ void TestContractTypes::validateContractName()
     QCOMPARE(refusal.value_or(QString()), message);
 
     // Whatever is accepted, the store takes.
-    if (message.isEmpty())
-        QVERIFY2(m_store->createContractType(name.trimmed()), qPrintable(m_store->lastError()));
+    if (message.isEmpty()) {
+        const Result<void> created = m_store->createContractType(name.trimmed());
+        QVERIFY2(created, failureText(created).constData());
+    }
 }
 
 void TestContractTypes::namesInUseCoverEverythingATableCollidesWith()
@@ -185,7 +184,7 @@ void TestContractTypes::deleteContractType()
     QCOMPARE(before.details.size(), 9);
 
     const Result<void> deleted = ::deleteContractType(*m_store, type);
-    QVERIFY2(deleted, qPrintable(deleted ? QString() : deleted.failure().message));
+    QVERIFY2(deleted, failureText(deleted).constData());
 
     // The type goes with every saved contract recorded under its name, in any case; the other
     // type and its saved contract stay as they were.
@@ -195,7 +194,7 @@ void TestContractTypes::deleteContractType()
     QCOMPARE(after.contracts, QStringList{u"Kim's contract|"_s + other});
     QCOMPARE(after.details, (QStringList{u"Kim's contract|0|1"_s, u"Kim's contract|1|2"_s,
                                          u"Kim's contract|2|3"_s}));
-    QVERIFY(!m_store->hasTable(type));
+    QCOMPARE(m_store->hasTable(type).valueOr(true), false);
     QVERIFY(isValidDatabase(m_store->path()));
 }
 

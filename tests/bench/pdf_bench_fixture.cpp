@@ -40,8 +40,8 @@ int setup(const QString& dir, int count)
     const QString storePath = QDir(dir).filePath(u"bench.dkt"_s);
     const QString exportPath = QDir(dir).filePath(u"families.mrg"_s);
     QFile::remove(storePath);
-    if (const auto failed = tryCreateDatabase(storePath)) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(failed->message));
+    if (const Result<void> created = createDatabase(storePath); !created) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(created.failure().message));
         return 1;
     }
     Store store;
@@ -53,13 +53,22 @@ int setup(const QString& dir, int count)
     question.fansw[0] = u"The standard terms"_s;
     question.ftext[0] = contractText();
     question.fend = u"\r\nSigned: ____________________"_s;
-    const bool ok = store.open(storePath)
-        && store.writeUserInfo({u"Benchmark Centre"_s, u"1 Main Street"_s, u"Town"_s,
-                                u"555 0100"_s, exportPath, u"<<F2>> <<F1>>"_s})
-        && store.createContractType(u"Bench"_s) && store.writeContractTypeRow(u"Bench"_s, opening)
-        && store.writeContractTypeRow(u"Bench"_s, question);
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(store.lastError()));
+    const auto writeStore = [&]() -> Result<void> {
+        if (Result<void> opened = store.open(storePath); !opened)
+            return opened;
+        if (Result<void> profile =
+                store.writeUserInfo({u"Benchmark Centre"_s, u"1 Main Street"_s, u"Town"_s,
+                                     u"555 0100"_s, exportPath, u"<<F2>> <<F1>>"_s});
+            !profile)
+            return profile;
+        if (Result<void> type = store.createContractType(u"Bench"_s); !type)
+            return type;
+        if (Result<void> row = store.writeContractTypeRow(u"Bench"_s, opening); !row)
+            return row;
+        return store.writeContractTypeRow(u"Bench"_s, question);
+    };
+    if (const Result<void> written = writeStore(); !written) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(written.failure().message));
         return 1;
     }
 

@@ -1,7 +1,6 @@
 #include "ContractFixture.h"
 
 #include "generation/ContractWindow.h"
-#include "store/StoreFile.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -11,22 +10,20 @@ using namespace Qt::StringLiterals;
 const QStringList ContractFixture::records{u"Smith,Jane,12 Oak Street"_s, u"Brown,Tom,3 Elm Road"_s,
                                            u"Nguyen,Lan,40 Pine Avenue"_s};
 
-ContractFixture::ContractFixture() : m_context(m_ui)
+ContractFixture::ContractFixture()
 {
-    const QString path = m_dir.filePath(u"office.dkt"_s);
-    m_ready =
-        m_dir.isValid() && !tryCreateDatabase(path) && m_context.storeDb().open(path) &&
-        m_context.storeDb().writeUserInfo({officeName, u"1 Market Street"_s, u"Springfield"_s,
-                                           u"555 0100"_s, u"export.mrg"_s, u"<<F2>> <<F1>>"_s}) &&
-        m_context.storeDb().createContractType(type);
-    m_context.setExportConfigured(true);
-    m_context.setClock([] { return today; });
+    Store& store = m_store.store();
+    m_ready = m_store.isReady() &&
+              store.writeUserInfo({officeName, u"1 Market Street"_s, u"Springfield"_s,
+                                   u"555 0100"_s, u"export.mrg"_s, u"<<F2>> <<F1>>"_s}) &&
+              store.createContractType(type);
+    context().setExportConfigured(true);
+    context().setClock([] { return today; });
 }
 
 bool ContractFixture::writeContractType(int questions, int clauseLines)
 {
-    Store& store = m_context.storeDb();
-    QSqlQuery query(store.database());
+    QSqlQuery query(m_store.store().database());
     if (!query.exec(u"DELETE FROM %1"_s.arg(quoteIdentifier(type))))
         return false;
     query.prepare(
@@ -60,12 +57,12 @@ bool ContractFixture::writeContractType(int questions, int clauseLines)
 bool ContractFixture::prepare(ContractWindow& window, const QStringList& lines, int questions)
 {
     GenerationState& state = window.state();
-    state.dbase = type;
+    state.contractType = type;
     for (int i = 0; i < questions; ++i) {
-        state.lcount = i;
+        state.answerPosition = i;
         state.setResponse(1);
     }
-    return state.writeRecordFile(lines);
+    return state.writeRecordFile(lines).ok();
 }
 
 QStringList ContractFixture::dateTexts()

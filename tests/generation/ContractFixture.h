@@ -1,16 +1,14 @@
 #pragma once
 
-#include "ScriptedUiServices.h"
-#include "store/AppContext.h"
+#include "StoreFixture.h"
 
 #include <QDate>
 #include <QStringList>
-#include <QTemporaryDir>
 
 class ContractWindow;
 
-// A store with an office profile and the contract type "Fees", scripted UI services, an
-// AppContext with an export file configured and a fixed date, for the contract window's tests.
+// The shared store fixture with an office profile and the contract type "Fees", an export file
+// configured and a fixed date, for the contract window's tests.
 // "Fees" has an opening text and `questions` question rows; each row's answer 1 names the client
 // (<<F2>> <<F1>>) and each body text after a row has `clauseLines` lines of clauses.
 class ContractFixture {
@@ -24,9 +22,9 @@ public:
     ContractFixture();
 
     bool isReady() const { return m_ready; }
-    QString folder() const { return m_dir.path(); }
-    ScriptedUiServices& ui() { return m_ui; }
-    AppContext& context() { return m_context; }
+    QString folder() const { return m_store.folder(); }
+    ScriptedUiServices& ui() { return m_store.ui(); }
+    AppContext& context() { return m_store.context(); }
 
     // Replaces the rows of "Fees" with the opening row and `questions` question rows.
     bool writeContractType(int questions, int clauseLines);
@@ -39,8 +37,6 @@ public:
     static QStringList dateTexts();
 
 private:
-    QTemporaryDir m_dir;
-    ScriptedUiServices m_ui;
-    AppContext m_context;
+    StoreFixture m_store;
     bool m_ready = false;
 };

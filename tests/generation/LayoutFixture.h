@@ -1,16 +1,13 @@
 #pragma once
 
-#include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 
 #include "generation/ContractLayout.h"
 #include "generation/GenerationState.h"
-#include "store/AppContext.h"
-#include "store/StoreFile.h"
 
 #include <QDate>
 #include <QMap>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 // One question row of a contract type: the contract text of some of its answers and the body text
 // after it. An empty text is stored as Null.
@@ -19,15 +16,14 @@ struct QuestionRow {
     QString end;
 };
 
-// A store with an office profile, a program context with a fixed date, and the generation state
-// of one contract window.
+// The shared store fixture with an office profile and a fixed date, and the generation state of
+// one contract window.
 class LayoutFixture {
 public:
-    LayoutFixture() : context(ui)
+    LayoutFixture()
     {
         context.setClock([] { return QDate(2024, 3, 5); });
-        const QString path = dir.filePath(QStringLiteral("office.dkt"));
-        m_ok = !tryCreateDatabase(path) && context.storeDb().open(path) &&
+        m_ok = storeFixture.isReady() &&
                context.storeDb().writeUserInfo(
                    {QStringLiteral("Little Acorns"), QStringLiteral("1 Oak Lane"),
                     QStringLiteral("Elmford"), QStringLiteral("555 0100"), std::nullopt,
@@ -65,25 +61,26 @@ public:
             if (!insert.exec())
                 return false;
         }
-        state.dbase = name;
+        state.contractType = name;
         return true;
     }
 
     void setResponses(const QList<int>& answers)
     {
         for (qsizetype i = 0; i < answers.size(); ++i) {
-            state.lcount = int(i);
+            state.answerPosition = int(i);
             state.setResponse(qint16(answers.at(i)));
         }
     }
 
-    bool setRecords(const QStringList& lines) { return state.writeRecordFile(lines); }
+    bool setRecords(const QStringList& lines) { return state.writeRecordFile(lines).ok(); }
 
     QString today() const { return QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat); }
 
-    QTemporaryDir dir;
-    ScriptedUiServices ui;
-    AppContext context;
+    StoreFixture storeFixture;
+    // The parts of storeFixture the layout tests use.
+    ScriptedUiServices& ui = storeFixture.ui();
+    AppContext& context = storeFixture.context();
     GenerationState state;
 
 private:

@@ -71,7 +71,7 @@ void BenchLayout::initTestCase()
     PainterSurface window(OutputSurface::Kind::Window, windowSize);
     buildContract(f.state, f.context, window);
     QCOMPARE(f.state.pageStarts().size(), 2 * recordCount + 1);
-    QCOMPARE(f.state.pageStarts().at(2).position, u"1"_s);
+    QCOMPARE(f.state.pageStart(2)->position, 1);
 }
 
 void BenchLayout::windowRunOverAThousandRecords()
@@ -83,7 +83,7 @@ void BenchLayout::windowRunOverAThousandRecords()
     {
         buildContract(f.state, f.context, window);
     }
-    QCOMPARE(f.state.pageNo, 2 * recordCount + 1);
+    QCOMPARE(f.state.pageNumber, 2 * recordCount + 1);
 }
 
 void BenchLayout::drawOnePage()
@@ -101,7 +101,7 @@ void BenchLayout::drawOnePage()
     const int page = 2 * 499;
     QBENCHMARK
     {
-        layout.partial(page, window);
+        layout.drawPage(page, window);
     }
     QVERIFY(f.state.pageDone);
 }

@@ -86,7 +86,7 @@ void TestContractGolden::contract()
     ContractLayout layout(f.state, f.context);
     for (int page = 0; page + 1 < f.state.pageStarts().size(); ++page) {
         window.clearOperations();
-        layout.partial(page, window);
+        layout.drawPage(page, window);
         drawn << u"--- page %1"_s.arg(page + 1);
         for (const QString& text : window.pageTexts().value(0))
             drawn << (text == f.today() ? u"{date}"_s : text);

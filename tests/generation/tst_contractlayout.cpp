@@ -30,7 +30,8 @@ struct DrawnText {
 };
 using Page = QList<DrawnText>;
 
-// The texts drawn, page by page: a page ends at Cls, NewPage or EndDoc; empty pages are left out.
+// The texts drawn, page by page: a page ends at ClearPage, NewPage or EndDocument; empty pages are
+// left out.
 QList<Page> pagesOf(const RecordingSurface& surface)
 {
     QList<Page> pages;
@@ -38,8 +39,8 @@ QList<Page> pagesOf(const RecordingSurface& surface)
     for (const Op& op : surface.operations()) {
         if (op.type == Op::Type::Text) {
             page << DrawnText{op.x, op.y, op.text};
-        } else if (op.type == Op::Type::Cls || op.type == Op::Type::NewPage ||
-                   op.type == Op::Type::EndDoc) {
+        } else if (op.type == Op::Type::ClearPage || op.type == Op::Type::NewPage ||
+                   op.type == Op::Type::EndDocument) {
             if (!page.isEmpty())
                 pages << page;
             page.clear();
@@ -108,10 +109,17 @@ const QStringList headerTexts{u"Little Acorns"_s, u"1 Oak Lane"_s, u"Elmford"_s,
 } // namespace
 
 // Shows page start table entries in failure messages.
-char* toString(const PageStart& entry)
+char* toString(const std::optional<PageStart>& entry)
 {
-    return QTest::toString(
-        u"(%1, %2, %3, %4)"_s.arg(entry.tag, entry.row, entry.position, entry.record));
+    if (!entry)
+        return QTest::toString(u"(no entry)"_s);
+    const QString piece = entry->tag.piece == Piece::Opening ? u"opening"_s
+                          : entry->tag.piece == Piece::Body  ? u"body"_s
+                                                            : u"answer %1"_s.arg(entry->tag.answer);
+    return QTest::toString(u"(%1, row %2, position %3, record %4)"_s.arg(piece)
+                               .arg(entry->row)
+                               .arg(entry->position)
+                               .arg(entry->record));
 }
 
 class TestContractLayout : public QObject {
@@ -175,8 +183,8 @@ void TestContractLayout::breaksLines()
     ContractLayout layout(f.state, f.context);
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, 100000);
     f.state.lineStart = 7;
-    f.state.lineLen = 0;
-    layout.outit(text, firstTag, window);
+    f.state.lineLength = 0;
+    layout.layOutPiece(text, PieceTag::opening(), window);
 
     QStringList printed;
     for (const Op& op : window.operations()) {
@@ -206,8 +214,8 @@ void TestContractLayout::pieceEndingAtThePageLimit()
     QCOMPARE(pages.at(0).mid(5), (QStringList{u"line 1"_s, u"line 2"_s, u"line 3"_s, u"end 1"_s}));
     QCOMPARE(pages.at(1), (QStringList{u"end 2"_s, u"last"_s}));
     QCOMPARE(f.state.pageStarts().size(), 3);
-    QCOMPARE(f.state.pageStarts().at(1), (PageStart{endTag, u"0"_s, u"7"_s, u"0"_s}));
-    QCOMPARE(f.state.pageStarts().at(2), PageStart());
+    QCOMPARE(f.state.pageStarts().at(1), (PageStart{PieceTag::body(), 0, 7, 0}));
+    QCOMPARE(f.state.pageStarts().at(2), std::nullopt);
 }
 
 void TestContractLayout::twoRecordsOfTwoPages()
@@ -221,22 +229,21 @@ void TestContractLayout::twoRecordsOfTwoPages()
     buildContract(f.state, f.context, window);
 
     // Each page after a break begins at "line 4": position 24 of the opening text.
-    const QList<PageStart> expected{{firstTag, u"0"_s, u"1"_s, u"0"_s},
-                                    {firstTag, u"0"_s, u"24"_s, u"0"_s},
-                                    {firstTag, u"0"_s, u"1"_s, u"1"_s},
-                                    {firstTag, u"0"_s, u"24"_s, u"1"_s},
-                                    {}};
+    const PageStartTable expected{PageStart{PieceTag::opening(), 0, 1, 0},
+                                  PageStart{PieceTag::opening(), 0, 24, 0},
+                                  PageStart{PieceTag::opening(), 0, 1, 1},
+                                  PageStart{PieceTag::opening(), 0, 24, 1}, std::nullopt};
     QCOMPARE(f.state.pageStarts(), expected);
     QCOMPARE(laidOutPages(f.state), 4);
-    QCOMPARE(f.state.pageNo, 5);
-    QCOMPARE(f.state.recNo, 2);
+    QCOMPARE(f.state.pageNumber, 5);
+    QCOMPARE(f.state.recordIndex, 2);
     QCOMPARE(f.state.shownPage, 0);
     QVERIFY(!f.state.isRecordFileOpen());
 
     ContractLayout layout(f.state, f.context);
     for (int page = 0; page < 4; ++page) {
         window.clearOperations();
-        layout.partial(page, window);
+        layout.drawPage(page, window);
         const QStringList texts = window.pageTexts().value(0);
         const bool firstOfRecord = page % 2 == 0;
         QCOMPARE(texts.contains(u"AGREEMENT"_s), firstOfRecord);
@@ -257,12 +264,12 @@ void TestContractLayout::threeRecordsOnThePrinter()
     RecordingSurface printer(OutputSurface::Kind::Printer, windowWidth, paperHeight);
     buildContract(f.state, f.context, printer);
 
-    QCOMPARE(printer.count(Op::Type::EndDoc), 3);
+    QCOMPARE(printer.count(Op::Type::EndDocument), 3);
     QCOMPARE(printer.count(Op::Type::NewPage), 3);
-    QCOMPARE(printer.count(Op::Type::Cls), 0);
+    QCOMPARE(printer.count(Op::Type::ClearPage), 0);
     QCOMPARE(printer.count(Op::Type::DisableNext), 0);
 
-    // Per record: the first sheet with the header, the second with the footer, then EndDoc.
+    // Per record: the first sheet with the header, the second with the footer, then EndDocument.
     const QList<QStringList> sheets = printer.pageTexts();
     QCOMPARE(sheets.size(), 6);
     for (int record = 0; record < 3; ++record) {
@@ -272,9 +279,9 @@ void TestContractLayout::threeRecordsOnThePrinter()
     }
     const QList<Op>& ops = printer.operations();
     for (qsizetype i = 0; i < ops.size(); ++i) {
-        if (ops.at(i).type != Op::Type::EndDoc)
+        if (ops.at(i).type != Op::Type::EndDocument)
             continue;
-        // Right before each EndDoc: the footer's rule and its date, on the paper's right.
+        // Right before each EndDocument: the footer's rule and its date, on the paper's right.
         const Op& date = ops.at(i - 1);
         const Op& rule = ops.at(i - 2);
         QCOMPARE(rule.type, Op::Type::Line);
@@ -285,10 +292,10 @@ void TestContractLayout::threeRecordsOnThePrinter()
         QCOMPARE(date.x, windowWidth - (f.today().size() + 6) * 80.0);
     }
     // Only the record starts are entered on paper.
-    QCOMPARE(f.state.pageStarts(), (QList<PageStart>{{firstTag, u"0"_s, u"1"_s, u"0"_s},
-                                                     {firstTag, u"0"_s, u"1"_s, u"1"_s},
-                                                     {firstTag, u"0"_s, u"1"_s, u"2"_s},
-                                                     {}}));
+    QCOMPARE(f.state.pageStarts(),
+             (PageStartTable{PageStart{PieceTag::opening(), 0, 1, 0},
+                             PageStart{PieceTag::opening(), 0, 1, 1},
+                             PageStart{PieceTag::opening(), 0, 1, 2}, std::nullopt}));
 }
 
 void TestContractLayout::everyPageShowsTheRunsLines_data()
@@ -339,15 +346,18 @@ void TestContractLayout::everyPageShowsTheRunsLines()
     QCOMPARE(runPages.size(), pageCount);
     QVERIFY2(pageCount >= 6, qPrintable(QString::number(pageCount)));
     // Every record begins a page of its own, and some page begins inside an answer text.
-    QCOMPARE(f.state.pageStarts().count(PageStart{firstTag, u"0"_s, u"1"_s, u"2"_s}), 1);
+    const PageStart thirdRecordStart{PieceTag::opening(), 0, 1, 2};
+    QCOMPARE(f.state.pageStarts().count(thirdRecordStart), 1);
     QVERIFY(std::any_of(f.state.pageStarts().cbegin(), f.state.pageStarts().cend(),
-                        [](const PageStart& entry) { return entry.tag == answerTag(1); }));
+                        [](const std::optional<PageStart>& entry) {
+                            return entry && entry->tag == PieceTag::ofAnswer(1);
+                        }));
 
     const double footerTop = pageGeometry(*surface).footerRuleY - 20;
     ContractLayout layout(f.state, f.context);
     for (int page = 0; page < pageCount; ++page) {
         forget();
-        layout.partial(page, *surface);
+        layout.drawPage(page, *surface);
         const QList<Page> drawn = pages();
         QCOMPARE(drawn.size(), 1);
         Page body;
@@ -364,11 +374,9 @@ void TestContractLayout::everyPageShowsTheRunsLines()
     }
     // The placeholders of each page come from its own record.
     QVERIFY(textsOf(runPages.first()).contains(u"Dear John Smith,"_s));
-    const QString thirdRecordStart =
-        textsOf(runPages.at(
-                    int(f.state.pageStarts().indexOf(PageStart{firstTag, u"0"_s, u"1"_s, u"2"_s}))))
-            .join(u'|');
-    QVERIFY(thirdRecordStart.contains(u"Dear Ann Li,"_s));
+    const QString thirdRecordTexts =
+        textsOf(runPages.at(int(f.state.pageStarts().indexOf(thirdRecordStart)))).join(u'|');
+    QVERIFY(thirdRecordTexts.contains(u"Dear Ann Li,"_s));
 }
 
 void TestContractLayout::headerAndFooter()
@@ -459,17 +467,17 @@ void TestContractLayout::runStartsTheTableAnew()
     QVERIFY(f.makeType(u"Care"_s, u"Opening"_s, {}));
     QVERIFY(f.setRecords({u"a"_s}));
     for (int i = 0; i < 5; ++i)
-        f.state.setPageStart(i, endTag, 3, 40, 2);
+        f.state.setPageStart(i, {PieceTag::body(), 3, 40, 2});
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
     buildContract(f.state, f.context, window);
     QCOMPARE(f.state.pageStarts(),
-             (QList<PageStart>{{firstTag, u"0"_s, u"1"_s, u"0"_s}, PageStart()}));
-    QCOMPARE(f.state.pageNo, 2);
+             (PageStartTable{PageStart{PieceTag::opening(), 0, 1, 0}, std::nullopt}));
+    QCOMPARE(f.state.pageNumber, 2);
 
     ContractLayout layout(f.state, f.context);
     window.clearOperations();
-    layout.partial(0, window);
+    layout.drawPage(0, window);
     QCOMPARE(window.count(Op::Type::DisableNext), 1);
 }
 
@@ -516,7 +524,7 @@ void TestContractLayout::missingAnswersLayOutTheBodyText()
 
     ContractLayout layout(f.state, f.context);
     window.clearOperations();
-    layout.partial(0, window);
+    layout.drawPage(0, window);
     QCOMPARE(window.pageTexts(),
              (QList<QStringList>{headerTexts + body + QStringList{u"Page:  1"_s, f.today()}}));
 }
@@ -526,7 +534,7 @@ void TestContractLayout::emptyRecordFileLaysOutNothing()
     LayoutFixture f;
     QVERIFY(f.ok());
     QVERIFY(f.makeType(u"Care"_s, u"Opening"_s, {}));
-    f.state.setPageStart(0, firstTag, 0, 1, 0);
+    f.state.setPageStart(0, {PieceTag::opening(), 0, 1, 0});
     QVERIFY(f.setRecords({}));
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
@@ -534,16 +542,16 @@ void TestContractLayout::emptyRecordFileLaysOutNothing()
     QVERIFY(window.operations().isEmpty());
     QVERIFY(f.state.pageStarts().isEmpty());
     QCOMPARE(laidOutPages(f.state), 0);
-    QCOMPARE(f.state.pageNo, 1);
+    QCOMPARE(f.state.pageNumber, 1);
 
     // Drawing a page of it shows an empty page that is the last one.
     ContractLayout layout(f.state, f.context);
-    layout.partial(0, window);
+    layout.drawPage(0, window);
     QCOMPARE(window.count(Op::Type::Text), 0);
     QCOMPARE(window.count(Op::Type::DisableNext), 1);
 
     // A record file that cannot be read is laid out the same way.
-    f.state.tempFilename = f.dir.filePath(u"missing.txt"_s);
+    f.state.recordFilePath = f.storeFixture.filePath(u"missing.txt"_s);
     window.clearOperations();
     buildContract(f.state, f.context, window);
     QVERIFY(window.operations().isEmpty());
@@ -563,7 +571,7 @@ void TestContractLayout::lastPageWithoutText()
 
     ContractLayout layout(f.state, f.context);
     window.clearOperations();
-    layout.partial(0, window);
+    layout.drawPage(0, window);
     QCOMPARE(window.count(Op::Type::DisableNext), 1);
     QCOMPARE(window.pageTexts(),
              (QList<QStringList>{headerTexts + QStringList{u"Page:  1"_s, f.today()}}));
@@ -581,7 +589,7 @@ void TestContractLayout::noExportFileMakesOneContract()
     buildContract(f.state, f.context, window);
     QCOMPARE(window.pageTexts(), QList<QStringList>{headerTexts + QStringList{u"To  today"_s}});
     QCOMPARE(f.state.recordCount(), 0);
-    QCOMPARE(f.state.recNo, 1);
+    QCOMPARE(f.state.recordIndex, 1);
     QVERIFY(f.ui.messages.isEmpty());
 }
 
@@ -599,7 +607,7 @@ void TestContractLayout::malformedRecordEndsTheRun()
     buildContract(f.state, f.context, window);
     QCOMPARE(f.ui.messages.size(), 1);
     QVERIFY(!f.context.exportConfigured());
-    QCOMPARE(f.state.recNo, 2);
+    QCOMPARE(f.state.recordIndex, 2);
 
     const QList<QStringList> runPages = window.pageTexts();
     QCOMPARE(runPages.size(), 4);
@@ -609,7 +617,7 @@ void TestContractLayout::malformedRecordEndsTheRun()
     ContractLayout layout(f.state, f.context);
     for (int page = 0; page < 4; ++page) {
         window.clearOperations();
-        layout.partial(page, window);
+        layout.drawPage(page, window);
         QCOMPARE(window.pageTexts().value(0).mid(0, runPages.at(page).size()), runPages.at(page));
     }
 }

@@ -97,7 +97,7 @@ QPushButton* TestContractPrinting::button(const QString& name) const
 int TestContractPrinting::pageCount() const
 {
     int pages = 0;
-    while (m_window->state().pageStartNumber(pages, 2))
+    while (m_window->state().pageStart(pages))
         ++pages;
     return pages;
 }
@@ -146,7 +146,7 @@ void TestContractPrinting::cancelPrintsNothing()
 {
     ContractWindow& window = openWindow(8, 6, ContractFixture::records);
     window.nextPage();
-    const QList<PageStart> pages = window.state().pageStarts();
+    const PageStartTable pages = window.state().pageStarts();
     m_fixture->ui().printerAnswers.enqueue(false);
 
     QTest::mouseClick(button(u"cmdprint"_s), Qt::LeftButton);
@@ -177,7 +177,7 @@ void TestContractPrinting::theShownPageComesBack()
     ContractWindow& window = openWindow(8, 6, ContractFixture::records.mid(0, 2));
     const int pages = pageCount();
     QVERIFY(pages >= 5);
-    const QList<PageStart> table = window.state().pageStarts();
+    const PageStartTable table = window.state().pageStarts();
     const int shown = onLastPage ? pages - 1 : 2;
     while (window.state().shownPage < shown)
         window.nextPage();
@@ -217,7 +217,7 @@ void TestContractPrinting::exportPdf()
 {
     ContractWindow& window = openWindow(2, 2, ContractFixture::records);
     window.nextPage();
-    const QList<PageStart> table = window.state().pageStarts();
+    const PageStartTable table = window.state().pageStarts();
     const QString out = QDir(m_fixture->folder()).filePath(u"out"_s);
     QVERIFY(QDir().mkpath(out));
     m_fixture->ui().folderAnswers.enqueue(out);
@@ -241,7 +241,7 @@ void TestContractPrinting::exportPdf()
     // The window keeps its page and its layout.
     QCOMPARE(window.state().shownPage, 1);
     QCOMPARE(window.state().pageStarts(), table);
-    QVERIFY(QFileInfo::exists(window.state().tempFilename));
+    QVERIFY(QFileInfo::exists(window.state().recordFilePath));
 }
 
 void TestContractPrinting::exportPdfCancelled()

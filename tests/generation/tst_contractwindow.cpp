@@ -1,6 +1,6 @@
 #include "ContractFixture.h"
+#include "PageCapture.h"
 #include "generation/ContractWindow.h"
-#include "generation/PainterSurface.h"
 #include "shell/Twips.h"
 
 #include <QAction>
@@ -14,16 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Measures like the window's page and keeps the texts instead of drawing them.
-class PageCapture final : public PainterSurface {
-public:
-    using PainterSurface::PainterSurface;
-    QStringList texts;
-
-protected:
-    void drawText(double, double, const QString& text) override { texts << text; }
-};
 
 class CountingOwner final : public ContractOwner {
 public:
@@ -66,7 +56,6 @@ private:
     // A window over a contract of `questions` rows of `clauseLines` clauses, shown.
     ContractWindow& openWindow(int questions, int clauseLines,
                                const QStringList& lines = {ContractFixture::records.at(0)});
-    QStringList pageTexts();
     int pageCount() const;
     QPushButton* button(const QString& name) const;
 
@@ -96,17 +85,10 @@ ContractWindow& TestContractWindow::openWindow(int questions, int clauseLines,
     return *m_window;
 }
 
-QStringList TestContractWindow::pageTexts()
-{
-    PageCapture capture(OutputSurface::Kind::Window, m_window->pageSizeInTwips());
-    m_window->drawPage(capture);
-    return capture.texts;
-}
-
 int TestContractWindow::pageCount() const
 {
     int pages = 0;
-    while (m_window->state().pageStartNumber(pages, 2))
+    while (m_window->state().pageStart(pages))
         ++pages;
     return pages;
 }
@@ -164,7 +146,7 @@ void TestContractWindow::onePageContract()
     QVERIFY(!button(u"cmdnext"_s)->isEnabled());
     QVERIFY(!button(u"cmdprev"_s)->isEnabled());
 
-    const QStringList texts = pageTexts();
+    const QStringList texts = shownPageTexts(*m_window);
     QCOMPARE(texts.value(0), ContractFixture::officeName);
     QVERIFY(texts.contains(u"AGREEMENT"_s));
     QVERIFY(texts.contains(u"This agreement is made between the centre and Jane Smith of 12 Oak "
@@ -194,7 +176,7 @@ void TestContractWindow::pagingToTheLastPageAndBack()
         QCOMPARE(window.state().shownPage, page);
         QVERIFY(prev->isEnabled());
         QCOMPARE(next->isEnabled(), page < pages - 1);
-        const QStringList texts = pageTexts();
+        const QStringList texts = shownPageTexts(*m_window);
         QVERIFY(texts.contains(u"Page:  %1"_s.arg(page + 1)));
         // Pages after the first of a record carry no header.
         QVERIFY(!texts.contains(u"AGREEMENT"_s));
@@ -212,7 +194,7 @@ void TestContractWindow::pagingToTheLastPageAndBack()
         QVERIFY(next->isEnabled());
         QCOMPARE(prev->isEnabled(), page > 0);
     }
-    QVERIFY(pageTexts().contains(u"AGREEMENT"_s));
+    QVERIFY(shownPageTexts(*m_window).contains(u"AGREEMENT"_s));
 
     // The keyboard pages too.
     window.activateWindow();
@@ -238,7 +220,7 @@ void TestContractWindow::resizeShowsPageOneAgain()
     QVERIFY(button(u"cmdnext"_s)->isEnabled());
     // The taller page holds more lines: fewer pages.
     QVERIFY(pageCount() < pagesBefore);
-    QVERIFY(pageTexts().contains(u"AGREEMENT"_s));
+    QVERIFY(shownPageTexts(*m_window).contains(u"AGREEMENT"_s));
     // The buttons follow the edges.
     QCOMPARE(button(u"cmdClose"_s)->geometry().right() + 1 +
                  twipsToPixels(1680 - 1425, window.logicalDpiX()),
@@ -265,7 +247,7 @@ void TestContractWindow::emptyRecordFileShowsAnEmptyPage()
     QCOMPARE(pageCount(), 0);
     QVERIFY(!button(u"cmdnext"_s)->isEnabled());
     QVERIFY(!button(u"cmdprev"_s)->isEnabled());
-    QVERIFY(pageTexts().isEmpty());
+    QVERIFY(shownPageTexts(*m_window).isEmpty());
     window.nextPage();
     QCOMPARE(window.state().shownPage, 0);
     // The page area paints without a page to draw.
@@ -298,7 +280,7 @@ void TestContractWindow::closing()
     if (owned)
         window.state().setOwner(&owner);
     window.nextPage();
-    const QString recordFile = window.state().tempFilename;
+    const QString recordFile = window.state().recordFilePath;
     QVERIFY(QFile::exists(recordFile));
     for (MessageResult answer : answers)
         m_fixture->ui().messageAnswers.enqueue(answer);
@@ -328,7 +310,7 @@ void TestContractWindow::closing()
     if (!closes) {
         // Everything as it was.
         QCOMPARE(window.state().shownPage, 1);
-        QCOMPARE(window.state().tempFilename, recordFile);
+        QCOMPARE(window.state().recordFilePath, recordFile);
         QVERIFY(button(u"cmdprev"_s)->isEnabled());
     }
     // The window is kept for the record loop's next pass.
@@ -348,8 +330,9 @@ void TestContractWindow::showingAgainLaysOutTheNextPass()
     QVERIFY(window.state().writeRecordFile({ContractFixture::records.at(1)}));
     window.show();
     QCOMPARE(window.state().shownPage, 0);
-    QVERIFY(pageTexts().contains(u"This agreement is made between the centre and Tom Brown of 3 "
-                                 "Elm Road."_s));
+    QVERIFY(shownPageTexts(*m_window).contains(
+        u"This agreement is made between the centre and Tom Brown of 3 "
+        "Elm Road."_s));
     QVERIFY(m_fixture->ui().messages.isEmpty());
     QTest::mouseClick(button(u"cmdClose"_s), Qt::LeftButton);
     QCOMPARE(owner.calls, 2);

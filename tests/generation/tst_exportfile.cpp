@@ -1,7 +1,7 @@
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "generation/ExportFile.h"
 #include "store/Store.h"
-#include "store/StoreFile.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -203,7 +203,7 @@ void TestExportFile::filesFromOtherSystemsGiveTheSameRecords()
     QCOMPARE(file.write(bytes), bytes.size());
     file.close();
 
-    const std::optional<QStringList> lines = readExportLines(path);
+    const Result<QStringList> lines = readExportLines(path);
     QVERIFY(lines);
     QCOMPARE(*lines, (QStringList{u"\"Zoë\",Smith,€ 12"_s, u"x,\"y\""_s}));
     QCOMPARE(::splitExportLine(lines->at(0)).fields,
@@ -215,14 +215,19 @@ void TestExportFile::unreadablePathsGiveNothing()
 {
     QTemporaryDir dir;
     QVERIFY(!readExportLines(QString()));
-    QVERIFY(!readExportLines(dir.filePath(u"missing.txt"_s)));
-    QVERIFY(!readExportLines(dir.path()));
+    // The failure names the path it could not read.
+    for (const QString& path : {dir.filePath(u"missing.txt"_s), dir.path()}) {
+        const Result<QStringList> lines = readExportLines(path);
+        QVERIFY2(!lines, qPrintable(path));
+        QCOMPARE(lines.failure().file, path);
+        QVERIFY(!lines.failure().message.isEmpty());
+    }
 
     const QString empty = dir.filePath(u"empty.txt"_s);
     QFile file(empty);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    const std::optional<QStringList> lines = readExportLines(empty);
+    const Result<QStringList> lines = readExportLines(empty);
     QVERIFY(lines);
     QVERIFY(lines->isEmpty());
 }
@@ -301,13 +306,11 @@ void TestExportFile::problemMessages()
 
 void TestExportFile::openExportFileReportsEachProblem()
 {
-    QTemporaryDir dir;
-    const QString storePath = dir.filePath(u"store.dkt"_s);
-    QVERIFY(!tryCreateDatabase(storePath));
-    Store store;
-    QVERIFY2(store.open(storePath), qPrintable(store.lastError()));
+    StoreFixture fixture;
+    QVERIFY(fixture.isReady());
+    Store& store = fixture.store();
 
-    const QString exportPath = dir.filePath(u"clients.txt"_s);
+    const QString exportPath = fixture.filePath(u"clients.txt"_s);
     QFile file(exportPath);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("Doe,Jane\r\nRoe,Rick\r\n");
@@ -320,13 +323,14 @@ void TestExportFile::openExportFileReportsEachProblem()
     };
     const Case cases[] = {
         {"Null FPath", std::nullopt, ExportFileProblem::NotSpecified},
-        {"missing file", dir.filePath(u"gone.txt"_s), ExportFileProblem::Invalid},
-        {"a folder", dir.path(), ExportFileProblem::Invalid},
+        {"missing file", fixture.filePath(u"gone.txt"_s), ExportFileProblem::Invalid},
+        {"a folder", fixture.folder(), ExportFileProblem::Invalid},
         {"readable file", exportPath, std::nullopt},
     };
     for (const Case& c : cases) {
         UserInfoRow row{u" "_s, u" "_s, u" "_s, u" "_s, c.fpath, u" "_s};
-        QVERIFY2(store.writeUserInfo(row), qPrintable(store.lastError()));
+        const Result<void> written = store.writeUserInfo(row);
+        QVERIFY2(written, failureText(written).constData());
         ScriptedUiServices ui;
         const std::optional<QStringList> lines = openExportFile(store, ui);
         if (c.problem) {

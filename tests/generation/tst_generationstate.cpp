@@ -1,7 +1,7 @@
 #include "ScriptedUiServices.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,8 +38,8 @@ private slots:
     void laterInterviewCutsTheList();
     void ownerIsToldWhenSet();
     void pageStartTableGrowsAndShrinks();
-    void pageStartCells_data();
-    void pageStartCells();
+    void pageStartEntries_data();
+    void pageStartEntries();
     void readRecordFillsTheFieldList();
     void readRecord_data();
     void readRecord();
@@ -70,21 +70,21 @@ bool TestGenerationState::prepareRun(GenerationState& state, const QStringList& 
 void TestGenerationState::responsesFollowTheInterview()
 {
     GenerationState state;
-    state.lcount = -1;
+    state.answerPosition = GenerationState::beforeFirstQuestion;
     for (qint16 answer : {2, 1, 3}) {
-        ++state.lcount;
+        ++state.answerPosition;
         state.setResponse(answer);
     }
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
-    QCOMPARE(state.lcount, 2);
+    QCOMPARE(state.answerPosition, 2);
 
     // No question is on show: nothing is stored.
-    state.lcount = -1;
+    state.answerPosition = GenerationState::beforeFirstQuestion;
     state.setResponse(5);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
 
     // A position beyond the end fills the skipped ones with 0, which lays out no answer.
-    state.lcount = 5;
+    state.answerPosition = 5;
     state.setResponse(7);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3, 0, 0, 7}));
 }
@@ -92,17 +92,17 @@ void TestGenerationState::responsesFollowTheInterview()
 void TestGenerationState::laterInterviewCutsTheList()
 {
     GenerationState state;
-    state.lcount = 0;
+    state.answerPosition = 0;
     state.setResponse(4);
-    state.lcount = 1;
+    state.answerPosition = 1;
     state.setResponse(5);
-    state.lcount = 2;
+    state.answerPosition = 2;
     state.setResponse(6);
 
-    state.lcount = 0;
+    state.answerPosition = 0;
     state.setResponse(1);
     QCOMPARE(state.responses(), QList<qint16>{1});
-    state.lcount = 1;
+    state.answerPosition = 1;
     state.setResponse(2);
     QCOMPARE(state.responses(), (QList<qint16>{1, 2}));
 }
@@ -124,61 +124,51 @@ void TestGenerationState::pageStartTableGrowsAndShrinks()
 {
     GenerationState state;
     for (int i = 0; i < 5; ++i)
-        state.setPageStart(i, endTag, i, 10 * i + 1, i / 2);
-    const PageStart entry0 = state.pageStarts().at(0);
-    const PageStart entry1 = state.pageStarts().at(1);
+        state.setPageStart(i, {PieceTag::body(), i, 10 * i + 1, i / 2});
+    const std::optional<PageStart> entry0 = state.pageStarts().at(0);
+    const std::optional<PageStart> entry1 = state.pageStarts().at(1);
     QCOMPARE(state.pageStarts().size(), 5);
 
-    state.growPageStarts(1);
-    QCOMPARE(state.pageStarts(), (QList<PageStart>{entry0, entry1}));
+    state.resizePageStarts(1);
+    QCOMPARE(state.pageStarts(), (PageStartTable{entry0, entry1}));
 
-    state.growPageStarts(2);
-    QCOMPARE(state.pageStarts(), (QList<PageStart>{entry0, entry1, PageStart{}}));
+    state.resizePageStarts(2);
+    QCOMPARE(state.pageStarts(), (PageStartTable{entry0, entry1, std::nullopt}));
 
     // Setting an entry beyond the end grows the table up to it.
-    state.setPageStart(4, firstTag, 0, 1, 3);
+    state.setPageStart(4, {PieceTag::opening(), 0, 1, 3});
     QCOMPARE(state.pageStarts().size(), 5);
-    QCOMPARE(state.pageStarts().at(3), PageStart{});
+    QCOMPARE(state.pageStarts().at(3), std::nullopt);
 
-    state.growPageStarts(-1);
+    state.resizePageStarts(-1);
     QVERIFY(state.pageStarts().isEmpty());
 }
 
-void TestGenerationState::pageStartCells_data()
+void TestGenerationState::pageStartEntries_data()
 {
     QTest::addColumn<int>("index");
-    QTest::addColumn<int>("cell");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<qlonglong>("number"); // -1: reading a number fails
+    QTest::addColumn<bool>("filled");
 
-    QTest::newRow("tag") << 0 << 1 << u"3Answ"_s << -1LL;
-    QTest::newRow("row") << 0 << 2 << u"12"_s << 12LL;
-    QTest::newRow("position") << 0 << 3 << u"1234567"_s << 1234567LL;
-    QTest::newRow("record") << 0 << 4 << u"40000"_s << 40000LL;
-    QTest::newRow("spare entry, row") << 1 << 2 << QString() << -1LL;
-    QTest::newRow("spare entry, position") << 1 << 3 << QString() << -1LL;
-    QTest::newRow("spare entry, tag") << 1 << 1 << QString() << -1LL;
-    QTest::newRow("no such entry") << 2 << 2 << QString() << -1LL;
-    QTest::newRow("negative entry") << -1 << 2 << QString() << -1LL;
-    QTest::newRow("no such cell") << 0 << 5 << QString() << -1LL;
+    QTest::newRow("filled entry") << 0 << true;
+    QTest::newRow("spare entry") << 1 << false;
+    QTest::newRow("no such entry") << 2 << false;
+    QTest::newRow("negative entry") << -1 << false;
 }
 
-void TestGenerationState::pageStartCells()
+void TestGenerationState::pageStartEntries()
 {
     QFETCH(int, index);
-    QFETCH(int, cell);
-    QFETCH(QString, text);
-    QFETCH(qlonglong, number);
+    QFETCH(bool, filled);
 
     GenerationState state;
-    state.growPageStarts(1);
-    state.setPageStart(0, answerTag(3), 12, 1234567, 40000);
+    state.resizePageStarts(1);
+    const PageStart entry{PieceTag::ofAnswer(3), 12, 1234567, 40000};
+    state.setPageStart(0, entry);
 
-    QCOMPARE(state.pageStartCell(index, cell), text);
-    const std::optional<qsizetype> read = state.pageStartNumber(index, cell);
-    QCOMPARE(read.has_value(), number >= 0);
-    if (read)
-        QCOMPARE(qlonglong(*read), number);
+    const std::optional<PageStart> read = state.pageStart(index);
+    QCOMPARE(read.has_value(), filled);
+    if (filled)
+        QCOMPARE(*read, entry);
 }
 
 void TestGenerationState::readRecordFillsTheFieldList()
@@ -300,9 +290,9 @@ void TestGenerationState::recordsOfDifferentLengthsKeepTheirOwnFields()
     bool exportConfigured = true;
     for (int r = 0; r < 3; ++r) {
         state.readRecord(ui, exportConfigured);
-        state.setPageStart(r, firstTag, 0, 1, r);
+        state.setPageStart(r, {PieceTag::opening(), 0, 1, r});
     }
-    state.growPageStarts(3);
+    state.resizePageStarts(3);
 
     const QString text = u"<<F1>>|<<F2>>|<<F3>>|<<F4>>"_s;
     QCOMPARE(state.fillPlaceholders(text, 0, true), u"a|b||"_s);
@@ -342,11 +332,11 @@ void TestGenerationState::placeholdersComeFromThePageRecord()
     bool configured = true;
     state.readRecord(ui, configured);
     state.readRecord(ui, configured);
-    state.setPageStart(0, firstTag, 0, 1, 0);
-    state.setPageStart(1, endTag, 2, 140, 0);
-    state.setPageStart(2, firstTag, 0, 1, 1);
-    state.growPageStarts(3);
-    state.setPageStart(4, firstTag, 0, 1, 7);
+    state.setPageStart(0, {PieceTag::opening(), 0, 1, 0});
+    state.setPageStart(1, {PieceTag::body(), 2, 140, 0});
+    state.setPageStart(2, {PieceTag::opening(), 0, 1, 1});
+    state.resizePageStarts(3);
+    state.setPageStart(4, {PieceTag::opening(), 0, 1, 7});
 
     QCOMPARE(state.fillPlaceholders(u"Dear <<F2>> <<F1>>."_s, pageIndex, exportConfigured),
              expected);
@@ -365,8 +355,8 @@ void TestGenerationState::recordFileReadsBackExactly()
                             u"\U0001F600,\u00A0"_s};
     GenerationState state;
     QVERIFY(state.writeRecordFile(lines));
-    QVERIFY(!state.tempFilename.isEmpty());
-    const std::optional<QStringList> readBack = readExportLines(state.tempFilename);
+    QVERIFY(!state.recordFilePath.isEmpty());
+    const Result<QStringList> readBack = readExportLines(state.recordFilePath);
     QVERIFY(readBack);
     QCOMPARE(*readBack, lines);
 
@@ -377,7 +367,7 @@ void TestGenerationState::recordFileReadsBackExactly()
     QVERIFY(state.recordFileAtEnd());
 
     // A file that cannot be read leaves nothing open.
-    state.tempFilename = state.tempFilename + u".gone"_s;
+    state.recordFilePath = state.recordFilePath + u".gone"_s;
     QVERIFY(!state.openRecordFile());
     QVERIFY(!state.isRecordFileOpen());
 }
@@ -389,7 +379,7 @@ void TestGenerationState::recordFileIsPrivateAndRemoved()
     {
         GenerationState state;
         QVERIFY(state.writeRecordFile({u"a,b"_s}));
-        first = state.tempFilename;
+        first = state.recordFilePath;
         QVERIFY(QFileInfo::exists(first));
         QCOMPARE(QFileInfo(first).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
         const QFile::Permissions permissions = QFile::permissions(first);
@@ -400,17 +390,17 @@ void TestGenerationState::recordFileIsPrivateAndRemoved()
 
         // The next pass gets a new file; the last one goes.
         QVERIFY(state.writeRecordFile({u"c,d"_s}));
-        second = state.tempFilename;
+        second = state.recordFilePath;
         QVERIFY(second != first);
         QVERIFY(!QFileInfo::exists(first));
         QVERIFY(QFileInfo::exists(second));
 
         state.removeRecordFile();
         QVERIFY(!QFileInfo::exists(second));
-        QVERIFY(state.tempFilename.isEmpty());
+        QVERIFY(state.recordFilePath.isEmpty());
 
         QVERIFY(state.writeRecordFile({u"e"_s}));
-        second = state.tempFilename;
+        second = state.recordFilePath;
     }
     // The state's end removes its file.
     QVERIFY(!QFileInfo::exists(second));
@@ -435,7 +425,7 @@ void TestGenerationState::exportFilesOfEitherEncodingGiveTheSameFields()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
-    const std::optional<QStringList> lines = readExportLines(path);
+    const Result<QStringList> lines = readExportLines(path);
     QVERIFY(lines);
 
     GenerationState state;
@@ -466,8 +456,8 @@ void TestGenerationState::hostileRecordFilesNeverBreakARun()
 
     QTemporaryDir dir;
     GenerationState state;
-    state.tempFilename = dir.filePath(u"records.txt"_s);
-    QFile file(state.tempFilename);
+    state.recordFilePath = dir.filePath(u"records.txt"_s);
+    QFile file(state.recordFilePath);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
@@ -479,7 +469,7 @@ void TestGenerationState::hostileRecordFilesNeverBreakARun()
     int page = 0;
     while (exportConfigured && !state.recordFileAtEnd()) {
         state.readRecord(ui, exportConfigured);
-        state.setPageStart(page, firstTag, 0, 1, state.recordCount() - 1);
+        state.setPageStart(page, {PieceTag::opening(), 0, 1, state.recordCount() - 1});
         // Inserted field text is never searched again, so one placeholder gives one field.
         const QString filled = state.fillPlaceholders(u"<<F1>><<F2>>"_s, page, exportConfigured);
         const std::span<const QString> fields = state.fieldsOfRecord(page);

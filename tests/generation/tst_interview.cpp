@@ -1,15 +1,14 @@
 #include "ContractTypeFixture.h"
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
 #include "generation/Interview.h"
 #include "generation/RecordLoop.h"
 #include "store/Store.h"
-#include "store/StoreFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -44,23 +43,22 @@ private slots:
     void typeWithoutRowsIsRefused();
 
 private:
-    // Prepares the state as the record loop does before a pass: rows of `type`, rs on the opening
-    // row, lcount -2 (separate) or -1, and a record file holding `records`.
+    // Prepares the state as the record loop does before a pass: rows of `type`, the first question
+    // on show, the answer position before the identification (separate) or before the first
+    // question, and a record file holding `records`.
     void preparePass(const QString& type, bool separate, const QStringList& records = {u"x,y"_s});
     QString writeFile(const QString& name, const QByteArray& bytes);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Store> m_store;
+    std::unique_ptr<StoreFixture> m_fixture;
+    Store* m_store = nullptr; // the fixture's store
     std::unique_ptr<GenerationState> m_state;
 };
 
 void TestInterview::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
-    m_store = std::make_unique<Store>();
-    QVERIFY(m_store->open(path));
+    m_fixture = std::make_unique<StoreFixture>();
+    QVERIFY(m_fixture->isReady());
+    m_store = &m_fixture->store();
     QVERIFY(m_store->addBlankUserInfo());
     m_state = std::make_unique<GenerationState>();
 }
@@ -68,24 +66,25 @@ void TestInterview::init()
 void TestInterview::cleanup()
 {
     m_state.reset();
-    m_store.reset();
-    m_dir.reset();
+    m_store = nullptr;
+    m_fixture.reset();
 }
 
 void TestInterview::preparePass(const QString& type, bool separate, const QStringList& records)
 {
-    const std::optional<QList<ContractTypeRow>> rows = m_store->contractTypeRows(type);
+    const Result<QList<ContractTypeRow>> rows = m_store->contractTypeRows(type);
     QVERIFY(rows);
-    m_state->dbase = type;
-    m_state->rs = *rows;
-    m_state->rsRow = 0;
-    m_state->lcount = separate ? -2 : -1;
+    m_state->contractType = type;
+    m_state->typeRows = *rows;
+    m_state->questionOnShow = 0;
+    m_state->answerPosition =
+        separate ? GenerationState::beforeIdentification : GenerationState::beforeFirstQuestion;
     QVERIFY(m_state->writeRecordFile(records));
 }
 
 QString TestInterview::writeFile(const QString& name, const QByteArray& bytes)
 {
-    const QString path = m_dir->filePath(name);
+    const QString path = m_fixture->filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
@@ -108,12 +107,12 @@ void TestInterview::answersFillTheResponseList()
         QCOMPARE(interview.text(), questions.at(i));
         QCOMPARE(interview.answer(1), NullableText(questions.at(i) + u" A"_s));
         QCOMPARE(interview.answer(3), NullableText(questions.at(i) + u" C"_s));
-        QCOMPARE(m_state->lcount, i);
+        QCOMPARE(m_state->answerPosition, i);
         interview.ok(answers.at(i));
     }
     QCOMPARE(interview.screen(), Screen::Finished);
     QCOMPARE(m_state->responses(), (QList<qint16>{2, 1, 3}));
-    QCOMPARE(m_state->lcount, 2);
+    QCOMPARE(m_state->answerPosition, 2);
 
     // The next pass over the same state starts the list again.
     preparePass(u"Fees"_s, false);
@@ -162,7 +161,7 @@ void TestInterview::identificationScreenComesFirst()
     if (hasProfile) {
         QCOMPARE(interview.screen(), Screen::Identification);
         QCOMPARE(interview.questionNumber(), 0);
-        QCOMPARE(m_state->lcount, -1);
+        QCOMPARE(m_state->answerPosition, GenerationState::beforeFirstQuestion);
         for (int k = 1; k <= maxAnswers; ++k)
             QCOMPARE(interview.answer(k), NullableText());
         // OK stores nothing on this screen and brings question 1.
@@ -172,7 +171,7 @@ void TestInterview::identificationScreenComesFirst()
     QCOMPARE(interview.screen(), Screen::Question);
     QCOMPARE(interview.questionNumber(), 1);
     QCOMPARE(interview.text(), u"Days"_s);
-    QCOMPARE(m_state->lcount, 0);
+    QCOMPARE(m_state->answerPosition, 0);
     interview.ok(2);
     interview.ok(1);
     QCOMPARE(interview.screen(), Screen::Finished);
@@ -327,9 +326,9 @@ void TestInterview::exportFileChecks()
 
     NullableText path;
     if (file == u"missing"_s)
-        path = m_dir->filePath(u"missing.txt"_s);
+        path = m_fixture->filePath(u"missing.txt"_s);
     else if (file == u"folder"_s)
-        path = m_dir->path();
+        path = m_fixture->folder();
     else if (!file.isEmpty())
         path = writeFile(file, content);
     QVERIFY(setExportFile(*m_store, path, u" "_s));

@@ -1,14 +1,14 @@
 #include "ContractTypeFixture.h"
+#include "PageCapture.h"
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "WindowScript.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/MultipleRecordsWindow.h"
-#include "generation/PainterSurface.h"
+#include "shell/AppContext.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuText.h"
-#include "store/AppContext.h"
-#include "store/StoreFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -25,16 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Measures like the window's page and keeps the texts instead of drawing them.
-class PageCapture final : public PainterSurface {
-public:
-    using PainterSurface::PainterSurface;
-    QStringList texts;
-
-protected:
-    void drawText(double, double, const QString& text) override { texts << text; }
-};
 
 const QStringList threeRecords{u"Doe,Jane,12 Elm Street"_s, u"Roe,Rick,3 Oak Lane"_s,
                                u"Poe,Edgar,7 Ash Road"_s};
@@ -46,10 +35,8 @@ const QString contractsOpen = u"Modifications cannot be made while any contracts
 // name the client, and the chosen answers' texts.
 QStringList contractTexts(ContractWindow& window)
 {
-    PageCapture capture(OutputSurface::Kind::Window, window.pageSizeInTwips());
-    window.drawPage(capture);
     QStringList texts;
-    for (const QString& text : std::as_const(capture.texts)) {
+    for (const QString& text : shownPageTexts(window)) {
         if (text.contains(u" for "_s) || text.endsWith(u" chosen."_s))
             texts << text.trimmed();
     }
@@ -85,9 +72,9 @@ private:
     // Logs the contract on show page by page, then closes the window with its Close button.
     void readAndClose(WindowScript& script);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScriptedUiServices> m_ui;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<StoreFixture> m_fixture;
+    ScriptedUiServices* m_ui = nullptr; // the fixture's
+    AppContext* m_context = nullptr;    // the fixture's
     std::unique_ptr<MainWindow> m_mainWindow;
     QStringList m_log;
     QStringList m_recordFiles;
@@ -95,14 +82,12 @@ private:
 
 void TestNewContract::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_ui = std::make_unique<ScriptedUiServices>();
-    m_context = std::make_unique<AppContext>(*m_ui);
+    m_fixture = std::make_unique<StoreFixture>();
+    QVERIFY(m_fixture->isReady());
+    m_ui = &m_fixture->ui();
+    m_context = &m_fixture->context();
     m_context->setClock([] { return QDate(2031, 7, 19); });
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
     Store& store = m_context->storeDb();
-    QVERIFY(store.open(path));
     QVERIFY(store.addBlankUserInfo());
     QVERIFY(createContractTypeWithQuestions(
         store, u"Enrolment"_s, u"Agreement for <<F2>> <<F1>>."_s, {u"Days"_s, u"Meals"_s}));
@@ -124,14 +109,14 @@ void TestNewContract::init()
 void TestNewContract::cleanup()
 {
     m_mainWindow.reset();
-    m_context.reset();
-    m_ui.reset();
-    m_dir.reset();
+    m_context = nullptr;
+    m_ui = nullptr;
+    m_fixture.reset();
 }
 
 void TestNewContract::writeExportFile(const QStringList& records)
 {
-    QVERIFY(::writeExportFile(m_context->storeDb(), m_dir->filePath(u"export.mrg"_s), records));
+    QVERIFY(::writeExportFile(m_context->storeDb(), m_fixture->filePath(u"export.mrg"_s), records));
 }
 
 void TestNewContract::choose(WindowScript& script, const QString& type)
@@ -188,7 +173,7 @@ void TestNewContract::readAndClose(WindowScript& script)
 {
     script.whenShown(u"conform"_s, [this](QWidget* shown) {
         auto* window = static_cast<ContractWindow*>(shown);
-        m_recordFiles << window->state().tempFilename;
+        m_recordFiles << window->state().recordFilePath;
         // While a contract is open the editors stay closed.
         if (m_mainWindow->ensureNoContractsOpen())
             m_log << u"editors allowed while a contract is open"_s;
@@ -229,9 +214,9 @@ void TestNewContract::threeRecordsSeparately()
 {
     writeExportFile(threeRecords);
     WindowScript script;
-    script.whenShown(u"frmMultiple"_s, [](QWidget* frm) {
-        frm->findChild<QRadioButton*>(u"optSeparate"_s)->setChecked(true);
-        frm->findChild<QPushButton*>(u"cmdContinue"_s)->click();
+    script.whenShown(u"frmMultiple"_s, [](QWidget* window) {
+        window->findChild<QRadioButton*>(u"optSeparate"_s)->setChecked(true);
+        window->findChild<QPushButton*>(u"cmdContinue"_s)->click();
     });
     identify(script);
     answer(script, 1);
@@ -259,8 +244,9 @@ void TestNewContract::threeRecordsTogether()
     writeExportFile(threeRecords);
     WindowScript script;
     // Continue without a choice answers the questions once for all records.
-    script.whenShown(u"frmMultiple"_s,
-                     [](QWidget* frm) { frm->findChild<QPushButton*>(u"cmdContinue"_s)->click(); });
+    script.whenShown(u"frmMultiple"_s, [](QWidget* window) {
+        window->findChild<QPushButton*>(u"cmdContinue"_s)->click();
+    });
     answer(script, 2);
     answer(script, 1);
     readAndClose(script);
@@ -325,7 +311,7 @@ void TestNewContract::startChecks()
     if (exportFile == u"records"_s)
         writeExportFile(records);
     else if (exportFile == u"missing"_s)
-        QVERIFY(setExportFile(m_context->storeDb(), m_dir->filePath(u"gone.mrg"_s), u" "_s));
+        QVERIFY(setExportFile(m_context->storeDb(), m_fixture->filePath(u"gone.mrg"_s), u" "_s));
 
     // Nothing is shown after the message.
     WindowScript script;

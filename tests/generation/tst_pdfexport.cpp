@@ -1,14 +1,13 @@
 #include "PdfText.h"
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "generation/ExportFile.h"
 #include "generation/PdfExport.h"
-#include "store/AppContext.h"
-#include "store/StoreFile.h"
+#include "shell/AppContext.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -51,23 +50,21 @@ private slots:
     void aFailedDocumentLeavesNothing();
 
 private:
-    PdfExportResult exportRecords(const QStringList& lines);
+    PdfExportReport exportRecords(const QStringList& lines);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScriptedUiServices> m_ui;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<StoreFixture> m_fixture;
+    ScriptedUiServices* m_ui = nullptr; // the fixture's
+    AppContext* m_context = nullptr;    // the fixture's
     QString m_out;
 };
 
 void TestPdfExport::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_ui = std::make_unique<ScriptedUiServices>();
-    m_context = std::make_unique<AppContext>(*m_ui);
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
+    m_fixture = std::make_unique<StoreFixture>();
+    QVERIFY(m_fixture->isReady());
+    m_ui = &m_fixture->ui();
+    m_context = &m_fixture->context();
     Store& store = m_context->storeDb();
-    QVERIFY(store.open(path));
     QVERIFY(store.writeUserInfo({officeName, u"1 Market Street"_s, u"Springfield"_s, u"555 0100"_s,
                                  u"export.mrg"_s, u"<<F2>> <<F1>>"_s}));
     QVERIFY(store.createContractType(u"Fees"_s));
@@ -85,18 +82,18 @@ void TestPdfExport::init()
 
     m_context->setExportConfigured(true);
     m_context->setClock([] { return today; });
-    m_out = m_dir->filePath(u"out"_s);
+    m_out = m_fixture->filePath(u"out"_s);
     QVERIFY(QDir().mkpath(m_out));
 }
 
 void TestPdfExport::cleanup()
 {
-    m_context.reset();
-    m_ui.reset();
-    m_dir.reset();
+    m_context = nullptr;
+    m_ui = nullptr;
+    m_fixture.reset();
 }
 
-PdfExportResult TestPdfExport::exportRecords(const QStringList& lines)
+PdfExportReport TestPdfExport::exportRecords(const QStringList& lines)
 {
     return exportContractsToPdf(*m_context, m_out, u"Fees"_s, {1}, lines, u"<<F2>> <<F1>>"_s);
 }
@@ -152,16 +149,17 @@ void TestPdfExport::documentName()
 void TestPdfExport::onePdfPerRecord()
 {
     const QStringList lines{u"Smith,Jane"_s, u"Brown,Tom"_s, u"Nguyen,Lan"_s};
-    const PdfExportResult result = exportRecords(lines);
-    QVERIFY2(result.ok(), qPrintable(result.errorString));
-    QCOMPARE(result.files.size(), 3);
+    const PdfExportReport report = exportRecords(lines);
+    QVERIFY2(report.outcome,
+             qPrintable(report.outcome ? QString() : report.outcome.failure().message));
+    QCOMPARE(report.files.size(), 3);
     QCOMPARE(filesIn(m_out), (QStringList{u"Fees - Jane Smith.pdf"_s, u"Fees - Lan Nguyen.pdf"_s,
                                           u"Fees - Tom Brown.pdf"_s}));
 
     const QStringList names{u"Jane Smith"_s, u"Tom Brown"_s, u"Lan Nguyen"_s};
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QCOMPARE(QFileInfo(result.files.at(i)).fileName(), u"Fees - %1.pdf"_s.arg(names.at(i)));
-        const PdfText pdf = readPdfTextFile(result.files.at(i));
+        QCOMPARE(QFileInfo(report.files.at(i)).fileName(), u"Fees - %1.pdf"_s.arg(names.at(i)));
+        const PdfText pdf = readPdfTextFile(report.files.at(i));
         QVERIFY(pdf.valid);
         QCOMPARE(pdf.title, u"Fees - "_s + names.at(i));
         const QStringList text = pdf.lines();
@@ -183,8 +181,8 @@ void TestPdfExport::existingFilesAreNeverReplaced()
     existing.close();
 
     // Two records that identify alike get numbered names too.
-    const PdfExportResult result = exportRecords({u"Smith,Jane,first"_s, u"Smith,Jane,second"_s});
-    QVERIFY(result.ok());
+    const PdfExportReport report = exportRecords({u"Smith,Jane,first"_s, u"Smith,Jane,second"_s});
+    QVERIFY(report.outcome);
     QCOMPARE(filesIn(m_out),
              (QStringList{u"Fees - Jane Smith (2).pdf"_s, u"Fees - Jane Smith (3).pdf"_s,
                           u"Fees - Jane Smith.pdf"_s}));
@@ -196,22 +194,22 @@ void TestPdfExport::aMalformedRecordEndsTheExport()
 {
     // The second record holds a lone-quote field: its contract is still laid out, then the run
     // stops as printing does, and the third record is not written.
-    const PdfExportResult result =
+    const PdfExportReport report =
         exportRecords({u"Smith,Jane"_s, u"Brown,Tom,\""_s, u"Nguyen,Lan"_s});
-    QVERIFY(result.ok());
-    QCOMPARE(result.files.size(), 2);
+    QVERIFY(report.outcome);
+    QCOMPARE(report.files.size(), 2);
     QCOMPARE(m_ui->messageTexts(), QStringList{malformedRecordMessage()});
     QVERIFY(!m_context->exportConfigured());
 }
 
 void TestPdfExport::missingFolder()
 {
-    const QString missing = m_dir->filePath(u"nowhere"_s);
-    const PdfExportResult result =
+    const QString missing = m_fixture->filePath(u"nowhere"_s);
+    const PdfExportReport report =
         exportContractsToPdf(*m_context, missing, u"Fees"_s, {1}, {u"Smith,Jane"_s}, QString());
-    QVERIFY(!result.ok());
-    QVERIFY(result.errorString.contains(QDir::toNativeSeparators(missing)));
-    QVERIFY(result.files.isEmpty());
+    QVERIFY(!report.outcome);
+    QVERIFY(report.outcome.failure().message.contains(QDir::toNativeSeparators(missing)));
+    QVERIFY(report.files.isEmpty());
     QVERIFY(!QFileInfo::exists(missing));
 }
 
@@ -225,8 +223,8 @@ void TestPdfExport::aFileAppearsOnlyWhenComplete()
         surface.setCurrentY(300);
         surface.printLine(u"Half a contract"_s);
         QVERIFY(!QFileInfo::exists(path));
-        surface.endDoc();
-        QVERIFY(surface.ok());
+        surface.endDocument();
+        QVERIFY(surface.outcome());
     }
     QCOMPARE(sink.files(), QStringList{path});
     QCOMPARE(readPdfTextFile(path).lines(), QStringList{u"Half a contract"_s});
@@ -241,10 +239,11 @@ void TestPdfExport::aFailedDocumentLeavesNothing()
     DocumentSurface surface(defaultPdfPageLayout(), sink);
     for (int document = 0; document < 3; ++document) {
         surface.printLine(u"Contract %1"_s.arg(document + 1));
-        surface.endDoc();
+        surface.endDocument();
     }
-    QVERIFY(!surface.ok());
-    QVERIFY(surface.errorString().contains(u"two.pdf"_s));
+    QVERIFY(!surface.outcome());
+    QVERIFY(surface.outcome().failure().message.contains(u"two.pdf"_s));
+    QCOMPARE(surface.outcome().failure().file, QDir(m_out).filePath(u"missing/two.pdf"_s));
     QCOMPARE(sink.files(), QStringList{QDir(m_out).filePath(u"one.pdf"_s)});
     // No half-written or temporary file is left behind.
     QCOMPARE(filesIn(m_out), QStringList{u"one.pdf"_s});

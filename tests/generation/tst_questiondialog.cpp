@@ -1,15 +1,14 @@
 #include "ContractTypeFixture.h"
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "WindowScript.h"
 #include "generation/GenerationState.h"
 #include "generation/QuestionDialog.h"
-#include "store/AppContext.h"
-#include "store/StoreFile.h"
+#include "shell/AppContext.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -20,7 +19,7 @@ namespace {
 
 class CountingOwner final : public InterviewOwner {
 public:
-    void Cancel_Contract() override { ++cancels; }
+    void interviewCancelled() override { ++cancels; }
     int cancels = 0;
 };
 
@@ -65,9 +64,9 @@ private:
     // result.
     int runDialog(WindowScript& script, const QString& type, QWidget* following = nullptr);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScriptedUiServices> m_ui;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<StoreFixture> m_fixture;
+    ScriptedUiServices* m_ui = nullptr; // the fixture's
+    AppContext* m_context = nullptr;    // the fixture's
     std::unique_ptr<GenerationState> m_state;
     CountingOwner m_owner;
     bool m_scriptFailed = false;
@@ -75,12 +74,10 @@ private:
 
 void TestQuestionDialog::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_ui = std::make_unique<ScriptedUiServices>();
-    m_context = std::make_unique<AppContext>(*m_ui);
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
-    QVERIFY(m_context->storeDb().open(path));
+    m_fixture = std::make_unique<StoreFixture>();
+    QVERIFY(m_fixture->isReady());
+    m_ui = &m_fixture->ui();
+    m_context = &m_fixture->context();
     QVERIFY(m_context->storeDb().addBlankUserInfo());
     QVERIFY(createContractTypeWithQuestions(m_context->storeDb(), u"Fees"_s, u"Opening."_s,
                                             {u"Days"_s, u"Meals"_s}));
@@ -93,17 +90,18 @@ void TestQuestionDialog::cleanup()
     QVERIFY2(!m_scriptFailed, "the dialog did not come as the script expected");
     m_scriptFailed = false;
     m_state.reset();
-    m_context.reset();
-    m_ui.reset();
-    m_dir.reset();
+    m_context = nullptr;
+    m_ui = nullptr;
+    m_fixture.reset();
 }
 
 int TestQuestionDialog::runDialog(WindowScript& script, const QString& type, QWidget* following)
 {
-    m_state->dbase = type;
-    m_state->rs = m_context->storeDb().contractTypeRows(type).value_or(QList<ContractTypeRow>());
-    m_state->rsRow = 0;
-    m_state->lcount = -1;
+    m_state->contractType = type;
+    m_state->typeRows =
+        m_context->storeDb().contractTypeRows(type).valueOr(QList<ContractTypeRow>());
+    m_state->questionOnShow = 0;
+    m_state->answerPosition = GenerationState::beforeFirstQuestion;
     QuestionDialog dialog(*m_context);
     dialog.setOwner(&m_owner, *m_state);
     dialog.setFollowingWindow(following);

@@ -1,16 +1,15 @@
 #include "ContractTypeFixture.h"
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "WindowScript.h"
 #include "generation/ExportFile.h"
 #include "generation/MultipleRecordsWindow.h"
-#include "store/AppContext.h"
-#include "store/StoreFile.h"
+#include "shell/AppContext.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -47,15 +46,15 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QWidget::showEvent(event);
-        const QStringList lines = readExportLines(m_state.tempFilename).value_or(QStringList());
+        const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
         QStringList answers;
         for (qint16 answer : m_state.responses())
             answers << QString::number(answer);
         if (log)
-            *log << u"contract %1: %2 answers %3"_s.arg(m_state.dbase, lines.join(u" / "_s),
+            *log << u"contract %1: %2 answers %3"_s.arg(m_state.contractType, lines.join(u" / "_s),
                                                         answers.join(u','));
-        recordFiles << m_state.tempFilename;
-        recordFilePermissions << QFile::permissions(m_state.tempFilename);
+        recordFiles << m_state.recordFilePath;
+        recordFilePermissions << QFile::permissions(m_state.recordFilePath);
     }
 
     void closeEvent(QCloseEvent* event) override
@@ -101,21 +100,19 @@ private:
     void closeContract(WindowScript& script);
     void choose(WindowScript& script, const QString& option);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScriptedUiServices> m_ui;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<StoreFixture> m_fixture;
+    ScriptedUiServices* m_ui = nullptr; // the fixture's
+    AppContext* m_context = nullptr;    // the fixture's
     QStringList m_log;
     int m_choiceShown = 0;
 };
 
 void TestRecordLoop::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_ui = std::make_unique<ScriptedUiServices>();
-    m_context = std::make_unique<AppContext>(*m_ui);
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
-    QVERIFY(m_context->storeDb().open(path));
+    m_fixture = std::make_unique<StoreFixture>();
+    QVERIFY(m_fixture->isReady());
+    m_ui = &m_fixture->ui();
+    m_context = &m_fixture->context();
     QVERIFY(m_context->storeDb().addBlankUserInfo());
     QVERIFY(createContractTypeWithQuestions(m_context->storeDb(), u"Fees"_s, u"Opening."_s,
                                             {u"Days"_s, u"Meals"_s}));
@@ -129,14 +126,14 @@ void TestRecordLoop::init()
 void TestRecordLoop::cleanup()
 {
     FakeContractWindow::log = nullptr;
-    m_context.reset();
-    m_ui.reset();
-    m_dir.reset();
+    m_context = nullptr;
+    m_ui = nullptr;
+    m_fixture.reset();
 }
 
 void TestRecordLoop::writeExportFile(const QStringList& records)
 {
-    QVERIFY(::writeExportFile(m_context->storeDb(), m_dir->filePath(u"export.mrg"_s), records));
+    QVERIFY(::writeExportFile(m_context->storeDb(), m_fixture->filePath(u"export.mrg"_s), records));
 }
 
 void TestRecordLoop::run(WindowScript& script, const QString& type)
@@ -193,11 +190,11 @@ void TestRecordLoop::closeContract(WindowScript& script)
 
 void TestRecordLoop::choose(WindowScript& script, const QString& option)
 {
-    script.whenShown(u"frmMultiple"_s, [this, option](QWidget* frm) {
+    script.whenShown(u"frmMultiple"_s, [this, option](QWidget* window) {
         ++m_choiceShown;
         if (!option.isEmpty())
-            frm->findChild<QRadioButton*>(option)->setChecked(true);
-        frm->findChild<QPushButton*>(u"cmdContinue"_s)->click();
+            window->findChild<QRadioButton*>(option)->setChecked(true);
+        window->findChild<QPushButton*>(u"cmdContinue"_s)->click();
     });
 }
 
@@ -256,7 +253,7 @@ void TestRecordLoop::closingTheChoiceAsksNothing()
 {
     writeExportFile(threeRecords);
     WindowScript script;
-    script.whenShown(u"frmMultiple"_s, [](QWidget* frm) { frm->close(); });
+    script.whenShown(u"frmMultiple"_s, [](QWidget* window) { window->close(); });
     run(script);
     QVERIFY(m_log.isEmpty());
     QVERIFY(FakeContractWindow::recordFiles.isEmpty());

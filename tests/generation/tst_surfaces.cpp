@@ -19,18 +19,17 @@ class PdfFolderSink final : public DocumentSink {
 public:
     explicit PdfFolderSink(const QString& folder) : m_folder(folder) {}
 
-    QPagedPaintDevice* beginDocument() override
+    Result<QPagedPaintDevice*> beginDocument() override
     {
         m_writer = std::make_unique<QPdfWriter>(u"%1/%2.pdf"_s.arg(m_folder).arg(++m_count));
         m_writer->setResolution(600);
         return m_writer.get();
     }
-    bool endDocument() override
+    Result<void> endDocument() override
     {
         m_writer.reset();
-        return true;
+        return success();
     }
-    QString errorString() const override { return {}; }
 
 private:
     QString m_folder;
@@ -46,8 +45,8 @@ QByteArray readAll(const QString& path)
 
 int pdfPageCount(const QByteArray& pdf)
 {
-    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page>>")
-               + pdf.count("/Type /Page "));
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") +
+               pdf.count("/Type /Page>>") + pdf.count("/Type /Page "));
 }
 
 } // namespace
@@ -61,7 +60,7 @@ private slots:
     void measuresAlikeOnEveryDevice_data();
     void measuresAlikeOnEveryDevice();
     void drawsOnTheWindowPage();
-    void oneDocumentPerEndDoc();
+    void oneDocumentPerEndDocument();
 };
 
 void TestSurfaces::positionRules()
@@ -78,7 +77,7 @@ void TestSurfaces::positionRules()
     QCOMPARE(surface.currentX(), 9000.0);
     QCOMPARE(surface.currentY(), 1500.0);
 
-    surface.cls();
+    surface.clearPage();
     QCOMPARE(surface.currentY(), 0.0);
     surface.setCurrentY(700);
     surface.newPage();
@@ -141,7 +140,7 @@ void TestSurfaces::drawsOnTheWindowPage()
     QPainter painter(&image);
     PainterSurface surface(OutputSurface::Kind::Window, {9000, 6000});
     surface.setPainter(&painter);
-    surface.cls();
+    surface.clearPage();
     QCOMPARE(image.pixelColor(10, 10), QColor(Qt::white));
     surface.setCurrentX(300);
     surface.setCurrentY(300);
@@ -157,7 +156,7 @@ void TestSurfaces::drawsOnTheWindowPage()
     QVERIFY(dark);
 }
 
-void TestSurfaces::oneDocumentPerEndDoc()
+void TestSurfaces::oneDocumentPerEndDocument()
 {
     QTemporaryDir dir;
     PdfFolderSink sink(dir.path());
@@ -168,12 +167,12 @@ void TestSurfaces::oneDocumentPerEndDoc()
     surface.printLine(u"First contract, sheet 1"_s);
     surface.newPage();
     surface.printLine(u"First contract, sheet 2"_s);
-    surface.endDoc();
+    surface.endDocument();
     surface.printLine(u"Second contract"_s);
-    surface.endDoc();
-    surface.endDoc(); // nothing drawn since the last one: no empty document
+    surface.endDocument();
+    surface.endDocument(); // nothing drawn since the last one: no empty document
 
-    QVERIFY(surface.ok());
+    QVERIFY(surface.outcome());
     QCOMPARE(surface.documentsFinished(), 2);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
     const QByteArray first = readAll(dir.filePath(u"1.pdf"_s));

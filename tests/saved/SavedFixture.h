@@ -1,7 +1,6 @@
 #pragma once
 
 #include "store/Store.h"
-#include "store/StoreFile.h"
 
 #include <QSqlQuery>
 #include <QString>

@@ -1,13 +1,13 @@
 #include "SavedFixture.h"
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
 #include "saved/SavedContracts.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -59,28 +59,25 @@ private:
         return saveContract(*m_context, type, responses);
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_path;
-    std::unique_ptr<ScriptedUiServices> m_ui;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<StoreFixture> m_fixture;
+    ScriptedUiServices* m_ui = nullptr; // the fixture's
+    AppContext* m_context = nullptr;    // the fixture's
 };
 
 void TestSavedContracts::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_path = m_dir->filePath(u"store.dkt"_s);
-    QVERIFY(!tryCreateDatabase(m_path));
-    m_ui = std::make_unique<ScriptedUiServices>();
-    m_context = std::make_unique<AppContext>(*m_ui);
-    QVERIFY2(store().open(m_path), qPrintable(store().lastError()));
+    m_fixture = std::make_unique<StoreFixture>();
+    QVERIFY(m_fixture->isReady());
+    m_ui = &m_fixture->ui();
+    m_context = &m_fixture->context();
     QVERIFY(addContractType(store(), enrolment, 3));
 }
 
 void TestSavedContracts::cleanup()
 {
-    m_context.reset();
-    m_ui.reset();
-    m_dir.reset();
+    m_context = nullptr;
+    m_ui = nullptr;
+    m_fixture.reset();
 }
 
 void TestSavedContracts::savedRowsFollowTheResponseList()
@@ -197,8 +194,9 @@ void TestSavedContracts::quotedNameRoundTrips()
     QCOMPARE(save({1, 2, 3}), SaveResult::Saved);
     QCOMPARE(m_ui->messageTexts(), QStringList{replaceQuestion});
 
-    QCOMPARE(savedContractNames(store()), QStringList{name});
-    QCOMPARE(loadSavedContract(store(), name), (SavedContract{name, enrolment, {1, 2, 3}}));
+    QCOMPARE(savedContractNames(store()).valueOr({}), QStringList{name});
+    QCOMPARE(loadSavedContract(store(), name).valueOr(std::nullopt),
+             (SavedContract{name, enrolment, {1, 2, 3}}));
     QVERIFY(deleteSavedContract(store(), name));
     QVERIFY(contractsRows(store()).isEmpty());
     QVERIFY(detailRows(store()).isEmpty());
@@ -222,7 +220,7 @@ void TestSavedContracts::failedWriteKeepsTheOldContract()
     const QList<DetailRow> oldDetails = detailRows(store());
 
     if (fault == u"read-only"_s) {
-        QVERIFY(store().open(m_path, Store::Access::ReadOnly));
+        QVERIFY(store().open(m_fixture->storePath(), Store::Access::ReadOnly));
     } else if (fault == u"closed"_s) {
         store().close();
     } else {
@@ -236,7 +234,7 @@ void TestSavedContracts::failedWriteKeepsTheOldContract()
     QCOMPARE(m_ui->messageTexts().last(), saveFailed);
 
     Store check;
-    QVERIFY(check.open(m_path, Store::Access::ReadOnly));
+    QVERIFY(check.open(m_fixture->storePath(), Store::Access::ReadOnly));
     QCOMPARE(contractsRows(check), oldContracts);
     QCOMPARE(detailRows(check), oldDetails);
 }
@@ -249,7 +247,8 @@ void TestSavedContracts::contractWithoutAnswersIsSavedAndRead()
     QCOMPARE(contractsRows(store()), (QList<ContractsRow>{{u"Notice only"_s, u"Notice"_s}}));
     QVERIFY(detailRows(store()).isEmpty());
 
-    const std::optional<SavedContract> read = loadSavedContract(store(), u"NOTICE ONLY"_s);
+    const std::optional<SavedContract> read =
+        loadSavedContract(store(), u"NOTICE ONLY"_s).valueOr(std::nullopt);
     QVERIFY(read);
     QCOMPARE(*read, (SavedContract{u"Notice only"_s, u"Notice"_s, {}}));
     QCOMPARE(checkContractTypeFit(store(), *read).kind, ContractTypeFit::Kind::Fits);
@@ -263,18 +262,20 @@ void TestSavedContracts::readingTakesQuestionOrderNotPositions()
     QVERIFY(query.exec(u"INSERT INTO ContractDetail VALUES ('Gaps', 7, 3), ('gaps', 0, 2), "
                        "('Gaps', 3, NULL), ('Gaps', 9, 70000), ('Other', 1, 5)"_s));
 
-    QString error = u"stale"_s;
-    const std::optional<SavedContract> read = loadSavedContract(store(), u"Gaps"_s, &error);
-    QVERIFY(read);
-    QVERIFY(error.isEmpty());
-    QCOMPARE(read->type, enrolment);
-    QCOMPARE(read->responses, (QList<qint16>{2, 0, 3, 0}));
+    const Result<std::optional<SavedContract>> read = loadSavedContract(store(), u"Gaps"_s);
+    QVERIFY2(read, failureText(read).constData());
+    QVERIFY(*read);
+    QCOMPARE((*read)->type, enrolment);
+    QCOMPARE((*read)->responses, (QList<qint16>{2, 0, 3, 0}));
 
-    QVERIFY(!loadSavedContract(store(), u"Missing"_s, &error));
-    QVERIFY(error.isEmpty());
+    // A name not stored is no failure; a store that cannot be read is one.
+    const Result<std::optional<SavedContract>> missing = loadSavedContract(store(), u"Missing"_s);
+    QVERIFY(missing);
+    QCOMPARE(*missing, std::nullopt);
     store().close();
-    QVERIFY(!loadSavedContract(store(), u"Gaps"_s, &error));
-    QVERIFY(!error.isEmpty());
+    const Result<std::optional<SavedContract>> unread = loadSavedContract(store(), u"Gaps"_s);
+    QVERIFY(!unread);
+    QVERIFY(!unread.failure().message.isEmpty());
 }
 
 void TestSavedContracts::deletingRemovesOnlyThatContract()
@@ -302,10 +303,10 @@ void TestSavedContracts::namesAreListedWithoutRegardToCase()
 {
     for (const QString& name : {u"beta"_s, u"Alpha"_s, u"gamma"_s, u"Beta 2"_s})
         QVERIFY(writeSavedContract(store(), {name, enrolment, {1}}));
-    QCOMPARE(savedContractNames(store()),
+    QCOMPARE(savedContractNames(store()).valueOr({}),
              (QStringList{u"Alpha"_s, u"beta"_s, u"Beta 2"_s, u"gamma"_s}));
-    QCOMPARE(savedContractExists(store(), u"ALPHA"_s), std::optional<bool>(true));
-    QCOMPARE(savedContractExists(store(), u"Alpha "_s), std::optional<bool>(false));
+    QCOMPARE(savedContractExists(store(), u"ALPHA"_s).valueOr(false), true);
+    QCOMPARE(savedContractExists(store(), u"Alpha "_s).valueOr(true), false);
     store().close();
     QVERIFY(!savedContractNames(store()));
     QVERIFY(!savedContractExists(store(), u"Alpha"_s));
@@ -317,18 +318,18 @@ void TestSavedContracts::fillingTheGenerationState()
     const QStringList lines{u"\"Smith\",\"Jane\",12"_s, QString(), u"Doe,John,7"_s};
     QVERIFY(fillGenerationState(state, {enrolment, {2, 1, 3}, lines}));
 
-    QCOMPARE(state.dbase, enrolment);
+    QCOMPARE(state.contractType, enrolment);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
-    QCOMPARE(state.lcount, 3);
+    QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
-    QCOMPARE(readExportLines(state.tempFilename), lines);
-    QCOMPARE(QFile::permissions(state.tempFilename) & (QFile::ReadOther | QFile::ReadGroup),
+    QCOMPARE(readExportLines(state.recordFilePath).valueOr({}), lines);
+    QCOMPARE(QFile::permissions(state.recordFilePath) & (QFile::ReadOther | QFile::ReadGroup),
              QFile::Permissions());
 
-    const QString firstFile = state.tempFilename;
+    const QString firstFile = state.recordFilePath;
     QVERIFY(fillGenerationState(state, {u"Fees"_s, {}, {u"a,b"_s}}));
-    QCOMPARE(state.lcount, 0);
-    QCOMPARE(readExportLines(state.tempFilename), QStringList{u"a,b"_s});
+    QCOMPARE(state.answerPosition, 0);
+    QCOMPARE(readExportLines(state.recordFilePath).valueOr({}), QStringList{u"a,b"_s});
     QVERIFY(!QFile::exists(firstFile));
 }
 

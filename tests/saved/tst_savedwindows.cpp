@@ -1,13 +1,14 @@
+#include "PageCapture.h"
 #include "SavedFixture.h"
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
-#include "generation/PainterSurface.h"
 #include "saved/DeleteSavedContractDialog.h"
 #include "saved/OpenSavedContractDialog.h"
 #include "saved/SavedContracts.h"
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -31,16 +31,6 @@ const QString loadError = u"There was an error loading the contract.  Please try
 const QString enrolment = u"Enrolment"_s;
 const QString smith = u"Smith family"_s;
 const QString jones = u"Jones"_s;
-
-// Measures like the contract window's page and keeps the texts instead of drawing them.
-class PageCapture final : public PainterSurface {
-public:
-    using PainterSurface::PainterSurface;
-    QStringList texts;
-
-protected:
-    void drawText(double, double, const QString& text) override { texts << text; }
-};
 
 ContractWindow* shownContractWindow()
 {
@@ -98,22 +88,19 @@ private:
 
     Store& store() { return m_context->storeDb(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_path;
-    std::unique_ptr<ScriptedUiServices> m_ui;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<StoreFixture> m_fixture;
+    ScriptedUiServices* m_ui = nullptr; // the fixture's
+    AppContext* m_context = nullptr;    // the fixture's
     QList<SavedContractOpening> m_openings;
     bool m_openerSucceeds = true;
 };
 
 void TestSavedWindows::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_path = m_dir->filePath(u"store.dkt"_s);
-    QVERIFY(!tryCreateDatabase(m_path));
-    m_ui = std::make_unique<ScriptedUiServices>();
-    m_context = std::make_unique<AppContext>(*m_ui);
-    QVERIFY(store().open(m_path));
+    m_fixture = std::make_unique<StoreFixture>();
+    QVERIFY(m_fixture->isReady());
+    m_ui = &m_fixture->ui();
+    m_context = &m_fixture->context();
     QVERIFY(addContractType(store(), enrolment, 3));
     QVERIFY(writeSavedContract(store(), {smith, enrolment, {2, 1, 3}}));
     QVERIFY(writeSavedContract(store(), {jones, enrolment, {1, 1, 1}}));
@@ -128,9 +115,9 @@ void TestSavedWindows::cleanup()
         if (window->objectName() == u"conform"_s)
             delete window;
     }
-    m_context.reset();
-    m_ui.reset();
-    m_dir.reset();
+    m_context = nullptr;
+    m_ui = nullptr;
+    m_fixture.reset();
 }
 
 void TestSavedWindows::setExportFile(const std::optional<QStringList>& lines,
@@ -138,7 +125,7 @@ void TestSavedWindows::setExportFile(const std::optional<QStringList>& lines,
 {
     UserInfoRow row{u"Acorns"_s, u" "_s, u" "_s, u" "_s, std::nullopt, identifier};
     if (lines) {
-        const QString path = m_dir->filePath(u"families.mrg"_s);
+        const QString path = m_fixture->filePath(u"families.mrg"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         for (const QString& line : *lines)
@@ -193,12 +180,12 @@ void TestSavedWindows::loadWindowControls()
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         QVERIFY2(window->rect().contains(child->geometry()), qPrintable(child->objectName()));
 
-    auto* lstsave = control<QListWidget>(window.get(), u"lstsave"_s);
-    QCOMPARE(lstsave->selectionMode(), QAbstractItemView::SingleSelection);
-    QCOMPARE(lstsave->count(), 2);
-    QCOMPARE(lstsave->item(0)->text(), jones);
-    QCOMPARE(lstsave->item(1)->text(), smith);
-    QCOMPARE(lstsave->selectedItems().value(0)->text(), jones);
+    auto* savedList = control<QListWidget>(window.get(), u"lstsave"_s);
+    QCOMPARE(savedList->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(savedList->count(), 2);
+    QCOMPARE(savedList->item(0)->text(), jones);
+    QCOMPARE(savedList->item(1)->text(), smith);
+    QCOMPARE(savedList->selectedItems().value(0)->text(), jones);
 
     auto* records = control<QListWidget>(window.get(), u"lstRecords"_s);
     QCOMPARE(records->selectionMode(), QAbstractItemView::MultiSelection);
@@ -241,9 +228,9 @@ void TestSavedWindows::loadingTwoOfThreeRecords()
     // The contract window's state made from it: two records, the saved answers, no owner.
     GenerationState state;
     QVERIFY(fillGenerationState(state, opening));
-    QCOMPARE(state.dbase, enrolment);
+    QCOMPARE(state.contractType, enrolment);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
-    QCOMPARE(state.lcount, 3);
+    QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
     QVERIFY(state.openRecordFile());
     state.restartRecordFields();
@@ -301,13 +288,13 @@ void TestSavedWindows::exportFileProblemsCloseTheWindow()
     QFETCH(ExportFileProblem, problem);
 
     if (named) {
-        UserInfoRow row{u"A"_s, u" "_s, u" "_s, u" "_s, m_dir->filePath(u"gone.mrg"_s), u" "_s};
+        UserInfoRow row{u"A"_s, u" "_s, u" "_s, u" "_s, m_fixture->filePath(u"gone.mrg"_s), u" "_s};
         QVERIFY(store().writeUserInfo(row));
     } else {
         setExportFile(std::nullopt);
     }
     OpenSavedContractDialog window(*m_context);
-    QVERIFY(window.isUnloading());
+    QVERIFY(window.closesWhenShown());
     window.show();
     QTRY_VERIFY(!window.isVisible());
     QCOMPARE(m_ui->messageTexts(), QStringList{exportFileProblemText(problem)});
@@ -345,12 +332,12 @@ void TestSavedWindows::savedContractGoneBeforeLoad()
     QVERIFY(writeSavedContract(store(), {quoted, enrolment, {3, 3, 3}}));
     auto window = openLoadWindow();
     QVERIFY(window);
-    auto* lstsave = control<QListWidget>(window.get(), u"lstsave"_s);
-    const QList<QListWidgetItem*> found = lstsave->findItems(quoted, Qt::MatchExactly);
+    auto* savedList = control<QListWidget>(window.get(), u"lstsave"_s);
+    const QList<QListWidgetItem*> found = savedList->findItems(quoted, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
 
     // A name with a quote is found like any other.
-    click(lstsave, lstsave->row(found.first()));
+    click(savedList, savedList->row(found.first()));
     control<QPushButton>(window.get(), u"cmdload"_s)->click();
     QCOMPARE(m_openings.size(), 1);
     QCOMPARE(m_openings.first().responses, (QList<qint16>{3, 3, 3}));
@@ -428,22 +415,21 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     QVERIFY(contract);
     QVERIFY(!contract->parent());
     GenerationState& state = contract->state();
-    QCOMPARE(state.dbase, enrolment);
+    QCOMPARE(state.contractType, enrolment);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
-    QCOMPARE(state.lcount, 3);
+    QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
-    const QString recordFile = state.tempFilename;
+    const QString recordFile = state.recordFilePath;
     QVERIFY(QFile::exists(recordFile));
 
     // Two contracts, one per chosen record, each with the saved answers' texts and its client.
-    QTRY_VERIFY(state.pageStartNumber(0, 4).has_value());
+    QTRY_VERIFY(state.pageStart(0).has_value());
     QStringList texts;
-    QList<qsizetype> records;
+    QList<int> records;
     while (true) {
-        records << state.pageStartNumber(state.shownPage, 4).value_or(-1);
-        PageCapture capture(OutputSurface::Kind::Window, contract->pageSizeInTwips());
-        contract->drawPage(capture);
-        texts << capture.texts;
+        const std::optional<PageStart> entry = state.pageStart(state.shownPage);
+        records << (entry ? entry->record : -1);
+        texts << shownPageTexts(*contract);
         const int shown = state.shownPage;
         contract->nextPage();
         if (state.shownPage == shown)
@@ -462,7 +448,7 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     // Save keeps the answers under another name; the window stays as it was.
     m_ui->inputAnswers << u"Smith again"_s;
     control<QPushButton>(contract, u"cmdsave"_s)->click();
-    QCOMPARE(loadSavedContract(store(), u"Smith again"_s),
+    QCOMPARE(loadSavedContract(store(), u"Smith again"_s).valueOr(std::nullopt),
              (SavedContract{u"Smith again"_s, enrolment, {2, 1, 3}}));
     QVERIFY(contract->isVisible());
 
@@ -485,14 +471,13 @@ void TestSavedWindows::answersMissingForNewQuestionsLayOutBodyTexts()
 
     QPointer<ContractWindow> contract = shownContractWindow();
     QVERIFY(contract);
-    QTRY_VERIFY(contract->state().pageStartNumber(0, 4).has_value());
-    PageCapture capture(OutputSurface::Kind::Window, contract->pageSizeInTwips());
-    contract->drawPage(capture);
-    QVERIFY(capture.texts.contains(u"Q1 answer 2."_s));
+    QTRY_VERIFY(contract->state().pageStart(0).has_value());
+    const QStringList texts = shownPageTexts(*contract);
+    QVERIFY(texts.contains(u"Q1 answer 2."_s));
     for (const QString& body :
          {u"After question 1."_s, u"After question 2."_s, u"After question 3."_s})
-        QVERIFY2(capture.texts.contains(body), qPrintable(body));
-    for (const QString& text : capture.texts)
+        QVERIFY2(texts.contains(body), qPrintable(body));
+    for (const QString& text : texts)
         QVERIFY2(!text.startsWith(u"Q2"_s) && !text.startsWith(u"Q3"_s), qPrintable(text));
 }
 
@@ -507,10 +492,10 @@ void TestSavedWindows::deleteWindowControls()
     for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         QVERIFY2(window.rect().contains(child->geometry()), qPrintable(child->objectName()));
 
-    auto* lstsave = control<QListWidget>(&window, u"lstsave"_s);
-    QCOMPARE(lstsave->selectionMode(), QAbstractItemView::SingleSelection);
-    QCOMPARE(lstsave->count(), 2);
-    QVERIFY(lstsave->selectedItems().isEmpty());
+    auto* savedList = control<QListWidget>(&window, u"lstsave"_s);
+    QCOMPARE(savedList->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(savedList->count(), 2);
+    QVERIFY(savedList->selectedItems().isEmpty());
     QVERIFY(m_ui->messages.isEmpty());
 }
 
@@ -521,10 +506,11 @@ void TestSavedWindows::deletingRemovesOnlyThatContract()
     DeleteSavedContractDialog window(*m_context);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* lstsave = control<QListWidget>(&window, u"lstsave"_s);
+    auto* savedList = control<QListWidget>(&window, u"lstsave"_s);
 
     for (const QString& name : {smith, quoted}) {
-        click(lstsave, int(lstsave->row(lstsave->findItems(name, Qt::MatchExactly).value(0))));
+        click(savedList,
+              int(savedList->row(savedList->findItems(name, Qt::MatchExactly).value(0))));
         m_ui->messageAnswers << MessageResult::Yes;
         control<QPushButton>(&window, u"cmdDelete"_s)->click();
     }
@@ -538,8 +524,8 @@ void TestSavedWindows::deletingRemovesOnlyThatContract()
     QCOMPARE(contractsRows(store()), (QList<ContractsRow>{{jones, enrolment}}));
     QCOMPARE(detailRows(store()), (QList<DetailRow>{{jones, 0, 1}, {jones, 1, 1}, {jones, 2, 1}}));
     QVERIFY(window.isVisible());
-    QCOMPARE(lstsave->count(), 1);
-    QCOMPARE(lstsave->item(0)->text(), jones);
+    QCOMPARE(savedList->count(), 1);
+    QCOMPARE(savedList->item(0)->text(), jones);
 }
 
 void TestSavedWindows::answeringNoChangesNothing()
@@ -547,15 +533,15 @@ void TestSavedWindows::answeringNoChangesNothing()
     DeleteSavedContractDialog window(*m_context);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* lstsave = control<QListWidget>(&window, u"lstsave"_s);
-    click(lstsave, 0);
+    auto* savedList = control<QListWidget>(&window, u"lstsave"_s);
+    click(savedList, 0);
     m_ui->messageAnswers << MessageResult::No;
     control<QPushButton>(&window, u"cmdDelete"_s)->click();
 
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(contractsRows(store()).size(), 2);
     QCOMPARE(detailRows(store()).size(), 6);
-    QCOMPARE(lstsave->count(), 2);
+    QCOMPARE(savedList->count(), 2);
 }
 
 void TestSavedWindows::deleteWithoutChoiceAsksNothing()
@@ -572,7 +558,7 @@ void TestSavedWindows::failedDeletionKeepsTheContract()
     DeleteSavedContractDialog window(*m_context);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(store().open(m_path, Store::Access::ReadOnly));
+    QVERIFY(store().open(m_fixture->storePath(), Store::Access::ReadOnly));
     click(control<QListWidget>(&window, u"lstsave"_s), 0);
     m_ui->messageAnswers << MessageResult::Yes;
     control<QPushButton>(&window, u"cmdDelete"_s)->click();

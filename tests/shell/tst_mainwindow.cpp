@@ -1,10 +1,10 @@
 #include "ScriptedUiServices.h"
+#include "StoreFixture.h"
 #include "shell/AboutDialog.h"
+#include "shell/AppContext.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Twips.h"
-#include "store/AppContext.h"
-#include "store/StoreFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -87,27 +86,25 @@ private:
     // Runs `inspect` on the modal window once it is up.
     static void whenModalShown(std::function<void(QWidget*)> inspect);
 
-    QTemporaryDir* m_dir = nullptr;
-    ScriptedUiServices* m_ui = nullptr;
-    AppContext* m_context = nullptr;
+    std::unique_ptr<StoreFixture> m_fixture;
+    ScriptedUiServices* m_ui = nullptr; // the fixture's
+    AppContext* m_context = nullptr;    // the fixture's
 };
 
 void TestMainWindow::init()
 {
-    m_dir = new QTemporaryDir;
-    m_ui = new ScriptedUiServices;
-    m_context = new AppContext(*m_ui);
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
-    QVERIFY(m_context->storeDb().open(path));
+    m_fixture = std::make_unique<StoreFixture>();
+    QVERIFY(m_fixture->isReady());
+    m_ui = &m_fixture->ui();
+    m_context = &m_fixture->context();
     QVERIFY(m_context->storeDb().addBlankUserInfo());
 }
 
 void TestMainWindow::cleanup()
 {
-    delete m_context;
-    delete m_ui;
-    delete m_dir;
+    m_context = nullptr;
+    m_ui = nullptr;
+    m_fixture.reset();
 }
 
 std::unique_ptr<MainWindow> TestMainWindow::makeWindow()
@@ -120,9 +117,10 @@ std::unique_ptr<MainWindow> TestMainWindow::makeWindow()
 
 void TestMainWindow::createTypes(const QStringList& names)
 {
-    for (const QString& name : names)
-        QVERIFY2(m_context->storeDb().createContractType(name),
-                 qPrintable(m_context->storeDb().lastError()));
+    for (const QString& name : names) {
+        const Result<void> created = m_context->storeDb().createContractType(name);
+        QVERIFY2(created, failureText(created).constData());
+    }
 }
 
 void TestMainWindow::dropType(const QString& name)
@@ -297,18 +295,18 @@ void TestMainWindow::choosingATypeStartsIt()
     QVERIFY(apricot->isVisible());
     QVERIFY(!apricot->isEnabled());
     apricot->trigger();
-    QCOMPARE(window->dbase(), QString());
+    QCOMPARE(window->chosenContractType(), QString());
 
     QStringList started;
     window->setContractStarter([&](const QString& type) {
-        QCOMPARE(window->dbase(), type);
+        QCOMPARE(window->chosenContractType(), type);
         started << type;
     });
     QVERIFY(apricot->isEnabled());
     apricot->trigger();
-    QCOMPARE(window->dbase(), u"Apricot"_s);
+    QCOMPARE(window->chosenContractType(), u"Apricot"_s);
     items.at(1)->trigger();
-    QCOMPARE(window->dbase(), u"Alpha"_s);
+    QCOMPARE(window->chosenContractType(), u"Alpha"_s);
     QCOMPARE(started, (QStringList{u"Apricot"_s, u"Alpha"_s}));
 }
 

@@ -48,7 +48,7 @@ void TestMenuText::captionsOfOneMenu()
 
 void TestMenuText::removeAmpersand_data()
 {
-    QTest::addColumn<QString>("instring");
+    QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("access key") << u"Ap&ricot"_s << u"Apricot"_s;
@@ -60,9 +60,9 @@ void TestMenuText::removeAmpersand_data()
 
 void TestMenuText::removeAmpersand()
 {
-    QFETCH(QString, instring);
+    QFETCH(QString, caption);
     QFETCH(QString, expected);
-    QCOMPARE(::removeAmpersand(instring), expected);
+    QCOMPARE(::removeAmpersand(caption), expected);
 }
 
 void TestMenuText::contractTypeFromCaption_data()

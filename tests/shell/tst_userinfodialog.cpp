@@ -1,7 +1,7 @@
 #include "ScriptedUiServices.h"
-#include "TestSettings.h"
+#include "StoreFixture.h"
+#include "shell/AppContext.h"
 #include "shell/UserInfoDialog.h"
-#include "store/AppContext.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
 
@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -56,6 +55,7 @@ private slots:
     void newStoreKeepsTheBoxesAndOkSavesThem();
     void browsingAStoreFillsTheBoxes();
     void browsingRetriesAfterARefusal();
+    void browsingShowsWhyAStoreCannotBeCreated();
     void exportBrowse();
     void helpText();
     void okRefusesAMissingOrInvalidPath();
@@ -82,31 +82,30 @@ private:
     void typePathAndLeave(QWidget* dialog, const QString& text);
     static std::optional<UserInfoRow> userInfoOf(const QString& path);
 
-    TestSettings m_settings;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScriptedUiServices> m_ui;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<StoreFixture> m_fixture; // without a store: the tests open their own
+    ScriptedUiServices* m_ui = nullptr;      // the fixture's
+    AppContext* m_context = nullptr;         // the fixture's
 };
 
 void TestUserInfoDialog::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_ui = std::make_unique<ScriptedUiServices>();
-    m_context = std::make_unique<AppContext>(*m_ui);
+    m_fixture = std::make_unique<StoreFixture>(StoreFixture::StoreFile::None);
+    QVERIFY(m_fixture->isReady());
+    m_ui = &m_fixture->ui();
+    m_context = &m_fixture->context();
 }
 
 void TestUserInfoDialog::cleanup()
 {
-    m_context.reset();
-    m_ui.reset();
-    m_dir.reset();
-    m_settings.clear();
+    m_context = nullptr;
+    m_ui = nullptr;
+    m_fixture.reset();
 }
 
 QString TestUserInfoDialog::openStore(const QString& name, const std::optional<UserInfoRow>& row)
 {
-    const QString path = m_dir->filePath(name);
-    if (tryCreateDatabase(path))
+    const QString path = m_fixture->filePath(name);
+    if (!createDatabase(path))
         return {};
     if (row) {
         Store store;
@@ -150,7 +149,7 @@ std::optional<UserInfoRow> TestUserInfoDialog::userInfoOf(const QString& path)
     Store store;
     if (!store.open(path, Store::Access::ReadOnly))
         return std::nullopt;
-    return store.userInfo();
+    return store.userInfo().valueOr(std::nullopt);
 }
 
 void TestUserInfoDialog::controlsAndCaptions()
@@ -217,7 +216,7 @@ void TestUserInfoDialog::openingAddsTheMissingRow()
     QVERIFY(clear.exec(u"DELETE FROM Userinfo"_s));
 
     UserInfoDialog dialog(*m_context);
-    QCOMPARE(m_context->storeDb().userInfo(), std::optional(blankRow));
+    QCOMPARE(m_context->storeDb().userInfo().valueOr(std::nullopt), std::optional(blankRow));
     QCOMPARE(box(&dialog, u"txtname"_s), u" "_s);
     QCOMPARE(box(&dialog, u"txtEZCare"_s), QString());
 }
@@ -240,14 +239,14 @@ void TestUserInfoDialog::leavingThePathBoxAppliesThePathRule()
     QFETCH(QString, expected);
 
     const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
+    QVERIFY(QDir::setCurrent(m_fixture->folder()));
     auto dialog = showDialog();
     QVERIFY(dialog);
     m_ui->messageAnswers << MessageResult::Yes;
     typePathAndLeave(dialog.get(), typed);
     QDir::setCurrent(previous);
 
-    const QString path = QDir::toNativeSeparators(m_dir->filePath(expected));
+    const QString path = QDir::toNativeSeparators(m_fixture->filePath(expected));
     QCOMPARE(box(dialog.get(), u"txtdatabase"_s), path);
     QCOMPARE(m_ui->messageTexts(), QStringList{createQuestion});
     QCOMPARE(m_ui->messages.first().title, u"Create Database?"_s);
@@ -275,7 +274,7 @@ void TestUserInfoDialog::refusedPathKeepsTheFocus()
     QFETCH(bool, existing);
     QFETCH(QString, message);
 
-    const QString path = m_dir->filePath(u"notes.dkt"_s);
+    const QString path = m_fixture->filePath(u"notes.dkt"_s);
     if (existing) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -310,7 +309,7 @@ void TestUserInfoDialog::blankPathIsAcceptedOnLeaving()
 
 void TestUserInfoDialog::cancelDoesNotCheckThePath()
 {
-    const QString path = m_dir->filePath(u"new.dkt"_s);
+    const QString path = m_fixture->filePath(u"new.dkt"_s);
     auto dialog = showDialog();
     QVERIFY(dialog);
     auto* pathBox = control<QLineEdit>(dialog.get(), u"txtdatabase"_s);
@@ -326,7 +325,7 @@ void TestUserInfoDialog::cancelDoesNotCheckThePath()
 
 void TestUserInfoDialog::pressingOkWhileLeavingARefusedPathDoesNotConfirm()
 {
-    const QString path = m_dir->filePath(u"new.dkt"_s);
+    const QString path = m_fixture->filePath(u"new.dkt"_s);
     auto dialog = showDialog();
     QVERIFY(dialog);
     auto* pathBox = control<QLineEdit>(dialog.get(), u"txtdatabase"_s);
@@ -349,7 +348,7 @@ void TestUserInfoDialog::newStoreKeepsTheBoxesAndOkSavesThem()
 {
     const QString first = openStore(u"first.dkt"_s, acornsRow);
     QVERIFY(!first.isEmpty());
-    const QString second = m_dir->filePath(u"second.dkt"_s);
+    const QString second = m_fixture->filePath(u"second.dkt"_s);
 
     auto dialog = showDialog();
     QVERIFY(dialog);
@@ -378,8 +377,8 @@ void TestUserInfoDialog::browsingAStoreFillsTheBoxes()
 {
     const QString first = openStore(u"first.dkt"_s, blankRow);
     QVERIFY(!first.isEmpty());
-    const QString other = m_dir->filePath(u"other.dkt"_s);
-    QVERIFY(!tryCreateDatabase(other));
+    const QString other = m_fixture->filePath(u"other.dkt"_s);
+    QVERIFY(createDatabase(other));
     {
         Store store;
         QVERIFY(store.open(other) && store.writeUserInfo(acornsRow));
@@ -400,20 +399,20 @@ void TestUserInfoDialog::browsingAStoreFillsTheBoxes()
     QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(u"txtdatabase"_s));
     // The open store is not touched before OK.
     QCOMPARE(m_context->storeDb().path(), first);
-    QCOMPARE(m_context->storeDb().userInfo(), std::optional(blankRow));
+    QCOMPARE(m_context->storeDb().userInfo().valueOr(std::nullopt), std::optional(blankRow));
 }
 
 void TestUserInfoDialog::browsingRetriesAfterARefusal()
 {
     const QString first = openStore(u"first.dkt"_s, acornsRow);
     QVERIFY(!first.isEmpty());
-    const QString text = m_dir->filePath(u"notes.dkt"_s);
+    const QString text = m_fixture->filePath(u"notes.dkt"_s);
     QFile file(text);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a store");
     file.close();
-    const QString declined = m_dir->filePath(u"declined.dkt"_s);
-    const QString created = m_dir->filePath(u"created.dkt"_s);
+    const QString declined = m_fixture->filePath(u"declined.dkt"_s);
+    const QString created = m_fixture->filePath(u"created.dkt"_s);
 
     auto dialog = showDialog();
     QVERIFY(dialog);
@@ -433,6 +432,26 @@ void TestUserInfoDialog::browsingRetriesAfterARefusal()
     QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdData"_s), Qt::LeftButton);
     QCOMPARE(box(dialog.get(), u"txtdatabase"_s), created);
     QCOMPARE(m_ui->unanswered, 1);
+}
+
+void TestUserInfoDialog::browsingShowsWhyAStoreCannotBeCreated()
+{
+    const QString nowhere = m_fixture->filePath(u"nowhere/new.dkt"_s);
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    m_ui->fileAnswers << nowhere;
+    m_ui->messageAnswers << MessageResult::Yes;
+    QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdData"_s), Qt::LeftButton);
+
+    QCOMPARE(m_ui->messageTexts(), (QStringList{createQuestion, u"Invalid Path"_s}));
+    const ScriptedUiServices::Message& failure = m_ui->messages.at(1);
+    QCOMPARE(failure.title, applicationTitle);
+    QCOMPARE(failure.buttons, MessageButtons::Ok);
+    QCOMPARE(failure.icon, MessageIcon::None);
+    // The browse is offered again; cancelling it leaves the path box as it was.
+    QCOMPARE(m_ui->fileFilters.size(), 2);
+    QCOMPARE(box(dialog.get(), u"txtdatabase"_s), QString());
+    QVERIFY(!QFileInfo::exists(nowhere));
 }
 
 void TestUserInfoDialog::exportBrowse()
@@ -489,7 +508,7 @@ void TestUserInfoDialog::okRefusesAMissingOrInvalidPath()
     QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(u"txtdatabase"_s));
 
     m_ui->messages.clear();
-    control<QLineEdit>(dialog.get(), u"txtdatabase"_s)->setText(m_dir->filePath(u"none.dkt"_s));
+    control<QLineEdit>(dialog.get(), u"txtdatabase"_s)->setText(m_fixture->filePath(u"none.dkt"_s));
     ok->click();
     QCOMPARE(m_ui->messageTexts(), QStringList{u"The database returned was not valid"_s});
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
@@ -529,7 +548,7 @@ void TestUserInfoDialog::okWritesTheProfile()
 
     QVERIFY(m_ui->messages.isEmpty());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(m_context->storeDb().userInfo(), std::optional(expected));
+    QCOMPARE(m_context->storeDb().userInfo().valueOr(std::nullopt), std::optional(expected));
     QCOMPARE(m_context->exportConfigured(), !exportPath.isEmpty());
     QCOMPARE(userInfoOf(path), std::optional(expected));
 }
@@ -538,7 +557,7 @@ void TestUserInfoDialog::okPointsOutAnUnreadableExportFile()
 {
     const QString path = openStore(u"office.dkt"_s, blankRow);
     QVERIFY(!path.isEmpty());
-    const QString folder = m_dir->path(); // exists, but cannot be read as a file
+    const QString folder = m_fixture->folder(); // exists, but cannot be read as a file
 
     auto dialog = showDialog();
     QVERIFY(dialog);
@@ -550,7 +569,8 @@ void TestUserInfoDialog::okPointsOutAnUnreadableExportFile()
         u"The export file '%1' cannot be read"_s.arg(folder)));
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(m_context->storeDb().userInfo()->fpath, NullableText(folder));
+    QCOMPARE(m_context->storeDb().userInfo().valueOr(std::nullopt).value_or(UserInfoRow()).fpath,
+             NullableText(folder));
     QVERIFY(m_context->exportConfigured());
 }
 
@@ -558,8 +578,8 @@ void TestUserInfoDialog::okReportsAnUnwritableSetting()
 {
     const QString path = openStore(u"office.dkt"_s, acornsRow);
     QVERIFY(!path.isEmpty());
-    const QString other = m_dir->filePath(u"other.dkt"_s);
-    QVERIFY(!tryCreateDatabase(other));
+    const QString other = m_fixture->filePath(u"other.dkt"_s);
+    QVERIFY(createDatabase(other));
 
     auto dialog = showDialog();
     QVERIFY(dialog);
@@ -567,15 +587,15 @@ void TestUserInfoDialog::okReportsAnUnwritableSetting()
     control<QLineEdit>(dialog.get(), u"txtname"_s)->setText(u"Birches"_s);
 
     // The settings folder becomes a plain file: nothing can be written below it.
-    const QString blocked = m_dir->filePath(u"blocked"_s);
+    const QString blocked = m_fixture->filePath(u"blocked"_s);
     QFile blocker(blocked);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocked);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, blocked);
     control<QPushButton>(dialog.get(), u"cmdOk"_s)->click();
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.folder());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.folder());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_fixture->settingsFolder());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_fixture->settingsFolder());
 
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY(m_ui->messages.first().text.startsWith(u"The database path could not be saved"_s));
@@ -591,7 +611,7 @@ void TestUserInfoDialog::okOnAStoreThatCannotBeOpened()
     const QString path = openStore(u"office.dkt"_s, acornsRow);
     QVERIFY(!path.isEmpty());
     // The three tables are there, so the file counts as a store, but its profile cannot be read.
-    const QString broken = m_dir->filePath(u"broken.dkt"_s);
+    const QString broken = m_fixture->filePath(u"broken.dkt"_s);
     {
         QFile file(broken);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -623,7 +643,7 @@ void TestUserInfoDialog::cancelWritesNothing()
 {
     const QString path = openStore(u"office.dkt"_s, acornsRow);
     QVERIFY(!path.isEmpty());
-    const QString created = m_dir->filePath(u"created.dkt"_s);
+    const QString created = m_fixture->filePath(u"created.dkt"_s);
 
     auto dialog = showDialog();
     QVERIFY(dialog);
@@ -666,7 +686,7 @@ void TestUserInfoDialog::startupCancelEndsTheProgram()
 
 void TestUserInfoDialog::startupWithANewStoreFinishes()
 {
-    const QString path = m_dir->filePath(u"office.dkt"_s);
+    const QString path = m_fixture->filePath(u"office.dkt"_s);
     m_context->setUserInfoDialog([&](AppContext& context) {
         QTimer::singleShot(0, qApp, [&] {
             QWidget* modal = nullptr;
@@ -687,7 +707,7 @@ void TestUserInfoDialog::startupWithANewStoreFinishes()
     QCOMPARE(m_context->dataPath(), path);
     QVERIFY(m_context->storeDb().isOpen());
     QCOMPARE(m_context->storeDb().path(), path);
-    QCOMPARE(m_context->storeDb().userInfo(),
+    QCOMPARE(m_context->storeDb().userInfo().valueOr(std::nullopt),
              std::optional(UserInfoRow{u"Acorns"_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s}));
     QVERIFY(!m_context->exportConfigured());
 }

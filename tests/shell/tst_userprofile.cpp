@@ -1,10 +1,7 @@
 #include "shell/UserProfile.h"
-#include "store/Store.h"
-#include "store/StoreFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,9 +15,7 @@ private slots:
     void normalizedStorePath_data();
     void normalizedStorePath();
     void rowFromProfile();
-    void ensureUserInfoAddsTheRowOnce();
-    void readingAnotherFileLeavesTheOpenStoreAlone();
-    void exportFileProblem();
+    void checkExportFile();
 };
 
 void TestUserProfile::normalizedStorePath_data()
@@ -64,52 +59,7 @@ void TestUserProfile::rowFromProfile()
     QCOMPARE(profileFromRow(row), filled);
 }
 
-void TestUserProfile::ensureUserInfoAddsTheRowOnce()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
-    Store store;
-    QVERIFY(store.open(path));
-
-    const UserInfoRow blank{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
-    QCOMPARE(ensureUserInfo(store), std::optional(blank));
-    QCOMPARE(ensureUserInfo(store), std::optional(blank));
-    QSqlQuery count(store.database());
-    QVERIFY(count.exec(u"SELECT count(*) FROM Userinfo"_s) && count.next());
-    QCOMPARE(count.value(0).toInt(), 1);
-}
-
-void TestUserProfile::readingAnotherFileLeavesTheOpenStoreAlone()
-{
-    QTemporaryDir dir;
-    const QString open = dir.filePath(u"open.dkt"_s);
-    const QString other = dir.filePath(u"other.dkt"_s);
-    QVERIFY(!tryCreateDatabase(open));
-    QVERIFY(!tryCreateDatabase(other));
-
-    Store store;
-    QVERIFY(store.open(open));
-    const UserInfoRow mine{u"Mine"_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
-    QVERIFY(store.writeUserInfo(mine));
-
-    // A new store has no row yet.
-    QCOMPARE(readUserInfoFromFile(other), std::nullopt);
-    const UserInfoRow theirs{u"Theirs"_s, u"2 Elm"_s, u" "_s, u"1"_s, u"/x.mrg"_s, u"<<F1>>"_s};
-    {
-        Store second;
-        QVERIFY(second.open(other));
-        QVERIFY(second.writeUserInfo(theirs));
-    }
-    QCOMPARE(readUserInfoFromFile(other), std::optional(theirs));
-    QCOMPARE(readUserInfoFromFile(dir.filePath(u"missing.dkt"_s)), std::nullopt);
-
-    QVERIFY(store.isOpen());
-    QCOMPARE(store.path(), open);
-    QCOMPARE(store.userInfo(), std::optional(mine));
-}
-
-void TestUserProfile::exportFileProblem()
+void TestUserProfile::checkExportFile()
 {
     QTemporaryDir dir;
     const QString readable = dir.filePath(u"kids.mrg"_s);
@@ -117,10 +67,13 @@ void TestUserProfile::exportFileProblem()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
 
-    QCOMPARE(::exportFileProblem(QString()), std::nullopt);
-    QCOMPARE(::exportFileProblem(readable), std::nullopt);
-    QCOMPARE(::exportFileProblem(dir.filePath(u"later.mrg"_s)), std::nullopt);
-    QVERIFY(::exportFileProblem(dir.path()).has_value());
+    QVERIFY(::checkExportFile(QString()));
+    QVERIFY(::checkExportFile(readable));
+    QVERIFY(::checkExportFile(dir.filePath(u"later.mrg"_s)));
+    const Result<void> folder = ::checkExportFile(dir.path());
+    QVERIFY(!folder);
+    QCOMPARE(folder.failure().file, dir.path());
+    QVERIFY(!folder.failure().message.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestUserProfile)

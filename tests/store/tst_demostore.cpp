@@ -1,3 +1,4 @@
+#include "FailureText.h"
 #include "generation/ExportFile.h"
 #include "store/DemoStore.h"
 #include "store/Store.h"
@@ -21,15 +22,16 @@ void TestDemoStore::createsAWorkingOffice()
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"demo"_s);
-    QCOMPARE(ensureDemoFiles(folder), QString());
+    const Result<void> made = ensureDemoFiles(folder);
+    QVERIFY2(made, failureText(made).constData());
     const DemoFiles files = demoFilesIn(folder);
     QVERIFY(isValidDatabase(files.storePath));
 
     Store store;
     QVERIFY(store.open(files.storePath));
-    QCOMPARE(listContractTypes(store),
+    QCOMPARE(listContractTypes(store).valueOr({}),
              (QStringList{u"Enrolment Agreement"_s, u"Fee Change Notice"_s}));
-    const std::optional<UserInfoRow> office = store.userInfo();
+    const std::optional<UserInfoRow> office = store.userInfo().valueOr(std::nullopt);
     QVERIFY(office);
     QCOMPARE(office->fpath, std::optional(files.exportPath));
     QVERIFY(textOrEmpty(office->identifier).contains(u"<<F2>>"_s));
@@ -43,7 +45,7 @@ void TestDemoStore::createsAWorkingOffice()
             QVERIFY(rows->at(i).fquests && rows->at(i).fansw[0]);
     }
 
-    const std::optional<QStringList> lines = readExportLines(files.exportPath);
+    const Result<QStringList> lines = readExportLines(files.exportPath);
     QVERIFY(lines);
     QStringList records = *lines;
     records.removeIf([](const QString& line) { return !isRecordLine(line); });
@@ -56,17 +58,17 @@ void TestDemoStore::createsAWorkingOffice()
 void TestDemoStore::keepsWhatIsThere()
 {
     QTemporaryDir dir;
-    QCOMPARE(ensureDemoFiles(dir.path()), QString());
+    QVERIFY(ensureDemoFiles(dir.path()));
     const DemoFiles files = demoFilesIn(dir.path());
     {
         Store store;
         QVERIFY(store.open(files.storePath));
         QVERIFY(store.createContractType(u"Holiday Care"_s));
     }
-    QCOMPARE(ensureDemoFiles(dir.path()), QString());
+    QVERIFY(ensureDemoFiles(dir.path()));
     Store store;
     QVERIFY(store.open(files.storePath));
-    QVERIFY(listContractTypes(store).contains(u"Holiday Care"_s));
+    QVERIFY(listContractTypes(store).valueOr({}).contains(u"Holiday Care"_s));
 }
 
 void TestDemoStore::refusesAFolderItCannotUse()
@@ -75,10 +77,14 @@ void TestDemoStore::refusesAFolderItCannotUse()
     QFile blocker(dir.filePath(u"file"_s));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QVERIFY(!ensureDemoFiles(dir.filePath(u"file/demo"_s)).isEmpty());
+    const Result<void> blocked = ensureDemoFiles(dir.filePath(u"file/demo"_s));
+    QVERIFY(!blocked);
+    QVERIFY(!blocked.failure().message.isEmpty());
 
     const QString deep = dir.filePath(QString(110, u'd'));
-    QVERIFY(ensureDemoFiles(deep).contains(u"100 characters"_s));
+    const Result<void> tooLong = ensureDemoFiles(deep);
+    QVERIFY(!tooLong);
+    QVERIFY(tooLong.failure().message.contains(u"100 characters"_s));
     QVERIFY(!QFileInfo::exists(demoFilesIn(deep).storePath));
 }
 

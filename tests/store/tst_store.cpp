@@ -1,9 +1,11 @@
+#include "StoreFixture.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -32,30 +34,26 @@ private slots:
     void openRefusesMissingAndForeignFiles();
 
 private:
-    bool insert(const QString& statement, const QVariantList& values);
+    Result<void> insert(const QString& statement, const QVariantList& values);
 
-    QTemporaryDir* m_dir = nullptr;
-    Store* m_store = nullptr;
+    std::unique_ptr<StoreFixture> m_fixture;
+    Store* m_store = nullptr; // the fixture's
 };
 
 void TestStore::init()
 {
-    m_dir = new QTemporaryDir;
-    const QString path = m_dir->filePath(u"store.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
-    m_store = new Store;
-    QVERIFY2(m_store->open(path), qPrintable(m_store->lastError()));
+    m_fixture = std::make_unique<StoreFixture>();
+    QVERIFY(m_fixture->isReady());
+    m_store = &m_fixture->store();
 }
 
 void TestStore::cleanup()
 {
-    delete m_store;
     m_store = nullptr;
-    delete m_dir;
-    m_dir = nullptr;
+    m_fixture.reset();
 }
 
-bool TestStore::insert(const QString& statement, const QVariantList& values)
+Result<void> TestStore::insert(const QString& statement, const QVariantList& values)
 {
     QSqlQuery query(m_store->database());
     query.prepare(statement);
@@ -66,8 +64,9 @@ bool TestStore::insert(const QString& statement, const QVariantList& values)
 
 void TestStore::newStoreHasSystemTablesAndNoRows()
 {
-    QCOMPARE(m_store->tableNames(), (QStringList{u"Contracts"_s, u"ContractDetail"_s, u"Userinfo"_s}));
-    for (const QString& table : m_store->tableNames()) {
+    const QStringList tables = m_store->tableNames().valueOr({});
+    QCOMPARE(tables, (QStringList{u"Contracts"_s, u"ContractDetail"_s, u"Userinfo"_s}));
+    for (const QString& table : tables) {
         QSqlQuery count(m_store->database());
         QVERIFY(count.exec(u"SELECT count(*) FROM "_s + quoteIdentifier(table)));
         QVERIFY(count.next());
@@ -105,9 +104,13 @@ void TestStore::textRules()
     QFETCH(QVariant, value);
     QFETCH(bool, accepted);
 
-    QCOMPARE(insert(u"INSERT INTO Userinfo (%1) VALUES (?)"_s.arg(column), {value}), accepted);
-    if (!accepted)
-        QVERIFY(m_store->lastError().contains(u"CHECK"_s, Qt::CaseInsensitive));
+    const Result<void> inserted =
+        insert(u"INSERT INTO Userinfo (%1) VALUES (?)"_s.arg(column), {value});
+    QCOMPARE(inserted.ok(), accepted);
+    if (!accepted) {
+        QVERIFY(inserted.failure().message.contains(u"CHECK"_s, Qt::CaseInsensitive));
+        QCOMPARE(inserted.failure().file, m_store->path());
+    }
 }
 
 void TestStore::integerRanges_data()
@@ -134,9 +137,9 @@ void TestStore::integerRanges()
 
     QVERIFY(m_store->createContractType(u"Fees"_s));
     const QString statement = column == u"Forder"_s
-        ? u"INSERT INTO Fees (Forder) VALUES (?)"_s
-        : u"INSERT INTO ContractDetail (%1) VALUES (?)"_s.arg(column);
-    QCOMPARE(insert(statement, {value}), accepted);
+                                  ? u"INSERT INTO Fees (Forder) VALUES (?)"_s
+                                  : u"INSERT INTO ContractDetail (%1) VALUES (?)"_s.arg(column);
+    QCOMPARE(insert(statement, {value}).ok(), accepted);
 }
 
 void TestStore::contractsKeyIsUniqueWithoutRegardToCase()
@@ -156,16 +159,18 @@ void TestStore::contractsKeyIsUniqueWithoutRegardToCase()
 void TestStore::failedStatementLeavesNothingHalfWritten()
 {
     // A transaction whose second statement breaks a rule keeps none of its work.
+    Result<void> refused = success();
     {
         StoreTransaction transaction(*m_store);
-        QVERIFY(transaction.isActive());
+        QVERIFY(transaction.begun());
         QVERIFY(insert(u"INSERT INTO Contracts (Fname, Ftype) VALUES (?, ?)"_s, {u"A"_s, u"T"_s}));
-        QVERIFY(!insert(u"INSERT INTO ContractDetail (ContractName) VALUES (?)"_s, {u""_s}));
+        refused = insert(u"INSERT INTO ContractDetail (ContractName) VALUES (?)"_s, {u""_s});
+        QVERIFY(!refused);
     }
     QSqlQuery count(m_store->database());
     QVERIFY(count.exec(u"SELECT count(*) FROM Contracts"_s) && count.next());
     QCOMPARE(count.value(0).toInt(), 0);
-    QVERIFY(m_store->lastError().contains(u"CHECK"_s, Qt::CaseInsensitive));
+    QVERIFY(refused.failure().message.contains(u"CHECK"_s, Qt::CaseInsensitive));
 }
 
 void TestStore::newContractTypeHasOnlyItsOpeningRow()
@@ -190,7 +195,8 @@ void TestStore::contractTypeKeyRefusesNullAndDuplicates()
 {
     QVERIFY(m_store->createContractType(u"Fees"_s));
     QVERIFY(!insert(u"INSERT INTO Fees (Forder) VALUES (?)"_s, {0}));
-    QVERIFY(!insert(u"INSERT INTO Fees (Forder) VALUES (?)"_s, {QVariant(QMetaType::fromType<int>())}));
+    QVERIFY(
+        !insert(u"INSERT INTO Fees (Forder) VALUES (?)"_s, {QVariant(QMetaType::fromType<int>())}));
     QVERIFY(!insert(u"INSERT INTO Fees (Forder, Fquests) VALUES (?, ?)"_s, {1, u""_s}));
     QVERIFY(insert(u"INSERT INTO Fees (Forder, Fquests, Fansw1) VALUES (?, ?, ?)"_s,
                    {1, u"How many children?"_s, QString(150, u'a')}));
@@ -227,10 +233,10 @@ void TestStore::tableNamesCompareWithoutRegardToCase()
     QVERIFY(m_store->createContractType(u"Fees"_s));
     QVERIFY(!m_store->createContractType(u"FEES"_s));
     QVERIFY(!m_store->createContractType(u"userinfo"_s));
-    QVERIFY(m_store->hasTable(u"fEEs"_s));
-    QVERIFY(m_store->hasTable(u"USERINFO"_s));
-    QVERIFY(!m_store->hasTable(u"Discounts"_s));
-    QCOMPARE(listContractTypes(*m_store), QStringList{u"Fees"_s});
+    QVERIFY(m_store->hasTable(u"fEEs"_s).valueOr(false));
+    QVERIFY(m_store->hasTable(u"USERINFO"_s).valueOr(false));
+    QVERIFY(!m_store->hasTable(u"Discounts"_s).valueOr(true));
+    QCOMPARE(listContractTypes(*m_store).valueOr({}), QStringList{u"Fees"_s});
 }
 
 void TestStore::hostileTableNamesStayOneIdentifier_data()
@@ -249,11 +255,12 @@ void TestStore::hostileTableNamesStayOneIdentifier()
 {
     QFETCH(QString, name);
 
-    QVERIFY2(m_store->createContractType(name), qPrintable(m_store->lastError()));
-    QCOMPARE(listContractTypes(*m_store), QStringList{name});
-    QVERIFY(m_store->hasTable(u"Contracts"_s));
-    QVERIFY(m_store->hasTable(u"ContractDetail"_s));
-    QVERIFY(m_store->hasTable(u"Userinfo"_s));
+    const Result<void> created = m_store->createContractType(name);
+    QVERIFY2(created, failureText(created).constData());
+    QCOMPARE(listContractTypes(*m_store).valueOr({}), QStringList{name});
+    QVERIFY(m_store->hasTable(u"Contracts"_s).valueOr(false));
+    QVERIFY(m_store->hasTable(u"ContractDetail"_s).valueOr(false));
+    QVERIFY(m_store->hasTable(u"Userinfo"_s).valueOr(false));
     const auto rows = m_store->contractTypeRows(name);
     QVERIFY(rows);
     QCOMPARE(rows->size(), 1);
@@ -262,40 +269,50 @@ void TestStore::hostileTableNamesStayOneIdentifier()
 
 void TestStore::userInfoRoundTripKeepsNullApartFromText()
 {
-    QVERIFY(!m_store->userInfo());
-    QVERIFY(m_store->lastError().isEmpty());
+    // No row is no failure.
+    const Result<std::optional<UserInfoRow>> none = m_store->userInfo();
+    QVERIFY(none);
+    QCOMPARE(*none, std::nullopt);
 
     QVERIFY(m_store->addBlankUserInfo());
     const UserInfoRow blank{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
-    QCOMPARE(*m_store->userInfo(), blank);
+    QCOMPARE(m_store->userInfo().valueOr(std::nullopt), std::optional(blank));
 
-    const UserInfoRow office{u"Little Acorns"_s, u"1 Oak Lane"_s, std::nullopt, u"555 0100"_s,
-                             u"/srv/export.mrg"_s, u"<<F2>> <<F3>>"_s};
+    const UserInfoRow office{u"Little Acorns"_s, u"1 Oak Lane"_s,      std::nullopt,
+                             u"555 0100"_s,      u"/srv/export.mrg"_s, u"<<F2>> <<F3>>"_s};
     QVERIFY(m_store->writeUserInfo(office));
-    QCOMPARE(*m_store->userInfo(), office);
+    QCOMPARE(m_store->userInfo().valueOr(std::nullopt), std::optional(office));
 
     // A refused value leaves the row as it was.
     UserInfoRow tooLong = office;
     tooLong.fname = QString(51, u'x');
     QVERIFY(!m_store->writeUserInfo(tooLong));
-    QCOMPARE(*m_store->userInfo(), office);
+    QCOMPARE(m_store->userInfo().valueOr(std::nullopt), std::optional(office));
+
+    // A table that cannot be read is a failure, not a missing row.
+    QVERIFY(m_store->exec(u"DROP TABLE Userinfo"_s));
+    QVERIFY(!m_store->userInfo());
 }
 
 void TestStore::openRefusesMissingAndForeignFiles()
 {
     Store other;
-    const QString missing = m_dir->filePath(u"missing.dkt"_s);
-    QVERIFY(!other.open(missing));
+    const QString missing = m_fixture->filePath(u"missing.dkt"_s);
+    const Result<void> openedMissing = other.open(missing);
+    QVERIFY(!openedMissing);
+    QCOMPARE(openedMissing.failure().file, missing);
     QVERIFY(!QFileInfo::exists(missing)); // opening never creates a file
 
-    const QString text = m_dir->filePath(u"notes.txt"_s);
+    const QString text = m_fixture->filePath(u"notes.txt"_s);
     QFile file(text);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("These are not the tables you are looking for.\n");
     file.close();
-    QVERIFY(!other.open(text));
+    const Result<void> openedText = other.open(text);
+    QVERIFY(!openedText);
     QVERIFY(!other.isOpen());
-    QVERIFY(!other.lastError().isEmpty());
+    QVERIFY(!openedText.failure().message.isEmpty());
+    QCOMPARE(openedText.failure().file, text);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -1,4 +1,3 @@
-#include "ScriptedUiServices.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 
@@ -70,15 +69,13 @@ void TestStoreFile::makeDatabase(const QString& name, const QStringList& tables)
 
 void TestStoreFile::createDatabaseMakesAValidStore()
 {
-    ScriptedUiServices ui;
-    QVERIFY(createDatabase(path(u"new.dkt"_s), ui));
-    QVERIFY(ui.messages.isEmpty());
+    QVERIFY(createDatabase(path(u"new.dkt"_s)));
     QVERIFY(isValidDatabase(path(u"new.dkt"_s)));
 
     Store store;
     QVERIFY(store.open(path(u"new.dkt"_s)));
-    QVERIFY(listContractTypes(store).isEmpty());
-    QVERIFY(!store.userInfo());
+    QCOMPARE(listContractTypes(store).valueOr({u"unreadable"_s}), QStringList());
+    QCOMPARE(store.userInfo().valueOr(UserInfoRow()), std::nullopt);
 }
 
 void TestStoreFile::createDatabaseFailures_data()
@@ -88,9 +85,10 @@ void TestStoreFile::createDatabaseFailures_data()
 
     QTest::newRow("exists") << u"taken.dkt"_s << u"'%1' already exists"_s;
     QTest::newRow("folder exists") << u"folder"_s << u"'%1' already exists"_s;
-    QTest::newRow("star") << u"a*.dkt"_s << u"Filenames cannot contain wildcard characters (ie. * ?)"_s;
-    QTest::newRow("question mark") << u"what?.dkt"_s
-                                   << u"Filenames cannot contain wildcard characters (ie. * ?)"_s;
+    QTest::newRow("star") << u"a*.dkt"_s
+                          << u"Filenames cannot contain wildcard characters (ie. * ?)"_s;
+    QTest::newRow("question mark")
+        << u"what?.dkt"_s << u"Filenames cannot contain wildcard characters (ie. * ?)"_s;
     QTest::newRow("missing folder") << u"nowhere/new.dkt"_s << u"Invalid Path"_s;
     QTest::newRow("folder is a file") << u"taken.dkt/new.dkt"_s << u"Invalid Path"_s;
     QTest::newRow("no file name") << u"folder/"_s << u"'%1' already exists"_s;
@@ -108,20 +106,17 @@ void TestStoreFile::createDatabaseFailures()
     QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_s));
     const QString full = path(relativePath);
 
-    ScriptedUiServices ui;
-    QVERIFY(!createDatabase(full, ui));
-    QCOMPARE(ui.messages.size(), 1);
-    QCOMPARE(ui.messages.first().text, expected.contains(u"%1"_s) ? expected.arg(full) : expected);
-    QCOMPARE(ui.messages.first().title, u"DKT"_s);
-    QCOMPARE(ui.messages.first().buttons, MessageButtons::Ok);
-    QCOMPARE(ui.messages.first().icon, MessageIcon::None);
+    const Result<void> created = createDatabase(full);
+    QVERIFY(!created);
+    QCOMPARE(created.failure().message, expected.contains(u"%1"_s) ? expected.arg(full) : expected);
+    QCOMPARE(created.failure().file, full);
 }
 
 void TestStoreFile::existingFileIsUntouched()
 {
     writeFile(u"taken.dkt"_s, "keep me");
     const QDateTime modified = QFileInfo(path(u"taken.dkt"_s)).lastModified();
-    QVERIFY(tryCreateDatabase(path(u"taken.dkt"_s)));
+    QVERIFY(!createDatabase(path(u"taken.dkt"_s)));
 
     QFile file(path(u"taken.dkt"_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -162,7 +157,7 @@ void TestStoreFile::validity()
     makeDatabase(u"noinfo.dkt"_s, {u"Contracts"_s, u"ContractDetail"_s});
     makeDatabase(u"nodetail.dkt"_s, {u"Contracts"_s, u"Userinfo"_s, u"Fees"_s});
     makeDatabase(u"upper.mdb"_s, {u"USERINFO"_s, u"CONTRACTS"_s, u"CONTRACTDETAIL"_s});
-    QVERIFY(!tryCreateDatabase(path(u"store.dkt"_s)));
+    QVERIFY(createDatabase(path(u"store.dkt"_s)));
 
     const QString full = name.isEmpty() ? QString() : path(name);
     const QByteArray before = QFileInfo(full).isFile() ? [&] {
@@ -191,10 +186,11 @@ void TestStoreFile::listContractTypesLeavesOutSystemAndEngineTables()
     // An AUTOINCREMENT column makes the engine add its own table sqlite_sequence.
     QVERIFY(store.exec(u"CREATE TABLE Counter (id INTEGER PRIMARY KEY AUTOINCREMENT)"_s));
     QVERIFY(store.exec(u"INSERT INTO Counter DEFAULT VALUES"_s));
-    QVERIFY(store.tableNames().size() == 10);
+    QCOMPARE(store.tableNames().valueOr({}).size(), 10);
 
-    QCOMPARE(listContractTypes(store), (QStringList{u"Apple"_s, u"Counter"_s, u"discounts"_s,
-                                                    u"Fees"_s, u"Msys Fees"_s, u"msysnotes"_s}));
+    QCOMPARE(listContractTypes(store).valueOr({}),
+             (QStringList{u"Apple"_s, u"Counter"_s, u"discounts"_s, u"Fees"_s, u"Msys Fees"_s,
+                          u"msysnotes"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestStoreFile)

@@ -15,8 +15,9 @@ NullableText nullWhenEmpty(const NullableText& text)
 
 } // namespace
 
-bool writeContractRow(Store& store, const QString& type, int forder, const NullableText& question,
-                      const QStringList& answers, const NullableText& end)
+Result<void> writeContractRow(Store& store, const QString& type, int forder,
+                              const NullableText& question, const QStringList& answers,
+                              const NullableText& end)
 {
     ContractTypeRow row;
     row.forder = forder;
@@ -32,36 +33,40 @@ bool writeContractRow(Store& store, const QString& type, int forder, const Nulla
     return store.writeContractTypeRow(type, row);
 }
 
-bool createContractTypeWithQuestions(Store& store, const QString& type, const QString& opening,
-                                     const QStringList& questions)
+Result<void> createContractTypeWithQuestions(Store& store, const QString& type,
+                                             const QString& opening, const QStringList& questions)
 {
-    if (!store.createContractType(type) ||
-        !writeContractRow(store, type, 0, std::nullopt, {}, opening))
-        return false;
+    if (Result<void> created = store.createContractType(type); !created)
+        return created;
+    if (Result<void> written = writeContractRow(store, type, 0, std::nullopt, {}, opening);
+        !written)
+        return written;
     int forder = 0;
     for (const QString& question : questions) {
         ++forder;
-        if (!writeContractRow(store, type, forder, question,
-                              {question + u" A"_s, question + u" B"_s, question + u" C"_s},
-                              u"After "_s + question + u"."_s))
-            return false;
+        if (Result<void> written =
+                writeContractRow(store, type, forder, question,
+                                 {question + u" A"_s, question + u" B"_s, question + u" C"_s},
+                                 u"After "_s + question + u"."_s);
+            !written)
+            return written;
     }
-    return true;
+    return success();
 }
 
-bool setExportFile(Store& store, const NullableText& path, const NullableText& identifier)
+Result<void> setExportFile(Store& store, const NullableText& path, const NullableText& identifier)
 {
-    UserInfoRow row = store.userInfo().value_or(UserInfoRow{});
+    UserInfoRow row = store.userInfo().valueOr(std::nullopt).value_or(UserInfoRow{});
     row.fpath = path;
     row.identifier = identifier;
     return store.writeUserInfo(row);
 }
 
-bool writeExportFile(Store& store, const QString& path, const QStringList& records)
+Result<void> writeExportFile(Store& store, const QString& path, const QStringList& records)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return Failure{file.errorString(), path};
     for (const QString& record : records)
         file.write(record.toUtf8() + "\r\n");
     file.close();

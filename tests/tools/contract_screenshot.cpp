@@ -6,8 +6,8 @@
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
+#include "shell/AppContext.h"
 #include "shell/QtUiServices.h"
-#include "store/AppContext.h"
 #include "store/DemoStore.h"
 
 #include <QApplication>
@@ -27,8 +27,8 @@ int main(int argc, char* argv[])
     }
 
     QTemporaryDir dir;
-    if (const QString error = ensureDemoFiles(dir.path()); !error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+    if (const Result<void> made = ensureDemoFiles(dir.path()); !made) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(made.failure().message));
         return 1;
     }
     const DemoFiles demo = demoFilesIn(dir.path());
@@ -39,13 +39,13 @@ int main(int argc, char* argv[])
     if (!context.openDataStore())
         return 1;
 
-    QStringList lines = readExportLines(demo.exportPath).value_or(QStringList{});
+    QStringList lines = readExportLines(demo.exportPath).valueOr({});
     ContractWindow window(context);
     GenerationState& state = window.state();
-    state.dbase = u"Enrolment Agreement"_s;
+    state.contractType = u"Enrolment Agreement"_s;
     const QList<qint16> answers{1, 2, 1, 3};
     for (int i = 0; i < answers.size(); ++i) {
-        state.lcount = i;
+        state.answerPosition = i;
         state.setResponse(answers.at(i));
     }
     if (lines.size() < 2 || !state.writeRecordFile({lines.at(1)}))

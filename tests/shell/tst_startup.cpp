@@ -1,12 +1,12 @@
-#include "ScriptedUiServices.h"
-#include "TestSettings.h"
-#include "store/AppContext.h"
+#include "StoreFixture.h"
+#include "shell/AppContext.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
 
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -40,24 +40,23 @@ private:
     // setting and reopens the store, as the dialog's OK does.
     AppContext::UserInfoDialog acceptingDialog(const QString& path);
 
-    TestSettings m_settings;
-    QTemporaryDir* m_dir = nullptr;
-    ScriptedUiServices* m_ui = nullptr;
+    std::unique_ptr<StoreFixture> m_fixture; // without a store: start-up finds or makes one
+    ScriptedUiServices* m_ui = nullptr;      // the fixture's
     int m_dialogShown = 0;
 };
 
 void TestStartup::init()
 {
-    m_dir = new QTemporaryDir;
-    m_ui = new ScriptedUiServices;
+    m_fixture = std::make_unique<StoreFixture>(StoreFixture::StoreFile::None);
+    QVERIFY(m_fixture->isReady());
+    m_ui = &m_fixture->ui();
     m_dialogShown = 0;
 }
 
 void TestStartup::cleanup()
 {
-    delete m_ui;
-    delete m_dir;
-    m_settings.clear();
+    m_ui = nullptr;
+    m_fixture.reset();
 }
 
 AppContext::UserInfoDialog TestStartup::acceptingDialog(const QString& path)
@@ -65,7 +64,7 @@ AppContext::UserInfoDialog TestStartup::acceptingDialog(const QString& path)
     return [this, path](AppContext& context) {
         ++m_dialogShown;
         if (!QFileInfo::exists(path))
-            QVERIFY(createDatabase(path, context.ui()));
+            QVERIFY(createDatabase(path));
         QVERIFY(writeSetting(u"Config"_s, u"Data"_s, path));
         QVERIFY(context.openDataStore());
     };
@@ -73,7 +72,7 @@ AppContext::UserInfoDialog TestStartup::acceptingDialog(const QString& path)
 
 void TestStartup::firstRunCancelEndsTheProgram()
 {
-    AppContext context(*m_ui);
+    AppContext& context = m_fixture->context();
     context.setUserInfoDialog([this](AppContext&) { ++m_dialogShown; });
 
     QVERIFY(!context.openDataStore());
@@ -86,8 +85,8 @@ void TestStartup::firstRunCancelEndsTheProgram()
 
 void TestStartup::firstRunCreatingAStoreFinishesStartup()
 {
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    AppContext context(*m_ui);
+    const QString path = m_fixture->filePath(u"office.dkt"_s);
+    AppContext& context = m_fixture->context();
     context.setUserInfoDialog(acceptingDialog(path));
 
     QVERIFY(context.openDataStore());
@@ -101,19 +100,19 @@ void TestStartup::firstRunCreatingAStoreFinishesStartup()
 
 void TestStartup::settingNamingADeletedFile()
 {
-    const QString path = m_dir->filePath(u"gone.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
+    const QString path = m_fixture->filePath(u"gone.dkt"_s);
+    QVERIFY(createDatabase(path));
     QVERIFY(writeSetting(u"Config"_s, u"Data"_s, path));
     QVERIFY(QFile::remove(path));
 
-    AppContext context(*m_ui);
+    AppContext& context = m_fixture->context();
     context.setUserInfoDialog([this](AppContext&) { ++m_dialogShown; });
     QVERIFY(!context.openDataStore());
     QCOMPARE(m_ui->messageTexts(), QStringList{notValid});
     QCOMPARE(m_dialogShown, 1);
 
     // Choosing another store in the dialog lets start-up finish on it.
-    const QString other = m_dir->filePath(u"other.dkt"_s);
+    const QString other = m_fixture->filePath(u"other.dkt"_s);
     m_ui->messages.clear();
     context.setUserInfoDialog(acceptingDialog(other));
     QVERIFY(context.openDataStore());
@@ -123,16 +122,16 @@ void TestStartup::settingNamingADeletedFile()
 
 void TestStartup::emptyUserinfoGainsItsRow()
 {
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
+    const QString path = m_fixture->filePath(u"office.dkt"_s);
+    QVERIFY(createDatabase(path));
     QVERIFY(writeSetting(u"Config"_s, u"Data"_s, path));
 
-    AppContext context(*m_ui);
+    AppContext& context = m_fixture->context();
     QVERIFY(context.openDataStore());
     QVERIFY(m_ui->messages.isEmpty());
     QVERIFY(!context.exportConfigured());
     const UserInfoRow expected{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
-    QCOMPARE(context.storeDb().userInfo(), std::optional(expected));
+    QCOMPARE(context.storeDb().userInfo().valueOr(std::nullopt), std::optional(expected));
 
     // A second start-up keeps the one row.
     QVERIFY(context.openDataStore());
@@ -155,30 +154,30 @@ void TestStartup::exportConfigured()
     QFETCH(NullableText, fpath);
     QFETCH(bool, configured);
 
-    const QString path = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(!tryCreateDatabase(path));
+    const QString path = m_fixture->filePath(u"office.dkt"_s);
+    QVERIFY(createDatabase(path));
     {
         Store store;
         QVERIFY(store.open(path));
-        QVERIFY(store.writeUserInfo({u"Acorns"_s, std::nullopt, std::nullopt, std::nullopt, fpath,
-                                     std::nullopt}));
+        QVERIFY(store.writeUserInfo(
+            {u"Acorns"_s, std::nullopt, std::nullopt, std::nullopt, fpath, std::nullopt}));
     }
     QVERIFY(writeSetting(u"Config"_s, u"Data"_s, path));
 
-    AppContext context(*m_ui);
+    AppContext& context = m_fixture->context();
     QVERIFY(context.openDataStore());
     QCOMPARE(context.exportConfigured(), configured);
 }
 
 void TestStartup::confirmedDialogReplacesTheOpenStore()
 {
-    const QString first = m_dir->filePath(u"first.dkt"_s);
-    const QString second = m_dir->filePath(u"second.dkt"_s);
-    QVERIFY(!tryCreateDatabase(first));
-    QVERIFY(!tryCreateDatabase(second));
+    const QString first = m_fixture->filePath(u"first.dkt"_s);
+    const QString second = m_fixture->filePath(u"second.dkt"_s);
+    QVERIFY(createDatabase(first));
+    QVERIFY(createDatabase(second));
     QVERIFY(writeSetting(u"Config"_s, u"Data"_s, first));
 
-    AppContext context(*m_ui);
+    AppContext& context = m_fixture->context();
     QVERIFY(context.openDataStore());
     QCOMPARE(context.storeDb().path(), first);
 
@@ -190,13 +189,13 @@ void TestStartup::confirmedDialogReplacesTheOpenStore()
 
 void TestStartup::storeForThisRunLeavesTheSettingAlone()
 {
-    const QString saved = m_dir->filePath(u"saved.dkt"_s);
-    const QString once = m_dir->filePath(u"once.dkt"_s);
-    QVERIFY(!tryCreateDatabase(saved));
-    QVERIFY(!tryCreateDatabase(once));
+    const QString saved = m_fixture->filePath(u"saved.dkt"_s);
+    const QString once = m_fixture->filePath(u"once.dkt"_s);
+    QVERIFY(createDatabase(saved));
+    QVERIFY(createDatabase(once));
     QVERIFY(writeSetting(u"Config"_s, u"Data"_s, saved));
 
-    AppContext context(*m_ui);
+    AppContext& context = m_fixture->context();
     context.useStoreForThisRun(once);
     QVERIFY(context.openDataStore());
     QCOMPARE(context.storeDb().path(), once);

@@ -1,8 +1,9 @@
-#include "store/AppContext.h"
+#include "shell/AppContext.h"
 
 #include "shell/UiServices.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
+#include "store/UserInfo.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,34 +35,28 @@ bool AppContext::openDataStore()
             return false;
     }
 
-    if (openStoreFile())
+    const Result<void> opened = openStoreFile();
+    if (opened)
         return true;
 
     // A valid store that cannot be opened for use (held by another program, its profile
     // unreadable): say why and let the user choose another one. The dialog's OK opens the
     // store it accepts; without that the program ends.
-    const QString error = m_store.lastError();
     m_store.close();
-    m_ui.message(u"The database '%1' could not be opened.\n%2"_s.arg(m_dataPath, error),
-                 MessageButtons::Ok, MessageIcon::Exclamation);
+    m_ui.message(
+        u"The database '%1' could not be opened.\n%2"_s.arg(m_dataPath, opened.failure().message),
+        MessageButtons::Ok, MessageIcon::Exclamation);
     showUserInfoDialog();
     return m_store.isOpen();
 }
 
-bool AppContext::openStoreFile()
+Result<void> AppContext::openStoreFile()
 {
-    if (!m_store.open(m_dataPath))
-        return false;
-
-    std::optional<UserInfoRow> row = m_store.userInfo();
-    if (!row && !m_store.lastError().isEmpty())
-        return false;
-    if (!row) {
-        if (!m_store.addBlankUserInfo())
-            return false;
-        m_exportConfigured = false;
-        return true;
-    }
+    if (Result<void> opened = m_store.open(m_dataPath); !opened)
+        return opened;
+    const Result<UserInfoRow> row = ensureUserInfo(m_store);
+    if (!row)
+        return row.failure();
     m_exportConfigured = row->fpath.has_value() && !row->fpath->isEmpty();
-    return true;
+    return success();
 }

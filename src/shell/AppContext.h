@@ -47,7 +47,7 @@ public:
 
 private:
     void showUserInfoDialog();
-    bool openStoreFile();
+    Result<void> openStoreFile();
 
     UiServices& m_ui;
     Store m_store;

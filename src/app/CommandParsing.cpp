@@ -1,0 +1,103 @@
+#include "CommandParsing.h"
+
+#include "shell/AppContext.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDir>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+void printOut(const QString& text)
+{
+    std::fputs(qUtf8Printable(text), stdout);
+}
+
+void printError(const QString& text)
+{
+    std::fputs(qUtf8Printable(text + u'\n'), stderr);
+}
+
+namespace {
+
+QString helpPointer(const QString& command)
+{
+    return u"Try 'quillmere %1--help'."_s.arg(command.isEmpty() ? QString() : command + u' ');
+}
+
+// A list of whole numbers from 1 ("2,3", or "2-5,8" when ranges are allowed); nullopt when it is
+// not one.
+std::optional<QList<int>> parseNumberList(const QString& text, bool allowRanges)
+{
+    QList<int> numbers;
+    for (const QString& item : text.split(u',')) {
+        const QString trimmed = item.trimmed();
+        bool ok = false;
+        if (allowRanges && trimmed.contains(u'-')) {
+            bool okLast = false;
+            const int first = trimmed.section(u'-', 0, 0).trimmed().toInt(&ok);
+            const int last = trimmed.section(u'-', 1).trimmed().toInt(&okLast);
+            if (!ok || !okLast || first < 1 || last < first)
+                return std::nullopt;
+            for (int n = first; n <= last; ++n)
+                numbers << n;
+            continue;
+        }
+        const int number = trimmed.toInt(&ok);
+        if (!ok || number < 1)
+            return std::nullopt;
+        numbers << number;
+    }
+    return numbers;
+}
+
+} // namespace
+
+int usageError(const QString& command, const QString& text)
+{
+    printError(text + u' ' + helpPointer(command));
+    return exitUsage;
+}
+
+const QCommandLineOption& storeOption()
+{
+    static const QCommandLineOption option(
+        u"store"_s, u"Use the store file <path> for this run; the saved setting stays as it is."_s,
+        u"path"_s);
+    return option;
+}
+
+ParseOutcome parseArguments(QCommandLineParser& parser, const QStringList& arguments,
+                            const QString& command)
+{
+    const QCommandLineOption help = parser.addHelpOption();
+    if (!parser.parse(arguments)) {
+        printError(parser.errorText());
+        printError(helpPointer(command));
+        return {false, exitUsage};
+    }
+    if (parser.isSet(help)) {
+        printOut(parser.helpText());
+        return {false, exitSuccess};
+    }
+    return {true, exitSuccess};
+}
+
+bool openStore(AppContext& context, const QCommandLineParser& parser)
+{
+    if (parser.isSet(storeOption()))
+        context.useStoreForThisRun(QDir::current().absoluteFilePath(parser.value(storeOption())));
+    return context.openDataStore();
+}
+
+std::optional<QList<int>> parseAnswerList(const QString& text)
+{
+    return parseNumberList(text, false);
+}
+
+std::optional<QList<int>> parseRecordList(const QString& text)
+{
+    return parseNumberList(text, true);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class AppContext;
+class QCommandLineOption;
+class QCommandLineParser;
+
+// What every command of the program shares: exit statuses, output, the --store option, argument
+// parsing with help and usage errors, and the number lists of the options.
+
+// The exit statuses of the program and of each command.
+inline constexpr int exitSuccess = 0;
+inline constexpr int exitFailure = 1;
+inline constexpr int exitUsage = 2;
+
+// Writes text to standard output as it is.
+void printOut(const QString& text);
+
+// Writes text and a line break to standard error.
+void printError(const QString& text);
+
+// Prints a usage error that points at the help of `command` (the program's own help when empty)
+// and returns exitUsage.
+int usageError(const QString& command, const QString& text);
+
+// --store <path>: the store file of this run; the saved setting stays as it is.
+const QCommandLineOption& storeOption();
+
+// Whether a command goes on after parsing its arguments; when not, the status to exit with (help
+// was shown, or the arguments were wrong).
+struct ParseOutcome {
+    bool proceed = false;
+    int status = exitSuccess;
+};
+
+// Parses `arguments` with a --help option added. Prints the help, or the parser's error with a
+// pointer to the help of `command`, when the command should not go on.
+ParseOutcome parseArguments(QCommandLineParser& parser, const QStringList& arguments,
+                            const QString& command = {});
+
+// Opens the store named by --store, or by the saved setting, for a command without a window.
+bool openStore(AppContext& context, const QCommandLineParser& parser);
+
+// Answer numbers from 1 separated by commas ("2,1,3"); nullopt when the text is not such a list.
+std::optional<QList<int>> parseAnswerList(const QString& text);
+
+// Record numbers from 1 separated by commas, each a number or a range ("2,3" or "1-4,8"); nullopt
+// when the text is not such a list.
+std::optional<QList<int>> parseRecordList(const QString& text);

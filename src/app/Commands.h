@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+
+class QApplication;
+
+// The commands of the program. Each takes the program's arguments with its own name moved to the
+// front (after the program's name) and returns the exit status.
+
+// new-store <path>: creates an empty store file.
+int newStoreCommand(const QStringList& arguments);
+
+// types: lists the contract types of the store, one per line.
+int typesCommand(const QStringList& arguments);
+
+// generate: writes the contracts of chosen records as PDF files or prints them.
+int generateCommand(const QStringList& arguments);
+
+// Without a command: the window program, on the saved store, the one given with --store or the
+// sample store of --demo. Returns when the last window has closed.
+int windowProgram(QApplication& app, const QStringList& arguments);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "FailureText.h"
+#include "ScriptedUiServices.h"
+#include "TestSettings.h"
+#include "shell/AppContext.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+// What a test of the program's store, logic or windows starts from: a temporary folder, the
+// program's settings kept in a folder of their own, scripted UI services, and a program context
+// over them. Unless told otherwise the context's store is a new store file in the folder, open and
+// without rows. One fixture serves one test function: make it in init(), drop it in cleanup().
+class StoreFixture {
+public:
+    enum class StoreFile { Open, None };
+
+    explicit StoreFixture(StoreFile storeFile = StoreFile::Open);
+    StoreFixture(const StoreFixture&) = delete;
+    StoreFixture& operator=(const StoreFixture&) = delete;
+
+    // Whether everything was made; when not, the reason has been logged.
+    bool isReady() const { return m_ready; }
+
+    QString folder() const { return m_dir.path(); }
+    // Where the settings are kept while the fixture lives.
+    QString settingsFolder() const { return m_settings.folder(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+    // The path of the store file, whether or not it was made.
+    QString storePath() const { return filePath(QStringLiteral("office.dkt")); }
+
+    ScriptedUiServices& ui() { return m_ui; }
+    AppContext& context() { return m_context; }
+    Store& store() { return m_context.storeDb(); }
+
+private:
+    TestSettings m_settings;
+    QTemporaryDir m_dir;
+    ScriptedUiServices m_ui;
+    AppContext m_context;
+    bool m_ready = false;
+};
