@@ -4,7 +4,6 @@
 #include "store/Store.h"
 #include "store/StoreFile.h"
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
