@@ -31,8 +31,7 @@ MultipleRecordsWindow::MultipleRecordsWindow(AppContext& context, ContractWindow
 {
     setObjectName(u"frmMultiple"_s);
     setWindowTitle(u"Multiple Records"_s);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(fixedDialogFlags);
     buildControls();
 
     // The designed size, or wider when the program's font needs it; the height follows.
@@ -124,14 +123,14 @@ bool MultipleRecordsWindow::load(const QString& type)
 {
     deleteContractWindow();
     ContractWindowHandle handle = m_factory(m_context);
-    m_contract = handle.window.release();
+    m_contractWindow = handle.window.release();
     m_state = handle.state;
-    if (!m_contract || !m_state) {
+    if (!m_contractWindow || !m_state) {
         deleteContractWindow();
         return false;
     }
     // The loop shows the same window again for each pass, so closing must not delete it.
-    m_contract->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_contractWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     m_state->contractType = type;
 
     Store& store = m_context.storeDb();
@@ -190,7 +189,7 @@ void MultipleRecordsWindow::runRecordLoop()
             break;
 
         waitForContractWindow();
-        if (!m_contract) {
+        if (!m_contractWindow) {
             // Gone with its state; nothing of it may be touched any more.
             m_state = nullptr;
             break;
@@ -211,7 +210,7 @@ void MultipleRecordsWindow::runRecordLoop()
 
 void MultipleRecordsWindow::waitForContractWindow()
 {
-    QWidget* window = m_contract.data();
+    QWidget* window = m_contractWindow.data();
     window->show();
     window->raise();
     window->activateWindow();
@@ -246,7 +245,7 @@ void MultipleRecordsWindow::deleteContractWindow()
     if (m_state)
         m_state->setOwner(nullptr);
     m_state = nullptr;
-    delete m_contract.data();
+    delete m_contractWindow.data();
 }
 
 void MultipleRecordsWindow::showRecordFileFailure()

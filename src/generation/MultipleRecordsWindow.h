@@ -80,7 +80,7 @@ public:
     void interviewCancelled() override;
 
     // The contract window while it exists (from load() to the end of the loop).
-    QWidget* contractWindow() const { return m_contract.data(); }
+    QWidget* contractWindow() const { return m_contractWindow.data(); }
 
 private:
     void buildControls();
@@ -91,7 +91,7 @@ private:
     AppContext& m_context;
     ContractWindowFactory m_factory;
     // Owned by this window; guarded because a window could still be destroyed by someone else.
-    QPointer<QWidget> m_contract;
+    QPointer<QWidget> m_contractWindow;
     GenerationState* m_state = nullptr;
     RecordQueue m_records;
     bool m_showChoice = false;

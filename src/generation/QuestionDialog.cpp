@@ -35,9 +35,7 @@ QuestionDialog::QuestionDialog(AppContext& context, QWidget* parent)
 {
     setObjectName(u"question1"_s);
     setWindowTitle(u"Question 0"_s);
-    // A fixed frame with a close box only.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(fixedDialogFlags);
     buildControls();
 
     const TwipsLayout twips(*this);

@@ -10,9 +10,9 @@
 
 class UiServices;
 
-// The program-wide state shared by every window: the path of the store, the store opened on it
-// for the whole run, whether an export file is configured, and the services that show boxes and
-// dialogs.
+// The program-wide state shared by every window: the store opened for the whole run on the path
+// the settings name, whether an export file is configured, the services that show boxes and
+// dialogs, and the clock that dates contracts.
 class AppContext {
 public:
     // Shows the user-information dialog modally. Its OK saves the chosen path in the settings and

@@ -4,6 +4,11 @@
 #include <QScreen>
 #include <QWidget>
 
+// The frame of a dialog of fixed size: a title bar with a close box only.
+inline constexpr Qt::WindowFlags fixedDialogFlags =
+    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
 // Places a window in the middle of the screen it is on (the primary screen when it has none yet).
 inline void centreOnScreen(QWidget& window)
 {

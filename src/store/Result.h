@@ -17,6 +17,8 @@ struct Failure {
 };
 
 // The outcome of a store or file operation: the value it made, or the Failure that stopped it.
+// A Result is true when the operation succeeded, whatever its value: a Result<bool> holding false
+// is true, so read *result for the answer.
 //
 //     Result<QStringList> names = savedContractNames(store);
 //     if (!names)

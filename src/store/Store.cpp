@@ -35,7 +35,7 @@ NullableText toNullableText(const QVariant& value)
     return value.toString();
 }
 
-// Column definitions carrying the rules of the original engine as CHECK constraints: a Text(n)
+// Column definitions carrying the column rules of the store format as CHECK constraints: a Text(n)
 // column holds 1..n characters or Null, a Memo column at least one character or Null, an Integer
 // or Long column a 16- or 32-bit number or Null.
 QString textColumn(const QString& name, int width, const QString& extra = {})

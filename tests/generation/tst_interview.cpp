@@ -19,7 +19,7 @@ using Screen = Interview::Screen;
 
 // The question dialog's walk over the rows of a contract type, and the start checks and passes of
 // the record loop, without windows.
-class TestInterview : public QObject {
+class TestInterview : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -49,16 +49,12 @@ private:
     void preparePass(const QString& type, bool separate, const QStringList& records = {u"x,y"_s});
     QString writeFile(const QString& name, const QByteArray& bytes);
 
-    std::unique_ptr<StoreFixture> m_fixture;
-    Store* m_store = nullptr; // the fixture's store
     std::unique_ptr<GenerationState> m_state;
 };
 
 void TestInterview::init()
 {
-    m_fixture = std::make_unique<StoreFixture>();
-    QVERIFY(m_fixture->isReady());
-    m_store = &m_fixture->store();
+    QVERIFY(setUpFixture());
     QVERIFY(m_store->addBlankUserInfo());
     m_state = std::make_unique<GenerationState>();
 }
@@ -66,8 +62,7 @@ void TestInterview::init()
 void TestInterview::cleanup()
 {
     m_state.reset();
-    m_store = nullptr;
-    m_fixture.reset();
+    tearDownFixture();
 }
 
 void TestInterview::preparePass(const QString& type, bool separate, const QStringList& records)
@@ -333,7 +328,7 @@ void TestInterview::exportFileChecks()
         path = writeFile(file, content);
     QVERIFY(setExportFile(*m_store, path, u" "_s));
 
-    ScriptedUiServices ui;
+    ScriptedUiServices& ui = *m_ui;
     const std::optional<QStringList> read = loadExportRecords(*m_store, ui);
     if (title.isEmpty()) {
         QVERIFY(ui.messages.isEmpty());
@@ -361,7 +356,7 @@ void TestInterview::typeWithoutRowsIsRefused()
         QVERIFY(m_store->createContractType(u"Fees"_s));
         QVERIFY(m_store->exec(u"DELETE FROM "_s + quoteIdentifier(u"Fees"_s)));
     }
-    ScriptedUiServices ui;
+    ScriptedUiServices& ui = *m_ui;
     QVERIFY(!loadContractTypeRows(*m_store, ui, u"Fees"_s));
     QCOMPARE(ui.messages.size(), 1);
     QCOMPARE(ui.messages.at(0).text,

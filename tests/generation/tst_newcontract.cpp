@@ -47,7 +47,7 @@ QStringList contractTexts(ContractWindow& window)
 
 // New Contracts from end to end: the main window's item, frmMultiple, the question dialog and the
 // contract window, on a store and an export file made by the test, answered by a script.
-class TestNewContract : public QObject {
+class TestNewContract : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -72,9 +72,6 @@ private:
     // Logs the contract on show page by page, then closes the window with its Close button.
     void readAndClose(WindowScript& script);
 
-    std::unique_ptr<StoreFixture> m_fixture;
-    ScriptedUiServices* m_ui = nullptr; // the fixture's
-    AppContext* m_context = nullptr;    // the fixture's
     std::unique_ptr<MainWindow> m_mainWindow;
     QStringList m_log;
     QStringList m_recordFiles;
@@ -82,10 +79,7 @@ private:
 
 void TestNewContract::init()
 {
-    m_fixture = std::make_unique<StoreFixture>();
-    QVERIFY(m_fixture->isReady());
-    m_ui = &m_fixture->ui();
-    m_context = &m_fixture->context();
+    QVERIFY(setUpFixture());
     m_context->setClock([] { return QDate(2031, 7, 19); });
     Store& store = m_context->storeDb();
     QVERIFY(store.addBlankUserInfo());
@@ -109,9 +103,7 @@ void TestNewContract::init()
 void TestNewContract::cleanup()
 {
     m_mainWindow.reset();
-    m_context = nullptr;
-    m_ui = nullptr;
-    m_fixture.reset();
+    tearDownFixture();
 }
 
 void TestNewContract::writeExportFile(const QStringList& records)

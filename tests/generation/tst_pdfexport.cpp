@@ -32,7 +32,7 @@ QStringList filesIn(const QString& folder)
 
 } // namespace
 
-class TestPdfExport : public QObject {
+class TestPdfExport : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -52,18 +52,12 @@ private slots:
 private:
     PdfExportReport exportRecords(const QStringList& lines);
 
-    std::unique_ptr<StoreFixture> m_fixture;
-    ScriptedUiServices* m_ui = nullptr; // the fixture's
-    AppContext* m_context = nullptr;    // the fixture's
     QString m_out;
 };
 
 void TestPdfExport::init()
 {
-    m_fixture = std::make_unique<StoreFixture>();
-    QVERIFY(m_fixture->isReady());
-    m_ui = &m_fixture->ui();
-    m_context = &m_fixture->context();
+    QVERIFY(setUpFixture());
     Store& store = m_context->storeDb();
     QVERIFY(store.writeUserInfo({officeName, u"1 Market Street"_s, u"Springfield"_s, u"555 0100"_s,
                                  u"export.mrg"_s, u"<<F2>> <<F1>>"_s}));
@@ -88,9 +82,7 @@ void TestPdfExport::init()
 
 void TestPdfExport::cleanup()
 {
-    m_context = nullptr;
-    m_ui = nullptr;
-    m_fixture.reset();
+    tearDownFixture();
 }
 
 PdfExportReport TestPdfExport::exportRecords(const QStringList& lines)

@@ -44,7 +44,7 @@ void userClick(QWidget* widget)
 } // namespace
 
 // The question dialog on its own: its screens, its options, its ways of closing.
-class TestQuestionDialog : public QObject {
+class TestQuestionDialog : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -64,9 +64,6 @@ private:
     // result.
     int runDialog(WindowScript& script, const QString& type, QWidget* following = nullptr);
 
-    std::unique_ptr<StoreFixture> m_fixture;
-    ScriptedUiServices* m_ui = nullptr; // the fixture's
-    AppContext* m_context = nullptr;    // the fixture's
     std::unique_ptr<GenerationState> m_state;
     CountingOwner m_owner;
     bool m_scriptFailed = false;
@@ -74,10 +71,7 @@ private:
 
 void TestQuestionDialog::init()
 {
-    m_fixture = std::make_unique<StoreFixture>();
-    QVERIFY(m_fixture->isReady());
-    m_ui = &m_fixture->ui();
-    m_context = &m_fixture->context();
+    QVERIFY(setUpFixture());
     QVERIFY(m_context->storeDb().addBlankUserInfo());
     QVERIFY(createContractTypeWithQuestions(m_context->storeDb(), u"Fees"_s, u"Opening."_s,
                                             {u"Days"_s, u"Meals"_s}));
@@ -90,9 +84,7 @@ void TestQuestionDialog::cleanup()
     QVERIFY2(!m_scriptFailed, "the dialog did not come as the script expected");
     m_scriptFailed = false;
     m_state.reset();
-    m_context = nullptr;
-    m_ui = nullptr;
-    m_fixture.reset();
+    tearDownFixture();
 }
 
 int TestQuestionDialog::runDialog(WindowScript& script, const QString& type, QWidget* following)

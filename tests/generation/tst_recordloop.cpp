@@ -77,7 +77,7 @@ const QStringList threeRecords{u"Doe,Jane"_s, u"Roe,Rick"_s, u"Poe,Edgar"_s};
 
 // The record loop of frmMultiple and the question dialog together, with a stand-in contract
 // window: the passes, the modes, the temporary record files and the wait.
-class TestRecordLoop : public QObject {
+class TestRecordLoop : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -100,19 +100,13 @@ private:
     void closeContract(WindowScript& script);
     void choose(WindowScript& script, const QString& option);
 
-    std::unique_ptr<StoreFixture> m_fixture;
-    ScriptedUiServices* m_ui = nullptr; // the fixture's
-    AppContext* m_context = nullptr;    // the fixture's
     QStringList m_log;
     int m_choiceShown = 0;
 };
 
 void TestRecordLoop::init()
 {
-    m_fixture = std::make_unique<StoreFixture>();
-    QVERIFY(m_fixture->isReady());
-    m_ui = &m_fixture->ui();
-    m_context = &m_fixture->context();
+    QVERIFY(setUpFixture());
     QVERIFY(m_context->storeDb().addBlankUserInfo());
     QVERIFY(createContractTypeWithQuestions(m_context->storeDb(), u"Fees"_s, u"Opening."_s,
                                             {u"Days"_s, u"Meals"_s}));
@@ -126,9 +120,7 @@ void TestRecordLoop::init()
 void TestRecordLoop::cleanup()
 {
     FakeContractWindow::log = nullptr;
-    m_context = nullptr;
-    m_ui = nullptr;
-    m_fixture.reset();
+    tearDownFixture();
 }
 
 void TestRecordLoop::writeExportFile(const QStringList& records)

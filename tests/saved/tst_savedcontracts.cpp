@@ -27,7 +27,7 @@ const QString smith = u"Smith family"_s;
 } // namespace
 
 // Saving, reading and deleting saved contracts on a real store, the user's answers scripted.
-class TestSavedContracts : public QObject {
+class TestSavedContracts : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -58,26 +58,17 @@ private:
     {
         return saveContract(*m_context, type, responses);
     }
-
-    std::unique_ptr<StoreFixture> m_fixture;
-    ScriptedUiServices* m_ui = nullptr; // the fixture's
-    AppContext* m_context = nullptr;    // the fixture's
 };
 
 void TestSavedContracts::init()
 {
-    m_fixture = std::make_unique<StoreFixture>();
-    QVERIFY(m_fixture->isReady());
-    m_ui = &m_fixture->ui();
-    m_context = &m_fixture->context();
+    QVERIFY(setUpFixture());
     QVERIFY(addContractType(store(), enrolment, 3));
 }
 
 void TestSavedContracts::cleanup()
 {
-    m_context = nullptr;
-    m_ui = nullptr;
-    m_fixture.reset();
+    tearDownFixture();
 }
 
 void TestSavedContracts::savedRowsFollowTheResponseList()

@@ -48,7 +48,7 @@ const QStringList threeLines{u"\"Smith\",\"Jane\",12"_s, u"\"Doe\",\"John\",7"_s
 } // namespace
 
 // The windows that open and delete saved contracts, driven offscreen.
-class TestSavedWindows : public QObject {
+class TestSavedWindows : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -88,19 +88,13 @@ private:
 
     Store& store() { return m_context->storeDb(); }
 
-    std::unique_ptr<StoreFixture> m_fixture;
-    ScriptedUiServices* m_ui = nullptr; // the fixture's
-    AppContext* m_context = nullptr;    // the fixture's
     QList<SavedContractOpening> m_openings;
     bool m_openerSucceeds = true;
 };
 
 void TestSavedWindows::init()
 {
-    m_fixture = std::make_unique<StoreFixture>();
-    QVERIFY(m_fixture->isReady());
-    m_ui = &m_fixture->ui();
-    m_context = &m_fixture->context();
+    QVERIFY(setUpFixture());
     QVERIFY(addContractType(store(), enrolment, 3));
     QVERIFY(writeSavedContract(store(), {smith, enrolment, {2, 1, 3}}));
     QVERIFY(writeSavedContract(store(), {jones, enrolment, {1, 1, 1}}));
@@ -115,9 +109,7 @@ void TestSavedWindows::cleanup()
         if (window->objectName() == u"conform"_s)
             delete window;
     }
-    m_context = nullptr;
-    m_ui = nullptr;
-    m_fixture.reset();
+    tearDownFixture();
 }
 
 void TestSavedWindows::setExportFile(const std::optional<QStringList>& lines,

@@ -47,7 +47,7 @@ protected:
 
 // The main window: its menus, the contract-type items, the guard, the exit question, About and
 // help.
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -85,26 +85,17 @@ private:
     static QAction* item(MainWindow& window, const QString& name);
     // Runs `inspect` on the modal window once it is up.
     static void whenModalShown(std::function<void(QWidget*)> inspect);
-
-    std::unique_ptr<StoreFixture> m_fixture;
-    ScriptedUiServices* m_ui = nullptr; // the fixture's
-    AppContext* m_context = nullptr;    // the fixture's
 };
 
 void TestMainWindow::init()
 {
-    m_fixture = std::make_unique<StoreFixture>();
-    QVERIFY(m_fixture->isReady());
-    m_ui = &m_fixture->ui();
-    m_context = &m_fixture->context();
+    QVERIFY(setUpFixture());
     QVERIFY(m_context->storeDb().addBlankUserInfo());
 }
 
 void TestMainWindow::cleanup()
 {
-    m_context = nullptr;
-    m_ui = nullptr;
-    m_fixture.reset();
+    tearDownFixture();
 }
 
 std::unique_ptr<MainWindow> TestMainWindow::makeWindow()

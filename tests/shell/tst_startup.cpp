@@ -19,7 +19,7 @@ const QString notValid = u"The data path is not set or is incorrect. Please spec
 } // namespace
 
 // Start-up: finding, opening and preparing the store for the run.
-class TestStartup : public QObject {
+class TestStartup : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -39,24 +39,40 @@ private:
     // A user-information dialog that accepts `path`: it creates the store when missing, saves the
     // setting and reopens the store, as the dialog's OK does.
     AppContext::UserInfoDialog acceptingDialog(const QString& path);
+    // A new store file `name` in the test folder; its path, or empty when it cannot be made.
+    QString newStore(const QString& name);
+    // newStore(), made the store that the settings name.
+    QString storeInSettings(const QString& name);
 
-    std::unique_ptr<StoreFixture> m_fixture; // without a store: start-up finds or makes one
-    ScriptedUiServices* m_ui = nullptr;      // the fixture's
     int m_dialogShown = 0;
 };
 
 void TestStartup::init()
 {
-    m_fixture = std::make_unique<StoreFixture>(StoreFixture::StoreFile::None);
-    QVERIFY(m_fixture->isReady());
-    m_ui = &m_fixture->ui();
+    QVERIFY(setUpFixture(StoreFixture::StoreFile::None));
     m_dialogShown = 0;
 }
 
 void TestStartup::cleanup()
 {
-    m_ui = nullptr;
-    m_fixture.reset();
+    tearDownFixture();
+}
+
+QString TestStartup::newStore(const QString& name)
+{
+    const QString path = m_fixture->filePath(name);
+    const Result<void> created = createDatabase(path);
+    if (!created)
+        qWarning("%s", failureText(created).constData());
+    return created ? path : QString();
+}
+
+QString TestStartup::storeInSettings(const QString& name)
+{
+    const QString path = newStore(name);
+    if (path.isEmpty() || !writeSetting(u"Config"_s, u"Data"_s, path))
+        return {};
+    return path;
 }
 
 AppContext::UserInfoDialog TestStartup::acceptingDialog(const QString& path)
@@ -72,70 +88,64 @@ AppContext::UserInfoDialog TestStartup::acceptingDialog(const QString& path)
 
 void TestStartup::firstRunCancelEndsTheProgram()
 {
-    AppContext& context = m_fixture->context();
-    context.setUserInfoDialog([this](AppContext&) { ++m_dialogShown; });
+    m_context->setUserInfoDialog([this](AppContext&) { ++m_dialogShown; });
 
-    QVERIFY(!context.openDataStore());
+    QVERIFY(!m_context->openDataStore());
     QCOMPARE(m_ui->messageTexts(), QStringList{notSet});
     QCOMPARE(m_ui->messages.first().title, u"DKT"_s);
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
     QCOMPARE(m_dialogShown, 1);
-    QVERIFY(!context.storeDb().isOpen());
+    QVERIFY(!m_context->storeDb().isOpen());
 }
 
 void TestStartup::firstRunCreatingAStoreFinishesStartup()
 {
     const QString path = m_fixture->filePath(u"office.dkt"_s);
-    AppContext& context = m_fixture->context();
-    context.setUserInfoDialog(acceptingDialog(path));
+    m_context->setUserInfoDialog(acceptingDialog(path));
 
-    QVERIFY(context.openDataStore());
+    QVERIFY(m_context->openDataStore());
     QCOMPARE(m_ui->messageTexts(), QStringList{notSet});
     QCOMPARE(m_dialogShown, 1);
-    QCOMPARE(context.dataPath(), path);
+    QCOMPARE(m_context->dataPath(), path);
     QCOMPARE(readSetting(u"Config"_s, u"Data"_s), path);
-    QVERIFY(context.storeDb().isOpen());
-    QCOMPARE(context.storeDb().path(), path);
+    QVERIFY(m_context->storeDb().isOpen());
+    QCOMPARE(m_context->storeDb().path(), path);
 }
 
 void TestStartup::settingNamingADeletedFile()
 {
-    const QString path = m_fixture->filePath(u"gone.dkt"_s);
-    QVERIFY(createDatabase(path));
-    QVERIFY(writeSetting(u"Config"_s, u"Data"_s, path));
+    const QString path = storeInSettings(u"gone.dkt"_s);
+    QVERIFY(!path.isEmpty());
     QVERIFY(QFile::remove(path));
 
-    AppContext& context = m_fixture->context();
-    context.setUserInfoDialog([this](AppContext&) { ++m_dialogShown; });
-    QVERIFY(!context.openDataStore());
+    m_context->setUserInfoDialog([this](AppContext&) { ++m_dialogShown; });
+    QVERIFY(!m_context->openDataStore());
     QCOMPARE(m_ui->messageTexts(), QStringList{notValid});
     QCOMPARE(m_dialogShown, 1);
 
     // Choosing another store in the dialog lets start-up finish on it.
     const QString other = m_fixture->filePath(u"other.dkt"_s);
     m_ui->messages.clear();
-    context.setUserInfoDialog(acceptingDialog(other));
-    QVERIFY(context.openDataStore());
+    m_context->setUserInfoDialog(acceptingDialog(other));
+    QVERIFY(m_context->openDataStore());
     QCOMPARE(m_ui->messageTexts(), QStringList{notValid});
-    QCOMPARE(context.storeDb().path(), other);
+    QCOMPARE(m_context->storeDb().path(), other);
 }
 
 void TestStartup::emptyUserinfoGainsItsRow()
 {
-    const QString path = m_fixture->filePath(u"office.dkt"_s);
-    QVERIFY(createDatabase(path));
-    QVERIFY(writeSetting(u"Config"_s, u"Data"_s, path));
+    const QString path = storeInSettings(u"office.dkt"_s);
+    QVERIFY(!path.isEmpty());
 
-    AppContext& context = m_fixture->context();
-    QVERIFY(context.openDataStore());
+    QVERIFY(m_context->openDataStore());
     QVERIFY(m_ui->messages.isEmpty());
-    QVERIFY(!context.exportConfigured());
+    QVERIFY(!m_context->exportConfigured());
     const UserInfoRow expected{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
-    QCOMPARE(context.storeDb().userInfo().valueOr(std::nullopt), std::optional(expected));
+    QCOMPARE(m_context->storeDb().userInfo().valueOr(std::nullopt), std::optional(expected));
 
     // A second start-up keeps the one row.
-    QVERIFY(context.openDataStore());
-    QSqlQuery count(context.storeDb().database());
+    QVERIFY(m_context->openDataStore());
+    QSqlQuery count(m_context->storeDb().database());
     QVERIFY(count.exec(u"SELECT count(*) FROM Userinfo"_s) && count.next());
     QCOMPARE(count.value(0).toInt(), 1);
 }
@@ -154,56 +164,46 @@ void TestStartup::exportConfigured()
     QFETCH(NullableText, fpath);
     QFETCH(bool, configured);
 
-    const QString path = m_fixture->filePath(u"office.dkt"_s);
-    QVERIFY(createDatabase(path));
+    const QString path = storeInSettings(u"office.dkt"_s);
+    QVERIFY(!path.isEmpty());
     {
         Store store;
         QVERIFY(store.open(path));
         QVERIFY(store.writeUserInfo(
             {u"Acorns"_s, std::nullopt, std::nullopt, std::nullopt, fpath, std::nullopt}));
     }
-    QVERIFY(writeSetting(u"Config"_s, u"Data"_s, path));
 
-    AppContext& context = m_fixture->context();
-    QVERIFY(context.openDataStore());
-    QCOMPARE(context.exportConfigured(), configured);
+    QVERIFY(m_context->openDataStore());
+    QCOMPARE(m_context->exportConfigured(), configured);
 }
 
 void TestStartup::confirmedDialogReplacesTheOpenStore()
 {
-    const QString first = m_fixture->filePath(u"first.dkt"_s);
-    const QString second = m_fixture->filePath(u"second.dkt"_s);
-    QVERIFY(createDatabase(first));
-    QVERIFY(createDatabase(second));
-    QVERIFY(writeSetting(u"Config"_s, u"Data"_s, first));
-
-    AppContext& context = m_fixture->context();
-    QVERIFY(context.openDataStore());
-    QCOMPARE(context.storeDb().path(), first);
+    const QString first = storeInSettings(u"first.dkt"_s);
+    const QString second = newStore(u"second.dkt"_s);
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    QVERIFY(m_context->openDataStore());
+    QCOMPARE(m_context->storeDb().path(), first);
 
     QVERIFY(writeSetting(u"Config"_s, u"Data"_s, second));
-    QVERIFY(context.openDataStore());
-    QCOMPARE(context.storeDb().path(), second);
-    QCOMPARE(context.dataPath(), second);
+    QVERIFY(m_context->openDataStore());
+    QCOMPARE(m_context->storeDb().path(), second);
+    QCOMPARE(m_context->dataPath(), second);
 }
 
 void TestStartup::storeForThisRunLeavesTheSettingAlone()
 {
-    const QString saved = m_fixture->filePath(u"saved.dkt"_s);
-    const QString once = m_fixture->filePath(u"once.dkt"_s);
-    QVERIFY(createDatabase(saved));
-    QVERIFY(createDatabase(once));
-    QVERIFY(writeSetting(u"Config"_s, u"Data"_s, saved));
-
-    AppContext& context = m_fixture->context();
-    context.useStoreForThisRun(once);
-    QVERIFY(context.openDataStore());
-    QCOMPARE(context.storeDb().path(), once);
+    const QString saved = storeInSettings(u"saved.dkt"_s);
+    const QString once = newStore(u"once.dkt"_s);
+    QVERIFY(!saved.isEmpty() && !once.isEmpty());
+    m_context->useStoreForThisRun(once);
+    QVERIFY(m_context->openDataStore());
+    QCOMPARE(m_context->storeDb().path(), once);
     QCOMPARE(readSetting(u"Config"_s, u"Data"_s), saved);
 
     // The dialog's OK reopens from the settings.
-    QVERIFY(context.openDataStore());
-    QCOMPARE(context.storeDb().path(), saved);
+    QVERIFY(m_context->openDataStore());
+    QCOMPARE(m_context->storeDb().path(), saved);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

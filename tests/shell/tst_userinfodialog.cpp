@@ -35,7 +35,7 @@ const UserInfoRow acornsRow{u"Acorns Day Care"_s, u"1 Oak Lane"_s,      u"Elmtow
 } // namespace
 
 // The user-information dialog driven offscreen, its boxes answered by scripted UI services.
-class TestUserInfoDialog : public QObject {
+class TestUserInfoDialog : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -81,25 +81,16 @@ private:
     // Types `text` into the path box and moves the focus on to the company name.
     void typePathAndLeave(QWidget* dialog, const QString& text);
     static std::optional<UserInfoRow> userInfoOf(const QString& path);
-
-    std::unique_ptr<StoreFixture> m_fixture; // without a store: the tests open their own
-    ScriptedUiServices* m_ui = nullptr;      // the fixture's
-    AppContext* m_context = nullptr;         // the fixture's
 };
 
 void TestUserInfoDialog::init()
 {
-    m_fixture = std::make_unique<StoreFixture>(StoreFixture::StoreFile::None);
-    QVERIFY(m_fixture->isReady());
-    m_ui = &m_fixture->ui();
-    m_context = &m_fixture->context();
+    QVERIFY(setUpFixture(StoreFixture::StoreFile::None));
 }
 
 void TestUserInfoDialog::cleanup()
 {
-    m_context = nullptr;
-    m_ui = nullptr;
-    m_fixture.reset();
+    tearDownFixture();
 }
 
 QString TestUserInfoDialog::openStore(const QString& name, const std::optional<UserInfoRow>& row)

@@ -10,7 +10,7 @@
 using namespace Qt::StringLiterals;
 
 // The rules the store enforces itself, whatever code writes to it.
-class TestStore : public QObject {
+class TestStore : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -35,22 +35,16 @@ private slots:
 
 private:
     Result<void> insert(const QString& statement, const QVariantList& values);
-
-    std::unique_ptr<StoreFixture> m_fixture;
-    Store* m_store = nullptr; // the fixture's
 };
 
 void TestStore::init()
 {
-    m_fixture = std::make_unique<StoreFixture>();
-    QVERIFY(m_fixture->isReady());
-    m_store = &m_fixture->store();
+    QVERIFY(setUpFixture());
 }
 
 void TestStore::cleanup()
 {
-    m_store = nullptr;
-    m_fixture.reset();
+    tearDownFixture();
 }
 
 Result<void> TestStore::insert(const QString& statement, const QVariantList& values)

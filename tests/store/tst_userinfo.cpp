@@ -17,7 +17,7 @@ const UserInfoRow blank{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
 } // namespace
 
 // The office profile as the rest of the program reads it.
-class TestUserInfo : public QObject {
+class TestUserInfo : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -31,19 +31,16 @@ private slots:
 
 private:
     Store& store() { return m_fixture->store(); }
-
-    std::unique_ptr<StoreFixture> m_fixture;
 };
 
 void TestUserInfo::init()
 {
-    m_fixture = std::make_unique<StoreFixture>();
-    QVERIFY(m_fixture->isReady());
+    QVERIFY(setUpFixture());
 }
 
 void TestUserInfo::cleanup()
 {
-    m_fixture.reset();
+    tearDownFixture();
 }
 
 void TestUserInfo::ensureUserInfoAddsTheRowOnce()

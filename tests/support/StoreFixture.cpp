@@ -21,3 +21,20 @@ StoreFixture::StoreFixture(StoreFile storeFile) : m_context(m_ui)
         qWarning("The test store could not be made: %s", qPrintable(made.failure().message));
     m_ready = made.ok();
 }
+
+bool StoreFixtureTest::setUpFixture(StoreFixture::StoreFile storeFile)
+{
+    m_fixture = std::make_unique<StoreFixture>(storeFile);
+    m_ui = &m_fixture->ui();
+    m_context = &m_fixture->context();
+    m_store = &m_fixture->store();
+    return m_fixture->isReady();
+}
+
+void StoreFixtureTest::tearDownFixture()
+{
+    m_store = nullptr;
+    m_context = nullptr;
+    m_ui = nullptr;
+    m_fixture.reset();
+}

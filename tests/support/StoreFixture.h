@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // What a test of the program's store, logic or windows starts from: a temporary folder, the
 // program's settings kept in a folder of their own, scripted UI services, and a program context
 // over them. Unless told otherwise the context's store is a new store file in the folder, open and
@@ -40,4 +42,18 @@ private:
     ScriptedUiServices m_ui;
     AppContext m_context;
     bool m_ready = false;
+};
+
+// The base of a test class whose test functions each start from a fresh StoreFixture: init()
+// calls setUpFixture(), cleanup() tearDownFixture(). The members name the fixture's parts.
+class StoreFixtureTest {
+protected:
+    // Makes the fixture; false when it could not be made (the reason has been logged).
+    bool setUpFixture(StoreFixture::StoreFile storeFile = StoreFixture::StoreFile::Open);
+    void tearDownFixture();
+
+    std::unique_ptr<StoreFixture> m_fixture;
+    ScriptedUiServices* m_ui = nullptr;
+    AppContext* m_context = nullptr;
+    Store* m_store = nullptr;
 };
