@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
+#include "shell/WindowPlacement.h"
 #include "store/ContractTypeStore.h"
 
 #include <QLabel>
@@ -33,9 +34,7 @@ AddContractTypeDialog::AddContractTypeDialog(AppContext& context, QWidget* paren
 {
     setObjectName(u"addContract"_s);
     setWindowTitle(u"Add New Contract"_s);
-    // A fixed dialog border: a title and a close button, nothing to minimise or maximise.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(fixedDialogFlags);
     buildControls();
 }
 

@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
+#include "shell/WindowPlacement.h"
 #include "store/StoreFile.h"
 
 #include <QComboBox>
@@ -50,8 +51,7 @@ DeleteContractTypeDialog::DeleteContractTypeDialog(AppContext& context, QWidget*
 {
     setObjectName(u"delContract"_s);
     setWindowTitle(u"Delete Contract"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(fixedDialogFlags);
     buildControls();
 
     if (!fillContractTypes())

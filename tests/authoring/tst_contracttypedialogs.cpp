@@ -68,7 +68,7 @@ QStringList tabOrder(QWidget& window, const QString& first, int count)
 
 // The dialogs that add and delete contract types, driven offscreen, alone and from the main
 // window.
-class TestContractTypeDialogs : public QObject {
+class TestContractTypeDialogs : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -93,29 +93,20 @@ private slots:
     void addAndDeleteThroughTheMainWindow();
 
 private:
-    Store& store() { return m_fixture->store(); }
+    Store& store() { return *m_store; }
     // The contract types as `quillmere types` lists them.
     QStringList storedTypes() { return listContractTypes(store()).valueOr({u"unreadable"_s}); }
-
-    std::unique_ptr<StoreFixture> m_fixture;
-    ScriptedUiServices* m_ui = nullptr;
-    AppContext* m_context = nullptr;
 };
 
 void TestContractTypeDialogs::init()
 {
-    m_fixture = std::make_unique<StoreFixture>();
-    QVERIFY(m_fixture->isReady());
-    m_ui = &m_fixture->ui();
-    m_context = &m_fixture->context();
+    QVERIFY(setUpFixture());
     QVERIFY(store().addBlankUserInfo());
 }
 
 void TestContractTypeDialogs::cleanup()
 {
-    m_ui = nullptr;
-    m_context = nullptr;
-    m_fixture.reset();
+    tearDownFixture();
 }
 
 void TestContractTypeDialogs::addDialogControls()

@@ -35,7 +35,7 @@ QString nameOfLength(int count, bool wide = false)
 } // namespace
 
 // Naming and removing contract types in the store, without windows.
-class TestContractTypes : public QObject {
+class TestContractTypes : public QObject, StoreFixtureTest {
     Q_OBJECT
 
 private slots:
@@ -51,23 +51,16 @@ private slots:
     void failedDeleteChangesNothing();
     void deleteOnlyRemovesContractTypes_data();
     void deleteOnlyRemovesContractTypes();
-
-private:
-    std::unique_ptr<StoreFixture> m_fixture;
-    Store* m_store = nullptr;
 };
 
 void TestContractTypes::init()
 {
-    m_fixture = std::make_unique<StoreFixture>();
-    QVERIFY(m_fixture->isReady());
-    m_store = &m_fixture->store();
+    QVERIFY(setUpFixture());
 }
 
 void TestContractTypes::cleanup()
 {
-    m_store = nullptr;
-    m_fixture.reset();
+    tearDownFixture();
 }
 
 void TestContractTypes::validateContractName_data()
