@@ -1,7 +1,9 @@
 #include "CommandParsing.h"
 #include "Commands.h"
 #include "authoring/AddContractTypeDialog.h"
+#include "authoring/ContractBodyEditor.h"
 #include "authoring/DeleteContractTypeDialog.h"
+#include "authoring/QuestionEditorWindow.h"
 #include "generation/ContractWindow.h"
 #include "generation/MultipleRecordsWindow.h"
 #include "saved/DeleteSavedContractDialog.h"
@@ -39,6 +41,7 @@ void connectMainWindow(MainWindow& mainWindow, AppContext& context)
             }),
             &mainWindow);
     });
+    mainWindow.setQuestionEditor([&] { QuestionEditorWindow::showModal(context, &mainWindow); });
     mainWindow.setOpenSavedContractDialog(
         [&] { OpenSavedContractDialog::showModal(context, &mainWindow); });
     mainWindow.setDeleteSavedContractDialog(
@@ -47,6 +50,7 @@ void connectMainWindow(MainWindow& mainWindow, AppContext& context)
         [&] { AddContractTypeDialog::showModal(context, &mainWindow); });
     mainWindow.setDeleteContractTypeDialog(
         [&] { DeleteContractTypeDialog::showModal(context, &mainWindow); });
+    mainWindow.setBodyEditor([&] { ContractBodyEditor::showModal(context, &mainWindow); });
 }
 
 } // namespace

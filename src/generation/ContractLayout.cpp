@@ -98,6 +98,7 @@ void ContractLayout::layOutPiece(const QString& piece, const PieceTag& tag, Outp
     const qsizetype lastVisible = lastVisiblePosition(piece);
 
     state.lineStart = 1;
+    m_breaker.startPiece(piece);
     state.lineLength = m_breaker.breakLine(surface, piece, state.lineStart, geometry.wrapLimit);
     while (true) {
         surface.setCurrentX(geometry.bodyLeft);
@@ -337,6 +338,7 @@ void ContractLayout::drawPieceOnPage(const QString& piece, const PieceTag& tag, 
     const qsizetype stop = endsHere ? next->position : 0;
     const qsizetype lastVisible = lastVisiblePosition(piece);
 
+    m_breaker.startPiece(piece);
     state.lineLength = m_breaker.breakLine(window, piece, state.lineStart, geometry.wrapLimit,
                                            {.growStop = 0, .backOffStop = stop});
     window.setCurrentX(geometry.bodyLeft);

@@ -19,6 +19,31 @@ void LineBreaker::clearCache()
 {
     m_widths.clear();
     m_olderWidths.clear();
+    m_scan = {};
+}
+
+void LineBreaker::startPiece(const QString& piece)
+{
+    m_scan = {};
+    m_scan.piece = piece;
+}
+
+// The position (from 0) of the first CR LF at or after `from` in `piece`, or -1.
+qsizetype LineBreaker::nextLineBreak(QStringView piece, qsizetype from)
+{
+    const bool announced =
+        m_scan.piece.constData() == piece.data() && m_scan.piece.size() == piece.size();
+    if (!announced)
+        return piece.indexOf(u"\r\n", from);
+
+    // The last search found the first CR LF at or after its own start, so it is still the first
+    // one at or after any later start that does not pass it (and "none" stays none).
+    const bool stillValid = m_scan.found != LineBreakScan::notSearched && from >= m_scan.from &&
+                            (m_scan.found < 0 || m_scan.found >= from);
+    if (!stillValid)
+        m_scan.found = piece.indexOf(u"\r\n", from);
+    m_scan.from = from;
+    return m_scan.found;
 }
 
 void LineBreaker::useSurface(const OutputSurface& surface)
@@ -26,7 +51,9 @@ void LineBreaker::useSurface(const OutputSurface& surface)
     if (m_surface == &surface && m_fontName == surface.fontName() &&
         m_fontSize == surface.fontSize() && m_fontBold == surface.fontBold())
         return;
-    clearCache();
+    // Widths measured in another font are of no use; the piece being broken stays the same.
+    m_widths.clear();
+    m_olderWidths.clear();
     m_surface = &surface;
     m_fontName = surface.fontName();
     m_fontSize = surface.fontSize();
@@ -137,7 +164,7 @@ qsizetype LineBreaker::breakLine(const OutputSurface& surface, QStringView piece
     //    end of the piece, ending with CR LF, reaching the stop position.
     qsizetype limitLength = length - y + 1;
     if (y <= length) {
-        const qsizetype crlf = piece.indexOf(u"\r\n", y - 1);
+        const qsizetype crlf = nextLineBreak(piece, y - 1);
         if (crlf >= 0)
             limitLength = std::min(limitLength, crlf + 2 - (y - 1));
     }

@@ -39,6 +39,12 @@ public:
     qsizetype breakLine(const OutputSurface& surface, QStringView piece, qsizetype lineStart,
                         double wrapLimit, BreakStops stops = {});
 
+    // Tells the breaker that the lines to come belong to `piece`. The breaker then remembers where
+    // it found the next CR LF, so breaking the whole piece scans its text once instead of once per
+    // line. It keeps a (shared) copy of the piece, so another text can never be taken for it.
+    // Lines of any other text are broken as before, each searching from its own start.
+    void startPiece(const QString& piece);
+
     // Forgets every measured width. The cache also clears itself when the surface or its font
     // changes.
     void clearCache();
@@ -47,6 +53,7 @@ public:
     qint64 measurements() const { return m_measurements; }
 
 private:
+    qsizetype nextLineBreak(QStringView piece, qsizetype from);
     double width(const OutputSurface& surface, QStringView text);
     qsizetype firstWideLength(const OutputSurface& surface, QStringView rest, qsizetype maxLength,
                               double wrapLimit);
@@ -61,6 +68,16 @@ private:
     QString m_fontName;
     double m_fontSize = 0;
     bool m_fontBold = false;
+
+    // The piece announced by startPiece() and the last search for a CR LF in it: `found` is the
+    // first CR LF at or after `from` (-1: none), or not searched yet.
+    struct LineBreakScan {
+        static constexpr qsizetype notSearched = -2;
+        QString piece;
+        qsizetype from = 0;
+        qsizetype found = notSearched;
+    };
+    LineBreakScan m_scan;
 
     double m_charWidthEstimate = 0; // average character width of the last wide candidate
     qint64 m_measurements = 0;

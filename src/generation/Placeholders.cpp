@@ -1,5 +1,7 @@
 #include "generation/Placeholders.h"
 
+#include <QStringList>
+
 using namespace Qt::StringLiterals;
 
 std::optional<int> placeholderNumber(QStringView numberCharacters)
@@ -54,4 +56,14 @@ QString fillPlaceholders(const QString& text, std::span<const QString> recordFie
         return text;
     result += view.sliced(copied);
     return result;
+}
+
+QString placeholderHelpText()
+{
+    return QStringList{u"Enter any text that you wish.  To insert the data from a field of the "
+                       "export file, type the following: "_s,
+                       u"     1. <<F "_s, u"     2. the number of the field you want to insert"_s,
+                       u"     3. >>"_s,
+                       u"For example, to insert the sixth field in the file, type '<<F6>>'"_s}
+        .join(u'\n');
 }

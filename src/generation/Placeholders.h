@@ -25,3 +25,8 @@ std::optional<int> placeholderNumber(QStringView numberCharacters);
 // - A "<<F" with no ">>" after it ends the search: it and everything after it stay unchanged.
 QString fillPlaceholders(const QString& text, std::span<const QString> recordFields,
                          bool exportConfigured);
+
+// How to type a placeholder, as the "?" buttons beside boxes that take placeholders explain it
+// (shown titled placeholderHelpTitle, OK only, no icon).
+QString placeholderHelpText();
+inline const QString placeholderHelpTitle = QStringLiteral("Help");

@@ -21,7 +21,11 @@ MessageResult QtUiServices::message(const QString& text, MessageButtons buttons,
 {
     QMessageBox box(dialogOwner());
     box.setWindowTitle(title.isEmpty() ? applicationTitle : title);
-    box.setText(text);
+    // Some messages break their lines with a carriage return alone, which a label would not
+    // show as a line break.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    box.setText(shown);
     switch (icon) {
     case MessageIcon::None:
         box.setIcon(QMessageBox::NoIcon);

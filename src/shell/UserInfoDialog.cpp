@@ -1,5 +1,6 @@
 #include "shell/UserInfoDialog.h"
 
+#include "generation/Placeholders.h"
 #include "shell/AppContext.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
@@ -33,14 +34,6 @@ const QString invalidDatabaseText = u"Invalid Database.  Please select a valid d
 const QString invalidDatabaseTitle = u"Invalid Database"_s;
 const QString createDatabaseText = u"Database does not exist. Do you wish to create it?"_s;
 const QString createDatabaseTitle = u"Create Database?"_s;
-
-const QString identifierHelp =
-    QStringList{u"Enter any text that you wish.  To insert the data from a field of the export "
-                "file, type the following: "_s,
-                u"     1. <<F "_s, u"     2. the number of the field you want to insert"_s,
-                u"     3. >>"_s,
-                u"For example, to insert the sixth field in the file, type '<<F6>>'"_s}
-        .join(u'\n');
 
 // Width of the dialog at start; its height follows from its contents.
 constexpr int dialogWidthTwips = 6600;
@@ -312,7 +305,8 @@ void UserInfoDialog::browseExportFile()
 
 void UserInfoDialog::showIdentifierHelp()
 {
-    m_context.ui().message(identifierHelp, MessageButtons::Ok, MessageIcon::None, u"Help"_s);
+    m_context.ui().message(placeholderHelpText(), MessageButtons::Ok, MessageIcon::None,
+                           placeholderHelpTitle);
 }
 
 void UserInfoDialog::confirm()

@@ -40,6 +40,7 @@ private slots:
     void drawOnePage();
     void breakOneContract_data();
     void breakOneContract();
+    void layOutALongPieceWithoutLineBreaks();
 
 private:
     std::unique_ptr<LayoutFixture> m_fixture;
@@ -156,6 +157,30 @@ void BenchLayout::breakOneContract()
         }
     }
     QCOMPARE(lengths, expected);
+}
+
+// One body text of five million characters without a CR LF (a pasted document, a field gone
+// wrong), laid out on the window: the time grows with the text's length, not with its square.
+void BenchLayout::layOutALongPieceWithoutLineBreaks()
+{
+    LayoutFixture f;
+    QVERIFY(f.ok());
+    const QStringList words{u"agreement"_s, u"of"_s, u"the"_s,  u"centre"_s, u"fees"_s,
+                            u"reviewed"_s,  u"a"_s,  u"year"_s, u"notice"_s};
+    QString text;
+    text.reserve(5'000'100);
+    for (qsizetype i = 0; text.size() < 5'000'000; ++i)
+        text += words.at(i % words.size()) + u' ';
+    text.truncate(5'000'000);
+    QVERIFY(f.makeType(u"Long"_s, text, {}));
+    QVERIFY(f.setRecords({u"Family,Child"_s}));
+
+    PainterSurface window(OutputSurface::Kind::Window, windowSize);
+    QBENCHMARK
+    {
+        buildContract(f.state, f.context, window);
+    }
+    QVERIFY(laidOutPages(f.state) > 1000);
 }
 
 QTEST_MAIN(BenchLayout)

@@ -157,6 +157,10 @@ void TestLineBreaker::sameLinesAsTheRule()
 
     for (int n = 0; n < pieces; ++n) {
         const QString piece = generatePiece(random);
+        // Half of the pieces are announced, as the layout does, so that the breaker follows the
+        // piece's CR LFs from line to line; the others are searched afresh for every line.
+        if (n % 2 == 0)
+            breaker.startPiece(piece);
 
         // Every line of the piece, as the run lays it out.
         for (qsizetype y = 1; y <= piece.size();) {

@@ -19,6 +19,7 @@ private slots:
     void nameFilters();
     void messageBoxShowsWhatWasAsked_data();
     void messageBoxShowsWhatWasAsked();
+    void carriageReturnBreaksTheLine();
 
 private:
     // Runs `inspect` on the modal box once it is up.
@@ -113,6 +114,22 @@ void TestUiServices::messageBoxShowsWhatWasAsked()
     QCOMPARE(seenText, u"Do you want to exit?"_s);
     QCOMPARE(seenButtons, buttonCount);
     QCOMPARE(seenIcon, qtIcon);
+}
+
+void TestUiServices::carriageReturnBreaksTheLine()
+{
+    QString seenText;
+    whenModalShown([&](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        QVERIFY(box);
+        seenText = box->text();
+        box->accept();
+    });
+    QtUiServices ui;
+    QCOMPARE(ui.message(u"First line.\rSecond line.\r\nThird line."_s, MessageButtons::Ok,
+                        MessageIcon::None, QString()),
+             MessageResult::Ok);
+    QCOMPARE(seenText, u"First line.\nSecond line.\nThird line."_s);
 }
 
 QTEST_MAIN(TestUiServices)

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// The window in which the user writes the contract text of one answer. It does not touch the
+// store: OK hands the text back to the question editor, which keeps it with the question until
+// the question is saved.
+class AnswerTextWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    AnswerTextWindow(int answer, const QString& text, QWidget* parent = nullptr);
+
+    int answer() const { return m_answer; }
+    // The text as typed: line breaks as "\n", everything else (tabs, non-breaking spaces) as is.
+    QString text() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeControls();
+
+    int m_answer;
+    QPlainTextEdit* m_text = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+// Shows the answer text window for answer `answer` (1..7) modally over `parent`: the edited text
+// on OK, nothing on Cancel or when the window is closed.
+std::optional<QString> editAnswerText(QWidget* parent, int answer, const QString& text);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "store/Result.h"
+
+#include <QString>
+#include <QStringList>
+
+class Store;
+
+// Body texts: the Fend of every row of a contract type. The opening row's Fend opens the
+// contract; the Fend of question row n follows whatever answer question n was given. They are
+// read and written a page at a time: page p (from 1) holds the rows at positions (p - 1) * 4 to
+// (p - 1) * 4 + 3, positions counted from 0 in Forder order.
+
+inline constexpr int bodyRowsPerPage = 4;
+
+// The rows of one page as stored.
+struct BodyPage {
+    int firstPosition = 0; // position of the page's first row
+    QStringList texts;     // Fend of each row of the page, 0 to 4 of them; Null reads as empty
+    bool moreRows = false; // whether any row follows the page
+
+    friend bool operator==(const BodyPage&, const BodyPage&) = default;
+};
+
+// Reads page `pageNumber` of contract type `type`. A page past the last row has no texts.
+Result<BodyPage> readBodyPage(Store& store, const QString& type, int pageNumber);
+
+// Writes texts[k] to the Fend of the k-th row of page `pageNumber`, for every row the page has
+// (texts beyond the page's rows are ignored, rows beyond the texts are left alone). A text is
+// written as given, except that an empty one becomes a single space: the store takes no empty
+// text. All rows are written in one transaction, so when one is refused none has changed.
+Result<void> saveBodyPage(Store& store, const QString& type, int pageNumber,
+                          const QStringList& texts);
+
+// Contract text is stored with CR LF line breaks, which the layout expects; text boxes work with
+// plain line feeds. These turn one form into the other; the round trip keeps every other
+// character.
+QString textForEditing(const QString& stored);
+QString textForStoring(const QString& edited);

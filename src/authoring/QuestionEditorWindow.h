@@ -1,0 +1,59 @@
+#pragma once
+
+#include "authoring/QuestionEditor.h"
+
+#include <QDialog>
+
+#include <array>
+
+class AppContext;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// The window in which the user keeps the questions of each contract type: the question, up to
+// seven answer captions, and through the "!" buttons the contract text of each answer. It is a
+// view over a QuestionEditor: every event goes to the editor, and every control then shows the
+// editor's state.
+class QuestionEditorWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    QuestionEditorWindow(Store& store, UiServices& ui, QWidget* parent = nullptr);
+
+    // Shows the window modally over `parent` on the run's store.
+    static void showModal(AppContext& context, QWidget* parent = nullptr);
+
+    const QuestionEditor& editor() const { return m_editor; }
+
+    // Escape: what the exit button does (drop the pending edit, or close).
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void showEditorState();
+    void editAnswerText(int answer);
+    void save();
+    void exitOrCancel();
+    // The caption box with the focus loses its outer spaces, as it would on losing the focus.
+    void finishFocusedCaption();
+
+    QuestionEditor m_editor;
+    bool m_showing = false; // set while the controls are being filled from the editor
+
+    QComboBox* m_cmbcontract = nullptr;
+    QListWidget* m_lstquest = nullptr;
+    QLineEdit* m_text1 = nullptr;
+    std::array<QLineEdit*, maxAnswers> m_txt{};
+    std::array<QPushButton*, maxAnswers> m_cmd{};
+    QPushButton* m_cmdAdd = nullptr;
+    QPushButton* m_cmdSave = nullptr;
+    QPushButton* m_cmdDelete = nullptr;
+    QPushButton* m_cmdExit = nullptr;
+};
