@@ -1,6 +1,8 @@
 #include "CommandParsing.h"
 #include "Commands.h"
+#include "authoring/AddContractTypeDialog.h"
 #include "authoring/ContractBodyEditor.h"
+#include "authoring/DeleteContractTypeDialog.h"
 #include "authoring/QuestionEditorWindow.h"
 #include "generation/ContractWindow.h"
 #include "generation/MultipleRecordsWindow.h"
@@ -44,6 +46,10 @@ void connectMainWindow(MainWindow& mainWindow, AppContext& context)
         [&] { OpenSavedContractDialog::showModal(context, &mainWindow); });
     mainWindow.setDeleteSavedContractDialog(
         [&] { DeleteSavedContractDialog::showModal(context, &mainWindow); });
+    mainWindow.setAddContractTypeDialog(
+        [&] { AddContractTypeDialog::showModal(context, &mainWindow); });
+    mainWindow.setDeleteContractTypeDialog(
+        [&] { DeleteContractTypeDialog::showModal(context, &mainWindow); });
     mainWindow.setBodyEditor([&] { ContractBodyEditor::showModal(context, &mainWindow); });
 }
 

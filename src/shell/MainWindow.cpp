@@ -147,7 +147,8 @@ void MainWindow::buildMenus()
             m_bodyEditor();
     });
     connect(m_deleteContractTypeItem, &QAction::triggered, this, [this] {
-        if (!m_deleteContractTypeDialog)
+        // A contract on show must not lose its contract type's table.
+        if (!m_deleteContractTypeDialog || !ensureNoContractsOpen())
             return;
         m_deleteContractTypeDialog();
         // The store's catalogue is read afresh by every listing, so a table just dropped is

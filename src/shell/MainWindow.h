@@ -13,8 +13,9 @@ class QAction;
 class QMenu;
 
 // The program's main window: its menus lead to every other window. It offers one item per
-// contract type of the store and keeps those items in step with the store, opens the editors only
-// while no contract is open, and ends the program only when the user confirms.
+// contract type of the store and keeps those items in step with the store, opens the editors and
+// deletes contract types only while no contract is open, and ends the program only when the user
+// confirms.
 //
 // The windows that the menus open are handed in by whoever builds them, as functions that show the
 // window modally with this window as owner and return when it has closed. An item whose window has
@@ -49,7 +50,8 @@ public:
     // The office profile and store; the contract type items are rebuilt after it, as the store may
     // have changed.
     void setUserInfoDialog(ShowWindow dialog);
-    // Adding and deleting contract types; the contract type items are rebuilt after each.
+    // Adding and deleting contract types; the contract type items are rebuilt after each. Like the
+    // editors, deleting a type is offered only while no contract is open.
     void setAddContractTypeDialog(ShowWindow dialog);
     void setDeleteContractTypeDialog(ShowWindow dialog);
     // The question and body editors; opened only while no contract is open.

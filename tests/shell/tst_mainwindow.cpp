@@ -64,7 +64,7 @@ private slots:
     void itemsWaitForTheirWindows();
     void ensureNoContractsOpen_data();
     void ensureNoContractsOpen();
-    void editorsRefusedWhileAContractIsOpen();
+    void editorsAndTypeDeletionRefusedWhileAContractIsOpen();
     void exitQuestion_data();
     void exitQuestion();
     void aboutShowsTheOfficeProfile();
@@ -388,7 +388,7 @@ void TestMainWindow::ensureNoContractsOpen()
     QCOMPARE(message.icon, MessageIcon::Exclamation);
 }
 
-void TestMainWindow::editorsRefusedWhileAContractIsOpen()
+void TestMainWindow::editorsAndTypeDeletionRefusedWhileAContractIsOpen()
 {
     auto window = makeWindow();
     QStringList opened;
@@ -404,16 +404,19 @@ void TestMainWindow::editorsRefusedWhileAContractIsOpen()
         for (const QString& name :
              {u"modify"_s, u"contract"_s, u"menAddContract"_s, u"menDelContract"_s})
             item(*window, name)->trigger();
-        QCOMPARE(opened, (QStringList{u"add"_s, u"delete"_s}));
-        QCOMPARE(m_ui->messageTexts(), (QStringList{contractsOpenText, contractsOpenText}));
+        // A contract on show keeps its type: only adding a type is allowed.
+        QCOMPARE(opened, QStringList{u"add"_s});
+        QCOMPARE(m_ui->messageTexts(),
+                 (QStringList{contractsOpenText, contractsOpenText, contractsOpenText}));
     }
 
-    // Once the contract window is gone the editors open.
+    // Once the contract window is gone the editors and the delete dialog open.
     opened.clear();
     item(*window, u"modify"_s)->trigger();
     item(*window, u"contract"_s)->trigger();
-    QCOMPARE(opened, (QStringList{u"questions"_s, u"body"_s}));
-    QCOMPARE(m_ui->messages.size(), 2);
+    item(*window, u"menDelContract"_s)->trigger();
+    QCOMPARE(opened, (QStringList{u"questions"_s, u"body"_s, u"delete"_s}));
+    QCOMPARE(m_ui->messages.size(), 3);
 }
 
 void TestMainWindow::exitQuestion_data()

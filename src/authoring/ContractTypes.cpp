@@ -1,0 +1,70 @@
+#include "authoring/ContractTypes.h"
+
+#include "store/ContractTypeStore.h"
+#include "store/Store.h"
+#include "store/StoreFile.h"
+
+#include <array>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The characters a type name may not hold, each with its message, in the order they are tested.
+const std::array<std::pair<QChar, QString>, 6> forbiddenCharacters{{
+    {u'&', u"Contract names cannot include an ampersand!"_s},
+    {u'.', u"Contract names cannot include an period!"_s},
+    {u'!', u"Contract names cannot include an exclamation point!"_s},
+    {u'`', u"Contract names cannot include an accent grave!"_s},
+    {u'[', u"Contract names cannot include a bracket!"_s},
+    {u']', u"Contract names cannot include a bracket!"_s},
+}};
+
+const QString blankMessage = u"Please type a name for the new contract!"_s;
+const QString reservedPrefixMessage = u"Contract names cannot begin with 'MSys'!"_s;
+const QString tooLongMessage =
+    u"Contract names cannot be longer than %1 characters!"_s.arg(maxContractTypeNameLength);
+const QString inUseMessage = u"A Contract already exists with the specified name or this name is "
+                             "used by another part of the database!"_s;
+
+} // namespace
+
+std::optional<QString> validateContractName(const QString& name, const QStringList& namesInUse)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return blankMessage;
+    for (const auto& [character, message] : forbiddenCharacters) {
+        if (trimmed.contains(character))
+            return message;
+    }
+    if (trimmed.startsWith(u"MSys"_s, Qt::CaseSensitive))
+        return reservedPrefixMessage;
+    // Counted as the store counts: characters, not UTF-16 units.
+    if (trimmed.toUcs4().size() > maxContractTypeNameLength)
+        return tooLongMessage;
+    if (trimmed.startsWith(u"sqlite_"_s, Qt::CaseInsensitive) ||
+        namesInUse.contains(trimmed, Qt::CaseInsensitive))
+        return inUseMessage;
+    return std::nullopt;
+}
+
+Result<void> deleteContractType(Store& store, const QString& type)
+{
+    StoreTransaction transaction(store);
+    if (!transaction.begun())
+        return transaction.begun();
+
+    const Result<QStringList> types = listContractTypes(store);
+    if (!types)
+        return types.failure();
+    if (!types->contains(type, Qt::CaseInsensitive))
+        return store.failure(u"There is no contract type named \"%1\"."_s.arg(type));
+
+    for (auto step : {&dropContractTypeTable, &deleteSavedContractsOfType}) {
+        if (Result<void> done = step(store, type); !done)
+            return done;
+    }
+    return transaction.commit();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "store/Result.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Store;
+
+// Making and removing contract types. A contract type is one table of the store, named after the
+// type; its saved contracts name it in Contracts.Ftype.
+
+// The longest name a new contract type may have, in characters. Saved contracts record their type
+// in a column of this width, so a longer name could never be saved.
+inline constexpr int maxContractTypeNameLength = 50;
+
+// Why `name` cannot be the name of a new contract type, as the message the user is shown, or
+// nullopt when it can. The name is tested as it will be created, without white space at either
+// end. `namesInUse` are the names the store already uses (namesInUse() of the store); a name
+// equal to one of them in any letter case is refused, and so is one that begins "sqlite_", which
+// the engine keeps for itself. When a name has several faults, the first test that applies gives
+// the message, in this order: blank, "&", ".", "!", "`", "[" or "]", "MSys" at the start (that
+// case only), too long, in use.
+std::optional<QString> validateContractName(const QString& name, const QStringList& namesInUse);
+
+// Removes contract type `type`: its table, its saved contracts and their answers, all in one
+// transaction, so that either everything goes or nothing changes. Fails, changing nothing, when
+// `type` names no contract type of the store (a system table, for one).
+Result<void> deleteContractType(Store& store, const QString& type);

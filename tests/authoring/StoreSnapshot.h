@@ -1,0 +1,58 @@
+#pragma once
+
+#include "saved/SavedContracts.h"
+#include "store/Store.h"
+#include "store/StoreFile.h"
+
+#include <QList>
+#include <QMap>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Everything a change to the contract types may touch, read straight from the store, so that a
+// test can tell that a failed change left the store exactly as it was.
+struct StoreSnapshot {
+    QMap<QString, QList<ContractTypeRow>> types; // every contract type with its rows
+    QStringList contracts;                       // "Fname|Ftype" of every Contracts row
+    QStringList details; // "ContractName|Question|Response" of every ContractDetail row
+
+    friend bool operator==(const StoreSnapshot&, const StoreSnapshot&) = default;
+};
+
+inline QStringList rowsOf(Store& store, const QString& statement)
+{
+    QStringList rows;
+    QSqlQuery query(store.database());
+    query.setForwardOnly(true);
+    if (!query.exec(statement))
+        return {QStringLiteral("unreadable: ") + statement};
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values << query.value(i).toString();
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+inline StoreSnapshot snapshot(Store& store)
+{
+    StoreSnapshot taken;
+    const Result<QStringList> types = listContractTypes(store);
+    for (const QString& type : types.valueOr({QStringLiteral("unreadable")}))
+        taken.types.insert(type, store.contractTypeRows(type).valueOr({}));
+    taken.contracts =
+        rowsOf(store, QStringLiteral("SELECT Fname, Ftype FROM Contracts ORDER BY rowid"));
+    taken.details = rowsOf(store, QStringLiteral("SELECT ContractName, Question, Response FROM "
+                                                 "ContractDetail ORDER BY rowid"));
+    return taken;
+}
+
+// Saves a contract of `type` under `name` with the answers 1, 2, 3.
+inline Result<void> saveContractOfType(Store& store, const QString& name, const QString& type)
+{
+    return writeSavedContract(store, SavedContract{name, type, {1, 2, 3}});
+}
