@@ -9,10 +9,10 @@
 #include "saved/DeleteSavedContractDialog.h"
 #include "saved/OpenSavedContractDialog.h"
 #include "saved/SavedContractWindow.h"
+#include "shell/AppContext.h"
 #include "shell/MainWindow.h"
 #include "shell/QtUiServices.h"
 #include "shell/UserInfoDialog.h"
-#include "shell/AppContext.h"
 #include "store/DemoStore.h"
 
 #include <QApplication>
