@@ -142,7 +142,8 @@ std::optional<ContractChoice> requestedAnswers(Store& store, const GenerateReque
             choice.responses << qint16(qMin(answer, 32767));
         return choice;
     }
-    const Result<std::optional<SavedContract>> loaded = loadSavedContract(store, *request.savedName);
+    const Result<std::optional<SavedContract>> loaded =
+        loadSavedContract(store, *request.savedName);
     if (!loaded) {
         printError(loaded.failure().message);
         return std::nullopt;
@@ -201,7 +202,7 @@ std::optional<ContractChoice> chooseContract(Store& store, const GenerateRequest
     const Result<QList<ContractTypeRow>> rows = store.contractTypeRows(choice->type);
     if (!rows) {
         printError(u"The contract type \"%1\" cannot be read: %2"_s.arg(choice->type,
-                                                                       rows.failure().message));
+                                                                        rows.failure().message));
         return std::nullopt;
     }
     const std::span<const ContractTypeRow> questions = questionRows(*rows);

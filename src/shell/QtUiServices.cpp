@@ -58,9 +58,9 @@ MessageResult QtUiServices::message(const QString& text, MessageButtons buttons,
         return MessageResult::Ok;
     default:
         // Escape or the window's close button: the box's own way of saying no.
-        return buttons == MessageButtons::Ok ? MessageResult::Ok
-             : buttons == MessageButtons::YesNo ? MessageResult::No
-                                                : MessageResult::Cancel;
+        return buttons == MessageButtons::Ok      ? MessageResult::Ok
+               : buttons == MessageButtons::YesNo ? MessageResult::No
+                                                  : MessageResult::Cancel;
     }
 }
 

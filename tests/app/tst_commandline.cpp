@@ -138,16 +138,16 @@ void TestCommandLine::newStoreThenTypes()
 
 void TestCommandLine::generateWritesOnePdfPerRecord()
 {
-    const Run run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
-                               u"Enrolment Agreement"_s, u"--answers"_s, u"1,2,1,3"_s,
-                               u"--pdf"_s, u"out"_s});
+    const Run run =
+        quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
+                   u"Enrolment Agreement"_s, u"--answers"_s, u"1,2,1,3"_s, u"--pdf"_s, u"out"_s});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     const QStringList files = run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(files.size(), 8);
     QCOMPARE(QDir(m_dir->filePath(u"out"_s)).entryList(QDir::Files).size(), 8);
 
     const QStringList families{u"Okafor"_s, u"Lindqvist"_s, u"Nguyen"_s, u"O'Brien"_s,
-                               u"García"_s, u"Patel"_s, u"Müller"_s, u"Walker"_s};
+                               u"García"_s, u"Patel"_s,     u"Müller"_s, u"Walker"_s};
     for (int i = 0; i < files.size(); ++i) {
         const QString text = pdfText(files.at(i));
         QVERIFY2(text.contains(u"Little Acorns Early Learning Centre"_s), qPrintable(files.at(i)));
@@ -199,8 +199,8 @@ void TestCommandLine::refusals_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
 
-    const QStringList enrolment{u"generate"_s, u"--type"_s, u"Enrolment Agreement"_s,
-                                u"--pdf"_s, u"out"_s};
+    const QStringList enrolment{u"generate"_s, u"--type"_s, u"Enrolment Agreement"_s, u"--pdf"_s,
+                                u"out"_s};
     QTest::newRow("too few answers") << (enrolment + QStringList{u"--answers"_s, u"1,2"_s}) << 1
                                      << u"has 4 question(s), but 2 answer(s) were given"_s;
     QTest::newRow("answer without caption")
@@ -208,10 +208,11 @@ void TestCommandLine::refusals_data()
         << u"Question 2 (\"Is a brother or sister already enrolled at the Centre?\") has no answer 5."_s;
     QTest::newRow("answers not numbers")
         << (enrolment + QStringList{u"--answers"_s, u"one,two"_s}) << 2 << u"--answers"_s;
-    QTest::newRow("missing type")
-        << QStringList{u"generate"_s, u"--type"_s, u"Holiday Care"_s, u"--answers"_s, u"1"_s,
-                       u"--pdf"_s, u"out"_s}
-        << 1 << u"There is no contract type \"Holiday Care\" in the store."_s;
+    QTest::newRow("missing type") << QStringList{u"generate"_s,  u"--type"_s, u"Holiday Care"_s,
+                                                 u"--answers"_s, u"1"_s,      u"--pdf"_s,
+                                                 u"out"_s}
+                                  << 1
+                                  << u"There is no contract type \"Holiday Care\" in the store."_s;
     QTest::newRow("empty export file")
         << (enrolment + QStringList{u"--answers"_s, u"1,1,1,1"_s, u"--export"_s, u"empty.mrg"_s})
         << 1 << u"No records in the export file.  Please recreate the export file"_s;
@@ -221,8 +222,8 @@ void TestCommandLine::refusals_data()
     QTest::newRow("no output") << QStringList{u"generate"_s, u"--type"_s, u"Fee Change Notice"_s,
                                               u"--answers"_s, u"1,1"_s}
                                << 2 << u"Give either --pdf or --print."_s;
-    QTest::newRow("unknown option") << QStringList{u"generate"_s, u"--colour"_s} << 2
-                                    << u"Unknown option 'colour'."_s;
+    QTest::newRow("unknown option")
+        << QStringList{u"generate"_s, u"--colour"_s} << 2 << u"Unknown option 'colour'."_s;
 }
 
 void TestCommandLine::refusals()
@@ -239,8 +240,8 @@ void TestCommandLine::refusals()
     const Run run = quillmere(arguments + QStringList{u"--store"_s, m_demo.storePath});
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
-    QVERIFY(!QFileInfo::exists(m_dir->filePath(u"out"_s))
-            || QDir(m_dir->filePath(u"out"_s)).isEmpty());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(u"out"_s)) ||
+            QDir(m_dir->filePath(u"out"_s)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

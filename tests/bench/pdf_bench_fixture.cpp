@@ -1,6 +1,7 @@
 // Helper of scripts/bench-generate.sh.
 //
-//   pdf_bench_fixture setup DIR N      a store with a two-page contract type and an export file of N
+//   pdf_bench_fixture setup DIR N      a store with a two-page contract type and an export file of
+//   N
 //                                      families in DIR ("bench.dkt", "families.mrg")
 //   pdf_bench_fixture baseline DIR N   the bare loop: N two-page PDF files written with QPdfWriter,
 //                                      the same lines of text drawn one by one, no layout at all
@@ -76,10 +77,11 @@ int setup(const QString& dir, int count)
     if (!file.open(QIODevice::WriteOnly))
         return 1;
     for (int i = 1; i <= count; ++i) {
-        file.write(u"%1,\"Family%1\",\"Parent\",\"Child%1\",01/01/2022,\"$%2.00\",\"%1 Long Road, Town\"\r\n"_s
-                       .arg(i)
-                       .arg(250 + i % 100)
-                       .toUtf8());
+        file.write(
+            u"%1,\"Family%1\",\"Parent\",\"Child%1\",01/01/2022,\"$%2.00\",\"%1 Long Road, Town\"\r\n"_s
+                .arg(i)
+                .arg(250 + i % 100)
+                .toUtf8());
     }
     return 0;
 }

@@ -35,7 +35,8 @@ void TestUiServices::nameFilters_data()
                            << QStringList{u"Quillmere (*.dkt *.mdb)"_s};
     QTest::newRow("export") << u"Export File|*.mrg|Text File|*.txt|"_s
                             << QStringList{u"Export File (*.mrg)"_s, u"Text File (*.txt)"_s};
-    QTest::newRow("without last bar") << u"Text File|*.txt"_s << QStringList{u"Text File (*.txt)"_s};
+    QTest::newRow("without last bar")
+        << u"Text File|*.txt"_s << QStringList{u"Text File (*.txt)"_s};
     QTest::newRow("empty") << QString() << QStringList();
 }
 
