@@ -80,6 +80,9 @@ bool isValidUtf8(QByteArrayView bytes)
 }
 
 constexpr QByteArrayView utf8ByteOrderMark("\xEF\xBB\xBF", 3);
+// Spreadsheet programs save "Unicode text" as UTF-16 behind one of these marks.
+constexpr QByteArrayView utf16LittleEndianMark("\xFF\xFE", 2);
+constexpr QByteArrayView utf16BigEndianMark("\xFE\xFF", 2);
 
 bool isPlaceholderDigit(QChar c)
 {
@@ -90,6 +93,12 @@ bool isPlaceholderDigit(QChar c)
 
 QString decodeExportBytes(QByteArrayView bytes)
 {
+    if (bytes.startsWith(utf16LittleEndianMark) || bytes.startsWith(utf16BigEndianMark)) {
+        // The decoder drops the mark it was chosen by and keeps a second one as the character.
+        QStringDecoder decoder(bytes.startsWith(utf16LittleEndianMark) ? QStringDecoder::Utf16LE
+                                                                       : QStringDecoder::Utf16BE);
+        return decoder.decode(bytes.sliced(2));
+    }
     if (bytes.startsWith(utf8ByteOrderMark))
         bytes = bytes.sliced(utf8ByteOrderMark.size());
     if (isValidUtf8(bytes)) {

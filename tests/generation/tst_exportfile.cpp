@@ -129,6 +129,12 @@ void TestExportFile::decodeExportBytes_data()
     QTest::newRow("UTF-8") << QByteArray("Zo\xC3\xAB,\xE2\x82\xAC") << u"Zoë,€"_s;
     QTest::newRow("UTF-8 beyond the BMP") << QByteArray("\xF0\x9F\x98\x80") << u"\U0001F600"_s;
     QTest::newRow("Windows-1252") << QByteArray("Zo\xEB,\x80") << u"Zoë,€"_s;
+    QTest::newRow("UTF-16 little-endian with its mark")
+        << QByteArray("\xFF\xFEZ\0o\0\xEB\0,\0\xAC\x20\r\0\n\0", 16) << u"Zoë,€\r\n"_s;
+    QTest::newRow("UTF-16 big-endian with its mark")
+        << QByteArray("\xFE\xFF\0Z\0o\0\xEB\0,\x20\xAC", 12) << u"Zoë,€"_s;
+    QTest::newRow("UTF-16 beyond the BMP")
+        << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6) << u"\U0001F600"_s;
     QTest::newRow("Windows-1252 0x80-0x9F")
         << QByteArray("\x82\x8A\x91\x92\x93\x94\x96\x97\x99\x9F")
         << u"\u201A\u0160\u2018\u2019\u201C\u201D\u2013\u2014\u2122\u0178"_s;
