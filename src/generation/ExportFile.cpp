@@ -84,6 +84,21 @@ constexpr QByteArrayView utf8ByteOrderMark("\xEF\xBB\xBF", 3);
 constexpr QByteArrayView utf16LittleEndianMark("\xFF\xFE", 2);
 constexpr QByteArrayView utf16BigEndianMark("\xFE\xFF", 2);
 
+// Whether decoded file contents look like text: no NUL, and control characters other than tab, CR
+// and LF are rare (a stray one, or the end-of-file mark old programs write, is kept). A picture,
+// an archive or random bytes fail this long before they could become thousands of "records".
+bool looksLikeText(QStringView text)
+{
+    qsizetype controls = 0;
+    for (const QChar c : text) {
+        if (c.isNull())
+            return false;
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\r' && c != u'\n')
+            ++controls;
+    }
+    return controls <= 1 || controls * 100 <= text.size();
+}
+
 bool isPlaceholderDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -144,7 +159,10 @@ Result<QStringList> readExportLines(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Failure{file.errorString(), path};
-    return splitExportLines(decodeExportBytes(bytes));
+    const QString text = decodeExportBytes(bytes);
+    if (!looksLikeText(text))
+        return Failure{u"The file holds no comma-separated text."_s, path};
+    return splitExportLines(text);
 }
 
 SplitExportLine splitExportLine(QStringView recordLine)

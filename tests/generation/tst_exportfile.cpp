@@ -26,6 +26,8 @@ private slots:
     void filesFromOtherSystemsGiveTheSameRecords_data();
     void filesFromOtherSystemsGiveTheSameRecords();
     void unreadablePathsGiveNothing();
+    void filesThatAreNotTextAreRefused_data();
+    void filesThatAreNotTextAreRefused();
     void hostileBytesNeverBreakTheReader_data();
     void hostileBytesNeverBreakTheReader();
     void problemMessages_data();
@@ -236,6 +238,49 @@ void TestExportFile::unreadablePathsGiveNothing()
     const Result<QStringList> lines = readExportLines(empty);
     QVERIFY(lines);
     QVERIFY(lines->isEmpty());
+}
+
+void TestExportFile::filesThatAreNotTextAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("isText");
+
+    QByteArray random(1 << 20, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char& byte : random)
+        byte = char(generator.generate() & 0xFF);
+    QByteArray controls;
+    for (int i = 0; i < 200; ++i)
+        controls += "\x01\x02a\x1B";
+
+    QTest::newRow("random bytes") << random << false;
+    QTest::newRow("a NUL byte") << QByteArray("Doe,Jane\r\nSmith,\0John\r\n", 24) << false;
+    QTest::newRow("mostly control characters") << controls << false;
+    QTest::newRow("UTF-16 without its mark") << QByteArray("D\0o\0e\0,\0J\0", 10) << false;
+    QTest::newRow("records with one stray control character")
+        << QByteArray("Doe,Jane,12 Main Street,Springfield\r\nSmith,\x1AJohn,4 Elm Road,Shelby\r\n")
+        << true;
+    QTest::newRow("tabs") << QByteArray("Doe\tJane,1\r\n") << true;
+    QTest::newRow("an end-of-file mark") << QByteArray("a,b\x1A") << true;
+}
+
+// A file that is not text is refused before its bytes become records.
+void TestExportFile::filesThatAreNotTextAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, isText);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"export.mrg"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    const Result<QStringList> lines = readExportLines(path);
+    QCOMPARE(bool(lines), isText);
+    if (!isText)
+        QCOMPARE(lines.failure().file, path);
 }
 
 void TestExportFile::hostileBytesNeverBreakTheReader_data()
