@@ -227,7 +227,7 @@ std::optional<QStringList> chooseRecords(AppContext& context, UiServices& ui,
 {
     std::optional<QStringList> lines;
     if (request.exportFile) {
-        Result<QStringList> read = readExportLines(*request.exportFile);
+        Result<QStringList> read = readExportFile(*request.exportFile);
         if (!read) {
             showExportFileProblem(ui, ExportFileProblem::Invalid);
             return std::nullopt;

@@ -87,16 +87,20 @@ constexpr QByteArrayView utf16BigEndianMark("\xFE\xFF", 2);
 // Whether decoded file contents look like text: no NUL, and control characters other than tab, CR
 // and LF are rare (a stray one, or the end-of-file mark old programs write, is kept). A picture,
 // an archive or random bytes fail this long before they could become thousands of "records".
-bool looksLikeText(QStringView text)
+bool looksLikeText(const QStringList& lines)
 {
+    qsizetype characters = 0;
     qsizetype controls = 0;
-    for (const QChar c : text) {
-        if (c.isNull())
-            return false;
-        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\r' && c != u'\n')
-            ++controls;
+    for (const QString& line : lines) {
+        characters += line.size();
+        for (const QChar c : line) {
+            if (c.isNull())
+                return false;
+            if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\r' && c != u'\n')
+                ++controls;
+        }
     }
-    return controls <= 1 || controls * 100 <= text.size();
+    return controls <= 1 || controls * 100 <= characters;
 }
 
 bool isPlaceholderDigit(QChar c)
@@ -159,10 +163,17 @@ Result<QStringList> readExportLines(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Failure{file.errorString(), path};
-    const QString text = decodeExportBytes(bytes);
-    if (!looksLikeText(text))
+    return splitExportLines(decodeExportBytes(bytes));
+}
+
+Result<QStringList> readExportFile(const QString& path)
+{
+    Result<QStringList> lines = readExportLines(path);
+    if (!lines)
+        return lines;
+    if (!looksLikeText(*lines))
         return Failure{u"The file holds no comma-separated text."_s, path};
-    return splitExportLines(text);
+    return lines;
 }
 
 SplitExportLine splitExportLine(QStringView recordLine)
@@ -275,7 +286,7 @@ std::optional<QStringList> openExportFile(Store& store, UiServices& ui)
         showExportFileProblem(ui, ExportFileProblem::NotSpecified);
         return std::nullopt;
     }
-    Result<QStringList> lines = readExportLines(path);
+    Result<QStringList> lines = readExportFile(path);
     if (!lines) {
         showExportFileProblem(ui, ExportFileProblem::Invalid);
         return std::nullopt;

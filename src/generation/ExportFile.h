@@ -30,6 +30,11 @@ QStringList splitExportLines(QStringView text);
 // readable regular file (missing, a folder, a device, no permission).
 Result<QStringList> readExportLines(const QString& path);
 
+// readExportLines() for the office's export file, which another program writes: a file that is
+// not text (a NUL, or more than one control character other than tab, CR and LF in every hundred
+// characters) is refused before its bytes can become records.
+Result<QStringList> readExportFile(const QString& path);
+
 // Whether a line of the export file counts as a client record for the record loop: only lines of
 // more than one character do.
 inline bool isRecordLine(QStringView line)

@@ -277,7 +277,7 @@ void TestExportFile::filesThatAreNotTextAreRefused()
     QCOMPARE(file.write(bytes), bytes.size());
     file.close();
 
-    const Result<QStringList> lines = readExportLines(path);
+    const Result<QStringList> lines = readExportFile(path);
     QCOMPARE(bool(lines), isText);
     if (!isText)
         QCOMPARE(lines.failure().file, path);
