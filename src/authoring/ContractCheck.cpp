@@ -3,6 +3,7 @@
 #include "authoring/EditedText.h"
 #include "generation/ExportFile.h"
 #include "generation/Placeholders.h"
+#include "shell/UiServices.h"
 #include "store/Store.h"
 
 #include <algorithm>
@@ -343,4 +344,14 @@ QString startDespiteErrorsQuestion(const QString& type, const QList<ContractFind
     return u"The contract type \"%1\" has faults that will make its contracts come out wrong:\n"
            "%2\n\nCheck... in Modify questions or Modify contract body lists them all.\n"
            "Do you wish to go on?"_s.arg(type, named.join(u'\n'));
+}
+
+bool confirmStartDespiteErrors(UiServices& ui, const QString& type,
+                               const QList<ContractTypeRow>& rows, const QStringList& records)
+{
+    const QList<ContractFinding> findings = checkContractType(rows, countExportFields(records));
+    if (!hasErrors(findings))
+        return true;
+    return ui.message(startDespiteErrorsQuestion(type, findings), MessageButtons::YesNo,
+                      MessageIcon::Exclamation, startDespiteErrorsTitle) == MessageResult::Yes;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class Store;
+class UiServices;
 
 // Checking a contract type before it reaches a client: the faults in its texts and questions that
 // would otherwise show only on a printed contract. Placeholders are read by the same scan that
@@ -95,3 +96,9 @@ QString findingLine(const QString& type, const ContractFinding& finding);
 
 // What New Contracts asks before it goes on with a contract type that has errors (Yes goes on).
 QString startDespiteErrorsQuestion(const QString& type, const QList<ContractFinding>& findings);
+inline const QString startDespiteErrorsTitle = QStringLiteral("Faults in the contract type");
+
+// Before contracts of `type` are made from `records` (lines of the export file): when the check
+// finds errors, asks once whether to go on. True when there are none or the user answered Yes.
+bool confirmStartDespiteErrors(UiServices& ui, const QString& type,
+                               const QList<ContractTypeRow>& rows, const QStringList& records);
