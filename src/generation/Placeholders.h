@@ -27,9 +27,11 @@ struct PlaceholderSpan {
     std::optional<int> field; // the field number those characters give, if any
 
     // Characters between the number characters and the ">>", which the filling replaces as well.
+    // In "<<F>>" the number characters are the ">>" itself, and nothing lies between.
     qsizetype ignoredLength() const
     {
-        return closed ? start + length - 2 - numberStart - numberLength : 0;
+        const qsizetype between = start + length - 2 - numberStart - numberLength;
+        return closed && between > 0 ? between : 0;
     }
 };
 
