@@ -129,7 +129,7 @@ void ContractBodyEditor::buildControls()
     m_cmdOk->setShortcut(QKeySequence::Save);
     m_command1->setAutoDefault(false);
 
-    // Type, texts, paging, then Save and EXIT.
+    // Type with its help and check, texts, paging, then Save and EXIT.
     QWidget* order[] = {m_cmbcontract, m_command1, m_cmdCheck, m_boxes[0],
                         m_boxes[1],    m_boxes[2], m_boxes[3], m_cmdprevious,
                         m_cmdnext,     m_cmdOk,    m_cmdExit};

@@ -278,10 +278,13 @@ void QuestionEditorWindow::checkContractType()
 
 void QuestionEditorWindow::goToFinding(const ContractFinding& finding)
 {
-    // The opening text is not edited here; everything else belongs to a question.
+    if (finding.place == FindingPlace::OpeningText) {
+        m_ui.message(u"The opening text is written in Modify contract body."_s);
+        return;
+    }
+    // Everything else belongs to a question.
     const int position = finding.question - 1;
-    if (finding.place == FindingPlace::OpeningText || position < 0 ||
-        position >= m_editor.questions().size())
+    if (position < 0 || position >= m_editor.questions().size())
         return;
     m_editor.selectQuestion(position);
     showEditorState();

@@ -84,10 +84,10 @@ void TestContractCheckWindows::init()
     QVERIFY(setUpFixture());
     // Six questions with answers A, B and C; a body text after each.
     QVERIFY(createContractTypeWithQuestions(
-        *m_store, fees, u"Agreement for <<F1>>."_s,
+        *m_store, fees, u"Agreement for <<F1>> <<F0>>."_s,
         {u"Days"_s, u"Meals"_s, u"Hours"_s, u"Pickup"_s, u"Notice"_s, u"Deposit"_s}));
-    // Faults: answer 2 of question 2 names no field; question 3 repeats question 1; the body
-    // after question 5 (page 2, second box) names field 0.
+    // Faults: the opening text and answer 2 of question 2 name no field; question 3 repeats
+    // question 1; the body after question 5 (page 2, second box) names field 0.
     Result<QList<ContractTypeRow>> rows = m_store->contractTypeRows(fees);
     QVERIFY(rows);
     ContractTypeRow meals = rows->at(2);
@@ -109,9 +109,10 @@ void TestContractCheckWindows::questionWindowGoesToFinding_data()
     QTest::addColumn<int>("question"); // list position selected afterwards
     QTest::addColumn<QString>("box");  // the box with the cursor afterwards
 
-    QTest::newRow("answer text") << 0 << 1 << u"txt2"_s;
-    QTest::newRow("question alike") << 1 << 2 << u"Text1"_s;
-    QTest::newRow("body after a question") << 2 << 4 << u"Text1"_s;
+    QTest::newRow("answer text") << 1 << 1 << u"txt2"_s;
+    QTest::newRow("question alike") << 2 << 2 << u"Text1"_s;
+    QTest::newRow("body after a question") << 3 << 4 << u"Text1"_s;
+    QTest::newRow("opening text: a message") << 0 << 0 << QString();
     QTest::newRow("closed without a choice") << -1 << 0 << QString();
 }
 
@@ -131,8 +132,8 @@ void TestContractCheckWindows::questionWindowGoesToFinding()
     answerCheckList(script, finding, places);
     QVERIFY(pressCheck(&window, script));
 
-    QCOMPARE(places, (QStringList{u"answer 2's text of question 2"_s, u"question 3"_s,
-                                  u"body after question 5"_s}));
+    QCOMPARE(places, (QStringList{u"opening text"_s, u"answer 2's text of question 2"_s,
+                                  u"question 3"_s, u"body after question 5"_s}));
     QCOMPARE(control<QListWidget>(&window, u"lstquest"_s)->currentRow(), question);
     QCOMPARE(window.editor().selectedQuestion(), question);
     if (box.isEmpty()) {
@@ -142,7 +143,10 @@ void TestContractCheckWindows::questionWindowGoesToFinding()
         QCOMPARE(window.focusWidget(), focused);
         QCOMPARE(focused->selectedText(), focused->text());
     }
-    QVERIFY(m_ui->messages.isEmpty());
+    const QStringList messages =
+        finding == 0 ? QStringList{u"The opening text is written in Modify contract body."_s}
+                     : QStringList{};
+    QCOMPARE(m_ui->messageTexts(), messages);
 }
 
 void TestContractCheckWindows::checkWaitsForPendingEdits()
@@ -176,10 +180,12 @@ void TestContractCheckWindows::bodyWindowGoesToFinding_data()
     QTest::addColumn<QString>("label");    // the label above the box with the cursor
     QTest::addColumn<QString>("box");      // the box with the cursor
     QTest::addColumn<QString>("selected"); // the text selected in it
+    QTest::addColumn<int>("startPage");    // the page on show when Check... is pressed
 
-    QTest::newRow("body text, on page 2") << 2 << u"Question 5"_s << u"Text2"_s << u"<<F0>>"_s;
+    QTest::newRow("body text, on page 2") << 3 << u"Question 5"_s << u"Text2"_s << u"<<F0>>"_s << 1;
+    QTest::newRow("opening text, from page 2") << 0 << QString() << u"Text1"_s << u"<<F0>>"_s << 2;
     QTest::newRow("answer text: the page of its question")
-        << 0 << u"Question 2"_s << u"Text3"_s << QString();
+        << 1 << u"Question 2"_s << u"Text3"_s << QString() << 1;
 }
 
 void TestContractCheckWindows::bodyWindowGoesToFinding()
@@ -188,17 +194,21 @@ void TestContractCheckWindows::bodyWindowGoesToFinding()
     QFETCH(QString, label);
     QFETCH(QString, box);
     QFETCH(QString, selected);
+    QFETCH(int, startPage);
 
     ContractBodyEditor window(*m_context);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int page = 1; page < startPage; ++page)
+        control<QPushButton>(&window, u"cmdnext"_s)->click();
+    QCOMPARE(control<QLabel>(&window, u"Label2"_s)->text().isEmpty(), startPage == 1);
 
     WindowScript script;
     QStringList places;
     answerCheckList(script, finding, places);
     QVERIFY(pressCheck(&window, script));
 
-    QCOMPARE(places.size(), 3);
+    QCOMPARE(places.size(), 4);
     auto* focused = control<QPlainTextEdit>(&window, box);
     QCOMPARE(window.focusWidget(), focused);
     const QString labelName = u"Label%1"_s.arg(box.mid(4).toInt() + 1);
