@@ -276,8 +276,12 @@ ExportFieldCount countExportFields(const QStringList& lines)
 {
     ExportFieldCount count;
     for (const QString& line : lines) {
-        if (isRecordLine(line))
-            count.recordFields.append(int(splitExportLine(line).fields.size()));
+        if (!isRecordLine(line))
+            continue;
+        // A record read for a contract keeps only the fields before a lone quote.
+        const SplitExportLine split = splitExportLine(line);
+        count.recordFields.append(
+            int(split.isValid() ? split.fields.size() : split.firstLoneQuote));
     }
     return count;
 }

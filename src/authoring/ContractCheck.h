@@ -73,7 +73,8 @@ struct ExportFieldCount {
     int recordsShorterThan(int fields) const;
 };
 
-// The fields of every record line of an export file's lines, split as the generation splits them.
+// The fields of every record line of an export file's lines, split and counted as a contract
+// reads them: a record with a lone quote keeps the fields before it.
 ExportFieldCount countExportFields(const QStringList& lines);
 
 // The findings of a contract type whose rows are `rows` in Forder order, in the order of the type:

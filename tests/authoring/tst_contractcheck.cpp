@@ -133,6 +133,9 @@ void TestContractCheck::eachFault_data()
     QTest::newRow("field beyond the widest record")
         << QStringList{} << QStringList{u"Doe,Jane"_s, u"Roe,Rick"_s}
         << FindingKind::FieldBeyondExport << error << u"body after question 1"_s << 9 << 6;
+    QTest::newRow("field after a lone quote")
+        << QStringList{} << QStringList{u"Doe,Jane,12"_s, u"Roe,Rick,\""_s}
+        << FindingKind::FieldMissingInRecords << warning << u"body after question 1"_s << 9 << 6;
     QTest::newRow("field some records lack")
         << QStringList{} << QStringList{u"Doe,Jane,12"_s, u"Roe,Rick"_s}
         << FindingKind::FieldMissingInRecords << warning << u"body after question 1"_s << 9 << 6;
