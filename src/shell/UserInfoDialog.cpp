@@ -71,7 +71,7 @@ UserInfoDialog::UserInfoDialog(AppContext& context, QWidget* parent)
     buildControls();
     fillFromStore();
 
-    // Centred on the screen, also when there is no main window yet.
+    // Centred over the main window that owns it, also at start-up when that is not shown yet.
     resize(qMax(TwipsLayout(*this).horizontal(dialogWidthTwips), sizeHint().width()),
            sizeHint().height());
     centreOnOwner(*this);

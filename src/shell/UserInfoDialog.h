@@ -30,8 +30,8 @@ public:
 
     explicit UserInfoDialog(AppContext& context, QWidget* parent = nullptr);
 
-    // Shows a new dialog modally and returns what exec() returned. Start-up installs this as the
-    // dialog of AppContext::openDataStore().
+    // Shows a new dialog modally, owned by `parent` (the main window, also during start-up), and
+    // returns what exec() returned.
     static int showModal(AppContext& context, QWidget* parent = nullptr);
 
     // Fills the profile and export boxes from the Userinfo row of the store file at `path`, which
