@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
+#include "CommandParsing.h"
 #include "Commands.h"
+#include "generation/RecordFiles.h"
 
 #include <QApplication>
 
@@ -61,11 +63,21 @@ int runQuillmere(int argc, char* argv[])
     QApplication::setApplicationName(u"Quillmere"_s);
     QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
 
+    // Record files that runs killed before their end left behind hold clients' data: they go now.
+    // Those of instances still running stay.
+    removeLeftoverRecordFiles();
+
     QStringList arguments = QApplication::arguments();
+    int status = exitSuccess;
     if (headless) {
         arguments.removeAt(arguments.indexOf(command->first, 1));
         arguments.insert(1, command->first);
-        return command->second(arguments);
+        status = command->second(arguments);
+    } else {
+        status = windowProgram(app, arguments);
     }
-    return windowProgram(app, arguments);
+    // Windows still open at the end (a saved contract's, hidden when the program was left) are
+    // not destroyed, so their record files go here with the run's folder.
+    removeRecordFileFolder();
+    return status;
 }

@@ -1,6 +1,8 @@
 #include "CommandParsing.h"
 
 #include "shell/AppContext.h"
+#include "store/Settings.h"
+#include "store/StoreFile.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -87,9 +89,40 @@ ParseOutcome parseArguments(QCommandLineParser& parser, const QStringList& argum
 
 bool openStore(AppContext& context, const QCommandLineParser& parser)
 {
-    if (parser.isSet(storeOption()))
-        context.useStoreForThisRun(QDir::current().absoluteFilePath(parser.value(storeOption())));
-    return context.openDataStore();
+    // What to do instead, as no window follows to choose a store in.
+    const QString howToChoose =
+        u"Name a store with --store PATH, or start quillmere once without a command and choose "
+        "one in its Userinfo window."_s;
+    const bool given = parser.isSet(storeOption());
+    const QString path =
+        given ? QDir::cleanPath(QDir::current().absoluteFilePath(parser.value(storeOption())))
+              : readSetting(configSection, dataPathValue);
+    if (path.isEmpty()) {
+        printError(u"No store is set. "_s + howToChoose);
+        return false;
+    }
+
+    // Commands only read: the store is opened read-only, so nothing of it changes (a store
+    // without a profile row keeps none) and a store on read-only media serves as well.
+    context.setStoreAccess(Store::Access::ReadOnly);
+    if (given)
+        context.useStoreForThisRun(path);
+    Result<void> opened = checkDatabase(path);
+    if (opened)
+        opened = context.openStore(path);
+    if (opened)
+        return true;
+
+    const QString file = QDir::toNativeSeparators(path);
+    if (opened.failure().isStoreBusy()) {
+        printError(u"The store %1 is in use by another program, which keeps it locked. Try again "
+                   "when that program has finished with it."_s.arg(file));
+    } else {
+        printError(u"The store %1 cannot be used: %2\n%3"_s.arg(
+            file, opened.failure().message,
+            given ? howToChoose : u"It is the store saved in the settings. "_s + howToChoose));
+    }
+    return false;
 }
 
 std::optional<QList<int>> parseAnswerList(const QString& text)

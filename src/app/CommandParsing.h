@@ -43,7 +43,8 @@ struct ParseOutcome {
 ParseOutcome parseArguments(QCommandLineParser& parser, const QStringList& arguments,
                             const QString& command = {});
 
-// Opens the store named by --store, or by the saved setting, for a command without a window.
+// Opens the store named by --store, or by the saved setting, read-only for a command without a
+// window. When that fails, prints which file it tried, why, and how to name another; false then.
 bool openStore(AppContext& context, const QCommandLineParser& parser);
 
 // Answer numbers from 1 separated by commas ("2,1,3"); nullopt when the text is not such a list.

@@ -25,7 +25,13 @@ int typesCommand(const QStringList& arguments)
     AppContext context(ui);
     if (!openStore(context, parser))
         return exitFailure;
-    for (const QString& type : listContractTypes(context.storeDb()).valueOr({}))
+    const Result<QStringList> types = listContractTypes(context.storeDb());
+    if (!types) {
+        printError(u"The contract types of %1 could not be read: %2"_s.arg(
+            types.failure().file, types.failure().message));
+        return exitFailure;
+    }
+    for (const QString& type : *types)
         printOut(type + u'\n');
     return exitSuccess;
 }

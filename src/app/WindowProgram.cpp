@@ -84,10 +84,6 @@ int windowProgram(QApplication& app, const QStringList& arguments)
 
     QtUiServices ui;
     AppContext context(ui);
-    // Shown while no usable store is set, before the main window exists; its Cancel leaves the
-    // path unusable, so openDataStore() fails and the program ends.
-    context.setUserInfoDialog(
-        [](AppContext& appContext) { UserInfoDialog::showModal(appContext); });
 
     if (parser.isSet(demoOption)) {
         const QString folder =
@@ -101,12 +97,13 @@ int windowProgram(QApplication& app, const QStringList& arguments)
         context.useStoreForThisRun(QDir::current().absoluteFilePath(parser.value(storeOption())));
     }
 
-    // Start-up: the store must be known and open before the main window appears.
-    if (!context.openDataStore())
-        return exitSuccess;
-
+    // Start-up: the store must be known and open before the main window appears. The dialog that
+    // asks for it while none is usable is the window's own, owned by it though not yet shown; its
+    // Cancel leaves no store open, and the program ends.
     MainWindow mainWindow(context);
     connectMainWindow(mainWindow, context);
+    if (!mainWindow.openStartUpStore())
+        return exitSuccess;
     mainWindow.show();
     return app.exec();
 }

@@ -3,7 +3,6 @@
 #include "authoring/EditedText.h"
 #include "store/Store.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -11,22 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Failure failureOf(const QSqlQuery& query, const Store& store)
-{
-    return {query.lastError().text(), store.path()};
-}
-
 // Prepares `statement`, binds `values` in order and runs it.
 Result<void> run(Store& store, QSqlQuery& query, const QString& statement,
                  const QVariantList& values = {})
 {
-    if (!query.prepare(statement))
-        return failureOf(query, store);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        return failureOf(query, store);
-    return success();
+    return store.run(query, statement, values);
 }
 
 // An empty text is written as Null: the store takes no zero-length text.

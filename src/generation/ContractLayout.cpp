@@ -3,6 +3,7 @@
 #include "generation/GenerationState.h"
 #include "generation/OutputSurface.h"
 #include "shell/AppContext.h"
+#include "store/UserInfo.h"
 
 #include <QLocale>
 
@@ -83,7 +84,8 @@ UserInfoRow ContractLayout::officeProfile()
 {
     if (m_runProfile)
         return *m_runProfile;
-    return m_context.storeDb().userInfo().valueOr(std::nullopt).value_or(UserInfoRow());
+    // A store without a profile row has the blank profile; an unreadable one heads with nothing.
+    return readOfficeProfile(m_context.storeDb()).valueOr(UserInfoRow());
 }
 
 // ---- Laying out a piece during a run ------------------------------------------------------------

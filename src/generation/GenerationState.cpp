@@ -2,6 +2,7 @@
 
 #include "generation/ExportFile.h"
 #include "generation/Placeholders.h"
+#include "generation/RecordFiles.h"
 #include "shell/AppContext.h"
 #include "shell/UiServices.h"
 
@@ -35,7 +36,12 @@ void GenerationState::setOwner(ContractOwner* owner)
 
 Result<void> GenerationState::writeRecordFile(const QStringList& lines)
 {
-    const QString nameTemplate = QDir(QDir::tempPath()).filePath(u"quillmere-records-XXXXXX.txt"_s);
+    // In this run's own folder, which goes when the program ends even should the file's owner
+    // not have gone by then.
+    const Result<QString> folder = recordFileFolder();
+    if (!folder)
+        return folder.failure();
+    const QString nameTemplate = QDir(*folder).filePath(u"records-XXXXXX.txt"_s);
     auto file = std::make_unique<QTemporaryFile>(nameTemplate);
     // QTemporaryFile creates the file for its owner only (0600).
     if (!file->open())

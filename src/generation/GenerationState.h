@@ -103,9 +103,10 @@ public:
     QString recordFilePath;
 
     // Creates a new temporary record file holding `lines` (copies of export-file lines, in order)
-    // and sets recordFilePath to it. The file is private to the user, written in UTF-8 so that it
-    // reads back exactly, and removed when the next one is written, by removeRecordFile() or when
-    // the state goes. On failure nothing changes.
+    // and sets recordFilePath to it, in this run's record folder (RecordFiles.h). The file is
+    // private to the user, written in UTF-8 so that it reads back exactly, and removed when the
+    // next one is written, by removeRecordFile(), when the state goes or at the latest with the
+    // run's folder when the program ends. On failure nothing changes.
     Result<void> writeRecordFile(const QStringList& lines);
     // Removes the temporary record file made by writeRecordFile(), if any, and closes it.
     void removeRecordFile();

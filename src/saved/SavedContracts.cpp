@@ -47,13 +47,12 @@ qint16 responseFromColumn(const QVariant& value)
 Result<void> removeRows(Store& store, const QString& name)
 {
     QSqlQuery query(store.database());
-    query.prepare(u"DELETE FROM %1 WHERE Fname = ? COLLATE NOCASE"_s.arg(contracts()));
-    query.addBindValue(name);
-    if (Result<void> removed = store.exec(query); !removed)
+    if (Result<void> removed = store.run(
+            query, u"DELETE FROM %1 WHERE Fname = ? COLLATE NOCASE"_s.arg(contracts()), {name});
+        !removed)
         return removed;
-    query.prepare(u"DELETE FROM %1 WHERE ContractName = ? COLLATE NOCASE"_s.arg(details()));
-    query.addBindValue(name);
-    return store.exec(query);
+    return store.run(
+        query, u"DELETE FROM %1 WHERE ContractName = ? COLLATE NOCASE"_s.arg(details()), {name});
 }
 
 } // namespace
@@ -67,8 +66,9 @@ Result<QStringList> savedContractNames(Store& store)
 {
     QSqlQuery query(store.database());
     query.setForwardOnly(true);
-    query.prepare(u"SELECT Fname FROM %1 ORDER BY Fname COLLATE NOCASE, rowid"_s.arg(contracts()));
-    if (Result<void> read = store.exec(query); !read)
+    if (Result<void> read = store.run(
+            query, u"SELECT Fname FROM %1 ORDER BY Fname COLLATE NOCASE, rowid"_s.arg(contracts()));
+        !read)
         return read.failure();
     QStringList names;
     while (query.next())
@@ -80,9 +80,10 @@ Result<bool> savedContractExists(Store& store, const QString& name)
 {
     QSqlQuery query(store.database());
     query.setForwardOnly(true);
-    query.prepare(u"SELECT count(*) FROM %1 WHERE Fname = ? COLLATE NOCASE"_s.arg(contracts()));
-    query.addBindValue(name);
-    if (Result<void> read = store.exec(query); !read)
+    if (Result<void> read = store.run(
+            query, u"SELECT count(*) FROM %1 WHERE Fname = ? COLLATE NOCASE"_s.arg(contracts()),
+            {name});
+        !read)
         return read.failure();
     if (!query.next())
         return store.failure(query);
@@ -93,19 +94,21 @@ Result<std::optional<SavedContract>> loadSavedContract(Store& store, const QStri
 {
     QSqlQuery query(store.database());
     query.setForwardOnly(true);
-    query.prepare(u"SELECT Fname, Ftype FROM %1 WHERE Fname = ? COLLATE NOCASE"_s.arg(contracts()));
-    query.addBindValue(name);
-    if (Result<void> read = store.exec(query); !read)
+    if (Result<void> read = store.run(
+            query, u"SELECT Fname, Ftype FROM %1 WHERE Fname = ? COLLATE NOCASE"_s.arg(contracts()),
+            {name});
+        !read)
         return read.failure();
     if (!query.next())
         return std::optional<SavedContract>();
     SavedContract contract{query.value(0).toString(), query.value(1).toString(), {}};
 
     query.finish();
-    query.prepare(u"SELECT Response FROM %1 WHERE ContractName = ? COLLATE NOCASE "
-                  "ORDER BY Question, rowid"_s.arg(details()));
-    query.addBindValue(name);
-    if (Result<void> read = store.exec(query); !read)
+    if (Result<void> read = store.run(query,
+                                      u"SELECT Response FROM %1 WHERE ContractName = ? COLLATE "
+                                      "NOCASE ORDER BY Question, rowid"_s.arg(details()),
+                                      {name});
+        !read)
         return read.failure();
     while (query.next())
         contract.responses << responseFromColumn(query.value(0));
@@ -121,15 +124,16 @@ Result<void> writeSavedContract(Store& store, const SavedContract& contract)
         return removed;
 
     QSqlQuery query(store.database());
-    query.prepare(u"INSERT INTO %1 (Fname, Ftype) VALUES (?, ?)"_s.arg(contracts()));
-    query.addBindValue(contract.name);
-    query.addBindValue(contract.type);
-    if (Result<void> written = store.exec(query); !written)
+    if (Result<void> written =
+            store.run(query, u"INSERT INTO %1 (Fname, Ftype) VALUES (?, ?)"_s.arg(contracts()),
+                      {contract.name, contract.type});
+        !written)
         return written;
 
     // One prepared statement for all detail rows, in the order of the response list.
-    query.prepare(
-        u"INSERT INTO %1 (ContractName, Question, Response) VALUES (?, ?, ?)"_s.arg(details()));
+    if (!query.prepare(
+            u"INSERT INTO %1 (ContractName, Question, Response) VALUES (?, ?, ?)"_s.arg(details())))
+        return store.failure(query);
     for (qsizetype i = 0; i < contract.responses.size(); ++i) {
         query.bindValue(0, contract.name);
         query.bindValue(1, qlonglong(i));

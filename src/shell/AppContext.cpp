@@ -17,46 +17,70 @@ void AppContext::showUserInfoDialog()
 
 bool AppContext::openDataStore()
 {
-    m_dataPath = m_storeForThisRun ? *std::exchange(m_storeForThisRun, std::nullopt)
-                                   : readSetting(configSection, dataPathValue);
+    m_dataPath = m_storeForThisRun ? *m_storeForThisRun : readSetting(configSection, dataPathValue);
 
+    // From here on the store of an earlier call is replaced, or the dialog opens one; whether a
+    // store is open afterwards tells whether the run can go on.
+    m_store.close();
     if (m_dataPath.isEmpty()) {
         m_ui.message(u"The data path is not set!"_s);
         showUserInfoDialog();
-        if (m_dataPath.isEmpty())
-            return false;
+        return m_store.isOpen();
     }
 
-    if (!isValidDatabase(m_dataPath)) {
+    const QString path = m_dataPath;
+    const Result<void> checked = retryWhileStoreBusy(m_ui, [&] { return checkDatabase(path); });
+    if (!checked) {
+        if (checked.failure().isStoreBusy())
+            return false;
         m_ui.message(u"The data path is not set or is incorrect. Please specify a correct path "
                      "in the following screen."_s);
         showUserInfoDialog();
-        if (!isValidDatabase(m_dataPath))
-            return false;
+        return m_store.isOpen();
     }
 
-    const Result<void> opened = openStoreFile();
+    const Result<void> opened = retryWhileStoreBusy(m_ui, [&] { return openStore(path); });
     if (opened)
         return true;
+    if (opened.failure().isStoreBusy())
+        return false;
 
-    // A valid store that cannot be opened for use (held by another program, its profile
-    // unreadable): say why and let the user choose another one. The dialog's OK opens the
-    // store it accepts; without that the program ends.
-    m_store.close();
+    // A valid store that cannot be opened for use (its profile unreadable): say why and let the
+    // user choose another one. The dialog's OK opens the store it accepts; without that the
+    // program ends.
     m_ui.message(
-        u"The database '%1' could not be opened.\n%2"_s.arg(m_dataPath, opened.failure().message),
+        u"The database '%1' could not be opened.\n%2"_s.arg(path, opened.failure().message),
         MessageButtons::Ok, MessageIcon::Exclamation);
     showUserInfoDialog();
     return m_store.isOpen();
 }
 
-Result<void> AppContext::openStoreFile()
+Result<void> AppContext::openStore(const QString& path)
 {
-    if (Result<void> opened = m_store.open(m_dataPath); !opened)
+    m_dataPath = path;
+    if (Result<void> opened = m_store.open(path, m_storeAccess); !opened)
         return opened;
-    const Result<UserInfoRow> row = ensureUserInfo(m_store);
-    if (!row)
+    const Result<UserInfoRow> row = readOfficeProfile(m_store);
+    if (!row) {
+        m_store.close();
         return row.failure();
+    }
     m_exportConfigured = row->fpath.has_value() && !row->fpath->isEmpty();
     return success();
+}
+
+Result<void> retryWhileStoreBusy(UiServices& ui, const std::function<Result<void>()>& attempt)
+{
+    for (;;) {
+        Result<void> outcome = attempt();
+        if (outcome || !outcome.failure().isStoreBusy())
+            return outcome;
+        const QString file = outcome.failure().file;
+        if (ui.message(u"The database '%1' is in use by another program, which keeps it locked.\n"
+                       "Close the database there, or wait until that program has finished with "
+                       "it.\n\nDo you want to try again?"_s.arg(file),
+                       MessageButtons::YesNo, MessageIcon::Exclamation,
+                       u"Database in Use"_s) != MessageResult::Yes)
+            return outcome;
+    }
 }

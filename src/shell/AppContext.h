@@ -15,8 +15,8 @@ class UiServices;
 // dialogs, and the clock that dates contracts.
 class AppContext {
 public:
-    // Shows the user-information dialog modally. Its OK saves the chosen path in the settings and
-    // runs openDataStore() itself before the dialog closes.
+    // Shows the user-information dialog modally. Its OK opens the store it accepts through
+    // openStore() before the dialog closes.
     using UserInfoDialog = std::function<void(AppContext&)>;
 
     explicit AppContext(UiServices& ui);
@@ -34,26 +34,41 @@ public:
     QDate today() const { return m_clock ? m_clock() : QDate::currentDate(); }
     void setClock(std::function<QDate()> clock) { m_clock = std::move(clock); }
 
-    // Reads the store path from the settings, sends the user to the user-information dialog while
-    // it is unset or names no valid store, opens the store for the run, makes sure Userinfo holds
-    // its row and works out exportConfigured. False means the user gave no usable store and the
-    // program must end.
+    // Reads the store path from the settings (or takes the store chosen for this run), sends the
+    // user to the user-information dialog while it is unset or names no valid store, opens the
+    // store for the run and works out exportConfigured. A store held by another program is named
+    // as such, with the offer to try again. False means the user gave no usable store and the
+    // program must end. Nothing is written to the store.
     bool openDataStore();
 
-    // Makes the next openDataStore() open `path` instead of the store named in the settings,
-    // without changing the settings: a store chosen for one run. Later calls (the user-information
-    // dialog's OK) go back to the settings.
+    // Opens the store file at `path` as the store of the run, replacing the open one, and reads
+    // its office profile for exportConfigured; dataPath follows. On failure no store is open.
+    // The caller has checked that the file is a store.
+    Result<void> openStore(const QString& path);
+
+    // Makes openDataStore() open `path` instead of the store named in the settings: a store chosen
+    // for this run only. It stays so for the whole run; the user-information dialog then saves the
+    // profile into the store it accepts but leaves the saved setting alone.
     void useStoreForThisRun(const QString& path) { m_storeForThisRun = path; }
+    bool storeIsForThisRun() const { return m_storeForThisRun.has_value(); }
+
+    // How the store is opened: read-write (the default), or read-only for commands that only read.
+    void setStoreAccess(Store::Access access) { m_storeAccess = access; }
 
 private:
     void showUserInfoDialog();
-    Result<void> openStoreFile();
 
     UiServices& m_ui;
     Store m_store;
     QString m_dataPath;
     std::optional<QString> m_storeForThisRun;
+    Store::Access m_storeAccess = Store::Access::ReadWrite;
     bool m_exportConfigured = false;
     UserInfoDialog m_userInfoDialog;
     std::function<QDate()> m_clock;
 };
+
+// Runs `attempt` until it succeeds, fails for another reason than a store held by another
+// program, or the user, told which file is in use, declines to try again. Returns the last
+// outcome: a busy failure then means the user gave up.
+Result<void> retryWhileStoreBusy(UiServices& ui, const std::function<Result<void>()>& attempt);

@@ -173,6 +173,17 @@ QAction* MainWindow::newContractItem()
     return item;
 }
 
+bool MainWindow::openStartUpStore()
+{
+    m_context.setUserInfoDialog([this](AppContext&) {
+        if (m_userInfoDialog)
+            m_userInfoDialog();
+    });
+    const bool opened = m_context.openDataStore();
+    rebuildContractMenu();
+    return opened;
+}
+
 void MainWindow::rebuildContractMenu()
 {
     AccessKeySet taken;

@@ -34,6 +34,12 @@ public:
     // The contract type chosen last from its menu item; empty until the first choice.
     QString chosenContractType() const { return m_chosenContractType; }
 
+    // Start-up, before the window is shown: opens the store of the run through
+    // AppContext::openDataStore(), whose user-information dialog is the one of this window's menu
+    // and so has this window as owner, then lists the contract types. False when the user gave no
+    // usable store and the program must end.
+    bool openStartUpStore();
+
     // Brings the contract type items in line with the contract types of the store. Items are never
     // removed: items beyond the number of types are hidden, disabled and reused later. With no type
     // the menu shows a single separator.

@@ -71,10 +71,10 @@ UserInfoDialog::UserInfoDialog(AppContext& context, QWidget* parent)
     buildControls();
     fillFromStore();
 
-    // Centred on the screen, also when there is no main window yet.
+    // Centred over the main window that owns it, also at start-up when that is not shown yet.
     resize(qMax(TwipsLayout(*this).horizontal(dialogWidthTwips), sizeHint().width()),
            sizeHint().height());
-    centreOnScreen(*this);
+    centreOnOwner(*this);
 }
 
 int UserInfoDialog::showModal(AppContext& context, QWidget* parent)
@@ -120,6 +120,17 @@ void UserInfoDialog::buildControls()
     grid->addWidget(label(u"Label4"_s, u"Database path"_s, this), 4, 0);
     grid->addWidget(m_database, 4, 1);
     grid->addWidget(m_browseDatabase, 4, 2);
+    if (m_context.storeIsForThisRun()) {
+        // The store was given for this run (--demo, --store): say that OK does not make it the
+        // store of later starts.
+        m_runStoreNote = label(u"lblRunStore"_s,
+                               u"This run uses a database chosen for it alone. OK saves the "
+                               "profile into the database above but leaves the database that "
+                               "later starts open as it is."_s,
+                               this);
+        m_runStoreNote->setWordWrap(true);
+        grid->addWidget(m_runStoreNote, 5, 1, 1, 2);
+    }
     grid->setColumnStretch(1, 1);
 
     auto* frameGrid = new QGridLayout(frame);
@@ -172,7 +183,7 @@ void UserInfoDialog::fillFromStore()
 
     Store& store = m_context.storeDb();
     if (store.isOpen() && store.path() == dataPath) {
-        if (const Result<UserInfoRow> row = ensureUserInfo(store))
+        if (const Result<UserInfoRow> row = readOfficeProfile(store))
             setProfile(profileFromRow(*row));
     } else {
         loadDetailsFromFile(dataPath);
@@ -219,11 +230,20 @@ bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
 {
     UiServices& ui = m_context.ui();
     if (QFileInfo::exists(path)) {
-        if (isValidDatabase(path))
+        // Each try that finds the store in use has asked whether to try again.
+        const Result<void> checked = retryWhileStoreBusy(ui, [&] {
+            Result<void> attempt = checkDatabase(path);
+            asked = asked || (!attempt && attempt.failure().isStoreBusy());
+            return attempt;
+        });
+        if (checked)
             return true;
-        asked = true;
-        ui.message(invalidDatabaseText, MessageButtons::Ok, MessageIcon::Exclamation,
-                   invalidDatabaseTitle);
+        // A store in use has been named as such; declining to try again refuses it.
+        if (!checked.failure().isStoreBusy()) {
+            asked = true;
+            ui.message(invalidDatabaseText, MessageButtons::Ok, MessageIcon::Exclamation,
+                       invalidDatabaseTitle);
+        }
         return false;
     }
     asked = true;
@@ -252,27 +272,34 @@ void UserInfoDialog::browseDatabase()
     m_database->setFocus(Qt::OtherFocusReason);
 }
 
+UserInfoDialog::PathOutcome UserInfoDialog::applyDatabasePath(bool& asked)
+{
+    const QString text = m_database->text();
+    // An empty box is accepted; a path accepted before is not checked, nor its store read, again.
+    if (text.isEmpty() || text == m_acceptedPath)
+        return PathOutcome::Unchanged;
+
+    const QString path = normalizedStorePath(text);
+    m_database->setText(path);
+    // Only spaces, or the same store written another way: nothing to check or reload.
+    if (path.isEmpty() || path == m_acceptedPath)
+        return PathOutcome::Unchanged;
+    if (!acceptStorePath(path, asked)) {
+        m_database->setFocus(Qt::OtherFocusReason);
+        return PathOutcome::Refused;
+    }
+    m_acceptedPath = path;
+    loadDetailsFromFile(path);
+    return PathOutcome::Accepted;
+}
+
 void UserInfoDialog::leaveDatabasePath(QAbstractButton* pressedButton)
 {
     if (m_checkingPath)
         return;
-    const QString text = m_database->text();
-    // An empty box is accepted; a path accepted before is not checked, nor its store read, again.
-    if (text.isEmpty() || text == m_acceptedPath)
-        return;
-
     m_checkingPath = true;
-    const QString path = normalizedStorePath(text);
-    m_database->setText(path);
     bool asked = false;
-    if (path.isEmpty() || path == m_acceptedPath) {
-        // Only spaces, or the same store written another way: nothing to check or reload.
-    } else if (acceptStorePath(path, asked)) {
-        m_acceptedPath = path;
-        loadDetailsFromFile(path);
-    } else {
-        m_database->setFocus(Qt::OtherFocusReason);
-    }
+    applyDatabasePath(asked);
     if (asked && pressedButton) {
         // The press is delivered right after this returns; should it not be, forget it.
         m_dropPressOn = pressedButton;
@@ -311,7 +338,24 @@ void UserInfoDialog::showIdentifierHelp()
 
 void UserInfoDialog::confirm()
 {
+    if (m_checkingPath)
+        return;
     UiServices& ui = m_context.ui();
+
+    // OK (a click, or Return in any box) applies the path box first, as leaving it does. When that
+    // loads another store's profile into the boxes, the user sees it before anything is written.
+    const UserProfile shown = profile();
+    bool asked = false;
+    m_checkingPath = true;
+    const PathOutcome applied = applyDatabasePath(asked);
+    m_checkingPath = false;
+    if (applied == PathOutcome::Refused)
+        return;
+    if (profile() != shown) {
+        m_database->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+
     // The settings keep an absolute path, so the store is found whatever the current folder of
     // a later run.
     const QString path = absoluteStorePath(m_database->text());
@@ -320,8 +364,11 @@ void UserInfoDialog::confirm()
         m_database->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!isValidDatabase(path)) {
-        ui.message(u"The database returned was not valid"_s);
+    if (const Result<void> checked = retryWhileStoreBusy(ui, [&] { return checkDatabase(path); });
+        !checked) {
+        if (!checked.failure().isStoreBusy())
+            ui.message(u"The database returned was not valid"_s);
+        m_database->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (m_database->text() == m_acceptedPath)
@@ -333,25 +380,44 @@ void UserInfoDialog::confirm()
             box->setText(u" "_s);
     }
 
-    // Without the setting, reopening the store would find the old path: say so and save nothing.
-    if (!writeSetting(configSection, dataPathValue, path)) {
+    // Without the setting, the next start would open the old store: say so and change nothing.
+    // A store chosen for this run leaves the setting alone and stays the run's store.
+    const bool keepSetting = m_context.storeIsForThisRun();
+    const QString savedPath = readSetting(configSection, dataPathValue);
+    if (!keepSetting && !writeSetting(configSection, dataPathValue, path)) {
         ui.message(u"The database path could not be saved in the settings, so nothing has been "
                    "changed.\nPlease check that your settings can be written and try again."_s,
                    MessageButtons::Ok, MessageIcon::Exclamation);
         return;
     }
 
-    if (!m_context.openDataStore()) {
-        done(StoreUnavailable);
+    // The profile goes into the chosen store on a connection of its own, so that a store that
+    // refuses it (read-only media, a damaged table) leaves the run's store as it was.
+    const QString exportPath = m_exportPath->text();
+    const UserInfoRow row = rowFromProfile(profile());
+    if (const Result<void> written =
+            retryWhileStoreBusy(ui, [&] { return writeUserInfoToFile(path, row); });
+        !written) {
+        if (!keepSetting)
+            static_cast<void>(writeSetting(configSection, dataPathValue, savedPath));
+        if (!written.failure().isStoreBusy()) {
+            ui.message(u"The office profile could not be saved in the database '%1'.\n%2\n"
+                       "Please choose another database."_s.arg(path, written.failure().message),
+                       MessageButtons::Ok, MessageIcon::Exclamation);
+        }
+        m_database->setFocus(Qt::OtherFocusReason);
         return;
     }
 
-    const QString exportPath = m_exportPath->text();
-    Store& store = m_context.storeDb();
-    if (const Result<void> written = store.writeUserInfo(rowFromProfile(profile())); !written) {
-        ui.message(u"The office profile could not be saved in the database.\n%1"_s.arg(
-                       written.failure().message),
-                   MessageButtons::Ok, MessageIcon::Exclamation);
+    if (keepSetting)
+        m_context.useStoreForThisRun(path);
+    if (const Result<void> opened =
+            retryWhileStoreBusy(ui, [&] { return m_context.openStore(path); });
+        !opened) {
+        ui.message(
+            u"The database '%1' could not be opened.\n%2"_s.arg(path, opened.failure().message),
+            MessageButtons::Ok, MessageIcon::Exclamation);
+        done(StoreUnavailable);
         return;
     }
     m_context.setExportConfigured(!exportPath.isEmpty());

@@ -5,6 +5,7 @@
 
 class AppContext;
 class QAbstractButton;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 struct UserProfile;
@@ -12,12 +13,15 @@ struct UserProfile;
 // Edits the office profile that heads every contract, the path of the store and where the export
 // file is and how its records are named to the user.
 //
-// Shown modally, from the main window and during start-up (then without a parent). Accepting saves
-// the path in the settings, reopens the store on it through AppContext::openDataStore() and writes
-// the profile into the store; cancelling saves nothing. exec() returns Accepted, Rejected, or
-// StoreUnavailable when the store could not be opened after accepting: then no store is open and
-// the program cannot go on, which the caller decides (AppContext::storeDb().isOpen() tells the
-// same).
+// Shown modally with the main window as owner, from its menu and during start-up. Accepting first
+// applies the path box as leaving it does, so the profile written is always one the user has seen
+// in the boxes for that store. It then writes the profile into the chosen store, saves the path in
+// the settings (unless the run's store was chosen for this run only) and makes the store the run's
+// through AppContext::openStore(). A store that refuses the profile is a message, and the dialog
+// stays open on the path box. Cancelling saves nothing. exec() returns Accepted, Rejected, or
+// StoreUnavailable when the store took the profile but could then not be opened: then no store is
+// open and the program cannot go on, which the caller decides (AppContext::storeDb().isOpen()
+// tells the same).
 class UserInfoDialog : public QDialog {
     Q_OBJECT
 
@@ -26,8 +30,8 @@ public:
 
     explicit UserInfoDialog(AppContext& context, QWidget* parent = nullptr);
 
-    // Shows a new dialog modally and returns what exec() returned. Start-up installs this as the
-    // dialog of AppContext::openDataStore().
+    // Shows a new dialog modally, owned by `parent` (the main window, also during start-up), and
+    // returns what exec() returned.
     static int showModal(AppContext& context, QWidget* parent = nullptr);
 
     // Fills the profile and export boxes from the Userinfo row of the store file at `path`, which
@@ -47,6 +51,13 @@ private:
     // offered for creation. True when the path is accepted; `asked` tells whether any box was
     // shown on the way.
     bool acceptStorePath(const QString& path, bool& asked);
+
+    // What applying the text of the path box did.
+    enum class PathOutcome { Unchanged, Accepted, Refused };
+    // Applies the path box: an empty box or the path accepted last is left as it is; any other
+    // text becomes the normalised store path, which is checked and whose profile is loaded into
+    // the boxes, or refused with the focus kept in the box.
+    PathOutcome applyDatabasePath(bool& asked);
 
     void browseDatabase();
     // `pressedButton`: the button whose mouse press moved the focus out of the box, if any.
@@ -68,6 +79,7 @@ private:
     QPushButton* m_help = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
+    QLabel* m_runStoreNote = nullptr;
 
     // The store path last accepted into the box; leaving the box with this text checks nothing
     // again, so boxes edited since are not refilled.

@@ -21,3 +21,17 @@ inline void centreOnScreen(QWidget& window)
     frame.moveCenter(screen->availableGeometry().center());
     window.move(frame.topLeft());
 }
+
+// Places a dialog in the middle of the window that owns it (shown or not yet), or of the screen
+// when it has no owner.
+inline void centreOnOwner(QWidget& dialog)
+{
+    const QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    if (!owner) {
+        centreOnScreen(dialog);
+        return;
+    }
+    QRect frame = dialog.frameGeometry();
+    frame.moveCenter(owner->frameGeometry().center());
+    dialog.move(frame.topLeft());
+}

@@ -13,11 +13,7 @@ namespace {
 Result<void> run(Store& store, const QString& statement, const QVariantList& values = {})
 {
     QSqlQuery query(store.database());
-    if (!query.prepare(statement))
-        return store.failure(query);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return store.exec(query);
+    return store.run(query, statement, values);
 }
 
 } // namespace

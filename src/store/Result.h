@@ -9,9 +9,18 @@
 // Why an operation on the store or on a file did not succeed: the engine's or the system's own
 // text and, where a file is involved, its path. Operations never show it; the window or the
 // command line that called them turns it into a message for the user.
+//
+// `kind` tells a store held by another program (a lock that did not clear in time: the same
+// operation may well succeed later) from every other failure, so that callers can offer to try
+// again instead of calling the file unusable.
 struct Failure {
+    enum class Kind { Other, StoreBusy };
+
     QString message;
     QString file;
+    Kind kind = Kind::Other;
+
+    bool isStoreBusy() const { return kind == Kind::StoreBusy; }
 
     friend bool operator==(const Failure&, const Failure&) = default;
 };

@@ -15,9 +15,9 @@ QString settingKey(const QString& section, const QString& valueName)
 
 QString readSetting(const QString& section, const QString& valueName, const QString& defaultValue)
 {
+    // The status is not consulted: a line the settings file's format does not allow elsewhere in
+    // the file sets it, yet the value asked for may have been read perfectly well.
     const QSettings settings(settingsOrganisation, settingsApplication);
-    if (settings.status() != QSettings::NoError)
-        return defaultValue;
     const QVariant value = settings.value(settingKey(section, valueName));
     // Only a plain text counts; a list or any other kind of value reads as missing.
     if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
@@ -39,9 +39,14 @@ Result<void> writeSetting(const QString& section, const QString& valueName, cons
     QSettings settings(settingsOrganisation, settingsApplication);
     if (!settings.isWritable())
         return Failure{u"The settings file cannot be written."_s, settings.fileName()};
-    settings.setValue(settingKey(section, valueName), value);
+    const QString key = settingKey(section, valueName);
+    settings.setValue(key, value);
     settings.sync();
-    if (settings.status() != QSettings::NoError)
+    // The status may tell of a line it could not read elsewhere in the file, and says nothing
+    // about this value: the write counts as done when a fresh reading of the file gives it back.
+    const QSettings written(settingsOrganisation, settingsApplication);
+    const QVariant readBack = written.value(key);
+    if (readBack.typeId() != QMetaType::QString || readBack.toString() != value)
         return Failure{u"The settings file could not be saved."_s, settings.fileName()};
     return success();
 }

@@ -12,10 +12,11 @@ inline const QString settingsApplication = QStringLiteral("DKT");
 inline const QString configSection = QStringLiteral("Config");
 inline const QString dataPathValue = QStringLiteral("Data");
 
-// The text of a setting, or `defaultValue` when it is missing, unreadable or not a text. NUL
-// characters read as spaces and spaces at both ends are removed.
+// The text of a setting, or `defaultValue` when it is missing, unreadable or not a text; what
+// else the settings file holds does not matter. NUL characters read as spaces and spaces at both
+// ends are removed.
 QString readSetting(const QString& section, const QString& valueName,
                     const QString& defaultValue = {});
 
-// Writes a setting; it has reached the settings file when this succeeds.
+// Writes a setting; succeeds when the settings file, read afresh, gives the value back.
 Result<void> writeSetting(const QString& section, const QString& valueName, const QString& value);

@@ -17,6 +17,20 @@ namespace {
 constexpr int storeApplicationId = 0x514C4D52;
 constexpr int storeFormatVersion = 1;
 
+// SQLite's result codes for a file locked by another connection (the low byte of an extended
+// code).
+constexpr int sqliteBusy = 5;
+constexpr int sqliteLocked = 6;
+
+std::atomic<int> busyWaitMilliseconds{5000};
+
+bool isBusyError(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == sqliteBusy || code == sqliteLocked);
+}
+
 QString nextConnectionName()
 {
     static std::atomic<int> counter{0};
@@ -91,6 +105,13 @@ QStringList contractTypeColumnNames()
 
 const QString userInfoColumns = u"FName, FAdd1, FAdd2, FPhone, FPath, Identifier"_s;
 
+// The values of a Userinfo row in the order of userInfoColumns.
+QVariantList userInfoValues(const UserInfoRow& row)
+{
+    return {toVariant(row.fname),  toVariant(row.fadd1), toVariant(row.fadd2),
+            toVariant(row.fphone), toVariant(row.fpath), toVariant(row.identifier)};
+}
+
 } // namespace
 
 QString quoteIdentifier(const QString& name)
@@ -123,26 +144,29 @@ Result<void> Store::open(const QString& path, Access access)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
         db.setDatabaseName(path);
-        QString options = u"QSQLITE_BUSY_TIMEOUT=5000"_s;
+        QString options = u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyWaitMilliseconds.load());
         if (access == Access::ReadOnly)
             options += u";QSQLITE_OPEN_READONLY"_s;
         db.setConnectOptions(options);
         if (!db.open()) {
-            const QString error = db.lastError().text();
+            m_path = path;
+            const Failure failed = failure(db.lastError());
+            m_path.clear();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
-            return Failure{error, path};
+            return failed;
         }
     }
     m_path = path;
 
-    // Opening is lazy; reading the schema tells at once whether the file is a database at all.
+    // Opening is lazy; reading the schema tells at once whether the file is a database at all,
+    // and whether another program holds it locked.
     QSqlQuery probe(database());
     if (!probe.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
-        const QString error = probe.lastError().text();
+        const Failure failed = failure(probe);
         probe = QSqlQuery();
         close();
-        return Failure{error, path};
+        return failed;
     }
     return success();
 }
@@ -171,7 +195,20 @@ Failure Store::failure(const QString& message) const
 
 Failure Store::failure(const QSqlQuery& query) const
 {
-    return failure(query.lastError().text());
+    return failure(query.lastError());
+}
+
+Failure Store::failure(const QSqlError& error) const
+{
+    Failure failed = failure(error.text());
+    if (isBusyError(error))
+        failed.kind = Failure::Kind::StoreBusy;
+    return failed;
+}
+
+void Store::setBusyWait(int milliseconds)
+{
+    busyWaitMilliseconds = milliseconds;
 }
 
 Result<void> Store::exec(QSqlQuery& query)
@@ -187,6 +224,15 @@ Result<void> Store::exec(const QString& statement)
     if (!query.exec(statement))
         return failure(query);
     return success();
+}
+
+Result<void> Store::run(QSqlQuery& query, const QString& statement, const QVariantList& values)
+{
+    if (!query.prepare(statement))
+        return failure(query);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return exec(query);
 }
 
 Result<QStringList> Store::tableNames()
@@ -266,18 +312,16 @@ Result<void> Store::createContractType(const QString& name)
 Result<void> Store::writeContractTypeRow(const QString& type, const ContractTypeRow& row)
 {
     const QStringList columns = contractTypeColumnNames();
+    QVariantList values{row.forder, toVariant(row.fquests)};
+    for (int i = 0; i < maxAnswers; ++i)
+        values << toVariant(row.fansw[i]) << toVariant(row.ftext[i]);
+    values << toVariant(row.fend);
     QSqlQuery query(database());
-    query.prepare(u"INSERT OR REPLACE INTO %1 (%2) VALUES (%3)"_s.arg(
-        quoteIdentifier(type), columns.join(u", "_s),
-        QStringList(columns.size(), u"?"_s).join(u", "_s)));
-    query.addBindValue(row.forder);
-    query.addBindValue(toVariant(row.fquests));
-    for (int i = 0; i < maxAnswers; ++i) {
-        query.addBindValue(toVariant(row.fansw[i]));
-        query.addBindValue(toVariant(row.ftext[i]));
-    }
-    query.addBindValue(toVariant(row.fend));
-    return exec(query);
+    return run(query,
+               u"INSERT OR REPLACE INTO %1 (%2) VALUES (%3)"_s.arg(
+                   quoteIdentifier(type), columns.join(u", "_s),
+                   QStringList(columns.size(), u"?"_s).join(u", "_s)),
+               values);
 }
 
 Result<QList<ContractTypeRow>> Store::contractTypeRows(const QString& type)
@@ -320,14 +364,11 @@ Result<std::optional<UserInfoRow>> Store::userInfo()
 
 Result<void> Store::addBlankUserInfo()
 {
-    const QString space = u" "_s;
     QSqlQuery query(database());
-    query.prepare(u"INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?)"_s.arg(
-        quoteIdentifier(userInfoTable), userInfoColumns));
-    for (const NullableText& value : {NullableText(space), NullableText(space), NullableText(space),
-                                      NullableText(space), NullableText(), NullableText(space)})
-        query.addBindValue(toVariant(value));
-    return exec(query);
+    return run(query,
+               u"INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?)"_s.arg(
+                   quoteIdentifier(userInfoTable), userInfoColumns),
+               userInfoValues(blankUserInfo()));
 }
 
 Result<void> Store::writeUserInfo(const UserInfoRow& row)
@@ -343,18 +384,12 @@ Result<void> Store::writeUserInfo(const UserInfoRow& row)
     const bool hasRow = count.value(0).toLongLong() > 0;
     count = QSqlQuery();
 
+    const QString statement =
+        hasRow ? u"UPDATE %1 SET FName = ?, FAdd1 = ?, FAdd2 = ?, FPhone = ?, FPath = ?, "
+                 "Identifier = ? WHERE rowid = (SELECT min(rowid) FROM %1)"_s.arg(table)
+               : u"INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?)"_s.arg(table, userInfoColumns);
     QSqlQuery query(database());
-    if (hasRow) {
-        query.prepare(u"UPDATE %1 SET FName = ?, FAdd1 = ?, FAdd2 = ?, FPhone = ?, FPath = ?, "
-                      "Identifier = ? WHERE rowid = (SELECT min(rowid) FROM %1)"_s.arg(table));
-    } else {
-        query.prepare(
-            u"INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?)"_s.arg(table, userInfoColumns));
-    }
-    for (const NullableText* value :
-         {&row.fname, &row.fadd1, &row.fadd2, &row.fphone, &row.fpath, &row.identifier})
-        query.addBindValue(toVariant(*value));
-    if (Result<void> written = exec(query); !written)
+    if (Result<void> written = run(query, statement, userInfoValues(row)); !written)
         return written;
     return transaction.commit();
 }
@@ -363,7 +398,7 @@ Result<void> Store::transaction()
 {
     QSqlDatabase db = database();
     if (!db.transaction())
-        return failure(db.lastError().text());
+        return failure(db.lastError());
     return success();
 }
 
@@ -371,7 +406,7 @@ Result<void> Store::commit()
 {
     QSqlDatabase db = database();
     if (!db.commit())
-        return failure(db.lastError().text());
+        return failure(db.lastError());
     return success();
 }
 
@@ -379,7 +414,7 @@ Result<void> Store::rollback()
 {
     QSqlDatabase db = database();
     if (!db.rollback())
-        return failure(db.lastError().text());
+        return failure(db.lastError());
     return success();
 }
 

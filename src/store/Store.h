@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QSqlError;
 class QSqlQuery;
 
 // The names of the three system tables, as new stores spell them. Lookups ignore case.
@@ -43,10 +44,20 @@ public:
     // Runs a prepared statement, or a statement given as text.
     Result<void> exec(QSqlQuery& query);
     Result<void> exec(const QString& statement);
+    // Prepares `statement` on `query`, binds `values` in order and runs it. A statement the engine
+    // cannot prepare (a missing table or column) fails with the engine's reason, not with the
+    // binding error that running it anyway would give. `query` then holds the rows, if any.
+    Result<void> run(QSqlQuery& query, const QString& statement, const QVariantList& values = {});
 
-    // A failure of this store: `message`, or the error of `query`, with the store's path.
+    // A failure of this store: `message`, or the error of `query`, with the store's path. An
+    // error that says the file is locked by another connection is a Failure::Kind::StoreBusy.
     Failure failure(const QString& message) const;
     Failure failure(const QSqlQuery& query) const;
+    Failure failure(const QSqlError& error) const;
+
+    // How long a statement waits for another program's lock on the file to clear before failing
+    // as busy; applies to stores opened afterwards. Five seconds unless set.
+    static void setBusyWait(int milliseconds);
 
     // Every table of the store in creation order, the engine's own (sqlite_...) left out.
     Result<QStringList> tableNames();

@@ -76,20 +76,32 @@ Result<void> createDatabase(const QString& path)
     return success();
 }
 
-bool isValidDatabase(const QString& path)
+Result<void> checkDatabase(const QString& path)
 {
     if (path.isEmpty())
-        return false;
+        return Failure{u"No database file is named."_s, path};
     Store store;
-    if (!store.open(path, Store::Access::ReadOnly))
-        return false;
+    if (Result<void> opened = store.open(path, Store::Access::ReadOnly); !opened)
+        return opened;
     const Result<QStringList> tables = store.tableNames();
     if (!tables)
-        return false;
-    const QStringList required{userInfoTable, contractsTable, contractDetailTable};
-    return std::all_of(required.cbegin(), required.cend(), [&](const QString& name) {
-        return tables->contains(name, Qt::CaseInsensitive);
-    });
+        return tables.failure();
+    QStringList missing;
+    for (const QString& name : {userInfoTable, contractsTable, contractDetailTable}) {
+        if (!tables->contains(name, Qt::CaseInsensitive))
+            missing << name;
+    }
+    if (!missing.isEmpty())
+        return Failure{
+            u"The file is a database, but not one of this program: it has no table %1."_s.arg(
+                missing.join(u", "_s)),
+            path};
+    return success();
+}
+
+bool isValidDatabase(const QString& path)
+{
+    return checkDatabase(path).ok();
 }
 
 Result<QStringList> listContractTypes(Store& store)

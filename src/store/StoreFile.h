@@ -13,9 +13,12 @@ class Store;
 // or the folder is not usable, or the engine's or system's reason.
 Result<void> createDatabase(const QString& path);
 
-// True when `path` names a database file that holds the tables Userinfo, Contracts and
-// ContractDetail (in any letter case). Never fails: every error means false, and the file is
-// only read.
+// Succeeds when `path` names a database file that holds the tables Userinfo, Contracts and
+// ContractDetail (in any letter case); the file is only read. A file that another program holds
+// locked fails as Failure::Kind::StoreBusy: it may be a good store, which cannot be told now.
+Result<void> checkDatabase(const QString& path);
+
+// checkDatabase() as a yes or no: every failure, a busy store's included, means false.
 bool isValidDatabase(const QString& path);
 
 // The contract types of an open store: every table but the system tables, the engine's own

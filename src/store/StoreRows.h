@@ -29,6 +29,14 @@ struct UserInfoRow {
     friend bool operator==(const UserInfoRow&, const UserInfoRow&) = default;
 };
 
+// The office profile of a store that holds none yet: a single space in each text column (a
+// column takes no empty text) and no export file.
+inline UserInfoRow blankUserInfo()
+{
+    const QString space = QStringLiteral(" ");
+    return UserInfoRow{space, space, space, space, std::nullopt, space};
+}
+
 // Number of answers a question can offer.
 inline constexpr int maxAnswers = 7;
 

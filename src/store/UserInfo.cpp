@@ -2,22 +2,12 @@
 
 #include "store/Store.h"
 
-Result<UserInfoRow> ensureUserInfo(Store& store)
+Result<UserInfoRow> readOfficeProfile(Store& store)
 {
-    Result<std::optional<UserInfoRow>> row = store.userInfo();
+    const Result<std::optional<UserInfoRow>> row = store.userInfo();
     if (!row)
         return row.failure();
-    if (!*row) {
-        if (Result<void> added = store.addBlankUserInfo(); !added)
-            return added.failure();
-        row = store.userInfo();
-        if (!row)
-            return row.failure();
-        if (!*row)
-            return store.failure(
-                QStringLiteral("The office profile was added but cannot be read."));
-    }
-    return **row;
+    return row->value_or(blankUserInfo());
 }
 
 Result<std::optional<UserInfoRow>> readUserInfoFromFile(const QString& path)
@@ -28,10 +18,18 @@ Result<std::optional<UserInfoRow>> readUserInfoFromFile(const QString& path)
     return store.userInfo();
 }
 
+Result<void> writeUserInfoToFile(const QString& path, const UserInfoRow& row)
+{
+    Store store;
+    if (Result<void> opened = store.open(path); !opened)
+        return opened;
+    return store.writeUserInfo(row);
+}
+
 std::optional<QString> recordIdentifierTemplate(Store& store)
 {
-    const Result<std::optional<UserInfoRow>> row = store.userInfo();
-    if (!row || !*row)
+    const Result<UserInfoRow> row = readOfficeProfile(store);
+    if (!row)
         return std::nullopt;
-    return textOrEmpty((*row)->identifier);
+    return textOrEmpty(row->identifier);
 }

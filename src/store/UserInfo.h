@@ -9,17 +9,22 @@
 
 class Store;
 
-// The office profile (the Userinfo row) as the rest of the program reads it.
+// The office profile (the Userinfo row) as the rest of the program reads it. Reading never
+// writes: a store whose table holds no row yet (a new store, or one on read-only media) has the
+// blank profile until the user-information dialog saves one.
 
-// The first Userinfo row of the open store, after adding the row of single spaces when the table
-// has none.
-Result<UserInfoRow> ensureUserInfo(Store& store);
+// The first Userinfo row of the open store, or blankUserInfo() when the table holds none.
+Result<UserInfoRow> readOfficeProfile(Store& store);
 
 // The first Userinfo row of the store file at `path`, read on a connection of its own so that an
 // open store is left alone; nullopt when the file's table holds no row.
 Result<std::optional<UserInfoRow>> readUserInfoFromFile(const QString& path);
 
+// Writes `row` as the office profile of the store file at `path`, on a connection of its own, so
+// that the open store stays as it is whether or not the write succeeds.
+Result<void> writeUserInfoToFile(const QString& path, const UserInfoRow& row);
+
 // The profile's template that names a client record to the user ("<<F2>> <<F1>>"), Null read as
-// empty; nullopt when the store holds no profile. A profile that cannot be read counts as none:
-// the template only labels records, so no reader stops for it.
+// empty; nullopt when the profile cannot be read. The template only labels records, so no reader
+// stops for an unreadable one.
 std::optional<QString> recordIdentifierTemplate(Store& store);

@@ -7,6 +7,7 @@
 #include "store/StoreFile.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -43,6 +44,10 @@ private slots:
     void refusals();
     void check_data();
     void check();
+    void storeProblemsSayWhatToDo_data();
+    void storeProblemsSayWhatToDo();
+    void storeInUseIsNamed();
+    void recordFilesOfEndedRunsGoAtStart();
 
 private:
     Run quillmere(const QStringList& arguments) const;
@@ -65,6 +70,7 @@ void TestCommandLine::init()
     QVERIFY(ensureDemoFiles(m_dir->filePath(u"demo"_s)));
     m_demo = demoFilesIn(m_dir->filePath(u"demo"_s));
     QVERIFY(QDir(m_dir->path()).mkdir(u"runtime"_s));
+    QVERIFY(QDir(m_dir->path()).mkdir(u"tmp"_s));
     QFile::setPermissions(m_dir->filePath(u"runtime"_s),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -84,6 +90,7 @@ Run TestCommandLine::quillmere(const QStringList& arguments) const
     environment.insert(u"XDG_DATA_HOME"_s, m_dir->filePath(u"data"_s));
     environment.insert(u"XDG_RUNTIME_DIR"_s, m_dir->filePath(u"runtime"_s));
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"TMPDIR"_s, m_dir->filePath(u"tmp"_s));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(m_dir->path());
     process.start(QStringLiteral(QUILLMERE_EXECUTABLE), arguments);
@@ -135,6 +142,12 @@ void TestCommandLine::newStoreThenTypes()
     run = quillmere({u"types"_s, u"--store"_s, path});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, QString());
+    {
+        // Listing only reads: the new store still has no profile row.
+        Store store;
+        QVERIFY(store.open(path));
+        QCOMPARE(store.userInfo().valueOr(UserInfoRow()), std::nullopt);
+    }
 
     run = quillmere({u"types"_s, u"--store"_s, m_demo.storePath});
     QCOMPARE(run.status, 0);
@@ -311,6 +324,101 @@ void TestCommandLine::check()
         QCOMPARE(run.err, QString());
     else
         QVERIFY2(run.err.contains(error), qPrintable(run.err));
+}
+
+void TestCommandLine::storeProblemsSayWhatToDo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file"); // the file the message names; empty for none
+
+    const QStringList generate{u"generate"_s,  u"--type"_s, u"Fee Change Notice"_s,
+                               u"--answers"_s, u"1,1"_s,    u"--pdf"_s,
+                               u"out"_s};
+    QTest::newRow("types, no store set") << QStringList{u"types"_s} << QString();
+    QTest::newRow("generate, no store set") << generate << QString();
+    QTest::newRow("missing store")
+        << QStringList{u"types"_s, u"--store"_s, u"missing.dkt"_s} << u"missing.dkt"_s;
+    QTest::newRow("not a store") << (generate + QStringList{u"--store"_s, u"notes.txt"_s})
+                                 << u"notes.txt"_s;
+}
+
+void TestCommandLine::storeProblemsSayWhatToDo()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+
+    QFile notes(m_dir->filePath(u"notes.txt"_s));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("not a store\n");
+    notes.close();
+
+    const Run run = quillmere(arguments);
+    QCOMPARE(run.status, 1);
+    // No window follows: the message says how to name a store instead.
+    QVERIFY2(run.err.contains(u"--store PATH"_s), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(u"following screen"_s), qPrintable(run.err));
+    if (!file.isEmpty())
+        QVERIFY2(run.err.contains(m_dir->filePath(file)), qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(u"out"_s)));
+}
+
+void TestCommandLine::storeInUseIsNamed()
+{
+    Store holder;
+    QVERIFY(holder.open(m_demo.storePath));
+    QVERIFY(holder.exec(u"BEGIN EXCLUSIVE"_s));
+
+    const Run run = quillmere({u"types"_s, u"--store"_s, m_demo.storePath});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(u"The store %1 is in use by another program"_s.arg(m_demo.storePath)),
+             qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+}
+
+void TestCommandLine::recordFilesOfEndedRunsGoAtStart()
+{
+    const QDir temp(m_dir->filePath(u"tmp"_s));
+    // A run killed while it held records: its lock names a process that has ended.
+    QProcess ended;
+    ended.start(u"true"_s, QStringList());
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    QByteArray lockText;
+    {
+        QLockFile sample(temp.filePath(u"sample.lock"_s));
+        QVERIFY(sample.tryLock(0));
+        QFile file(temp.filePath(u"sample.lock"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        lockText = file.readAll();
+    }
+    lockText.replace(0, lockText.indexOf('\n'), QByteArray::number(endedPid));
+    const QString killed = u"quillmere-records-%1-1"_s.arg(endedPid);
+    const QString running = u"quillmere-records-running-1"_s;
+    QLockFile runningLock(temp.filePath(running + u".lock"_s));
+    QVERIFY(runningLock.tryLock(0));
+    for (const QString& name : {killed, running}) {
+        QVERIFY(temp.mkdir(name));
+        QFile records(temp.filePath(name + u"/records-1.txt"_s));
+        QVERIFY(records.open(QIODevice::WriteOnly));
+        records.write("Smith,Jane\r\n");
+    }
+    {
+        QFile lock(temp.filePath(killed + u".lock"_s));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(lockText);
+    }
+
+    // A run that writes record files of its own.
+    const Run run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
+                               u"Fee Change Notice"_s, u"--answers"_s, u"1,1"_s, u"--records"_s,
+                               u"1"_s, u"--pdf"_s, u"out"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+
+    // The killed run's files are gone, the running one's stay, and the run left none of its own.
+    QCOMPARE(temp.entryList({u"quillmere-records-*"_s}, QDir::AllEntries | QDir::Hidden),
+             (QStringList{running, running + u".lock"_s}));
+    QVERIFY(temp.exists(running + u"/records-1.txt"_s));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -1,11 +1,14 @@
 #include "ScriptedUiServices.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
+#include "generation/RecordFiles.h"
 #include "shell/AppContext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +52,8 @@ private slots:
     void placeholdersComeFromThePageRecord();
     void recordFileReadsBackExactly();
     void recordFileIsPrivateAndRemoved();
+    void runFolderGoesAtTheEndWithItsFiles();
+    void startRemovesOnlyTheRecordFilesOfEndedRuns();
     void exportFilesOfEitherEncodingGiveTheSameFields_data();
     void exportFilesOfEitherEncodingGiveTheSameFields();
     void hostileRecordFilesNeverBreakARun_data();
@@ -381,7 +386,10 @@ void TestGenerationState::recordFileIsPrivateAndRemoved()
         QVERIFY(state.writeRecordFile({u"a,b"_s}));
         first = state.recordFilePath;
         QVERIFY(QFileInfo::exists(first));
-        QCOMPARE(QFileInfo(first).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        // In the run's own folder under the temporary folder.
+        QCOMPARE(QFileInfo(first).absolutePath(), recordFileFolder().valueOr(QString()));
+        QCOMPARE(QFileInfo(QFileInfo(first).absolutePath()).absolutePath(),
+                 QFileInfo(QDir::tempPath()).absoluteFilePath());
         const QFile::Permissions permissions = QFile::permissions(first);
         QVERIFY(permissions.testFlag(QFile::ReadOwner) && permissions.testFlag(QFile::WriteOwner));
         QCOMPARE(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
@@ -404,6 +412,85 @@ void TestGenerationState::recordFileIsPrivateAndRemoved()
     }
     // The state's end removes its file.
     QVERIFY(!QFileInfo::exists(second));
+}
+
+void TestGenerationState::runFolderGoesAtTheEndWithItsFiles()
+{
+    // A contract window still open when the program ends keeps its state, and so its file.
+    GenerationState open;
+    QVERIFY(open.writeRecordFile({u"Smith,Jane"_s}));
+    const QString file = open.recordFilePath;
+    const QString folder = QFileInfo(file).absolutePath();
+    QVERIFY(QFileInfo::exists(file));
+
+    // A start of another instance meanwhile leaves the running one's files alone.
+    removeLeftoverRecordFiles();
+    QVERIFY(QFileInfo::exists(file));
+
+    removeRecordFileFolder();
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!QFileInfo::exists(folder + u".lock"_s));
+
+    // Record files can still be written afterwards, in a new folder.
+    QVERIFY(open.writeRecordFile({u"Brown,Ann"_s}));
+    QVERIFY(QFileInfo::exists(open.recordFilePath));
+}
+
+void TestGenerationState::startRemovesOnlyTheRecordFilesOfEndedRuns()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QDir dir(temp.path());
+    const auto makeFolder = [&](const QString& name) {
+        QVERIFY(dir.mkdir(name));
+        QFile file(dir.filePath(name + u"/records-1.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Smith,Jane\r\n");
+    };
+
+    // A lock as a killed run leaves it: naming a process that no longer runs.
+    QProcess ended;
+    ended.start(u"true"_s, QStringList());
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    QByteArray lockText;
+    {
+        QLockFile sample(dir.filePath(u"sample.lock"_s));
+        QVERIFY(sample.tryLock(0));
+        QFile file(dir.filePath(u"sample.lock"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        lockText = file.readAll();
+    }
+    lockText.replace(0, lockText.indexOf('\n'), QByteArray::number(endedPid));
+    const auto writeDeadLock = [&](const QString& name) {
+        QFile file(dir.filePath(name + u".lock"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lockText);
+    };
+
+    const QString killed = u"quillmere-records-%1-1"_s.arg(endedPid);
+    makeFolder(killed);
+    writeDeadLock(killed);
+    // Killed between making its lock and its folder.
+    const QString lockOnly = u"quillmere-records-%1-2"_s.arg(endedPid);
+    writeDeadLock(lockOnly);
+    // Another instance, still running, holds its lock.
+    const QString running = u"quillmere-records-running-1"_s;
+    makeFolder(running);
+    QLockFile runningLock(dir.filePath(running + u".lock"_s));
+    QVERIFY(runningLock.tryLock(0));
+    makeFolder(u"unrelated"_s);
+
+    removeLeftoverRecordFiles(temp.path());
+
+    QVERIFY(!dir.exists(killed));
+    QVERIFY(!dir.exists(killed + u".lock"_s));
+    QVERIFY(!dir.exists(lockOnly + u".lock"_s));
+    QVERIFY(dir.exists(running + u"/records-1.txt"_s));
+    QVERIFY(dir.exists(running + u".lock"_s));
+    QVERIFY(dir.exists(u"unrelated/records-1.txt"_s));
 }
 
 void TestGenerationState::exportFilesOfEitherEncodingGiveTheSameFields_data()

@@ -120,32 +120,38 @@ void TestInterview::answersFillTheResponseList()
 
 void TestInterview::identificationScreenComesFirst_data()
 {
-    QTest::addColumn<bool>("hasProfile");
+    QTest::addColumn<QString>("profile"); // "row", "no row" or "unreadable"
     QTest::addColumn<NullableText>("identifier");
     QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("expected"); // the text of the first screen
 
-    QTest::newRow("fields named") << true << NullableText(u"<<F2>>, <<F1>>"_s) << u"Doe,Jane"_s
+    QTest::newRow("fields named") << u"row"_s << NullableText(u"<<F2>>, <<F1>>"_s) << u"Doe,Jane"_s
                                   << identificationMessage(u"Jane, Doe"_s);
     QTest::newRow("quoted fields")
-        << true << NullableText(u"<<f1>> (<<F3>>)"_s) << u"\"Doe\",\"Jane\""_s
+        << u"row"_s << NullableText(u"<<f1>> (<<F3>>)"_s) << u"\"Doe\",\"Jane\""_s
         << identificationMessage(u"Doe (<<F3>>)"_s);
-    QTest::newRow("Null template") << true << NullableText() << u"Doe,Jane"_s
+    QTest::newRow("Null template") << u"row"_s << NullableText() << u"Doe,Jane"_s
                                    << u"Beginning questions for record identified as: "_s;
-    QTest::newRow("no office profile")
-        << false << NullableText(u"<<F1>>"_s) << u"Doe,Jane"_s << u"Days"_s;
+    // A store without a profile row has the blank profile, whose template is a single space.
+    QTest::newRow("no profile row") << u"no row"_s << NullableText(u"<<F1>>"_s) << u"Doe,Jane"_s
+                                    << identificationMessage(u" "_s);
+    QTest::newRow("unreadable profile")
+        << u"unreadable"_s << NullableText(u"<<F1>>"_s) << u"Doe,Jane"_s << u"Days"_s;
 }
 
 void TestInterview::identificationScreenComesFirst()
 {
-    QFETCH(bool, hasProfile);
+    QFETCH(QString, profile);
     QFETCH(NullableText, identifier);
     QFETCH(QString, record);
     QFETCH(QString, expected);
 
     QVERIFY(setExportFile(*m_store, u"/nowhere/export.txt"_s, identifier));
-    if (!hasProfile)
+    if (profile == u"no row"_s)
         QVERIFY(m_store->exec(u"DELETE FROM Userinfo"_s));
+    else if (profile == u"unreadable"_s)
+        QVERIFY(m_store->exec(u"DROP TABLE Userinfo"_s));
+    const bool hasProfile = profile != u"unreadable"_s;
     QVERIFY(createContractTypeWithQuestions(*m_store, u"Fees"_s, u"Opening."_s,
                                             {u"Days"_s, u"Meals"_s}));
     preparePass(u"Fees"_s, true, {record});

@@ -5,6 +5,7 @@
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
+#include "generation/RecordFiles.h"
 #include "saved/DeleteSavedContractDialog.h"
 #include "saved/OpenSavedContractDialog.h"
 #include "saved/SavedContracts.h"
@@ -68,6 +69,7 @@ private slots:
     void openerFailureIsReported();
     void loadShowsTheContractsInAContractWindow();
     void answersMissingForNewQuestionsLayOutBodyTexts();
+    void recordFileOfAWindowOpenAtTheEndIsRemoved();
 
     void deleteWindowControls();
     void deletingRemovesOnlyThatContract();
@@ -597,6 +599,29 @@ void TestSavedWindows::withoutSavedContractsBothWindowsClose()
                                   : DeleteSavedContractDialog::showModal(*m_context);
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(m_ui->messages.size(), 2);
+}
+
+void TestSavedWindows::recordFileOfAWindowOpenAtTheEndIsRemoved()
+{
+    setExportFile(threeLines);
+    OpenSavedContractDialog window(*m_context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    click(control<QListWidget>(&window, u"lstsave"_s), 1);
+    click(control<QListWidget>(&window, u"lstRecords"_s), 2);
+    control<QPushButton>(&window, u"cmdload"_s)->click();
+    QPointer<ContractWindow> contract = shownContractWindow();
+    QVERIFY(contract);
+    const QString recordFile = contract->state().recordFilePath;
+    QVERIFY(QFile::exists(recordFile));
+
+    // Leaving the program only hides this window, which then never goes; the end of the run
+    // removes its record file all the same.
+    contract->hide();
+    removeRecordFileFolder();
+    QVERIFY(!QFile::exists(recordFile));
+    QVERIFY(contract);
+    delete contract.data();
 }
 
 QTEST_MAIN(TestSavedWindows)

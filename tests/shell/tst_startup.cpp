@@ -2,6 +2,7 @@
 #include "shell/AppContext.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
+#include "store/UserInfo.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -29,7 +30,10 @@ private slots:
     void firstRunCancelEndsTheProgram();
     void firstRunCreatingAStoreFinishesStartup();
     void settingNamingADeletedFile();
-    void emptyUserinfoGainsItsRow();
+    void emptyUserinfoReadsBlankAndStaysEmpty();
+    void readOnlyOpeningOfAStoreWithoutProfile();
+    void busyStoreIsNamedWithTheOfferToTryAgain_data();
+    void busyStoreIsNamedWithTheOfferToTryAgain();
     void exportConfigured_data();
     void exportConfigured();
     void confirmedDialogReplacesTheOpenStore();
@@ -37,7 +41,7 @@ private slots:
 
 private:
     // A user-information dialog that accepts `path`: it creates the store when missing, saves the
-    // setting and reopens the store, as the dialog's OK does.
+    // setting and opens the store, as the dialog's OK does.
     AppContext::UserInfoDialog acceptingDialog(const QString& path);
     // A new store file `name` in the test folder; its path, or empty when it cannot be made.
     QString newStore(const QString& name);
@@ -82,7 +86,7 @@ AppContext::UserInfoDialog TestStartup::acceptingDialog(const QString& path)
         if (!QFileInfo::exists(path))
             QVERIFY(createDatabase(path));
         QVERIFY(writeSetting(u"Config"_s, u"Data"_s, path));
-        QVERIFY(context.openDataStore());
+        QVERIFY(context.openStore(path));
     };
 }
 
@@ -132,22 +136,78 @@ void TestStartup::settingNamingADeletedFile()
     QCOMPARE(m_context->storeDb().path(), other);
 }
 
-void TestStartup::emptyUserinfoGainsItsRow()
+void TestStartup::emptyUserinfoReadsBlankAndStaysEmpty()
 {
     const QString path = storeInSettings(u"office.dkt"_s);
     QVERIFY(!path.isEmpty());
 
-    QVERIFY(m_context->openDataStore());
-    QVERIFY(m_ui->messages.isEmpty());
-    QVERIFY(!m_context->exportConfigured());
-    const UserInfoRow expected{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
-    QCOMPARE(m_context->storeDb().userInfo().valueOr(std::nullopt), std::optional(expected));
+    // Start-up only reads: the store gains no profile row until the user saves one.
+    for (int start = 0; start < 2; ++start) {
+        QVERIFY(m_context->openDataStore());
+        QVERIFY(m_ui->messages.isEmpty());
+        QVERIFY(!m_context->exportConfigured());
+        QCOMPARE(m_context->storeDb().userInfo().valueOr(UserInfoRow()), std::nullopt);
+    }
+    QCOMPARE(recordIdentifierTemplate(m_context->storeDb()), std::optional(u" "_s));
+}
 
-    // A second start-up keeps the one row.
+void TestStartup::readOnlyOpeningOfAStoreWithoutProfile()
+{
+    const QString path = storeInSettings(u"office.dkt"_s);
+    QVERIFY(!path.isEmpty());
+    {
+        Store store;
+        QVERIFY(store.open(path));
+        QVERIFY(store.createContractType(u"Fees"_s));
+    }
+
+    // As on read-only media: the engine refuses every write.
+    m_context->setStoreAccess(Store::Access::ReadOnly);
+    m_context->setUserInfoDialog([this](AppContext&) { ++m_dialogShown; });
     QVERIFY(m_context->openDataStore());
-    QSqlQuery count(m_context->storeDb().database());
-    QVERIFY(count.exec(u"SELECT count(*) FROM Userinfo"_s) && count.next());
-    QCOMPARE(count.value(0).toInt(), 1);
+    QCOMPARE(m_ui->messageTexts(), QStringList());
+    QCOMPARE(m_dialogShown, 0);
+    QCOMPARE(listContractTypes(m_context->storeDb()).valueOr({}), QStringList{u"Fees"_s});
+    QCOMPARE(m_context->storeDb().userInfo().valueOr(UserInfoRow()), std::nullopt);
+}
+
+void TestStartup::busyStoreIsNamedWithTheOfferToTryAgain_data()
+{
+    QTest::addColumn<bool>("tryAgain");
+    QTest::newRow("user tries again once it is free") << true;
+    QTest::newRow("user gives up") << false;
+}
+
+void TestStartup::busyStoreIsNamedWithTheOfferToTryAgain()
+{
+    QFETCH(bool, tryAgain);
+    const QString path = storeInSettings(u"office.dkt"_s);
+    QVERIFY(!path.isEmpty());
+    Store::setBusyWait(50);
+    auto holder = std::make_unique<Store>();
+    QVERIFY(holder->open(path));
+    QVERIFY(holder->exec(u"BEGIN EXCLUSIVE"_s));
+
+    // While the question is up the other program finishes, or goes on holding the store.
+    m_ui->onMessage = [&](const ScriptedUiServices::Message&) {
+        if (tryAgain)
+            holder.reset();
+    };
+    m_ui->messageAnswers << (tryAgain ? MessageResult::Yes : MessageResult::No);
+    m_context->setUserInfoDialog([this](AppContext&) { ++m_dialogShown; });
+
+    QCOMPARE(m_context->openDataStore(), tryAgain);
+    Store::setBusyWait(5000);
+    QCOMPARE(m_ui->messages.size(), 1);
+    const ScriptedUiServices::Message& asked = m_ui->messages.first();
+    QVERIFY2(asked.text.contains(u"'%1' is in use by another program"_s.arg(path)),
+             qPrintable(asked.text));
+    QCOMPARE(asked.buttons, MessageButtons::YesNo);
+    QCOMPARE(asked.title, u"Database in Use"_s);
+    // A store in use is no reason to choose another one.
+    QCOMPARE(m_dialogShown, 0);
+    QCOMPARE(m_context->storeDb().isOpen(), tryAgain);
+    QCOMPARE(readSetting(u"Config"_s, u"Data"_s), path);
 }
 
 void TestStartup::exportConfigured_data()
@@ -200,10 +260,12 @@ void TestStartup::storeForThisRunLeavesTheSettingAlone()
     QVERIFY(m_context->openDataStore());
     QCOMPARE(m_context->storeDb().path(), once);
     QCOMPARE(readSetting(u"Config"_s, u"Data"_s), saved);
+    QVERIFY(m_context->storeIsForThisRun());
 
-    // The dialog's OK reopens from the settings.
+    // The store stays the run's: opening again does not go back to the settings.
     QVERIFY(m_context->openDataStore());
-    QCOMPARE(m_context->storeDb().path(), saved);
+    QCOMPARE(m_context->storeDb().path(), once);
+    QCOMPARE(readSetting(u"Config"_s, u"Data"_s), saved);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

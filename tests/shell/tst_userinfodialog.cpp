@@ -1,6 +1,7 @@
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "shell/AppContext.h"
+#include "shell/MainWindow.h"
 #include "shell/UserInfoDialog.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
@@ -44,7 +45,7 @@ private slots:
 
     void controlsAndCaptions();
     void openingFillsTheBoxesFromTheStore();
-    void openingAddsTheMissingRow();
+    void openingShowsTheBlankProfileWithoutWriting();
     void leavingThePathBoxAppliesThePathRule_data();
     void leavingThePathBoxAppliesThePathRule();
     void refusedPathKeepsTheFocus_data();
@@ -63,7 +64,10 @@ private slots:
     void okWritesTheProfile();
     void okPointsOutAnUnreadableExportFile();
     void okReportsAnUnwritableSetting();
-    void okOnAStoreThatCannotBeOpened();
+    void okOnAStoreThatRefusesTheProfile();
+    void returnInThePathBoxShowsTheOtherProfileFirst();
+    void storeForThisRunKeepsTheSetting();
+    void okOnAStoreInUse();
     void cancelWritesNothing();
     void startupCancelEndsTheProgram();
     void startupWithANewStoreFinishes();
@@ -199,15 +203,13 @@ void TestUserInfoDialog::openingFillsTheBoxesFromTheStore()
     QCOMPARE(box(&dialog, u"txtIdent"_s), *acornsRow.identifier);
 }
 
-void TestUserInfoDialog::openingAddsTheMissingRow()
+void TestUserInfoDialog::openingShowsTheBlankProfileWithoutWriting()
 {
     const QString path = openStore(u"office.dkt"_s, std::nullopt);
     QVERIFY(!path.isEmpty());
-    QSqlQuery clear(m_context->storeDb().database());
-    QVERIFY(clear.exec(u"DELETE FROM Userinfo"_s));
 
     UserInfoDialog dialog(*m_context);
-    QCOMPARE(m_context->storeDb().userInfo().valueOr(std::nullopt), std::optional(blankRow));
+    QCOMPARE(m_context->storeDb().userInfo().valueOr(blankRow), std::nullopt);
     QCOMPARE(box(&dialog, u"txtname"_s), u" "_s);
     QCOMPARE(box(&dialog, u"txtEZCare"_s), QString());
 }
@@ -498,8 +500,24 @@ void TestUserInfoDialog::okRefusesAMissingOrInvalidPath()
     QCOMPARE(m_ui->messages.first().title, u"DKT"_s);
     QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(u"txtdatabase"_s));
 
+    // A path typed and not yet checked is checked as leaving the box does: a missing file is
+    // offered for creation, and No keeps the dialog on the box.
     m_ui->messages.clear();
-    control<QLineEdit>(dialog.get(), u"txtdatabase"_s)->setText(m_fixture->filePath(u"none.dkt"_s));
+    const QString none = m_fixture->filePath(u"none.dkt"_s);
+    control<QLineEdit>(dialog.get(), u"txtdatabase"_s)->setText(none);
+    ok->click();
+    QCOMPARE(m_ui->messageTexts(), QStringList{createQuestion});
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(u"txtdatabase"_s));
+    QVERIFY(!QFileInfo::exists(none));
+
+    // A store accepted into the box that is no longer one when OK is pressed.
+    const QString gone = m_fixture->filePath(u"gone.dkt"_s);
+    QVERIFY(createDatabase(gone));
+    typePathAndLeave(dialog.get(), gone);
+    QCOMPARE(box(dialog.get(), u"txtdatabase"_s), gone);
+    QVERIFY(QFile::remove(gone));
+    m_ui->messages.clear();
     ok->click();
     QCOMPARE(m_ui->messageTexts(), QStringList{u"The database returned was not valid"_s});
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
@@ -597,11 +615,12 @@ void TestUserInfoDialog::okReportsAnUnwritableSetting()
     QCOMPARE(userInfoOf(other), std::nullopt);
 }
 
-void TestUserInfoDialog::okOnAStoreThatCannotBeOpened()
+void TestUserInfoDialog::okOnAStoreThatRefusesTheProfile()
 {
     const QString path = openStore(u"office.dkt"_s, acornsRow);
     QVERIFY(!path.isEmpty());
-    // The three tables are there, so the file counts as a store, but its profile cannot be read.
+    // The three tables are there, so the file counts as a store, but its profile cannot be
+    // written.
     const QString broken = m_fixture->filePath(u"broken.dkt"_s);
     {
         QFile file(broken);
@@ -614,20 +633,134 @@ void TestUserInfoDialog::okOnAStoreThatCannotBeOpened()
             QVERIFY(store.exec(u"CREATE TABLE %1 (x)"_s.arg(table)));
     }
     QVERIFY(isValidDatabase(broken));
+    int nested = 0;
+    m_context->setUserInfoDialog([&nested](AppContext&) { ++nested; });
 
     auto dialog = showDialog();
     QVERIFY(dialog);
     control<QLineEdit>(dialog.get(), u"txtdatabase"_s)->setText(broken);
     control<QPushButton>(dialog.get(), u"cmdOk"_s)->click();
 
-    // openDataStore has said why; the caller learns that the run cannot go on.
+    // A message, and the same dialog stays open on the path box; no second dialog.
+    QCOMPARE(nested, 0);
     QCOMPARE(m_ui->messages.size(), 1);
-    QVERIFY(m_ui->messages.first().text.startsWith(
-        u"The database '%1' could not be opened"_s.arg(broken)));
-    QVERIFY(!dialog->isVisible());
-    QCOMPARE(dialog->result(), int(UserInfoDialog::StoreUnavailable));
-    QVERIFY(!m_context->storeDb().isOpen());
+    QVERIFY2(m_ui->messages.first().text.startsWith(
+                 u"The office profile could not be saved in the database '%1'"_s.arg(broken)),
+             qPrintable(m_ui->messages.first().text));
+    QVERIFY(m_ui->messages.first().text.contains(u"FName"_s));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(dialog.get(), u"txtdatabase"_s));
+    QCOMPARE(m_context->storeDb().path(), path);
+    QCOMPARE(readSetting(configSection, dataPathValue), path);
     QCOMPARE(userInfoOf(path), std::optional(acornsRow));
+
+    // Another store chosen in the same dialog then takes the boxes as they are.
+    control<QLineEdit>(dialog.get(), u"txtdatabase"_s)->setText(path);
+    control<QPushButton>(dialog.get(), u"cmdOk"_s)->click();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(m_context->storeDb().path(), path);
+    QCOMPARE(userInfoOf(broken), std::nullopt);
+}
+
+void TestUserInfoDialog::returnInThePathBoxShowsTheOtherProfileFirst()
+{
+    const QString path = openStore(u"office.dkt"_s, acornsRow);
+    QVERIFY(!path.isEmpty());
+    const QString other = m_fixture->filePath(u"birches.dkt"_s);
+    const UserInfoRow birchesRow{u"Birches Nursery"_s, u"2 Elm Road"_s, u"Ashby"_s,
+                                 u"555 0200"_s,        std::nullopt,    u"<<F1>>"_s};
+    QVERIFY(createDatabase(other));
+    {
+        Store store;
+        QVERIFY(store.open(other));
+        QVERIFY(store.writeUserInfo(birchesRow));
+    }
+
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    auto* pathBox = control<QLineEdit>(dialog.get(), u"txtdatabase"_s);
+    pathBox->setFocus(Qt::MouseFocusReason);
+    pathBox->clear();
+    QTest::keyClicks(pathBox, other);
+    QTest::keyClick(pathBox, Qt::Key_Return);
+
+    // Return pressed OK, which loaded the other store's profile instead of writing this one's
+    // over it; the user sees it before anything is saved.
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(box(dialog.get(), u"txtname"_s), u"Birches Nursery"_s);
+    QCOMPARE(box(dialog.get(), u"txtIdent"_s), u"<<F1>>"_s);
+    QCOMPARE(userInfoOf(other), std::optional(birchesRow));
+    QCOMPARE(readSetting(configSection, dataPathValue), path);
+    QCOMPARE(m_context->storeDb().path(), path);
+
+    // A second Return saves what the boxes show.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(userInfoOf(other), std::optional(birchesRow));
+    QCOMPARE(userInfoOf(path), std::optional(acornsRow));
+    QCOMPARE(readSetting(configSection, dataPathValue), other);
+    QCOMPARE(m_context->storeDb().path(), other);
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
+void TestUserInfoDialog::storeForThisRunKeepsTheSetting()
+{
+    const QString saved = openStore(u"office.dkt"_s, acornsRow);
+    QVERIFY(!saved.isEmpty());
+    {
+        auto dialog = showDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel*>(u"lblRunStore"_s), nullptr);
+    }
+
+    const QString once = m_fixture->filePath(u"demo.dkt"_s);
+    QVERIFY(createDatabase(once));
+    m_context->useStoreForThisRun(once);
+    QVERIFY(m_context->openDataStore());
+
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    auto* note = dialog->findChild<QLabel*>(u"lblRunStore"_s);
+    QVERIFY(note);
+    QVERIFY(note->isVisible());
+    QVERIFY(note->text().contains(u"chosen for it alone"_s));
+    control<QLineEdit>(dialog.get(), u"txtname"_s)->setText(u"Demo Centre"_s);
+    control<QPushButton>(dialog.get(), u"cmdOk"_s)->click();
+
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(userInfoOf(once).value_or(UserInfoRow()).fname, NullableText(u"Demo Centre"_s));
+    QCOMPARE(m_context->storeDb().path(), once);
+    QCOMPARE(readSetting(configSection, dataPathValue), saved);
+    QCOMPARE(userInfoOf(saved), std::optional(acornsRow));
+}
+
+void TestUserInfoDialog::okOnAStoreInUse()
+{
+    const QString path = openStore(u"office.dkt"_s, acornsRow);
+    QVERIFY(!path.isEmpty());
+    const QString other = m_fixture->filePath(u"other.dkt"_s);
+    QVERIFY(createDatabase(other));
+
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    control<QLineEdit>(dialog.get(), u"txtdatabase"_s)->setText(other);
+    Store::setBusyWait(50);
+    Store holder;
+    QVERIFY(holder.open(other));
+    QVERIFY(holder.exec(u"BEGIN EXCLUSIVE"_s));
+    m_ui->messageAnswers << MessageResult::No;
+    control<QPushButton>(dialog.get(), u"cmdOk"_s)->click();
+    Store::setBusyWait(5000);
+
+    // Named as in use, with the offer to try again, and not as an invalid database.
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY2(
+        m_ui->messages.first().text.contains(u"'%1' is in use by another program"_s.arg(other)),
+        qPrintable(m_ui->messages.first().text));
+    QCOMPARE(m_ui->messages.first().buttons, MessageButtons::YesNo);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(m_context->storeDb().path(), path);
+    QCOMPARE(readSetting(configSection, dataPathValue), path);
 }
 
 void TestUserInfoDialog::cancelWritesNothing()
@@ -678,21 +811,28 @@ void TestUserInfoDialog::startupCancelEndsTheProgram()
 void TestUserInfoDialog::startupWithANewStoreFinishes()
 {
     const QString path = m_fixture->filePath(u"office.dkt"_s);
-    m_context->setUserInfoDialog([&](AppContext& context) {
+    // Start-up as the program runs it: the main window exists, not yet shown, and owns the dialog.
+    MainWindow mainWindow(*m_context);
+    mainWindow.move(40, 30);
+    mainWindow.setUserInfoDialog([&] {
         QTimer::singleShot(0, qApp, [&] {
             QWidget* modal = nullptr;
             QTRY_VERIFY((modal = QApplication::activeModalWidget()) != nullptr);
-            QVERIFY(!modal->parentWidget());
+            QCOMPARE(modal->parentWidget(), &mainWindow);
+            // Centred over its owner, not over the screen, give or take the frame.
+            QVERIFY((modal->frameGeometry().center() - mainWindow.frameGeometry().center())
+                        .manhattanLength() <= 8);
             m_ui->fileAnswers << path;
             m_ui->messageAnswers << MessageResult::Yes;
             modal->findChild<QPushButton*>(u"cmdData"_s)->click();
             modal->findChild<QLineEdit*>(u"txtname"_s)->setText(u"Acorns"_s);
             modal->findChild<QPushButton*>(u"cmdOk"_s)->click();
         });
-        QCOMPARE(UserInfoDialog::showModal(context), int(QDialog::Accepted));
+        QCOMPARE(UserInfoDialog::showModal(*m_context, &mainWindow), int(QDialog::Accepted));
     });
 
-    QVERIFY(m_context->openDataStore());
+    QVERIFY(mainWindow.openStartUpStore());
+    QVERIFY(!mainWindow.isVisible());
     QCOMPARE(m_ui->messageTexts(), (QStringList{notSet, createQuestion}));
     QCOMPARE(readSetting(configSection, dataPathValue), path);
     QCOMPARE(m_context->dataPath(), path);

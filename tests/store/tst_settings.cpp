@@ -1,6 +1,9 @@
 #include "TestSettings.h"
 #include "store/Settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 
@@ -18,6 +21,8 @@ private slots:
     void readRules_data();
     void readRules();
     void valueOfAnotherKindGivesDefault();
+    void linesElsewhereThatCannotBeReadDoNotMatter_data();
+    void linesElsewhereThatCannotBeReadDoNotMatter();
 
 private:
     TestSettings m_settings;
@@ -75,6 +80,32 @@ void TestSettingsStore::valueOfAnotherKindGivesDefault()
         settings.setValue(u"Config/Data"_s, QStringList{u"a"_s, u"b"_s});
     }
     QCOMPARE(readSetting(u"Config"_s, u"Data"_s, u"default"_s), u"default"_s);
+}
+
+void TestSettingsStore::linesElsewhereThatCannotBeReadDoNotMatter_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("broken section after")
+        << QByteArray("[Config]\nData=/srv/a.dkt\n[Other\nnoise\n");
+    QTest::newRow("stray line before") << QByteArray("noise\n[Config]\nData=/srv/a.dkt\n");
+}
+
+void TestSettingsStore::linesElsewhereThatCannotBeReadDoNotMatter()
+{
+    QFETCH(QByteArray, content);
+    const QString fileName = QSettings(u"RQN"_s, u"DKT"_s).fileName();
+    QVERIFY(QDir().mkpath(QFileInfo(fileName).path()));
+    {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+
+    QCOMPARE(readSetting(u"Config"_s, u"Data"_s, u"unset"_s), u"/srv/a.dkt"_s);
+    // A write that reaches the file is reported as done.
+    const Result<void> written = writeSetting(u"Config"_s, u"Data"_s, u"/srv/b.dkt"_s);
+    QVERIFY2(written, written ? "" : qPrintable(written.failure().message));
+    QCOMPARE(readSetting(u"Config"_s, u"Data"_s), u"/srv/b.dkt"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

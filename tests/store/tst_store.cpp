@@ -32,6 +32,8 @@ private slots:
     void hostileTableNamesStayOneIdentifier();
     void userInfoRoundTripKeepsNullApartFromText();
     void openRefusesMissingAndForeignFiles();
+    void unpreparedStatementFailsWithTheEngineReason_data();
+    void unpreparedStatementFailsWithTheEngineReason();
 
 private:
     Result<void> insert(const QString& statement, const QVariantList& values);
@@ -311,3 +313,47 @@ void TestStore::openRefusesMissingAndForeignFiles()
 
 QTEST_GUILESS_MAIN(TestStore)
 #include "tst_store.moc"
+
+void TestStore::unpreparedStatementFailsWithTheEngineReason_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("column");
+
+    QTest::newRow("profile update") << u"update profile"_s << u"FAdd2"_s;
+    QTest::newRow("profile insert") << u"insert profile"_s << u"FAdd2"_s;
+    QTest::newRow("blank profile") << u"blank profile"_s << u"FAdd2"_s;
+    QTest::newRow("question row") << u"question row"_s << u"Fansw7"_s;
+}
+
+void TestStore::unpreparedStatementFailsWithTheEngineReason()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, column);
+
+    // A table that lost a column the program writes (a store damaged or edited elsewhere).
+    QVERIFY(m_store->exec(u"DROP TABLE Userinfo"_s));
+    QVERIFY(m_store->exec(u"CREATE TABLE Userinfo (FName, FAdd1, FPhone, FPath, Identifier)"_s));
+    if (operation == u"update profile"_s)
+        QVERIFY(m_store->exec(u"INSERT INTO Userinfo (FName) VALUES ('Acorns')"_s));
+    QVERIFY(m_store->exec(u"CREATE TABLE Fees (Forder SMALLINT PRIMARY KEY, Fquests, Fansw1, "
+                          "Ftext1, Fansw2, Ftext2, Fansw3, Ftext3, Fansw4, Ftext4, Fansw5, Ftext5, "
+                          "Fansw6, Ftext6, Ftext7, Fend)"_s));
+
+    const UserInfoRow row{u"Birches"_s, u"2 Elm"_s, u"Oakham"_s, u"1"_s, std::nullopt, u" "_s};
+    ContractTypeRow question;
+    question.forder = 1;
+    question.fquests = u"How many days?"_s;
+    const Result<void> done = operation == u"question row"_s
+                                  ? m_store->writeContractTypeRow(u"Fees"_s, question)
+                              : operation == u"blank profile"_s ? m_store->addBlankUserInfo()
+                                                                : m_store->writeUserInfo(row);
+
+    QVERIFY(!done);
+    // The engine's own words name the missing column; running the statement anyway would only
+    // have said that the values did not match the parameters.
+    QVERIFY2(done.failure().message.contains(column), qPrintable(done.failure().message));
+    QVERIFY2(!done.failure().message.contains(u"Parameter count"_s),
+             qPrintable(done.failure().message));
+    QCOMPARE(done.failure().file, m_fixture->storePath());
+    QVERIFY(!done.failure().isStoreBusy());
+}

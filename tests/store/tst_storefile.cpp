@@ -1,3 +1,4 @@
+#include "FailureText.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 
@@ -24,6 +25,7 @@ private slots:
     void validity_data();
     void validity();
     void listContractTypesLeavesOutSystemAndEngineTables();
+    void lockedStoreIsBusyNotInvalid();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -166,6 +168,14 @@ void TestStoreFile::validity()
     }() : QByteArray();
 
     QCOMPARE(isValidDatabase(full), valid);
+    const Result<void> checked = checkDatabase(full);
+    QCOMPARE(checked.ok(), valid);
+    if (!valid) {
+        // Why, and which file: never taken for a store that is only in use.
+        QVERIFY(!checked.failure().message.isEmpty());
+        QCOMPARE(checked.failure().file, full);
+        QVERIFY(!checked.failure().isStoreBusy());
+    }
 
     // The check only reads: it neither creates a missing file nor changes an existing one.
     QCOMPARE(QFileInfo::exists(path(u"missing.dkt"_s)), false);
@@ -195,3 +205,29 @@ void TestStoreFile::listContractTypesLeavesOutSystemAndEngineTables()
 
 QTEST_GUILESS_MAIN(TestStoreFile)
 #include "tst_storefile.moc"
+
+void TestStoreFile::lockedStoreIsBusyNotInvalid()
+{
+    const QString file = path(u"store.dkt"_s);
+    QVERIFY(createDatabase(file));
+    Store::setBusyWait(50);
+
+    // Another connection holds the write lock, as another program would while it writes.
+    Store holder;
+    QVERIFY(holder.open(file));
+    QVERIFY(holder.exec(u"BEGIN EXCLUSIVE"_s));
+
+    const Result<void> checked = checkDatabase(file);
+    QVERIFY(!checked);
+    QVERIFY2(checked.failure().isStoreBusy(), qPrintable(checked.failure().message));
+    QCOMPARE(checked.failure().file, file);
+    Store reader;
+    const Result<void> opened = reader.open(file);
+    QVERIFY(!opened);
+    QVERIFY(opened.failure().isStoreBusy());
+
+    // Once the lock is gone the same store is valid.
+    QVERIFY(holder.exec(u"ROLLBACK"_s));
+    QVERIFY2(checkDatabase(file), failureText(checkDatabase(file)).constData());
+    Store::setBusyWait(5000);
+}

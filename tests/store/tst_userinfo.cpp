@@ -24,8 +24,9 @@ private slots:
     void init();
     void cleanup();
 
-    void ensureUserInfoAddsTheRowOnce();
+    void missingProfileReadsBlankWithoutWriting();
     void readingAnotherFileLeavesTheOpenStoreAlone();
+    void writingAnotherFileLeavesTheOpenStoreAlone();
     void recordIdentifierTemplate_data();
     void recordIdentifierTemplate();
 
@@ -43,21 +44,23 @@ void TestUserInfo::cleanup()
     tearDownFixture();
 }
 
-void TestUserInfo::ensureUserInfoAddsTheRowOnce()
+void TestUserInfo::missingProfileReadsBlankWithoutWriting()
 {
-    for (int call = 0; call < 2; ++call) {
-        const Result<UserInfoRow> row = ensureUserInfo(store());
-        QVERIFY2(row, failureText(row).constData());
-        QCOMPARE(*row, blank);
-    }
+    const Result<UserInfoRow> row = readOfficeProfile(store());
+    QVERIFY2(row, failureText(row).constData());
+    QCOMPARE(*row, blank);
     {
         QSqlQuery count(store().database());
         QVERIFY(count.exec(u"SELECT count(*) FROM Userinfo"_s) && count.next());
-        QCOMPARE(count.value(0).toInt(), 1);
+        QCOMPARE(count.value(0).toInt(), 0);
     }
 
+    const UserInfoRow office{u"Acorns"_s, u" "_s, u" "_s, u" "_s, u"/x.mrg"_s, u"<<F1>>"_s};
+    QVERIFY(store().writeUserInfo(office));
+    QCOMPARE(readOfficeProfile(store()).valueOr(blank), office);
+
     QVERIFY(store().exec(u"DROP TABLE Userinfo"_s));
-    const Result<UserInfoRow> unreadable = ensureUserInfo(store());
+    const Result<UserInfoRow> unreadable = readOfficeProfile(store());
     QVERIFY(!unreadable);
     QCOMPARE(unreadable.failure().file, m_fixture->storePath());
 }
@@ -92,13 +95,45 @@ void TestUserInfo::readingAnotherFileLeavesTheOpenStoreAlone()
     QCOMPARE(store().userInfo().valueOr(std::nullopt), std::optional(mine));
 }
 
+void TestUserInfo::writingAnotherFileLeavesTheOpenStoreAlone()
+{
+    const UserInfoRow mine{u"Mine"_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
+    QVERIFY(store().writeUserInfo(mine));
+    const UserInfoRow theirs{u"Theirs"_s, u"2 Elm"_s, u" "_s, u"1"_s, u"/x.mrg"_s, u"<<F1>>"_s};
+
+    const QString other = m_fixture->filePath(u"other.dkt"_s);
+    QVERIFY(createDatabase(other));
+    const Result<void> written = writeUserInfoToFile(other, theirs);
+    QVERIFY2(written, failureText(written).constData());
+    QCOMPARE(readUserInfoFromFile(other).valueOr(std::nullopt), std::optional(theirs));
+
+    // A store whose profile table cannot take the row says why and which file.
+    const QString damaged = m_fixture->filePath(u"damaged.dkt"_s);
+    QVERIFY(createDatabase(damaged));
+    {
+        Store second;
+        QVERIFY(second.open(damaged));
+        QVERIFY(second.exec(u"DROP TABLE Userinfo"_s));
+        QVERIFY(second.exec(u"CREATE TABLE Userinfo (x)"_s));
+    }
+    const Result<void> refused = writeUserInfoToFile(damaged, theirs);
+    QVERIFY(!refused);
+    QCOMPARE(refused.failure().file, damaged);
+    QVERIFY2(refused.failure().message.contains(u"FName"_s), qPrintable(refused.failure().message));
+
+    QVERIFY(store().isOpen());
+    QCOMPARE(store().path(), m_fixture->storePath());
+    QCOMPARE(store().userInfo().valueOr(std::nullopt), std::optional(mine));
+}
+
 void TestUserInfo::recordIdentifierTemplate_data()
 {
     QTest::addColumn<bool>("hasRow");
     QTest::addColumn<NullableText>("identifier");
     QTest::addColumn<std::optional<QString>>("expected");
 
-    QTest::newRow("no profile") << false << NullableText() << std::optional<QString>();
+    // No row yet: the blank profile's template, a single space.
+    QTest::newRow("no profile") << false << NullableText() << std::optional(u" "_s);
     QTest::newRow("Null template") << true << NullableText() << std::optional(QString());
     QTest::newRow("template") << true << NullableText(u"<<F2>> <<F1>>"_s)
                               << std::optional(u"<<F2>> <<F1>>"_s);

@@ -6,6 +6,8 @@
 #include <QQueue>
 #include <QString>
 
+#include <functional>
+
 // UI services for tests: every box is recorded, and every answer comes from a queue that the test
 // fills beforehand. A box asked without a scripted answer gets the cautious answer (OK, No or
 // Cancel) and is counted in unanswered, so a test can tell that something asked more than it
@@ -39,6 +41,10 @@ public:
     QQueue<std::optional<QString>> fileAnswers;
     QQueue<bool> printerAnswers;
     QQueue<std::optional<QString>> folderAnswers;
+
+    // Runs when a message box is shown, before it is answered: what the user would do meanwhile
+    // (close another program, for example).
+    std::function<void(const Message&)> onMessage;
 
     QStringList messageTexts() const;
 };
