@@ -115,7 +115,7 @@ void DeleteContractTypeDialog::deleteChosen()
     if (type.isEmpty())
         return;
     UiServices& ui = m_context.ui();
-    if (ui.message(deleteQuestion(type), MessageButtons::YesNo, MessageIcon::None, questionTitle) !=
+    if (ui.message(deleteQuestion(type), MessageButtons::YesNoDefaultNo, MessageIcon::None, questionTitle) !=
         MessageResult::Yes)
         return;
 

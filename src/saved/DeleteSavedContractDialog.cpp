@@ -96,7 +96,7 @@ void DeleteSavedContractDialog::deleteChosen()
         ui.message(selectText);
         return;
     }
-    if (ui.message(questionText, MessageButtons::YesNo) != MessageResult::Yes)
+    if (ui.message(questionText, MessageButtons::YesNoDefaultNo) != MessageResult::Yes)
         return;
 
     const QString name = chosen.first()->text();

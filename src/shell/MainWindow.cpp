@@ -30,6 +30,12 @@ const QStringList contractWindowNames{u"conform"_s, u"question1"_s, u"frmMultipl
 
 const QString contractItemName = u"menNewContract"_s;
 
+// The window of a run of new contracts, which lives until the run's last contract is closed.
+const QString recordLoopWindowName = u"frmMultiple"_s;
+const QString runInProgressText =
+    u"New contracts are already being written.\n"
+    "Close the contract window of that run (or cancel its questions) before starting another."_s;
+
 } // namespace
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
@@ -215,6 +221,16 @@ void MainWindow::updateContractItemsEnabled()
 
 void MainWindow::chooseContractType(QAction* item)
 {
+    // A run of the record loop waits in its own event loop for its contract window; a second run
+    // started inside it would hold the first until the second ended.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::any_of(windows.cbegin(), windows.cend(), [](const QWidget* window) {
+            return window->objectName() == recordLoopWindowName;
+        })) {
+        m_context.ui().message(runInProgressText, MessageButtons::Ok, MessageIcon::Exclamation,
+                               u"Contracts Open"_s);
+        return;
+    }
     m_chosenContractType = contractTypeFromCaption(item->text());
     if (m_contractStarter)
         m_contractStarter(m_chosenContractType);

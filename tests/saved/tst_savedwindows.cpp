@@ -439,10 +439,14 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
 
     // Save keeps the answers under another name; the window stays as it was.
     m_ui->inputAnswers << u"Smith again"_s;
+    const qsizetype messagesBefore = m_ui->messages.size();
     control<QPushButton>(contract, u"cmdsave"_s)->click();
     QCOMPARE(loadSavedContract(store(), u"Smith again"_s).valueOr(std::nullopt),
              (SavedContract{u"Smith again"_s, enrolment, {2, 1, 3}}));
     QVERIFY(contract->isVisible());
+    // ...and says under which name, without a box to close.
+    QCOMPARE(control<QLabel>(contract, u"lblStatus"_s)->text(), u"Saved as \"Smith again\"."_s);
+    QCOMPARE(m_ui->messages.size(), messagesBefore);
 
     // Closing asks nothing of anyone else, removes the record file and the window.
     control<QPushButton>(contract, u"cmdClose"_s)->click();
@@ -511,7 +515,7 @@ void TestSavedWindows::deletingRemovesOnlyThatContract()
                                                 u"The contract was successfully deleted."_s,
                                                 u"Are you sure you want to delete this Contract?"_s,
                                                 u"The contract was successfully deleted."_s}));
-    QCOMPARE(m_ui->messages.first().buttons, MessageButtons::YesNo);
+    QCOMPARE(m_ui->messages.first().buttons, MessageButtons::YesNoDefaultNo);
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
     QCOMPARE(contractsRows(store()), (QList<ContractsRow>{{jones, enrolment}}));
     QCOMPARE(detailRows(store()), (QList<DetailRow>{{jones, 0, 1}, {jones, 1, 1}, {jones, 2, 1}}));

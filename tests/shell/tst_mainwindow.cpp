@@ -60,6 +60,7 @@ private slots:
     void deletingEveryTypeLeavesTheSeparator();
     void hiddenItemsAreReused();
     void choosingATypeStartsIt();
+    void secondRunRefusedWhileOneIsWaiting();
     void itemsWaitForTheirWindows_data();
     void itemsWaitForTheirWindows();
     void ensureNoContractsOpen_data();
@@ -299,6 +300,28 @@ void TestMainWindow::choosingATypeStartsIt()
     items.at(1)->trigger();
     QCOMPARE(window->chosenContractType(), u"Alpha"_s);
     QCOMPARE(started, (QStringList{u"Apricot"_s, u"Alpha"_s}));
+}
+
+void TestMainWindow::secondRunRefusedWhileOneIsWaiting()
+{
+    createTypes({u"Alpha"_s, u"Beta"_s});
+    auto window = makeWindow();
+    QStringList started;
+    window->setContractStarter([&](const QString& type) { started << type; });
+
+    {
+        // A run waiting for its contract window to close keeps its (hidden) window.
+        QWidget waitingRun;
+        waitingRun.setObjectName(u"frmMultiple"_s);
+        contractItems(*window).at(2)->trigger();
+        QVERIFY(started.isEmpty());
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY(m_ui->messages.first().text.startsWith(u"New contracts are already being written."_s));
+        QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
+    }
+    // Once that run is over, the same item starts a run.
+    contractItems(*window).at(2)->trigger();
+    QCOMPARE(started, QStringList{u"Beta"_s});
 }
 
 void TestMainWindow::itemsWaitForTheirWindows_data()
