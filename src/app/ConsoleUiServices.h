@@ -14,8 +14,7 @@ public:
     std::optional<QString> openFile(const QString& filter, FileChoice choice) override;
     bool hasPrinters() override;
     bool choosePrinter(QPrinter& printer) override;
-    bool previewPrint(QPrinter& printer,
-                      const std::function<void(QPrinter&)>& paint) override;
+    bool previewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
     std::optional<QString> chooseFolder(const QString& title) override;
     void processEvents() override;
 

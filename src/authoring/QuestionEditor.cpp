@@ -406,8 +406,7 @@ void QuestionEditor::deleteQuestion()
         return;
     }
     if (m_ui.message(deleteText, MessageButtons::YesNoDefaultNo, MessageIcon::Question,
-                    deleteTitle) !=
-        MessageResult::Yes)
+                     deleteTitle) != MessageResult::Yes)
         return;
 
     const int position = m_selected;

@@ -15,12 +15,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
-#include <QTimer>
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -216,8 +216,9 @@ void ContractWindow::placeControls()
     place(m_saveButton, width - saveFromRight);
     place(m_closeButton, width - closeFromRight);
     // The status line spans the page just above the buttons, below the footer's text.
-    twips.place(m_statusLabel, {statusMargin, top - statusHeight - statusGap,
-                                width - 2 * statusMargin, statusHeight})
+    twips
+        .place(m_statusLabel, {statusMargin, top - statusHeight - statusGap,
+                               width - 2 * statusMargin, statusHeight})
         ->raise();
 
     // The page is the whole client area; the buttons lie on it below the footer.

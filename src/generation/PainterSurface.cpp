@@ -73,8 +73,7 @@ void PainterSurface::clear()
         m_painter->fillRect(QRectF(QPointF(0, 0), m_size), m_background);
 }
 
-DocumentSurface::DocumentSurface(const QPageLayout& layout, DocumentSink& sink,
-                                 Documents documents)
+DocumentSurface::DocumentSurface(const QPageLayout& layout, DocumentSink& sink, Documents documents)
     : PainterSurface(Kind::Printer, layout.fullRect(QPageLayout::Point).size() * twipsPerPoint),
       m_sink(sink), m_documents(documents)
 {

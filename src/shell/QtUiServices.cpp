@@ -1,17 +1,17 @@
 #include "shell/QtUiServices.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QDialogButtonBox>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 namespace {
 
@@ -68,7 +68,7 @@ MessageResult QtUiServices::message(const QString& text, MessageButtons buttons,
         return MessageResult::Ok;
     default:
         // Escape or the window's close button: the box's own way of saying no.
-        return buttons == MessageButtons::Ok      ? MessageResult::Ok
+        return buttons == MessageButtons::Ok            ? MessageResult::Ok
                : buttons == MessageButtons::YesNoCancel ? MessageResult::Cancel
                                                         : MessageResult::No;
     }
@@ -78,8 +78,8 @@ std::optional<QString> QtUiServices::input(const QString& prompt, const QString&
                                            const QString& text)
 {
     bool accepted = false;
-    const QString typed = QInputDialog::getText(dialogOwner(), title, prompt, QLineEdit::Normal,
-                                                text, &accepted);
+    const QString typed =
+        QInputDialog::getText(dialogOwner(), title, prompt, QLineEdit::Normal, text, &accepted);
     if (!accepted)
         return std::nullopt;
     return typed;
@@ -115,14 +115,14 @@ bool QtUiServices::previewPrint(QPrinter& printer, const std::function<void(QPri
                      [&paint](QPrinter* shown) { paint(*shown); });
 
     auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* print = buttons->addButton(QStringLiteral("&Print..."),
-                                            QDialogButtonBox::AcceptRole);
+    QPushButton* print =
+        buttons->addButton(QStringLiteral("&Print..."), QDialogButtonBox::AcceptRole);
     print->setObjectName(QStringLiteral("cmdPrintFromPreview"));
     buttons->addButton(QDialogButtonBox::Close);
-    QPushButton* zoomIn = buttons->addButton(QStringLiteral("Zoom &In"),
-                                             QDialogButtonBox::ActionRole);
-    QPushButton* zoomOut = buttons->addButton(QStringLiteral("Zoom &Out"),
-                                              QDialogButtonBox::ActionRole);
+    QPushButton* zoomIn =
+        buttons->addButton(QStringLiteral("Zoom &In"), QDialogButtonBox::ActionRole);
+    QPushButton* zoomOut =
+        buttons->addButton(QStringLiteral("Zoom &Out"), QDialogButtonBox::ActionRole);
     QObject::connect(zoomIn, &QPushButton::clicked, preview, [preview] { preview->zoomIn(); });
     QObject::connect(zoomOut, &QPushButton::clicked, preview, [preview] { preview->zoomOut(); });
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -11,7 +11,8 @@ class QPrinter;
 // The title of a message box that has none of its own.
 inline const QString applicationTitle = QStringLiteral("DKT");
 
-// YesNoDefaultNo asks a question whose Yes cannot be undone (replacing, deleting): Enter answers No.
+// YesNoDefaultNo asks a question whose Yes cannot be undone (replacing, deleting): Enter answers
+// No.
 enum class MessageButtons { Ok, YesNo, YesNoDefaultNo, YesNoCancel };
 enum class MessageIcon { None, Question, Exclamation };
 enum class MessageResult { Ok, Yes, No, Cancel };

@@ -318,8 +318,8 @@ void TestContractPrinting::printingFromThePreviewPrintsOneJobPerRecord()
     QCOMPARE(m_fixture->ui().previews, 1);
     QCOMPARE(m_fixture->ui().printerDialogs, 1);
     for (qsizetype i = 0; i < clientNames.size(); ++i) {
-        const QString file = i == 0 ? printFile()
-                                    : QDir(m_fixture->folder()).filePath(u"print-%1.pdf"_s.arg(i + 1));
+        const QString file =
+            i == 0 ? printFile() : QDir(m_fixture->folder()).filePath(u"print-%1.pdf"_s.arg(i + 1));
         QCOMPARE(readPdfTextFile(file).title, u"Fees - "_s + clientNames.at(i));
     }
 }

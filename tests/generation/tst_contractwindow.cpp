@@ -6,10 +6,10 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
-#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -364,9 +364,8 @@ void TestContractWindow::everyCommandHasItsWords()
         entries << u"%1 (%2)"_s.arg(action->text(), action->shortcut().toString());
     }
     QCOMPARE(entries, (QStringList{u"Next Page (PgDown)"_s, u"Previous Page (PgUp)"_s,
-                                   u"First Page (Home)"_s, u"Last Page (End)"_s,
-                                   u"Refresh (F5)"_s, u"Print... (Ctrl+P)"_s,
-                                   u"Print Preview... (Ctrl+Shift+P)"_s,
+                                   u"First Page (Home)"_s, u"Last Page (End)"_s, u"Refresh (F5)"_s,
+                                   u"Print... (Ctrl+P)"_s, u"Print Preview... (Ctrl+Shift+P)"_s,
                                    u"Export PDF... (Ctrl+E)"_s, u"Save... (Ctrl+S)"_s}));
 }
 
@@ -424,8 +423,10 @@ void TestContractWindow::newWindowOpensClearOfAnOpenOne()
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&second));
     QVERIFY2((second.pos() - first.pos()).manhattanLength() >= 32,
-             qPrintable(u"%1,%2 against %3,%4"_s.arg(second.x()).arg(second.y()).arg(first.x()).arg(
-                 first.y())));
+             qPrintable(u"%1,%2 against %3,%4"_s.arg(second.x())
+                            .arg(second.y())
+                            .arg(first.x())
+                            .arg(first.y())));
 }
 
 QTEST_MAIN(TestContractWindow)

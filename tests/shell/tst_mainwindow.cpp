@@ -316,7 +316,8 @@ void TestMainWindow::secondRunRefusedWhileOneIsWaiting()
         contractItems(*window).at(2)->trigger();
         QVERIFY(started.isEmpty());
         QCOMPARE(m_ui->messages.size(), 1);
-        QVERIFY(m_ui->messages.first().text.startsWith(u"New contracts are already being written."_s));
+        QVERIFY(
+            m_ui->messages.first().text.startsWith(u"New contracts are already being written."_s));
         QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
     }
     // Once that run is over, the same item starts a run.
