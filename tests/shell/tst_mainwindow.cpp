@@ -230,8 +230,12 @@ void TestMainWindow::deletingEveryTypeLeavesTheSeparator()
         dropType(u"Fees"_s);
         dropType(u"Meals"_s);
     });
+    const auto hint = [&window] { return window->findChild<QLabel*>(u"lblHint"_s)->text(); };
+    QVERIFY(hint().startsWith(u"Choose a contract type from the New Contracts menu"_s));
     item(*window, u"menDelContract"_s)->trigger();
     QCOMPARE(shownContractItems(*window), QStringList{u"-"_s});
+    // An empty store's window says how to begin.
+    QVERIFY(hint().contains(u"Configuration > Add New Contract"_s));
     const QList<QAction*> items = contractItems(*window);
     QCOMPARE(items.size(), 3);
     QVERIFY(!items.at(1)->isEnabled());
@@ -248,6 +252,7 @@ void TestMainWindow::deletingEveryTypeLeavesTheSeparator()
     typeToAdd = u"Outings"_s;
     item(*window, u"menAddContract"_s)->trigger();
     QCOMPARE(shownContractItems(*window), QStringList{u"&Outings"_s});
+    QVERIFY(hint().startsWith(u"Choose a contract type from the New Contracts menu"_s));
     QVERIFY(!items.at(0)->isVisible());
     QVERIFY(items.at(1)->isEnabled());
 }
