@@ -19,6 +19,7 @@ const std::map<QString, Command>& headlessCommands()
         {u"new-store"_s, newStoreCommand},
         {u"types"_s, typesCommand},
         {u"generate"_s, generateCommand},
+        {u"check"_s, checkCommand},
     };
     return commands;
 }

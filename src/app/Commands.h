@@ -16,6 +16,9 @@ int typesCommand(const QStringList& arguments);
 // generate: writes the contracts of chosen records as PDF files or prints them.
 int generateCommand(const QStringList& arguments);
 
+// check: lists the faults of contract types, one line per finding; 1 when any is an error.
+int checkCommand(const QStringList& arguments);
+
 // Without a command: the window program, on the saved store, the one given with --store or the
 // sample store of --demo. Returns when the last window has closed.
 int windowProgram(QApplication& app, const QStringList& arguments);

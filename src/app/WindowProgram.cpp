@@ -63,6 +63,7 @@ int windowProgram(QApplication& app, const QStringList& arguments)
         "  new-store <path>   create an empty store file\n"
         "  types              list the contract types of the store\n"
         "  generate           write contracts as PDF files or print them\n"
+        "  check              list the faults of contract types\n"
         "Each command has its own --help."_s);
     parser.addVersionOption();
     parser.addOption(storeOption());

@@ -1,5 +1,6 @@
 #include "authoring/ContractBodyEditor.h"
 
+#include "authoring/ContractCheckDialog.h"
 #include "generation/Placeholders.h"
 #include "shell/AppContext.h"
 #include "shell/TwipsLayout.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -29,6 +31,7 @@ constexpr TwipsRect cmdOkRect{7335, 90, 1215, 375};
 constexpr TwipsRect label6Rect{120, 585, 1500, 285};
 constexpr TwipsRect cmbcontractRect{1680, 540, 3600, 315};
 constexpr TwipsRect command1Rect{5340, 540, 315, 315};
+constexpr TwipsRect cmdCheckRect{5760, 540, 1215, 345};
 constexpr TwipsRect cmdExitRect{7335, 555, 1215, 375};
 constexpr int firstLabelTop = 1080;
 constexpr int rowHeight = 1170; // a label and its box
@@ -103,6 +106,8 @@ void ContractBodyEditor::buildControls()
     bold(layout.add<QLabel>(u"Label6"_s, label6Rect, u"Contract Type"_s));
     m_cmbcontract = layout.add<QComboBox>(u"cmbcontract"_s, cmbcontractRect);
     m_command1 = layout.add<QPushButton>(u"Command1"_s, command1Rect, u"?"_s);
+    m_cmdCheck = layout.add<QPushButton>(u"cmdCheck"_s, cmdCheckRect, u"Check..."_s);
+    m_cmdCheck->setAutoDefault(false);
     m_cmdExit = bold(layout.add<QPushButton>(u"cmdExit"_s, cmdExitRect, u"EXIT"_s));
     for (int k = 0; k < bodyRowsPerPage; ++k) {
         const int top = firstLabelTop + k * rowHeight;
@@ -124,9 +129,10 @@ void ContractBodyEditor::buildControls()
     m_cmdOk->setShortcut(QKeySequence::Save);
     m_command1->setAutoDefault(false);
 
-    // Type, texts, paging, then Save and EXIT.
-    QWidget* order[] = {m_cmbcontract, m_command1,    m_boxes[0], m_boxes[1], m_boxes[2],
-                        m_boxes[3],    m_cmdprevious, m_cmdnext,  m_cmdOk,    m_cmdExit};
+    // Type with its help and check, texts, paging, then Save and EXIT.
+    QWidget* order[] = {m_cmbcontract, m_command1, m_cmdCheck, m_boxes[0],
+                        m_boxes[1],    m_boxes[2], m_boxes[3], m_cmdprevious,
+                        m_cmdnext,     m_cmdOk,    m_cmdExit};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -134,6 +140,7 @@ void ContractBodyEditor::buildControls()
     connect(m_cmdOk, &QPushButton::clicked, this, &ContractBodyEditor::save);
     connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_command1, &QPushButton::clicked, this, &ContractBodyEditor::showHelp);
+    connect(m_cmdCheck, &QPushButton::clicked, this, &ContractBodyEditor::checkContractType);
     connect(m_cmdnext, &QPushButton::clicked, this, &ContractBodyEditor::nextPage);
     connect(m_cmdprevious, &QPushButton::clicked, this, &ContractBodyEditor::previousPage);
 }
@@ -241,6 +248,54 @@ void ContractBodyEditor::showHelp()
                            placeholderHelpTitle);
 }
 
+void ContractBodyEditor::checkContractType()
+{
+    const std::optional<ContractFinding> finding =
+        checkAndChooseFinding(m_context.storeDb(), m_context.ui(), m_pages.type(), this);
+    if (finding)
+        goToFinding(*finding);
+}
+
+void ContractBodyEditor::goToFinding(const ContractFinding& finding)
+{
+    // The body text meant, or the one after the question the finding is about.
+    const int row = finding.place == FindingPlace::OpeningText ? 0 : finding.question;
+    const int page = row / bodyRowsPerPage + 1;
+    // Check... is offered only without pending edits, so moving drops nothing.
+    while (m_pages.pageNumber() < page && m_pages.hasNextPage()) {
+        const Result<PageMove> moved = m_pages.nextPage(PendingEdits::Drop);
+        if (!moved) {
+            reportFailure(moved.failure());
+            return;
+        }
+    }
+    while (m_pages.pageNumber() > page) {
+        if (const Result<void> moved = m_pages.previousPage(PendingEdits::Drop); !moved) {
+            reportFailure(moved.failure());
+            return;
+        }
+    }
+    showPage();
+    const int box = row - m_pages.firstPosition();
+    if (box < 0 || box >= m_pages.rowCount())
+        return;
+    QPlainTextEdit* edit = m_boxes[box];
+    edit->setFocus(Qt::OtherFocusReason);
+    QTextCursor cursor = edit->textCursor();
+    const bool inThisText = finding.place == FindingPlace::OpeningText ||
+                            finding.place == FindingPlace::BodyAfterQuestion;
+    const int length = int(edit->document()->characterCount()) - 1;
+    if (inThisText && finding.position >= 0 && finding.position <= length) {
+        cursor.setPosition(int(finding.position));
+        cursor.setPosition(int(std::min<qsizetype>(finding.position + finding.length, length)),
+                           QTextCursor::KeepAnchor);
+    } else {
+        cursor.movePosition(QTextCursor::Start);
+    }
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+}
+
 void ContractBodyEditor::boxEdited(int box)
 {
     if (m_loading || box >= m_pages.rowCount())
@@ -301,4 +356,6 @@ void ContractBodyEditor::updateButtons()
     m_cmdnext->setEnabled(m_pages.hasNextPage());
     // Nothing to type into, nothing to explain.
     m_command1->setEnabled(m_pages.rowCount() > 0);
+    // The check reads the type as stored, so it waits while edits are pending.
+    m_cmdCheck->setEnabled(!m_pages.type().isEmpty() && !m_pages.isChanged());
 }

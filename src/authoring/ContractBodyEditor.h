@@ -1,6 +1,7 @@
 #pragma once
 
 #include "authoring/BodyPages.h"
+#include "authoring/ContractCheck.h"
 #include "shell/UiServices.h"
 
 #include <QDialog>
@@ -44,6 +45,10 @@ private:
     void previousPage();
     void save();
     void showHelp();
+    // Check...: the findings of the type on show; the page of the one chosen is shown with the
+    // cursor on it.
+    void checkContractType();
+    void goToFinding(const ContractFinding& finding);
     void boxEdited(int box);
 
     // Asks whether to save pending edits; nullopt when the user chose Cancel. Without pending
@@ -64,6 +69,7 @@ private:
     QPushButton* m_cmdOk = nullptr;
     QPushButton* m_cmdExit = nullptr;
     QPushButton* m_command1 = nullptr;
+    QPushButton* m_cmdCheck = nullptr;
     QPushButton* m_cmdprevious = nullptr;
     QPushButton* m_cmdnext = nullptr;
     std::array<QLabel*, bodyRowsPerPage> m_labels{};

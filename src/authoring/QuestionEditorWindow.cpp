@@ -1,6 +1,7 @@
 #include "authoring/QuestionEditorWindow.h"
 
 #include "authoring/AnswerTextWindow.h"
+#include "authoring/ContractCheckDialog.h"
 #include "shell/AppContext.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
@@ -25,7 +26,8 @@ constexpr int clientHeight = 5880;
 constexpr TwipsRect label1Rect{120, 60, 6360, 255};
 constexpr TwipsRect label12Rect{120, 315, 6360, 255};
 constexpr TwipsRect label2Rect{120, 660, 1500, 255};
-constexpr TwipsRect typeRect{1680, 615, 4800, 315};
+constexpr TwipsRect typeRect{1680, 615, 3660, 315};
+constexpr TwipsRect checkRect{5400, 600, 1080, 345};
 constexpr TwipsRect label3Rect{120, 1020, 3000, 255};
 constexpr TwipsRect listRect{120, 1275, 6360, 1260};
 constexpr TwipsRect label11Rect{120, 2670, 900, 255};
@@ -84,7 +86,7 @@ void showText(QLineEdit* box, const QString& text)
 } // namespace
 
 QuestionEditorWindow::QuestionEditorWindow(Store& store, UiServices& ui, QWidget* parent)
-    : QDialog(parent), m_editor(store, ui)
+    : QDialog(parent), m_store(store), m_ui(ui), m_editor(store, ui)
 {
     setObjectName(u"frmQuestions"_s);
     setWindowTitle(u"Modify questions"_s);
@@ -113,6 +115,7 @@ void QuestionEditorWindow::buildControls()
                       u"Click !-boxes to modify the contract text for each answer"_s);
     twips.add<QLabel>(u"Label2"_s, label2Rect, u"Type of contract"_s);
     m_cmbcontract = twips.add<QComboBox>(u"cmbcontract"_s, typeRect);
+    m_cmdCheck = button(twips, u"cmdCheck"_s, u"Check..."_s, checkRect);
     twips.add<QLabel>(u"Label3"_s, label3Rect, u"Contract Questions"_s);
     m_lstquest = twips.add<QListWidget>(u"lstquest"_s, listRect);
     m_lstquest->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -177,6 +180,7 @@ void QuestionEditorWindow::buildControls()
         showEditorState();
     });
     connect(m_cmdExit, &QPushButton::clicked, this, &QuestionEditorWindow::exitOrCancel);
+    connect(m_cmdCheck, &QPushButton::clicked, this, &QuestionEditorWindow::checkContractType);
 }
 
 void QuestionEditorWindow::showEditorState()
@@ -225,6 +229,8 @@ void QuestionEditorWindow::showEditorState()
     m_cmdSave->setEnabled(m_editor.saveEnabled());
     m_cmdDelete->setEnabled(m_editor.deleteEnabled());
     m_cmdExit->setText(m_editor.exitCaption());
+    // The check reads the type as stored, so it waits while an edit is pending.
+    m_cmdCheck->setEnabled(m_editor.typeChoiceEnabled() && m_editor.contractTypeIndex() >= 0);
 
     m_showing = wasShowing;
 }
@@ -260,6 +266,35 @@ void QuestionEditorWindow::exitOrCancel()
         return;
     }
     showEditorState();
+}
+
+void QuestionEditorWindow::checkContractType()
+{
+    const std::optional<ContractFinding> finding =
+        checkAndChooseFinding(m_store, m_ui, m_editor.contractType(), this);
+    if (finding)
+        goToFinding(*finding);
+}
+
+void QuestionEditorWindow::goToFinding(const ContractFinding& finding)
+{
+    if (finding.place == FindingPlace::OpeningText) {
+        m_ui.message(u"The opening text is written in Modify contract body."_s);
+        return;
+    }
+    // Everything else belongs to a question.
+    const int position = finding.question - 1;
+    if (position < 0 || position >= m_editor.questions().size())
+        return;
+    m_editor.selectQuestion(position);
+    showEditorState();
+    // An answer's caption box, whose "!" button opens its text; otherwise the question box.
+    QLineEdit* box = finding.place == FindingPlace::AnswerText && finding.answer >= 1 &&
+                             finding.answer <= maxAnswers
+                         ? m_txt[std::size_t(finding.answer - 1)]
+                         : m_text1;
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
 }
 
 void QuestionEditorWindow::reject()

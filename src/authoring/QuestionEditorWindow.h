@@ -1,5 +1,6 @@
 #pragma once
 
+#include "authoring/ContractCheck.h"
 #include "authoring/QuestionEditor.h"
 
 #include <QDialog>
@@ -41,9 +42,14 @@ private:
     void editAnswerText(int answer);
     void save();
     void exitOrCancel();
+    // Check...: the findings of the type on show; the one chosen is selected.
+    void checkContractType();
+    void goToFinding(const ContractFinding& finding);
     // The caption box with the focus loses its outer spaces, as it would on losing the focus.
     void finishFocusedCaption();
 
+    Store& m_store;
+    UiServices& m_ui;
     QuestionEditor m_editor;
     bool m_showing = false; // set while the controls are being filled from the editor
 
@@ -56,4 +62,5 @@ private:
     QPushButton* m_cmdSave = nullptr;
     QPushButton* m_cmdDelete = nullptr;
     QPushButton* m_cmdExit = nullptr;
+    QPushButton* m_cmdCheck = nullptr;
 };

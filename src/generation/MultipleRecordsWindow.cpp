@@ -1,5 +1,6 @@
 #include "generation/MultipleRecordsWindow.h"
 
+#include "authoring/ContractCheck.h"
 #include "shell/AppContext.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
@@ -165,7 +166,7 @@ bool MultipleRecordsWindow::load(const QString& type)
     std::optional<QStringList> records;
     if (rows)
         records = loadExportRecords(store, ui);
-    if (!rows || !records) {
+    if (!rows || !records || !confirmStartDespiteErrors(ui, type, *rows, *records)) {
         deleteContractWindow();
         return false;
     }

@@ -63,8 +63,9 @@ public:
                       const ContractWindowFactory& factory, QWidget* parent = nullptr);
 
     // Loading: creates the contract window and runs the start checks. False when a check failed
-    // (its message has been shown); the window is then not to be shown and the contract window is
-    // gone already.
+    // (its message has been shown), or when the contract type has faults that would spoil its
+    // contracts and the user chose not to go on; the window is then not to be shown and the
+    // contract window is gone already.
     bool load(const QString& type);
     // More than one record: the user chooses the mode before the loop runs.
     bool showChoice() const { return m_showChoice; }

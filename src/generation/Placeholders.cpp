@@ -25,6 +25,35 @@ std::optional<int> placeholderNumber(QStringView numberCharacters)
     return number;
 }
 
+QList<PlaceholderSpan> scanPlaceholders(QStringView text)
+{
+    QList<PlaceholderSpan> spans;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype opening = text.indexOf(u"<<F", from);
+        if (opening < 0)
+            break;
+        PlaceholderSpan span;
+        span.start = opening;
+        const qsizetype closing = text.indexOf(u">>", opening);
+        if (closing < 0) {
+            span.closed = false;
+            span.length = text.size() - opening;
+            span.numberStart = opening + 3;
+            spans.append(span);
+            break;
+        }
+        span.length = closing + 2 - opening;
+        span.numberStart = opening + 3;
+        span.numberLength = closing - opening == 4 ? 1 : 2;
+        span.field = placeholderNumber(text.sliced(span.numberStart, span.numberLength));
+        spans.append(span);
+        // Inserted text is never searched: the search goes on right after the span.
+        from = closing + 2;
+    }
+    return spans;
+}
+
 QString fillPlaceholders(const QString& text, std::span<const QString> recordFields,
                          bool exportConfigured)
 {
@@ -34,23 +63,15 @@ QString fillPlaceholders(const QString& text, std::span<const QString> recordFie
     const QStringView view(text);
     QString result;
     qsizetype copied = 0; // start of the text not copied to the result yet
-    while (true) {
-        const qsizetype opening = view.indexOf(u"<<F", copied);
-        if (opening < 0)
+    for (const PlaceholderSpan& span : scanPlaceholders(view)) {
+        // A "<<F" without ">>" and everything after it stay as they are.
+        if (!span.closed)
             break;
-        const qsizetype closing = view.indexOf(u">>", opening);
-        if (closing < 0)
-            break;
-        result += view.sliced(copied, opening - copied);
-        if (exportConfigured) {
-            const QStringView numberCharacters =
-                view.sliced(opening + 3, closing - opening == 4 ? 1 : 2);
-            const std::optional<int> field = placeholderNumber(numberCharacters);
-            if (field && *field >= 1 && std::size_t(*field) <= recordFields.size())
-                result += recordFields[std::size_t(*field - 1)];
-        }
-        // The search goes on right after the inserted value, that is after the span.
-        copied = closing + 2;
+        result += view.sliced(copied, span.start - copied);
+        if (exportConfigured && span.field && *span.field >= 1 &&
+            std::size_t(*span.field) <= recordFields.size())
+            result += recordFields[std::size_t(*span.field - 1)];
+        copied = span.start + span.length;
     }
     if (copied == 0)
         return text;

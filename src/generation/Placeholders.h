@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -13,6 +14,30 @@
 // the digits ignored. nullopt when they are not a whole number (no digit, a letter, a sign,
 // more than nine digits).
 std::optional<int> placeholderNumber(QStringView numberCharacters);
+
+// One placeholder of a text, as the filling reads it.
+struct PlaceholderSpan {
+    qsizetype start = 0;  // position of its "<<F"
+    qsizetype length = 0; // up to and with the first ">>" after it; to the end when there is none
+    bool closed = true;   // false: no ">>" follows, so the filling stops here
+    // The characters the number is read from: the one character before the ">>" when there is
+    // only one, otherwise the first two after "<<F". Empty in a span that is not closed.
+    qsizetype numberStart = 0;
+    qsizetype numberLength = 0;
+    std::optional<int> field; // the field number those characters give, if any
+
+    // Characters between the number characters and the ">>", which the filling replaces as well.
+    // In "<<F>>" the number characters are the ">>" itself, and nothing lies between.
+    qsizetype ignoredLength() const
+    {
+        const qsizetype between = start + length - 2 - numberStart - numberLength;
+        return closed && between > 0 ? between : 0;
+    }
+};
+
+// The placeholders of `text` in order, found exactly as fillPlaceholders() finds them: the search
+// goes on after each span, and a "<<F" without ">>" after it is the last span (not closed).
+QList<PlaceholderSpan> scanPlaceholders(QStringView text);
 
 // Replaces every placeholder of `text` and returns the result.
 // - An empty text and a text of exactly one blank give empty text.

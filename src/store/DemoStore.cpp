@@ -91,7 +91,8 @@ QList<ContractTypeRow> enrolmentAgreement()
                    "for every booked day, including public holidays and days of absence."_s,
                    QString()})),
         questionRow(2, u"Is a brother or sister already enrolled at the Centre?"_s,
-                    {{u"No"_s, QString()},
+                    {{u"No"_s, u"No brother or sister of <<F4>> is enrolled at the Centre, so the "
+                               "full weekly fee applies."_s},
                      {u"Yes - the sibling discount applies"_s,
                       u"As a brother or sister of <<F4>> is already enrolled, a sibling discount "
                       "of 10% is taken off the weekly fee of <<F6>>."_s}},

@@ -1,3 +1,5 @@
+#include "CheckFixture.h"
+#include "ContractTypeFixture.h"
 #include "TestSettings.h"
 #include "saved/SavedContracts.h"
 #include "store/DemoStore.h"
@@ -39,6 +41,8 @@ private slots:
     void generateWithSavedAnswers();
     void refusals_data();
     void refusals();
+    void check_data();
+    void check();
 
 private:
     Run quillmere(const QStringList& arguments) const;
@@ -105,6 +109,7 @@ void TestCommandLine::helpExitsZero_data()
     QTest::newRow("new-store") << QStringList{u"new-store"_s, u"--help"_s};
     QTest::newRow("types") << QStringList{u"types"_s, u"--help"_s};
     QTest::newRow("generate") << QStringList{u"generate"_s, u"--help"_s};
+    QTest::newRow("check") << QStringList{u"check"_s, u"--help"_s};
 }
 
 void TestCommandLine::helpExitsZero()
@@ -242,6 +247,70 @@ void TestCommandLine::refusals()
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(u"out"_s)) ||
             QDir(m_dir->filePath(u"out"_s)).isEmpty());
+}
+
+void TestCommandLine::check_data()
+{
+    QTest::addColumn<bool>("sampleOffice"); // the sample office, or a store of the test's types
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("lineStarts"); // each line of the output begins so, in order
+    QTest::addColumn<QString>("error");
+
+    QStringList faulty;
+    for (const ExpectedFinding& finding : faultyTypeFindings(true))
+        faulty << u"Faulty: %1: "_s.arg(finding.place);
+    QStringList faultyAlone;
+    for (const ExpectedFinding& finding : faultyTypeFindings(false))
+        faultyAlone << u"Faulty: %1: "_s.arg(finding.place);
+
+    QTest::newRow("sample office") << true << QStringList{u"--export"_s, u"demo/families.mrg"_s}
+                                   << 0 << QStringList{} << QString();
+    QTest::newRow("every type, with the export file")
+        << false << QStringList{u"--export"_s, u"faulty.mrg"_s} << 1
+        << (QStringList{u"Alike: question 2: warning: "_s} + faulty) << QString();
+    QTest::newRow("one type named in other letters")
+        << false << QStringList{u"--type"_s, u"FAULTY"_s} << 1 << faultyAlone << QString();
+    QTest::newRow("warnings only") << false << QStringList{u"--type"_s, u"Alike"_s} << 0
+                                   << QStringList{u"Alike: question 2: warning: "_s} << QString();
+    QTest::newRow("no such type") << false << QStringList{u"--type"_s, u"Holiday Care"_s} << 1
+                                  << QStringList{}
+                                  << u"There is no contract type \"Holiday Care\" in the store."_s;
+    QTest::newRow("no export file") << false << QStringList{u"--export"_s, u"missing.mrg"_s} << 1
+                                    << QStringList{} << u"missing.mrg cannot be read"_s;
+}
+
+void TestCommandLine::check()
+{
+    QFETCH(bool, sampleOffice);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QStringList, lineStarts);
+    QFETCH(QString, error);
+
+    QString storePath = m_demo.storePath;
+    if (!sampleOffice) {
+        storePath = m_dir->filePath(u"faulty.dkt"_s);
+        QVERIFY(createDatabase(storePath));
+        Store store;
+        QVERIFY(store.open(storePath));
+        QVERIFY(createFaultyContractType(store, u"Faulty"_s));
+        QVERIFY(createContractTypeWithQuestions(store, u"Alike"_s, u"Hello."_s,
+                                                {u"Days"_s, u"Days"_s}));
+        QVERIFY(
+            writeExportFile(store, m_dir->filePath(u"faulty.mrg"_s), faultyTypeExportRecords()));
+    }
+
+    const Run run = quillmere(QStringList{u"check"_s, u"--store"_s, storePath} + arguments);
+    QCOMPARE(run.status, status);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), lineStarts.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QVERIFY2(lines.at(i).startsWith(lineStarts.at(i)), qPrintable(lines.at(i)));
+    if (error.isEmpty())
+        QCOMPARE(run.err, QString());
+    else
+        QVERIFY2(run.err.contains(error), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

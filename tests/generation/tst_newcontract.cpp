@@ -3,6 +3,7 @@
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "WindowScript.h"
+#include "authoring/ContractCheck.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/MultipleRecordsWindow.h"
@@ -60,6 +61,8 @@ private slots:
     void typeWithOnlyItsOpeningRow();
     void startChecks_data();
     void startChecks();
+    void typeWithFaultsAsksOnce_data();
+    void typeWithFaultsAsksOnce();
 
 private:
     void writeExportFile(const QStringList& records);
@@ -314,6 +317,42 @@ void TestNewContract::startChecks()
     QCOMPARE(m_ui->messages.at(0).title, title);
     QCOMPARE(m_ui->messages.at(0).icon, icon);
     QCOMPARE(m_ui->messages.at(0).buttons, MessageButtons::Ok);
+}
+
+void TestNewContract::typeWithFaultsAsksOnce_data()
+{
+    QTest::addColumn<MessageResult>("answer");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("No stops") << MessageResult::No << QStringList{};
+    QTest::newRow("Yes goes on") << MessageResult::Yes << QStringList{u"Question 1: Days"_s};
+}
+
+void TestNewContract::typeWithFaultsAsksOnce()
+{
+    QFETCH(MessageResult, answer);
+    QFETCH(QStringList, log);
+
+    // Field 0 names no field; field 5 lies beyond the records' three fields.
+    QVERIFY(writeContractRow(m_context->storeDb(), u"Enrolment"_s, 0, std::nullopt, {},
+                             u"Agreement for <<F0>> at <<F5>>."_s));
+    writeExportFile({threeRecords.at(0)});
+    m_ui->messageAnswers.enqueue(answer);
+    WindowScript script;
+    if (answer == MessageResult::Yes)
+        cancelQuestion(script);
+    choose(script, u"Enrolment"_s);
+
+    QCOMPARE(m_log, log);
+    QCOMPARE(m_ui->messages.size(), 1);
+    const ScriptedUiServices::Message& asked = m_ui->messages.at(0);
+    QCOMPARE(asked.title, startDespiteErrorsTitle);
+    QCOMPARE(asked.buttons, MessageButtons::YesNo);
+    QVERIFY2(asked.text.contains(u"opening text: \"<<F0>>\" names field 0"_s),
+             qPrintable(asked.text));
+    QVERIFY2(asked.text.contains(u"opening text: \"<<F5>>\" names field 5"_s),
+             qPrintable(asked.text));
+    QCOMPARE(m_ui->unanswered, 0);
 }
 
 QTEST_MAIN(TestNewContract)

@@ -14,6 +14,8 @@ private slots:
     void fillPlaceholders();
     void placeholderNumber_data();
     void placeholderNumber();
+    void scanPlaceholders_data();
+    void scanPlaceholders();
 };
 
 void TestPlaceholders::fillPlaceholders_data()
@@ -110,6 +112,39 @@ void TestPlaceholders::placeholderNumber()
     QFETCH(int, number);
     const std::optional<int> read = ::placeholderNumber(characters);
     QCOMPARE(read.value_or(-1), number);
+}
+
+void TestPlaceholders::scanPlaceholders_data()
+{
+    QTest::addColumn<QString>("text");
+    // Each span as "start+length:field", field "-" for none; "open" ends a span without ">>".
+    QTest::addColumn<QStringList>("spans");
+
+    QTest::newRow("two") << u"Dear <<F2>> <<F1>>"_s << QStringList{u"5+6:2"_s, u"12+6:1"_s};
+    QTest::newRow("three digits read as two")
+        << u"<<F123>>"_s << QStringList{u"0+8:12 ignoring 1"_s};
+    QTest::newRow("one span up to the first >>")
+        << u"<<F1 and <<F2>>"_s << QStringList{u"0+15:1 ignoring 8"_s};
+    QTest::newRow("no number") << u"<<F>><<Fx>>"_s << QStringList{u"0+5:-"_s, u"5+6:-"_s};
+    QTest::newRow("not closed") << u"<<F1>> <<F2"_s << QStringList{u"0+6:1"_s, u"7+4:open"_s};
+    QTest::newRow("small f is no span") << u"<<f1>>"_s << QStringList{};
+}
+
+void TestPlaceholders::scanPlaceholders()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, spans);
+
+    QStringList found;
+    for (const PlaceholderSpan& span : ::scanPlaceholders(text)) {
+        const QString field = !span.closed ? u"open"_s
+                              : span.field ? QString::number(*span.field)
+                                           : u"-"_s;
+        found << u"%1+%2:%3"_s.arg(span.start).arg(span.length).arg(field);
+        if (span.ignoredLength() > 0)
+            found.last() += u" ignoring %1"_s.arg(span.ignoredLength());
+    }
+    QCOMPARE(found, spans);
 }
 
 QTEST_GUILESS_MAIN(TestPlaceholders)
