@@ -13,6 +13,7 @@ MessageResult ConsoleUiServices::message(const QString& text, MessageButtons but
     case MessageButtons::Ok:
         return MessageResult::Ok;
     case MessageButtons::YesNo:
+    case MessageButtons::YesNoDefaultNo:
         return MessageResult::No;
     case MessageButtons::YesNoCancel:
         return MessageResult::Cancel;
@@ -20,7 +21,7 @@ MessageResult ConsoleUiServices::message(const QString& text, MessageButtons but
     return MessageResult::Cancel;
 }
 
-std::optional<QString> ConsoleUiServices::input(const QString&, const QString&)
+std::optional<QString> ConsoleUiServices::input(const QString&, const QString&, const QString&)
 {
     return std::nullopt;
 }
@@ -30,7 +31,17 @@ std::optional<QString> ConsoleUiServices::openFile(const QString&, FileChoice)
     return std::nullopt;
 }
 
+bool ConsoleUiServices::hasPrinters()
+{
+    return false;
+}
+
 bool ConsoleUiServices::choosePrinter(QPrinter&)
+{
+    return false;
+}
+
+bool ConsoleUiServices::previewPrint(QPrinter&, const std::function<void(QPrinter&)>&)
 {
     return false;
 }

@@ -8,9 +8,13 @@ class ConsoleUiServices final : public UiServices {
 public:
     MessageResult message(const QString& text, MessageButtons buttons, MessageIcon icon,
                           const QString& title) override;
-    std::optional<QString> input(const QString& prompt, const QString& title) override;
+    using UiServices::input;
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& text) override;
     std::optional<QString> openFile(const QString& filter, FileChoice choice) override;
+    bool hasPrinters() override;
     bool choosePrinter(QPrinter& printer) override;
+    bool previewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
     std::optional<QString> chooseFolder(const QString& title) override;
     void processEvents() override;
 

@@ -115,8 +115,8 @@ void DeleteContractTypeDialog::deleteChosen()
     if (type.isEmpty())
         return;
     UiServices& ui = m_context.ui();
-    if (ui.message(deleteQuestion(type), MessageButtons::YesNo, MessageIcon::None, questionTitle) !=
-        MessageResult::Yes)
+    if (ui.message(deleteQuestion(type), MessageButtons::YesNoDefaultNo, MessageIcon::None,
+                   questionTitle) != MessageResult::Yes)
         return;
 
     if (const Result<void> deleted = deleteContractType(m_context.storeDb(), type); !deleted) {

@@ -405,8 +405,8 @@ void QuestionEditor::deleteQuestion()
         m_ui.message(noSelectionText);
         return;
     }
-    if (m_ui.message(deleteText, MessageButtons::YesNo, MessageIcon::Question, deleteTitle) !=
-        MessageResult::Yes)
+    if (m_ui.message(deleteText, MessageButtons::YesNoDefaultNo, MessageIcon::Question,
+                     deleteTitle) != MessageResult::Yes)
         return;
 
     const int position = m_selected;

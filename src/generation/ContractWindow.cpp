@@ -13,11 +13,16 @@
 #include "store/UserInfo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +44,18 @@ constexpr int printFromRight = 4890;
 constexpr int saveFromRight = 3285;
 constexpr int closeFromRight = 1680;
 
+// The save confirmation's place: a line across the page between the footer and the buttons.
+constexpr int statusMargin = 300;
+constexpr int statusHeight = 300;
+constexpr int statusGap = 40;
+constexpr int statusShownMs = 8000;
+// How far a new contract window steps from one already open at its place, in pixels.
+constexpr int cascadeStep = 32;
+
 const QString refreshingCaption = u"Refreshing Contract ..."_s;
+const QString noPrinterText =
+    u"No printer is installed on this computer.\n"
+    "To keep the contracts as files, right-click the contract and choose Export PDF..."_s;
 
 QFont windowFont(double points)
 {
@@ -100,26 +116,16 @@ ContractWindow::ContractWindow(AppContext& context, QWidget* parent)
     m_nextButton->setEnabled(false);
     m_previousButton->setEnabled(false);
 
-    const auto addShortcut = [this](const QKeySequence& keys, QPushButton* button) {
-        auto* action = new QAction(this);
-        action->setShortcut(keys);
-        connect(action, &QAction::triggered, button, &QPushButton::animateClick);
-        addAction(action);
-    };
-    addShortcut(QKeySequence(Qt::Key_PageDown), m_nextButton);
-    addShortcut(QKeySequence(Qt::Key_PageUp), m_previousButton);
-    addShortcut(QKeySequence(Qt::Key_F5), m_refreshButton);
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), m_printButton);
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), m_saveButton);
+    // The save confirmation, centred above the buttons.
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(u"lblStatus"_s);
+    m_statusLabel->setAlignment(Qt::AlignCenter);
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setSingleShot(true);
+    m_statusTimer->setInterval(statusShownMs);
+    connect(m_statusTimer, &QTimer::timeout, m_statusLabel, &QLabel::clear);
 
-    // Right-click anywhere on the window (the buttons pass the request on) offers the export.
-    m_exportPdf = new QAction(u"Export PDF..."_s, this);
-    m_exportPdf->setObjectName(u"actExportPdf"_s);
-    m_exportPdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    connect(m_exportPdf, &QAction::triggered, this, &ContractWindow::exportPdf);
-    addAction(m_exportPdf);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_pageArea->setToolTip(u"Right-click for Export PDF..."_s);
+    buildCommands();
 
     const TwipsLayout twips(*this);
     setMinimumSize(twips.size(smallestWidth, smallestHeight));
@@ -131,6 +137,56 @@ ContractWindow::ContractWindow(AppContext& context, QWidget* parent)
 ContractWindow::~ContractWindow()
 {
     m_state.removeRecordFile();
+}
+
+QAction* ContractWindow::addCommand(const QString& name, const QString& caption,
+                                    const QKeySequence& keys)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setShortcut(keys);
+    addAction(action);
+    return action;
+}
+
+void ContractWindow::buildCommands()
+{
+    // Each key acts at once: a key pressed again before the last press has been drawn still
+    // counts, and a held key repeats.
+    const auto addSeparator = [this] {
+        auto* line = new QAction(this);
+        line->setSeparator(true);
+        addAction(line);
+    };
+    m_nextPage = addCommand(u"actNextPage"_s, u"Next Page"_s, QKeySequence(Qt::Key_PageDown));
+    m_previousPage =
+        addCommand(u"actPreviousPage"_s, u"Previous Page"_s, QKeySequence(Qt::Key_PageUp));
+    m_firstPage = addCommand(u"actFirstPage"_s, u"First Page"_s, QKeySequence(Qt::Key_Home));
+    m_lastPage = addCommand(u"actLastPage"_s, u"Last Page"_s, QKeySequence(Qt::Key_End));
+    addSeparator();
+    m_refresh = addCommand(u"actRefresh"_s, u"Refresh"_s, QKeySequence(Qt::Key_F5));
+    m_print = addCommand(u"actPrint"_s, u"Print..."_s, QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_printPreview = addCommand(u"actPrintPreview"_s, u"Print Preview..."_s,
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    m_exportPdf =
+        addCommand(u"actExportPdf"_s, u"Export PDF..."_s, QKeySequence(Qt::CTRL | Qt::Key_E));
+    addSeparator();
+    m_save = addCommand(u"actSave"_s, u"Save..."_s, QKeySequence(Qt::CTRL | Qt::Key_S));
+
+    connect(m_nextPage, &QAction::triggered, this, &ContractWindow::nextPage);
+    connect(m_previousPage, &QAction::triggered, this, &ContractWindow::previousPage);
+    connect(m_firstPage, &QAction::triggered, this, &ContractWindow::firstPage);
+    connect(m_lastPage, &QAction::triggered, this, &ContractWindow::lastPage);
+    connect(m_refresh, &QAction::triggered, this, &ContractWindow::refresh);
+    connect(m_print, &QAction::triggered, this, &ContractWindow::print);
+    connect(m_printPreview, &QAction::triggered, this, &ContractWindow::printPreview);
+    connect(m_exportPdf, &QAction::triggered, this, &ContractWindow::exportPdf);
+    connect(m_save, &QAction::triggered, this, &ContractWindow::save);
+    m_save->setEnabled(false);
+
+    // Right-click anywhere on the window (the buttons pass the request on) offers them all.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_pageArea->setToolTip(u"Right-click for Print Preview, Export PDF and the other commands"_s);
 }
 
 QPushButton* ContractWindow::addButton(const QString& name, const QString& caption, bool large)
@@ -159,6 +215,11 @@ void ContractWindow::placeControls()
     place(m_printButton, width - printFromRight);
     place(m_saveButton, width - saveFromRight);
     place(m_closeButton, width - closeFromRight);
+    // The status line spans the page just above the buttons, below the footer's text.
+    twips
+        .place(m_statusLabel, {statusMargin, top - statusHeight - statusGap,
+                               width - 2 * statusMargin, statusHeight})
+        ->raise();
 
     // The page is the whole client area; the buttons lie on it below the footer.
     m_pageArea->setGeometry(rect());
@@ -168,6 +229,7 @@ void ContractWindow::setSaveHandler(SaveHandler handler)
 {
     m_saveHandler = std::move(handler);
     m_saveButton->setEnabled(bool(m_saveHandler));
+    m_save->setEnabled(bool(m_saveHandler));
 }
 
 QPrinter& ContractWindow::printer()
@@ -193,13 +255,27 @@ void ContractWindow::updatePagingButtons()
 {
     // Next Page goes off on the last page whatever that page holds, so it never leads to the
     // spare entry; with no page at all both buttons are off.
-    m_nextButton->setEnabled(hasPage(m_state.shownPage) && hasPage(m_state.shownPage + 1));
-    m_previousButton->setEnabled(hasPage(m_state.shownPage) && m_state.shownPage >= 1);
+    const bool onPage = hasPage(m_state.shownPage);
+    const bool next = onPage && hasPage(m_state.shownPage + 1);
+    const bool previous = onPage && m_state.shownPage >= 1;
+    m_nextButton->setEnabled(next);
+    m_nextPage->setEnabled(next);
+    m_lastPage->setEnabled(next);
+    m_previousButton->setEnabled(previous);
+    m_previousPage->setEnabled(previous);
+    m_firstPage->setEnabled(previous);
+}
+
+void ContractWindow::disableNext()
+{
+    m_nextButton->setEnabled(false);
+    m_nextPage->setEnabled(false);
+    m_lastPage->setEnabled(false);
 }
 
 void ContractWindow::drawPage(OutputSurface& surface)
 {
-    surface.setDisableNextHandler([this] { m_nextButton->setEnabled(false); });
+    surface.setDisableNextHandler([this] { disableNext(); });
     if (!hasPage(m_state.shownPage)) {
         surface.clearPage();
         return;
@@ -223,22 +299,36 @@ void ContractWindow::refresh()
     setWindowTitle(m_state.contractType + u" Contract"_s);
 }
 
-void ContractWindow::nextPage()
+void ContractWindow::showPage(int page)
 {
-    if (!hasPage(m_state.shownPage + 1))
+    if (page < 0 || page == m_state.shownPage || !hasPage(page))
         return;
-    ++m_state.shownPage;
+    m_state.shownPage = page;
     updatePagingButtons();
     m_pageArea->update();
 }
 
+void ContractWindow::nextPage()
+{
+    showPage(m_state.shownPage + 1);
+}
+
 void ContractWindow::previousPage()
 {
-    if (m_state.shownPage <= 0 || !hasPage(m_state.shownPage - 1))
-        return;
-    --m_state.shownPage;
-    updatePagingButtons();
-    m_pageArea->update();
+    showPage(m_state.shownPage - 1);
+}
+
+void ContractWindow::firstPage()
+{
+    showPage(0);
+}
+
+void ContractWindow::lastPage()
+{
+    int last = m_state.shownPage;
+    while (hasPage(last + 1))
+        ++last;
+    showPage(last);
 }
 
 void ContractWindow::save()
@@ -247,9 +337,21 @@ void ContractWindow::save()
         m_saveHandler(*this);
 }
 
+void ContractWindow::showStatus(const QString& text)
+{
+    m_statusLabel->setText(text);
+    m_statusTimer->start();
+}
+
 void ContractWindow::print()
 {
     UiServices& ui = m_context.ui();
+    if (!ui.hasPrinters()) {
+        ui.message(noPrinterText, MessageButtons::Ok, MessageIcon::Exclamation, u"Print"_s);
+        raise();
+        activateWindow();
+        return;
+    }
     const bool wasVisible = isVisible();
     hide();
     const bool chosen = ui.choosePrinter(printer());
@@ -266,19 +368,43 @@ void ContractWindow::print()
 
     // One print job per record, each named after the contract and the record it holds.
     const Result<void> printed = printContracts(m_context, m_state, printer());
-
-    // The printer run rebuilt the page start table for paper: lay the window out again and go
-    // back to the page that was on show.
-    const int shown = m_state.shownPage;
-    refresh();
-    m_state.shownPage = hasPage(shown) ? shown : 0;
-    updatePagingButtons();
+    layOutAgainOnShownPage();
     if (wasVisible)
         showAgainOnSamePage();
 
     if (!printed)
         ui.message(u"The contracts could not be printed.\n"_s + printed.failure().message,
                    MessageButtons::Ok, MessageIcon::Exclamation);
+}
+
+void ContractWindow::printPreview()
+{
+    if (m_context.exportConfigured())
+        m_state.closeRecordFile();
+    Result<void> drawn = success();
+    const bool printAsked = m_context.ui().previewPrint(printer(), [this, &drawn](QPrinter& shown) {
+        drawn = previewContracts(m_context, m_state, shown);
+    });
+    layOutAgainOnShownPage();
+    if (!drawn) {
+        m_context.ui().message(u"The print preview could not be drawn.\n"_s +
+                                   drawn.failure().message,
+                               MessageButtons::Ok, MessageIcon::Exclamation, u"Print Preview"_s);
+        return;
+    }
+    if (printAsked)
+        print();
+}
+
+void ContractWindow::layOutAgainOnShownPage()
+{
+    // A printer run rebuilds the page start table for paper: lay the window out again and go
+    // back to the page that was on show.
+    const int shown = m_state.shownPage;
+    refresh();
+    m_state.shownPage = hasPage(shown) ? shown : 0;
+    updatePagingButtons();
+    m_pageArea->update();
 }
 
 void ContractWindow::exportPdf()
@@ -332,8 +458,29 @@ void ContractWindow::resizeEvent(QResizeEvent* event)
         refresh();
 }
 
+void ContractWindow::moveClearOfOtherContracts()
+{
+    // A new contract window opens where the last one did: step it down and right until no other
+    // contract window sits at the same place.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto taken = [&](const QPoint& place) {
+        return std::any_of(windows.cbegin(), windows.cend(), [&](const QWidget* other) {
+            return other != this && other->isVisible() && other->objectName() == objectName() &&
+                   (other->pos() - place).manhattanLength() < cascadeStep / 2;
+        });
+    };
+    QPoint place = pos();
+    for (int step = 0; step < 20 && taken(place); ++step)
+        place += QPoint(cascadeStep, cascadeStep);
+    move(place);
+}
+
 void ContractWindow::showEvent(QShowEvent* event)
 {
+    if (!m_placed) {
+        m_placed = true;
+        moveClearOfOtherContracts();
+    }
     QWidget::showEvent(event);
     // Each show may follow a new pass of the record loop: lay out what the state now holds.
     if (m_refreshOnShow && !event->spontaneous())

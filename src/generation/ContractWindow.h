@@ -11,8 +11,11 @@
 class AppContext;
 class OutputSurface;
 class QAction;
+class QKeySequence;
+class QLabel;
 class QPrinter;
 class QPushButton;
+class QTimer;
 
 // The contract window: shows the laid-out contracts of its GenerationState one page at a time,
 // lets the user page through them, lays them out again on request and on every change of size,
@@ -54,13 +57,21 @@ public:
     // Shows the next or the previous page; nothing happens where there is no such page.
     void nextPage();
     void previousPage();
+    // Shows the first or the last page.
+    void firstPage();
+    void lastPage();
     // Asks for a printer, prints one job per record on it, then lays the window out again on the
-    // page that was on show.
+    // page that was on show. Without any printer installed it says so and points to Export PDF.
     void print();
+    // Shows the pages as print() would print them on the printer chosen last; printing from the
+    // preview goes on as print() does.
+    void printPreview();
     // Asks for a folder and writes one PDF file per record into it.
     void exportPdf();
     // Runs the save handler.
     void save();
+    // A short note in the window's button row ("Saved as ..."), gone after a few seconds.
+    void showStatus(const QString& text);
 
     // The printer that print() uses; it keeps the user's choice from one print to the next.
     QPrinter& printer();
@@ -81,9 +92,15 @@ private:
     class PageArea;
 
     QPushButton* addButton(const QString& name, const QString& caption, bool large);
+    QAction* addCommand(const QString& name, const QString& caption, const QKeySequence& keys);
+    void buildCommands();
     void placeControls();
     bool hasPage(int page) const;
+    void showPage(int page);
     void updatePagingButtons();
+    void disableNext();
+    void layOutAgainOnShownPage();
+    void moveClearOfOtherContracts();
     void closeWithoutQuestion();
     void showAgainOnSamePage();
 
@@ -99,9 +116,22 @@ private:
     QPushButton* m_printButton = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_closeButton = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    QTimer* m_statusTimer = nullptr;
+
+    // The window's commands: its keys, and its context menu in this order.
+    QAction* m_nextPage = nullptr;
+    QAction* m_previousPage = nullptr;
+    QAction* m_firstPage = nullptr;
+    QAction* m_lastPage = nullptr;
+    QAction* m_refresh = nullptr;
+    QAction* m_print = nullptr;
+    QAction* m_printPreview = nullptr;
     QAction* m_exportPdf = nullptr;
+    QAction* m_save = nullptr;
 
     bool m_closeWithoutQuestion = false; // cmdClose is closing the window
     bool m_ownerWaitsForHide = false;    // a close went through; tell the owner once hidden
     bool m_refreshOnShow = true;         // false while print() shows the window again
+    bool m_placed = false;               // moved clear of other contract windows on first show
 };

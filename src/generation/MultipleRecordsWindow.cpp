@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -106,6 +107,31 @@ void MultipleRecordsWindow::buildControls()
     layout->addLayout(buttons);
 
     connect(m_continueButton, &QPushButton::clicked, this, &MultipleRecordsWindow::runRecordLoop);
+
+    m_togetherOption->installEventFilter(this);
+    m_separateOption->installEventFilter(this);
+}
+
+bool MultipleRecordsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Neither option is chosen at first, and Qt's arrow keys then only move the focus, so that
+    // Enter would run the mode the user did not see chosen. Here an arrow key chooses the option
+    // it moves to, as in the question dialog.
+    if (event->type() == QEvent::KeyPress &&
+        (watched == m_togetherOption || watched == m_separateOption)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        QRadioButton* target = nullptr;
+        if (key == Qt::Key_Down || key == Qt::Key_Right)
+            target = m_separateOption;
+        else if (key == Qt::Key_Up || key == Qt::Key_Left)
+            target = m_togetherOption;
+        if (target) {
+            target->setChecked(true);
+            target->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void MultipleRecordsWindow::start(AppContext& context, const QString& type,

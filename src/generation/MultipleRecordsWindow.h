@@ -83,6 +83,9 @@ public:
     // The contract window while it exists (from load() to the end of the loop).
     QWidget* contractWindow() const { return m_contractWindow.data(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildControls();
     void waitForContractWindow();

@@ -73,9 +73,9 @@ void PainterSurface::clear()
         m_painter->fillRect(QRectF(QPointF(0, 0), m_size), m_background);
 }
 
-DocumentSurface::DocumentSurface(const QPageLayout& layout, DocumentSink& sink)
+DocumentSurface::DocumentSurface(const QPageLayout& layout, DocumentSink& sink, Documents documents)
     : PainterSurface(Kind::Printer, layout.fullRect(QPageLayout::Point).size() * twipsPerPoint),
-      m_sink(sink)
+      m_sink(sink), m_documents(documents)
 {
 }
 
@@ -83,15 +83,21 @@ DocumentSurface::~DocumentSurface()
 {
     // A document left open (the run stopped before its endDocument) is still finished properly.
     if (m_documentPainter)
-        finishDocument();
+        closeDocument();
 }
 
 bool DocumentSurface::ensureDocument()
 {
     if (!m_outcome)
         return false;
-    if (m_documentPainter)
-        return true;
+    if (m_documentPainter) {
+        if (m_sheetOwed) {
+            m_sheetOwed = false;
+            if (!m_device->newPage())
+                m_outcome = Failure{u"The printer could not start a new sheet."_s, {}};
+        }
+        return bool(m_outcome);
+    }
     Result<QPagedPaintDevice*> device = m_sink.beginDocument();
     if (!device) {
         m_outcome = device.failure();
@@ -131,6 +137,16 @@ void DocumentSurface::startNewSheet()
 }
 
 void DocumentSurface::finishDocument()
+{
+    if (m_documents == Documents::Joined) {
+        // The next contract, if any, goes on a new sheet of the same document.
+        m_sheetOwed = m_documentPainter != nullptr;
+        return;
+    }
+    closeDocument();
+}
+
+void DocumentSurface::closeDocument()
 {
     if (!m_documentPainter)
         return;

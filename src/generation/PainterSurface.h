@@ -70,9 +70,15 @@ public:
 // The printer surface: paper of the given page layout, a new sheet on newPage(), and each
 // endDocument() finishing one document of the sink. A document is only begun when something is
 // drawn, so no empty document is produced after the last contract.
+//
+// Joined into one document (a print preview), every contract still starts on a sheet of its own,
+// but the sink is asked for one document only, finished when the surface goes.
 class DocumentSurface final : public PainterSurface {
 public:
-    DocumentSurface(const QPageLayout& layout, DocumentSink& sink);
+    enum class Documents { OnePerContract, Joined };
+
+    DocumentSurface(const QPageLayout& layout, DocumentSink& sink,
+                    Documents documents = Documents::OnePerContract);
     ~DocumentSurface() override;
 
     // Success, or the first failure to begin or finish a document; nothing is drawn after one.
@@ -87,8 +93,11 @@ protected:
 
 private:
     bool ensureDocument();
+    void closeDocument();
 
     DocumentSink& m_sink;
+    Documents m_documents;
+    bool m_sheetOwed = false; // joined: the next contract starts on a new sheet
     QPagedPaintDevice* m_device = nullptr;
     QPainter* m_documentPainter = nullptr;
     Result<void> m_outcome;

@@ -55,6 +55,18 @@ private:
     int m_jobs = 0;
 };
 
+// The one document of a preview: the printer as it is, whatever the number of contracts.
+class PreviewSink final : public DocumentSink {
+public:
+    explicit PreviewSink(QPrinter& printer) : m_printer(printer) {}
+
+    Result<QPagedPaintDevice*> beginDocument() override { return &m_printer; }
+    Result<void> endDocument() override { return success(); }
+
+private:
+    QPrinter& m_printer;
+};
+
 } // namespace
 
 Result<void> printContracts(AppContext& context, GenerationState& state, QPrinter& printer)
@@ -66,6 +78,14 @@ Result<void> printContracts(AppContext& context, GenerationState& state, QPrinte
 
     PrinterSink sink(printer, names);
     DocumentSurface surface(printer.pageLayout(), sink);
+    buildContract(state, context, surface);
+    return surface.outcome();
+}
+
+Result<void> previewContracts(AppContext& context, GenerationState& state, QPrinter& printer)
+{
+    PreviewSink sink(printer);
+    DocumentSurface surface(printer.pageLayout(), sink, DocumentSurface::Documents::Joined);
     buildContract(state, context, surface);
     return surface.outcome();
 }

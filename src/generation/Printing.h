@@ -13,3 +13,7 @@ class QPrinter;
 // success, or why printing stopped. The page start table is left as the printer run made it: a
 // window lays itself out again afterwards.
 Result<void> printContracts(AppContext& context, GenerationState& state, QPrinter& printer);
+
+// Draws the contracts of every record, as printContracts() prints them, into one document on
+// `printer`, each contract starting on a new sheet: what a print preview shows.
+Result<void> previewContracts(AppContext& context, GenerationState& state, QPrinter& printer);

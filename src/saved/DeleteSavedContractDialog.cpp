@@ -6,9 +6,11 @@
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 
+#include <QGridLayout>
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace savedwindows;
@@ -24,11 +26,12 @@ const QString deletedText = u"The contract was successfully deleted."_s;
 const QString deleteErrorText =
     u"There was an error deleting the contract.  Please try again later."_s;
 
-constexpr TwipsRect headingRect{660, 120, 1635, 315};
-constexpr TwipsRect savedContractListRect{180, 480, 2895, 1230};
-constexpr TwipsRect deleteButtonRect{3480, 480, 855, 435};
-constexpr TwipsRect cancelButtonRect{3480, 1200, 855, 435};
+// The designed window: its smallest size; it opens larger when its entries need it.
 constexpr int clientWidth = 4560;
+constexpr int clientHeight = 1830;
+constexpr int buttonWidth = 855;
+constexpr int buttonHeight = 435;
+constexpr int margin = 120;
 
 } // namespace
 
@@ -42,6 +45,10 @@ DeleteSavedContractDialog::DeleteSavedContractDialog(AppContext& context, QWidge
 
     if (!fillSavedContracts())
         m_closeWhenShown = true;
+
+    const TwipsLayout twips(*this);
+    openLargeEnough(*this, twips.size(clientWidth, clientHeight), *m_savedContractList,
+                    widthForEntries(*m_savedContractList));
 }
 
 int DeleteSavedContractDialog::showModal(AppContext& context, QWidget* parent)
@@ -56,12 +63,29 @@ void DeleteSavedContractDialog::buildControls()
 {
     // Created in tab order.
     const TwipsLayout twips(*this);
-    heading(twips, u"Label1"_s, u"Contract Name"_s, headingRect);
-    m_savedContractList =
-        list(twips, u"lstsave"_s, savedContractListRect, QAbstractItemView::SingleSelection);
-    m_deleteButton = twips.add<QPushButton>(u"cmdDelete"_s, deleteButtonRect, u"Delete"_s);
-    m_cancelButton = twips.add<QPushButton>(u"CmdCancel"_s, cancelButtonRect, u"Cancel"_s);
-    fitClientArea(twips, clientWidth, savedContractListRect.bottom());
+    QLabel* title = heading(*this, u"Label1"_s, u"Contract Name"_s);
+    title->setAlignment(Qt::AlignHCenter);
+    m_savedContractList = list(*this, u"lstsave"_s, QAbstractItemView::SingleSelection);
+    m_deleteButton = new QPushButton(u"Delete"_s, this);
+    m_deleteButton->setObjectName(u"cmdDelete"_s);
+    m_cancelButton = new QPushButton(u"Cancel"_s, this);
+    m_cancelButton->setObjectName(u"CmdCancel"_s);
+    for (QPushButton* button : {m_deleteButton, m_cancelButton})
+        button->setMinimumSize(twips.size(buttonWidth, buttonHeight));
+
+    // The list takes the room the window is given; the buttons stay at the top right.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(twips.margins(margin));
+    grid->setHorizontalSpacing(twips.horizontal(3 * margin));
+    grid->addWidget(title, 0, 0);
+    grid->addWidget(m_savedContractList, 1, 0);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(m_deleteButton);
+    buttons->addWidget(m_cancelButton);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(1, 1);
 
     connect(m_deleteButton, &QPushButton::clicked, this, &DeleteSavedContractDialog::deleteChosen);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -96,7 +120,7 @@ void DeleteSavedContractDialog::deleteChosen()
         ui.message(selectText);
         return;
     }
-    if (ui.message(questionText, MessageButtons::YesNo) != MessageResult::Yes)
+    if (ui.message(questionText, MessageButtons::YesNoDefaultNo) != MessageResult::Yes)
         return;
 
     const QString name = chosen.first()->text();

@@ -9,9 +9,11 @@
 #include "shell/UiServices.h"
 #include "store/UserInfo.h"
 
+#include <QGridLayout>
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace savedwindows;
@@ -27,13 +29,12 @@ const QString exportFileChangedText =
     u"The export file has changed since its records were listed.  Please choose the records "
     "again."_s;
 
-constexpr TwipsRect headingRect{120, 120, 2355, 315};
-constexpr TwipsRect savedContractListRect{120, 480, 2895, 1425};
-constexpr TwipsRect recordsHeadingRect{120, 2040, 2355, 315};
-constexpr TwipsRect recordListRect{120, 2400, 2895, 1425};
-constexpr TwipsRect loadButtonRect{3480, 600, 855, 435};
-constexpr TwipsRect cancelButtonRect{3480, 1200, 855, 435};
+// The designed window: its smallest size; it opens larger when its entries need it.
 constexpr int clientWidth = 4560;
+constexpr int clientHeight = 3945;
+constexpr int buttonWidth = 855;
+constexpr int buttonHeight = 435;
+constexpr int margin = 120;
 
 } // namespace
 
@@ -54,6 +55,11 @@ OpenSavedContractDialog::OpenSavedContractDialog(AppContext& context, QWidget* p
     fillSavedContracts();
     if (!m_closeWhenShown)
         fillRecords();
+
+    // Wide enough for a whole record line (or contract name), the buttons beside the lists.
+    const TwipsLayout twips(*this);
+    openLargeEnough(*this, twips.size(clientWidth, clientHeight), *m_recordList,
+                    qMax(widthForEntries(*m_recordList), widthForEntries(*m_savedContractList)));
 }
 
 int OpenSavedContractDialog::showModal(AppContext& context, QWidget* parent, ContractOpener opener)
@@ -66,18 +72,37 @@ int OpenSavedContractDialog::showModal(AppContext& context, QWidget* parent, Con
 
 void OpenSavedContractDialog::buildControls()
 {
-    // Created in tab order.
+    // Created in tab order. The lists share the height and take the width; the buttons stay at
+    // the top right.
     const TwipsLayout twips(*this);
-    heading(twips, u"Label1"_s, u"Saved Contract Name:"_s, headingRect);
-    m_savedContractList =
-        list(twips, u"lstsave"_s, savedContractListRect, QAbstractItemView::SingleSelection);
-    heading(twips, u"Label2"_s, u"Records:"_s, recordsHeadingRect);
+    QLabel* contractsHeading = heading(*this, u"Label1"_s, u"Saved Contract Name:"_s);
+    m_savedContractList = list(*this, u"lstsave"_s, QAbstractItemView::SingleSelection);
+    QLabel* recordsHeading = heading(*this, u"Label2"_s, u"Records:"_s);
     // A click selects or deselects one record and leaves the others as they are.
-    m_recordList = list(twips, u"lstRecords"_s, recordListRect, QAbstractItemView::MultiSelection);
-    m_loadButton = twips.add<QPushButton>(u"cmdload"_s, loadButtonRect, u"Load"_s);
-    m_cancelButton = twips.add<QPushButton>(u"CmdCancel"_s, cancelButtonRect, u"Cancel"_s);
+    m_recordList = list(*this, u"lstRecords"_s, QAbstractItemView::MultiSelection);
+    m_loadButton = new QPushButton(u"Load"_s, this);
+    m_loadButton->setObjectName(u"cmdload"_s);
+    m_cancelButton = new QPushButton(u"Cancel"_s, this);
+    m_cancelButton->setObjectName(u"CmdCancel"_s);
     m_loadButton->setDefault(true);
-    fitClientArea(twips, clientWidth, recordListRect.bottom());
+    for (QPushButton* button : {m_loadButton, m_cancelButton})
+        button->setMinimumSize(twips.size(buttonWidth, buttonHeight));
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(twips.margins(margin));
+    grid->setHorizontalSpacing(twips.horizontal(3 * margin));
+    grid->addWidget(contractsHeading, 0, 0);
+    grid->addWidget(m_savedContractList, 1, 0);
+    grid->addWidget(recordsHeading, 2, 0);
+    grid->addWidget(m_recordList, 3, 0);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(m_loadButton);
+    buttons->addWidget(m_cancelButton);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 1, 1, 3, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(1, 1);
+    grid->setRowStretch(3, 1);
 
     connect(m_loadButton, &QPushButton::clicked, this, &OpenSavedContractDialog::load);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);

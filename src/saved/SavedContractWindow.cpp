@@ -6,7 +6,10 @@
 
 void saveContractOfWindow(ContractWindow& window)
 {
-    saveContract(window.context(), window.state().contractType, window.state().responses());
+    const SaveOutcome saved =
+        saveContract(window.context(), window.state().contractType, window.state().responses());
+    if (saved.result == SaveResult::Saved)
+        window.showStatus(QStringLiteral("Saved as \"%1\".").arg(saved.name));
 }
 
 bool openSavedContractWindow(AppContext& context, const SavedContractOpening& opening)

@@ -155,21 +155,21 @@ Result<void> deleteSavedContract(Store& store, const QString& name)
     return transaction.commit();
 }
 
-SaveResult saveContract(AppContext& context, const QString& type, const QList<qint16>& responses)
+SaveOutcome saveContract(AppContext& context, const QString& type, const QList<qint16>& responses)
 {
     UiServices& ui = context.ui();
     Store& store = context.storeDb();
     auto fail = [&] {
         ui.message(saveFailedText, MessageButtons::Ok, MessageIcon::Exclamation, saveFailedTitle);
-        return SaveResult::Failed;
+        return SaveOutcome{SaveResult::Failed, {}};
     };
 
     while (true) {
         std::optional<QString> name = ui.input(namePrompt, nameTitle);
         while (name && savedContractNameLength(*name) > maxSavedContractNameLength)
-            name = ui.input(nameTooLongPrompt, nameTitle);
+            name = ui.input(nameTooLongPrompt, nameTitle, *name);
         if (!name)
-            return SaveResult::Cancelled;
+            return SaveOutcome{SaveResult::Cancelled, {}};
         // The store takes no empty name.
         if (name->isEmpty())
             return fail();
@@ -177,13 +177,14 @@ SaveResult saveContract(AppContext& context, const QString& type, const QList<qi
         const Result<bool> exists = savedContractExists(store, *name);
         if (!exists)
             return fail();
-        if (*exists && ui.message(replaceQuestion, MessageButtons::YesNo) != MessageResult::Yes)
+        if (*exists &&
+            ui.message(replaceQuestion, MessageButtons::YesNoDefaultNo) != MessageResult::Yes)
             continue;
 
         // The replaced contract goes in the same transaction, so a failed write keeps it.
         if (!writeSavedContract(store, SavedContract{*name, type, responses}))
             return fail();
-        return SaveResult::Saved;
+        return SaveOutcome{SaveResult::Saved, *name};
     }
 }
 

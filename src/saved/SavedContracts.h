@@ -68,11 +68,17 @@ enum class SaveResult {
     Failed,    // the failure message was shown; nothing stored, an older contract kept whole
 };
 
+struct SaveOutcome {
+    SaveResult result;
+    QString name; // the name the contract was stored under, when it was
+};
+
 // Asks the user for a name and stores the contract type and answers under it. A name that is too
-// long is asked for again; a name already stored is replaced only when the user agrees, otherwise
-// a name is asked for again. An empty name or a failed write shows the save failure message;
-// nothing is shown on success.
-SaveResult saveContract(AppContext& context, const QString& type, const QList<qint16>& responses);
+// long is asked for again, the box holding what was typed so it can be shortened; a name already
+// stored is replaced only when the user agrees (No is the default answer), otherwise a name is
+// asked for again. An empty name or a failed write shows the save failure message; success shows
+// nothing here: the caller tells the user where it can.
+SaveOutcome saveContract(AppContext& context, const QString& type, const QList<qint16>& responses);
 
 // ---- Opening a saved contract
 // --------------------------------------------------------------------

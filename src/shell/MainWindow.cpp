@@ -30,6 +30,18 @@ const QStringList contractWindowNames{u"conform"_s, u"question1"_s, u"frmMultipl
 
 const QString contractItemName = u"menNewContract"_s;
 
+const QString contractTypesHint =
+    u"Choose a contract type from the New Contracts menu to write contracts.\nPress F1 for help."_s;
+const QString noContractTypesHint =
+    u"This store has no contract types yet. Add the first one with Configuration > Add New "
+    "Contract, then write its questions with Modify questions.\nPress F1 for help."_s;
+
+// The window of a run of new contracts, which lives until the run's last contract is closed.
+const QString recordLoopWindowName = u"frmMultiple"_s;
+const QString runInProgressText =
+    u"New contracts are already being written.\n"
+    "Close the contract window of that run (or cancel its questions) before starting another."_s;
+
 } // namespace
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
@@ -48,15 +60,13 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(line);
-    // The window is otherwise empty: say where the work starts.
-    auto* hint = new QLabel(u"Choose a contract type from the New Contracts menu to write "
-                            "contracts.\nPress F1 for help."_s,
-                            client);
-    hint->setObjectName(u"lblHint"_s);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
-    hint->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(hint, 1);
+    // The window is otherwise empty: say where the work starts (rebuildContractMenu words it).
+    m_hint = new QLabel(client);
+    m_hint->setObjectName(u"lblHint"_s);
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    m_hint->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(m_hint, 1);
     setCentralWidget(client);
 
     buildMenus();
@@ -214,6 +224,7 @@ void MainWindow::rebuildContractMenu()
     } else {
         templateItem->setVisible(false);
     }
+    m_hint->setText(k == 0 ? noContractTypesHint : contractTypesHint);
     updateContractItemsEnabled();
 }
 
@@ -226,6 +237,16 @@ void MainWindow::updateContractItemsEnabled()
 
 void MainWindow::chooseContractType(QAction* item)
 {
+    // A run of the record loop waits in its own event loop for its contract window; a second run
+    // started inside it would hold the first until the second ended.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::any_of(windows.cbegin(), windows.cend(), [](const QWidget* window) {
+            return window->objectName() == recordLoopWindowName;
+        })) {
+        m_context.ui().message(runInProgressText, MessageButtons::Ok, MessageIcon::Exclamation,
+                               u"Contracts Open"_s);
+        return;
+    }
     m_chosenContractType = contractTypeFromCaption(item->text());
     if (m_contractStarter)
         m_contractStarter(m_chosenContractType);

@@ -10,6 +10,7 @@
 class AppContext;
 class HelpWindow;
 class QAction;
+class QLabel;
 class QMenu;
 
 // The program's main window: its menus lead to every other window. It offers one item per
@@ -92,6 +93,7 @@ private:
     AppContext& m_context;
     QString m_chosenContractType;
 
+    QLabel* m_hint = nullptr;
     QMenu* m_newContractsMenu = nullptr;
     QList<QAction*> m_contractTypeItems; // item 0 is the template; 1..n carry the contract types
     int m_contractTypeCount = 0;

@@ -1,11 +1,17 @@
 #include "shell/QtUiServices.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -44,6 +50,10 @@ MessageResult QtUiServices::message(const QString& text, MessageButtons buttons,
     case MessageButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
+    case MessageButtons::YesNoDefaultNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        break;
     case MessageButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
@@ -58,20 +68,21 @@ MessageResult QtUiServices::message(const QString& text, MessageButtons buttons,
         return MessageResult::Ok;
     default:
         // Escape or the window's close button: the box's own way of saying no.
-        return buttons == MessageButtons::Ok      ? MessageResult::Ok
-               : buttons == MessageButtons::YesNo ? MessageResult::No
-                                                  : MessageResult::Cancel;
+        return buttons == MessageButtons::Ok            ? MessageResult::Ok
+               : buttons == MessageButtons::YesNoCancel ? MessageResult::Cancel
+                                                        : MessageResult::No;
     }
 }
 
-std::optional<QString> QtUiServices::input(const QString& prompt, const QString& title)
+std::optional<QString> QtUiServices::input(const QString& prompt, const QString& title,
+                                           const QString& text)
 {
     bool accepted = false;
-    const QString text = QInputDialog::getText(dialogOwner(), title, prompt, QLineEdit::Normal,
-                                               QString(), &accepted);
+    const QString typed =
+        QInputDialog::getText(dialogOwner(), title, prompt, QLineEdit::Normal, text, &accepted);
     if (!accepted)
         return std::nullopt;
-    return text;
+    return typed;
 }
 
 std::optional<QString> QtUiServices::openFile(const QString& filter, FileChoice choice)
@@ -84,6 +95,47 @@ std::optional<QString> QtUiServices::openFile(const QString& filter, FileChoice 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+bool QtUiServices::hasPrinters()
+{
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+bool QtUiServices::previewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint)
+{
+    // Qt's preview widget in a dialog of our own: its Print button hands printing back to the
+    // caller, which prints one job per contract, where QPrintPreviewDialog would print the whole
+    // preview as a single job.
+    QDialog dialog(dialogOwner());
+    dialog.setObjectName(QStringLiteral("printPreview"));
+    dialog.setWindowTitle(QStringLiteral("Print Preview"));
+    auto* preview = new QPrintPreviewWidget(&printer, &dialog);
+    QObject::connect(preview, &QPrintPreviewWidget::paintRequested, &dialog,
+                     [&paint](QPrinter* shown) { paint(*shown); });
+
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* print =
+        buttons->addButton(QStringLiteral("&Print..."), QDialogButtonBox::AcceptRole);
+    print->setObjectName(QStringLiteral("cmdPrintFromPreview"));
+    buttons->addButton(QDialogButtonBox::Close);
+    QPushButton* zoomIn =
+        buttons->addButton(QStringLiteral("Zoom &In"), QDialogButtonBox::ActionRole);
+    QPushButton* zoomOut =
+        buttons->addButton(QStringLiteral("Zoom &Out"), QDialogButtonBox::ActionRole);
+    QObject::connect(zoomIn, &QPushButton::clicked, preview, [preview] { preview->zoomIn(); });
+    QObject::connect(zoomOut, &QPushButton::clicked, preview, [preview] { preview->zoomOut(); });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(preview, 1);
+    layout->addWidget(buttons);
+
+    // Most of the screen, so that a whole page is readable at once.
+    if (const QScreen* screen = dialog.screen())
+        dialog.resize(screen->availableGeometry().size() * 0.8);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool QtUiServices::choosePrinter(QPrinter& printer)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -10,7 +11,9 @@ class QPrinter;
 // The title of a message box that has none of its own.
 inline const QString applicationTitle = QStringLiteral("DKT");
 
-enum class MessageButtons { Ok, YesNo, YesNoCancel };
+// YesNoDefaultNo asks a question whose Yes cannot be undone (replacing, deleting): Enter answers
+// No.
+enum class MessageButtons { Ok, YesNo, YesNoDefaultNo, YesNoCancel };
 enum class MessageIcon { None, Question, Exclamation };
 enum class MessageResult { Ok, Yes, No, Cancel };
 
@@ -26,8 +29,13 @@ public:
                                   MessageIcon icon = MessageIcon::None,
                                   const QString& title = {}) = 0;
 
-    // A modal input box; nullopt when the user cancels.
-    virtual std::optional<QString> input(const QString& prompt, const QString& title) = 0;
+    // A modal input box holding `text` at first; nullopt when the user cancels.
+    virtual std::optional<QString> input(const QString& prompt, const QString& title,
+                                         const QString& text) = 0;
+    std::optional<QString> input(const QString& prompt, const QString& title)
+    {
+        return input(prompt, title, QString());
+    }
 
     // The file-open dialog. The filter is written as label and pattern pairs, each item followed by
     // a vertical bar ("Export File|*.mrg|Text File|*.txt|"). With FileChoice::AnyName the user may
@@ -37,9 +45,18 @@ public:
     virtual std::optional<QString> openFile(const QString& filter,
                                             FileChoice choice = FileChoice::Existing) = 0;
 
+    // Whether the system has a printer to offer; without one the printer dialog has nothing to
+    // choose from.
+    virtual bool hasPrinters() = 0;
+
     // The printer dialog without printing to a file; true when the user chose a printer, which is
     // then set on `printer`.
     virtual bool choosePrinter(QPrinter& printer) = 0;
+
+    // The print preview of `printer`: `paint` draws the whole document on the printer it is given,
+    // as often as the preview needs it. The preview prints nothing itself: true when the user
+    // asked to print from it, which the caller then does its own way.
+    virtual bool previewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) = 0;
 
     // The folder dialog: an existing folder chosen under `title`; nullopt on Cancel.
     virtual std::optional<QString> chooseFolder(const QString& title) = 0;

@@ -337,7 +337,7 @@ void TestContractTypeDialogs::answeringNoDeletesNothing()
     const ScriptedUiServices::Message& question = m_ui->messages.first();
     QCOMPARE(question.text, deleteQuestion(u"Meals"_s));
     QCOMPARE(question.title, u"Continue with Delete"_s);
-    QCOMPARE(question.buttons, MessageButtons::YesNo);
+    QCOMPARE(question.buttons, MessageButtons::YesNoDefaultNo);
     QCOMPARE(question.icon, MessageIcon::None);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(dialog.deletedType(), std::nullopt);

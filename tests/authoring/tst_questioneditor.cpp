@@ -480,7 +480,7 @@ void TestQuestionEditor::deleting()
     QCOMPARE(fixture().ui().messages.size(), 1);
     QCOMPARE(fixture().ui().messages.at(0).text, deleteQuestionText);
     QCOMPARE(fixture().ui().messages.at(0).title, u"Delete Warning!"_s);
-    QCOMPARE(fixture().ui().messages.at(0).buttons, MessageButtons::YesNo);
+    QCOMPARE(fixture().ui().messages.at(0).buttons, MessageButtons::YesNoDefaultNo);
     QCOMPARE(fixture().ui().messages.at(0).icon, MessageIcon::Question);
 
     QCOMPARE(storedQuestions(fees), left);

@@ -51,6 +51,9 @@ private slots:
     void theShownPageComesBack_data();
     void theShownPageComesBack();
     void aPrinterFailureIsReported();
+    void noPrinterInstalled();
+    void previewShowsEveryContractInOneDocument();
+    void printingFromThePreviewPrintsOneJobPerRecord();
     void exportPdf();
     void exportPdfCancelled();
 
@@ -252,6 +255,73 @@ void TestContractPrinting::exportPdfCancelled()
     QCOMPARE(m_fixture->ui().folderTitles.size(), 1);
     QVERIFY(m_fixture->ui().messages.isEmpty());
     QVERIFY(QDir(m_fixture->folder()).entryList({u"*.pdf"_s}, QDir::Files).isEmpty());
+}
+
+void TestContractPrinting::noPrinterInstalled()
+{
+    ContractWindow& window = openWindow(1, 1, {ContractFixture::records.at(0)});
+    m_fixture->ui().printersInstalled = false;
+
+    window.print();
+
+    // No empty printer dialog: the user hears why and where to go instead.
+    QCOMPARE(m_fixture->ui().printerDialogs, 0);
+    QCOMPARE(m_fixture->ui().messages.size(), 1);
+    QVERIFY(m_fixture->ui().messages.first().text.startsWith(
+        u"No printer is installed on this computer."_s));
+    QVERIFY(m_fixture->ui().messages.first().text.contains(u"Export PDF"_s));
+    QVERIFY(!QFileInfo::exists(printFile()));
+    QVERIFY(window.isVisible());
+}
+
+void TestContractPrinting::previewShowsEveryContractInOneDocument()
+{
+    ContractWindow& window = openWindow(10, 8, ContractFixture::records);
+    window.nextPage();
+    QCOMPARE(window.state().shownPage, 1);
+
+    window.printPreview();
+
+    QCOMPARE(m_fixture->ui().previews, 1);
+    QCOMPARE(m_fixture->ui().printerDialogs, 0);
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+    // The preview drew on the printer: one file, every record's contract in it, each starting
+    // on a sheet of its own with its header.
+    QVERIFY(!QFileInfo::exists(QDir(m_fixture->folder()).filePath(u"print-2.pdf"_s)));
+    const PdfText pdf = readPdfTextFile(printFile());
+    QVERIFY(pdf.valid);
+    const QStringList text = pdf.lines();
+    QCOMPARE(text.count(u"AGREEMENT"_s), int(ContractFixture::records.size()));
+    int contractsStarted = 0;
+    for (const QStringList& page : pdf.pages) {
+        if (page.contains(u"AGREEMENT"_s)) {
+            QCOMPARE(page.value(0), ContractFixture::officeName);
+            ++contractsStarted;
+        }
+    }
+    QCOMPARE(contractsStarted, int(ContractFixture::records.size()));
+    for (const QString& name : clientNames)
+        QVERIFY2(text.contains(u"Answer 10 applies to %1."_s.arg(name)), qPrintable(name));
+    // The window is laid out for itself again, on the page it showed.
+    QCOMPARE(window.state().shownPage, 1);
+    QCOMPARE(window.windowTitle(), u"Fees Contract"_s);
+}
+
+void TestContractPrinting::printingFromThePreviewPrintsOneJobPerRecord()
+{
+    ContractWindow& window = openWindow(2, 1, ContractFixture::records);
+    m_fixture->ui().printFromPreview = true;
+    m_fixture->ui().printerAnswers.enqueue(true);
+
+    window.printPreview();
+
+    QCOMPARE(m_fixture->ui().previews, 1);
+    QCOMPARE(m_fixture->ui().printerDialogs, 1);
+    for (qsizetype i = 0; i < clientNames.size(); ++i) {
+        const QString file =
+            i == 0 ? printFile() : QDir(m_fixture->folder()).filePath(u"print-%1.pdf"_s.arg(i + 1));
+        QCOMPARE(readPdfTextFile(file).title, u"Fees - "_s + clientNames.at(i));
+    }
 }
 
 QTEST_MAIN(TestContractPrinting)

@@ -5,9 +5,11 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -51,6 +53,10 @@ private slots:
     void closing();
     void showingAgainLaysOutTheNextPass();
     void saveWaitsForItsHandler();
+    void everyCommandHasItsWords();
+    void everyKeyPressCounts();
+    void statusLineFades();
+    void newWindowOpensClearOfAnOpenOne();
 
 private:
     // A window over a contract of `questions` rows of `clauseLines` clauses, shown.
@@ -128,10 +134,6 @@ void TestContractWindow::controls()
     QVERIFY(button(u"cmdClose"_s)->geometry().right() < window.width());
     QVERIFY(window.height() - button(u"cmdnext"_s)->geometry().bottom() < twipsToPixels(300, dpi));
 
-    auto* exportPdf = window.findChild<QAction*>(u"actExportPdf"_s);
-    QVERIFY(exportPdf);
-    QCOMPARE(exportPdf->text(), u"Export PDF..."_s);
-    QVERIFY(window.actions().contains(exportPdf));
     QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
 
     // The page is the window's client area, measured in twips at the screen's resolution.
@@ -348,6 +350,83 @@ void TestContractWindow::saveWaitsForItsHandler()
     QVERIFY(save->isEnabled());
     QTest::mouseClick(save, Qt::LeftButton);
     QCOMPARE(saved, &window);
+}
+
+void TestContractWindow::everyCommandHasItsWords()
+{
+    ContractWindow& window = openWindow(1, 1);
+    // The context menu lists the window's actions: each with its words and its key.
+    QStringList entries;
+    for (const QAction* action : window.actions()) {
+        if (action->isSeparator())
+            continue;
+        QVERIFY2(!action->text().isEmpty(), qPrintable(action->shortcut().toString()));
+        entries << u"%1 (%2)"_s.arg(action->text(), action->shortcut().toString());
+    }
+    QCOMPARE(entries, (QStringList{u"Next Page (PgDown)"_s, u"Previous Page (PgUp)"_s,
+                                   u"First Page (Home)"_s, u"Last Page (End)"_s, u"Refresh (F5)"_s,
+                                   u"Print... (Ctrl+P)"_s, u"Print Preview... (Ctrl+Shift+P)"_s,
+                                   u"Export PDF... (Ctrl+E)"_s, u"Save... (Ctrl+S)"_s}));
+}
+
+void TestContractWindow::everyKeyPressCounts()
+{
+    ContractWindow& window = openWindow(8, 6);
+    const int pages = pageCount();
+    QVERIFY2(pages >= 4, qPrintable(QString::number(pages)));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // Three presses in quick succession move three pages, with no event loop between them.
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    QCOMPARE(window.state().shownPage, 3);
+    QTest::keyClick(&window, Qt::Key_End);
+    QCOMPARE(window.state().shownPage, pages - 1);
+    QVERIFY(!button(u"cmdnext"_s)->isEnabled());
+    QTest::keyClick(&window, Qt::Key_PageUp);
+    QCOMPARE(window.state().shownPage, pages - 2);
+    QTest::keyClick(&window, Qt::Key_Home);
+    QCOMPARE(window.state().shownPage, 0);
+    QVERIFY(!button(u"cmdprev"_s)->isEnabled());
+    QVERIFY(shownPageTexts(window).contains(u"AGREEMENT"_s));
+}
+
+void TestContractWindow::statusLineFades()
+{
+    ContractWindow& window = openWindow(1, 1);
+    auto* status = window.findChild<QLabel*>(u"lblStatus"_s);
+    QVERIFY(status);
+    window.showStatus(u"Saved as \"Smith\"."_s);
+    QCOMPARE(status->text(), u"Saved as \"Smith\"."_s);
+    QVERIFY(status->isVisible());
+    // Just above the button row, inside the window.
+    QVERIFY(status->geometry().bottom() < button(u"cmdnext"_s)->geometry().top());
+    QVERIFY(status->geometry().bottom() > button(u"cmdnext"_s)->geometry().top() - 30);
+    QVERIFY(window.rect().contains(status->geometry()));
+    // It goes by itself after a few seconds.
+    auto* timer = window.findChild<QTimer*>();
+    QVERIFY(timer && timer->isActive() && timer->isSingleShot());
+    QVERIFY(timer->interval() >= 3000);
+    timer->stop();
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    QVERIFY(status->text().isEmpty());
+}
+
+void TestContractWindow::newWindowOpensClearOfAnOpenOne()
+{
+    ContractWindow& first = openWindow(1, 1);
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    ContractWindow second(m_fixture->context());
+    QVERIFY(m_fixture->prepare(second, {ContractFixture::records.at(1)}, 1));
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QVERIFY2((second.pos() - first.pos()).manhattanLength() >= 32,
+             qPrintable(u"%1,%2 against %3,%4"_s.arg(second.x())
+                            .arg(second.y())
+                            .arg(first.x())
+                            .arg(first.y())));
 }
 
 QTEST_MAIN(TestContractWindow)

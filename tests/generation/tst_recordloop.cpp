@@ -88,6 +88,7 @@ private slots:
     void togetherOnePass();
     void closingTheChoiceAsksNothing();
     void programExitEndsTheWait();
+    void arrowKeysChooseTheMode();
 
 private:
     void writeExportFile(const QStringList& records);
@@ -278,6 +279,27 @@ void TestRecordLoop::programExitEndsTheWait()
     QVERIFY(returned);
     QCOMPARE(m_log.size(), 4); // one identification screen, two questions, one contract
     QCOMPARE(m_log.last(), u"contract Fees: Doe,Jane answers 1,1"_s);
+}
+
+void TestRecordLoop::arrowKeysChooseTheMode()
+{
+    MultipleRecordsWindow window(*m_context, contractWindowFactory<FakeContractWindow>());
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* together = window.findChild<QRadioButton*>(u"optTogether"_s);
+    auto* separate = window.findChild<QRadioButton*>(u"optSeparate"_s);
+    together->setFocus(Qt::TabFocusReason);
+    QVERIFY(!together->isChecked() && !separate->isChecked());
+
+    // The option the focus moves to is the one chosen, so Enter runs what the user sees.
+    QTest::keyClick(together, Qt::Key_Down);
+    QVERIFY(separate->isChecked());
+    QVERIFY(separate->hasFocus());
+    QTest::keyClick(separate, Qt::Key_Up);
+    QVERIFY(together->isChecked());
+    QVERIFY(!separate->isChecked());
+    QVERIFY(together->hasFocus());
 }
 
 QTEST_MAIN(TestRecordLoop)

@@ -56,7 +56,7 @@ private:
     SaveResult save(const QList<qint16>& responses) { return save(enrolment, responses); }
     SaveResult save(const QString& type, const QList<qint16>& responses)
     {
-        return saveContract(*m_context, type, responses);
+        return saveContract(*m_context, type, responses).result;
     }
 };
 
@@ -149,7 +149,7 @@ void TestSavedContracts::replacing()
     QCOMPARE(second, answer == MessageResult::Yes ? SaveResult::Saved : SaveResult::Cancelled);
 
     QCOMPARE(m_ui->messageTexts(), QStringList{replaceQuestion});
-    QCOMPARE(m_ui->messages.first().buttons, MessageButtons::YesNo);
+    QCOMPARE(m_ui->messages.first().buttons, MessageButtons::YesNoDefaultNo);
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
     QCOMPARE(m_ui->messages.first().title, applicationTitle);
     QCOMPARE(m_ui->inputPrompts, prompts);
@@ -164,6 +164,8 @@ void TestSavedContracts::cancelEndsQuietlyAndEmptyNameFails()
     QCOMPARE(save({1, 2, 3}), SaveResult::Cancelled);
     QCOMPARE(save({1, 2, 3}), SaveResult::Cancelled);
     QVERIFY(m_ui->messages.isEmpty());
+    // The box after a name that was too long holds that name, to be shortened rather than retyped.
+    QCOMPARE(m_ui->inputTexts, (QStringList{QString(), QString(), QString(51, u'x')}));
 
     m_ui->inputAnswers << QString();
     QCOMPARE(save({1, 2, 3}), SaveResult::Failed);
@@ -180,7 +182,7 @@ void TestSavedContracts::quotedNameRoundTrips()
 {
     const QString name = u"O'Brien's \"new\" [plan]; --"_s;
     m_ui->inputAnswers << name << name;
-    QCOMPARE(save({3, 2, 1}), SaveResult::Saved);
+    QCOMPARE(saveContract(*m_context, enrolment, {3, 2, 1}).name, name);
     m_ui->messageAnswers << MessageResult::Yes;
     QCOMPARE(save({1, 2, 3}), SaveResult::Saved);
     QCOMPARE(m_ui->messageTexts(), QStringList{replaceQuestion});

@@ -72,6 +72,7 @@ private slots:
     void recordFileOfAWindowOpenAtTheEndIsRemoved();
 
     void deleteWindowControls();
+    void listWindowsShowWholeEntriesAndResize();
     void deletingRemovesOnlyThatContract();
     void answeringNoChangesNothing();
     void deleteWithoutChoiceAsksNothing();
@@ -441,10 +442,14 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
 
     // Save keeps the answers under another name; the window stays as it was.
     m_ui->inputAnswers << u"Smith again"_s;
+    const qsizetype messagesBefore = m_ui->messages.size();
     control<QPushButton>(contract, u"cmdsave"_s)->click();
     QCOMPARE(loadSavedContract(store(), u"Smith again"_s).valueOr(std::nullopt),
              (SavedContract{u"Smith again"_s, enrolment, {2, 1, 3}}));
     QVERIFY(contract->isVisible());
+    // ...and says under which name, without a box to close.
+    QCOMPARE(control<QLabel>(contract, u"lblStatus"_s)->text(), u"Saved as \"Smith again\"."_s);
+    QCOMPARE(m_ui->messages.size(), messagesBefore);
 
     // Closing asks nothing of anyone else, removes the record file and the window.
     control<QPushButton>(contract, u"cmdClose"_s)->click();
@@ -493,6 +498,49 @@ void TestSavedWindows::deleteWindowControls()
     QVERIFY(m_ui->messages.isEmpty());
 }
 
+void TestSavedWindows::listWindowsShowWholeEntriesAndResize()
+{
+    // A record line and a contract name as long as offices write them.
+    const QString longLine = u"\"Fitzgerald-Montgomery\",\"Alexandra Josephine\",42,"
+                             "\"14 Long Meadow Crescent, Upper Riverside\",\"Room 3\""_s;
+    setExportFile(QStringList{longLine, threeLines.at(1)});
+    const QString longName = u"Fitzgerald-Montgomery, Alexandra (enrolment, 2027)"_s;
+    QCOMPARE(longName.size(), 50);
+    QVERIFY(writeSavedContract(store(), {longName, enrolment, {1, 1, 1}}));
+
+    auto load = openLoadWindow();
+    QVERIFY(load);
+    DeleteSavedContractDialog remove(*m_context);
+    remove.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&remove));
+
+    const auto showsWhole = [](QListWidget* list) {
+        if (list->viewport()->width() >= list->sizeHintForColumn(0))
+            return true;
+        qWarning("%s shows %d of %d pixels", qPrintable(list->objectName()),
+                 list->viewport()->width(), list->sizeHintForColumn(0));
+        return false;
+    };
+    auto* records = control<QListWidget>(load.get(), u"lstRecords"_s);
+    QVERIFY2(
+        showsWhole(records),
+        qPrintable(
+            u"%1 < %2"_s.arg(records->viewport()->width()).arg(records->sizeHintForColumn(0))));
+    QVERIFY(showsWhole(control<QListWidget>(load.get(), u"lstsave"_s)));
+    QVERIFY(showsWhole(control<QListWidget>(&remove, u"lstsave"_s)));
+
+    // Both can be made larger, and the lists grow with them.
+    for (QWidget* window : {static_cast<QWidget*>(load.get()), static_cast<QWidget*>(&remove)}) {
+        QVERIFY(window->minimumSize() != window->maximumSize());
+        auto* list = control<QListWidget>(window, u"lstsave"_s);
+        const int before = list->width();
+        window->resize(window->width() + 200, window->height() + 100);
+        QTRY_VERIFY(list->width() > before);
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(window->rect().contains(child->geometry()), qPrintable(child->objectName()));
+    }
+}
+
 void TestSavedWindows::deletingRemovesOnlyThatContract()
 {
     const QString quoted = u"O'Brien's"_s;
@@ -513,7 +561,7 @@ void TestSavedWindows::deletingRemovesOnlyThatContract()
                                                 u"The contract was successfully deleted."_s,
                                                 u"Are you sure you want to delete this Contract?"_s,
                                                 u"The contract was successfully deleted."_s}));
-    QCOMPARE(m_ui->messages.first().buttons, MessageButtons::YesNo);
+    QCOMPARE(m_ui->messages.first().buttons, MessageButtons::YesNoDefaultNo);
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
     QCOMPARE(contractsRows(store()), (QList<ContractsRow>{{jones, enrolment}}));
     QCOMPARE(detailRows(store()), (QList<DetailRow>{{jones, 0, 1}, {jones, 1, 1}, {jones, 2, 1}}));

@@ -60,6 +60,7 @@ private slots:
     void deletingEveryTypeLeavesTheSeparator();
     void hiddenItemsAreReused();
     void choosingATypeStartsIt();
+    void secondRunRefusedWhileOneIsWaiting();
     void itemsWaitForTheirWindows_data();
     void itemsWaitForTheirWindows();
     void ensureNoContractsOpen_data();
@@ -229,8 +230,12 @@ void TestMainWindow::deletingEveryTypeLeavesTheSeparator()
         dropType(u"Fees"_s);
         dropType(u"Meals"_s);
     });
+    const auto hint = [&window] { return window->findChild<QLabel*>(u"lblHint"_s)->text(); };
+    QVERIFY(hint().startsWith(u"Choose a contract type from the New Contracts menu"_s));
     item(*window, u"menDelContract"_s)->trigger();
     QCOMPARE(shownContractItems(*window), QStringList{u"-"_s});
+    // An empty store's window says how to begin.
+    QVERIFY(hint().contains(u"Configuration > Add New Contract"_s));
     const QList<QAction*> items = contractItems(*window);
     QCOMPARE(items.size(), 3);
     QVERIFY(!items.at(1)->isEnabled());
@@ -247,6 +252,7 @@ void TestMainWindow::deletingEveryTypeLeavesTheSeparator()
     typeToAdd = u"Outings"_s;
     item(*window, u"menAddContract"_s)->trigger();
     QCOMPARE(shownContractItems(*window), QStringList{u"&Outings"_s});
+    QVERIFY(hint().startsWith(u"Choose a contract type from the New Contracts menu"_s));
     QVERIFY(!items.at(0)->isVisible());
     QVERIFY(items.at(1)->isEnabled());
 }
@@ -299,6 +305,29 @@ void TestMainWindow::choosingATypeStartsIt()
     items.at(1)->trigger();
     QCOMPARE(window->chosenContractType(), u"Alpha"_s);
     QCOMPARE(started, (QStringList{u"Apricot"_s, u"Alpha"_s}));
+}
+
+void TestMainWindow::secondRunRefusedWhileOneIsWaiting()
+{
+    createTypes({u"Alpha"_s, u"Beta"_s});
+    auto window = makeWindow();
+    QStringList started;
+    window->setContractStarter([&](const QString& type) { started << type; });
+
+    {
+        // A run waiting for its contract window to close keeps its (hidden) window.
+        QWidget waitingRun;
+        waitingRun.setObjectName(u"frmMultiple"_s);
+        contractItems(*window).at(2)->trigger();
+        QVERIFY(started.isEmpty());
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY(
+            m_ui->messages.first().text.startsWith(u"New contracts are already being written."_s));
+        QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
+    }
+    // Once that run is over, the same item starts a run.
+    contractItems(*window).at(2)->trigger();
+    QCOMPARE(started, QStringList{u"Beta"_s});
 }
 
 void TestMainWindow::itemsWaitForTheirWindows_data()

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +21,9 @@ private slots:
     void messageBoxShowsWhatWasAsked_data();
     void messageBoxShowsWhatWasAsked();
     void carriageReturnBreaksTheLine();
+    void enterAnswersTheDefaultButton_data();
+    void enterAnswersTheDefaultButton();
+    void inputBoxHoldsTheTextItWasGiven();
 
 private:
     // Runs `inspect` on the modal box once it is up.
@@ -131,6 +135,41 @@ void TestUiServices::carriageReturnBreaksTheLine()
                         MessageIcon::None, QString()),
              MessageResult::Ok);
     QCOMPARE(seenText, u"First line.\nSecond line.\nThird line."_s);
+}
+
+void TestUiServices::enterAnswersTheDefaultButton_data()
+{
+    QTest::addColumn<MessageButtons>("buttons");
+    QTest::addColumn<MessageResult>("result");
+    QTest::newRow("question") << MessageButtons::YesNo << MessageResult::Yes;
+    QTest::newRow("question that cannot be undone")
+        << MessageButtons::YesNoDefaultNo << MessageResult::No;
+}
+
+void TestUiServices::enterAnswersTheDefaultButton()
+{
+    QFETCH(MessageButtons, buttons);
+    QFETCH(MessageResult, result);
+    whenModalShown([](QWidget* widget) { QTest::keyClick(widget, Qt::Key_Return); });
+    QtUiServices ui;
+    QCOMPARE(ui.message(u"Replace it?"_s, buttons, MessageIcon::None, {}), result);
+}
+
+void TestUiServices::inputBoxHoldsTheTextItWasGiven()
+{
+    QString seen;
+    whenModalShown([&seen](QWidget* widget) {
+        auto* dialog = qobject_cast<QInputDialog*>(widget);
+        QVERIFY(dialog);
+        seen = dialog->textValue();
+        dialog->setTextValue(seen.left(5));
+        dialog->accept();
+    });
+    QtUiServices ui;
+    QCOMPARE(ui.input(u"Name is too long, please try again."_s, u"Save"_s,
+                      u"A name that was much too long"_s),
+             std::optional<QString>(u"A nam"_s));
+    QCOMPARE(seen, u"A name that was much too long"_s);
 }
 
 QTEST_MAIN(TestUiServices)

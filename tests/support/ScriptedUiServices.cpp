@@ -13,12 +13,14 @@ MessageResult ScriptedUiServices::message(const QString& text, MessageButtons bu
     if (buttons == MessageButtons::Ok)
         return MessageResult::Ok;
     ++unanswered;
-    return buttons == MessageButtons::YesNo ? MessageResult::No : MessageResult::Cancel;
+    return buttons == MessageButtons::YesNoCancel ? MessageResult::Cancel : MessageResult::No;
 }
 
-std::optional<QString> ScriptedUiServices::input(const QString& prompt, const QString&)
+std::optional<QString> ScriptedUiServices::input(const QString& prompt, const QString&,
+                                                 const QString& text)
 {
     inputPrompts << prompt;
+    inputTexts << text;
     if (!inputAnswers.isEmpty())
         return inputAnswers.dequeue();
     ++unanswered;
@@ -32,6 +34,20 @@ std::optional<QString> ScriptedUiServices::openFile(const QString& filter, FileC
         return fileAnswers.dequeue();
     ++unanswered;
     return std::nullopt;
+}
+
+bool ScriptedUiServices::hasPrinters()
+{
+    return printersInstalled;
+}
+
+// The preview draws its document once, as the real preview does when it opens.
+bool ScriptedUiServices::previewPrint(QPrinter& printer,
+                                      const std::function<void(QPrinter&)>& paint)
+{
+    ++previews;
+    paint(printer);
+    return printFromPreview;
 }
 
 bool ScriptedUiServices::choosePrinter(QPrinter&)

@@ -23,16 +23,24 @@ public:
 
     MessageResult message(const QString& text, MessageButtons buttons, MessageIcon icon,
                           const QString& title) override;
-    std::optional<QString> input(const QString& prompt, const QString& title) override;
+    using UiServices::input;
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& text) override;
     std::optional<QString> openFile(const QString& filter, FileChoice choice) override;
+    bool hasPrinters() override;
     bool choosePrinter(QPrinter& printer) override;
+    bool previewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
     std::optional<QString> chooseFolder(const QString& title) override;
     void processEvents() override;
 
     QList<Message> messages;
     QStringList inputPrompts;
+    QStringList inputTexts; // what each input box held when it opened
     QStringList fileFilters;
     int printerDialogs = 0;
+    int previews = 0;
+    bool printersInstalled = true;
+    bool printFromPreview = false; // what every preview answers
     QStringList folderTitles;
     int unanswered = 0;
 
