@@ -157,6 +157,14 @@ void TestContractLayout::breaksLines_data()
         << u"aaaa bbbbbbbbb"_s << QStringList{u"aaaa"_s, u" bbbbbbbbb"_s};
     QTest::newRow("over-wide candidate kept whole")
         << u"abcdefghij klm"_s << QStringList{u"abcdefghij"_s, u" klm"_s};
+    // Lines hold whole characters: a surrogate pair (two of the surface's characters wide) and a
+    // letter with its combining mark stay together.
+    QTest::newRow("letters outside the Basic Multilingual Plane")
+        << u"a\U0001D400\U0001D400\U0001D400\U0001D400\U0001D400\U0001D400\U0001D400\U0001D400"_s
+        << QStringList{u"a\U0001D400\U0001D400\U0001D400\U0001D400\U0001D400"_s,
+                       u"\U0001D400\U0001D400\U0001D400"_s};
+    QTest::newRow("combining mark")
+        << u"abcdefghie\u0301xyz"_s << QStringList{u"abcdefghie\u0301"_s, u"xyz"_s};
     QTest::newRow("one trailing character")
         << u"abc efghijk"_s << QStringList{u"abc efghij"_s, u"k"_s};
     QTest::newRow("two trailing characters")
