@@ -394,8 +394,14 @@ qsizetype lastVisiblePosition(QStringView piece)
 
 QString printedLine(QStringView piece, qsizetype lineStart, qsizetype length)
 {
-    const qsizetype from = std::max<qsizetype>(lineStart, 1) - 1;
+    qsizetype from = std::max<qsizetype>(lineStart, 1) - 1;
     if (from >= piece.size() || length <= 0)
         return {};
-    return withoutLineBreaks(piece.sliced(from, std::min(length, piece.size() - from)));
+    qsizetype count = std::min(length, piece.size() - from);
+    const bool afterParagraph = from >= 2 && piece.sliced(from - 2, 2) == u"\r\n";
+    if (from > 0 && piece[from] == u' ' && !afterParagraph) {
+        ++from;
+        --count;
+    }
+    return withoutLineBreaks(piece.sliced(from, count));
 }

@@ -128,5 +128,8 @@ QString withoutLineBreaks(QStringView text);
 qsizetype lastVisiblePosition(QStringView piece);
 
 // The line of `length` characters starting at `lineStart` (from 1), as printed: without CR and LF.
+// A line that starts at the blank where the line before it broke leaves that one blank out, so the
+// lines of a paragraph all start at its left edge; the blank still counts in where lines break.
+// A blank after a CR LF (the line before ended with its paragraph) is the text's own and stays.
 // Positions beyond the piece give nothing.
 QString printedLine(QStringView piece, qsizetype lineStart, qsizetype length);
