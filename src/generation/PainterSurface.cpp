@@ -106,8 +106,10 @@ void PainterSurface::clear()
         m_painter->fillRect(QRectF(QPointF(0, 0), m_size), m_background);
 }
 
+// The painter of a printer or a PDF writer starts at the top-left corner of the printable area,
+// so the surface is that area: everything laid out within its size stays on the paper.
 DocumentSurface::DocumentSurface(const QPageLayout& layout, DocumentSink& sink)
-    : PainterSurface(Kind::Printer, layout.fullRect(QPageLayout::Point).size() * twipsPerPoint),
+    : PainterSurface(Kind::Printer, layout.paintRect(QPageLayout::Point).size() * twipsPerPoint),
       m_sink(sink)
 {
 }

@@ -70,7 +70,8 @@ public:
     virtual Result<void> endDocument() = 0;
 };
 
-// The printer surface: paper of the given page layout, a new sheet on newPage(), and each
+// The printer surface: the printable area of the given page layout (the paper within its
+// margins, where the device's painter has its origin), a new sheet on newPage(), and each
 // endDocument() finishing one document of the sink. A document is only begun when something is
 // drawn, so no empty document is produced after the last contract.
 class DocumentSurface final : public PainterSurface {

@@ -64,6 +64,9 @@ Result<void> printContracts(AppContext& context, GenerationState& state, QPrinte
     for (const QString& line : readExportLines(state.recordFilePath).valueOr({}))
         names << contractDocumentName(state.contractType, identifyRecord(line, identifier));
 
+    // A printer (or a file) that would print up to the paper's edge still gets an office
+    // printer's margins; the contracts are laid out within the printable area that leaves.
+    printer.setPageLayout(withPaperMargins(printer.pageLayout()));
     PrinterSink sink(printer, names);
     DocumentSurface surface(printer.pageLayout(), sink);
     buildContract(state, context, surface);

@@ -448,10 +448,11 @@ void TestContractLayout::printCentredOnEachSurface()
         layout.printCentred(u"abc"_s, *surface);
         QCOMPARE(surface->currentY(), 360.0);
     }
+    // Centred over the rules on both: on paper the surface is the printable area.
     QCOMPARE(window.operations().at(0).x, 0.0);
-    QCOMPARE(printer.operations().at(0).x, -625.0);
+    QCOMPARE(printer.operations().at(0).x, 0.0);
     QCOMPARE(window.operations().at(1).x, 765.0);
-    QCOMPARE(printer.operations().at(1).x, 140.0);
+    QCOMPARE(printer.operations().at(1).x, 765.0);
 }
 
 void TestContractLayout::headerUsesTheBodyFace()

@@ -212,7 +212,9 @@ void TestSurfaces::oneDocumentPerEndDocument()
     PdfFolderSink sink(dir.path());
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18));
     DocumentSurface surface(layout, sink);
-    QCOMPARE(qRound(surface.width()), qRound(QPageSize(QPageSize::A4).sizePoints().width() * 20.0));
+    // The surface is the printable area, where the painter has its origin.
+    QCOMPARE(qRound(surface.width()),
+             qRound((QPageSize(QPageSize::A4).sizePoints().width() - 36) * 20.0));
 
     surface.printLine(u"First contract, sheet 1"_s);
     surface.newPage();
