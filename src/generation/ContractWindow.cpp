@@ -19,6 +19,8 @@
 #include <QPrinter>
 #include <QPushButton>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -65,6 +67,12 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        if (m_window.m_layoutRunning) {
+            // The page start table and the layout cursor belong to the run: an empty page until
+            // the run is over and the page is drawn again.
+            painter.fillRect(rect(), Qt::white);
+            return;
+        }
         PainterSurface surface(OutputSurface::Kind::Window, m_window.pageSizeInTwips());
         surface.setPainter(&painter);
         m_window.drawPage(surface);
@@ -207,15 +215,42 @@ void ContractWindow::drawPage(OutputSurface& surface)
     ContractLayout(m_state, m_context).drawPage(m_state.shownPage, surface);
 }
 
+// Marks a run over the window's state (a layout, printing or an export) as in progress. A run can
+// show a message (a malformed record), and while it is open the window still gets events: a
+// resize then must not start a second run over the state the first one is using.
+class ContractWindow::RunGuard {
+public:
+    explicit RunGuard(ContractWindow& window) : m_window(window)
+    {
+        m_window.m_layoutRunning = true;
+    }
+    ~RunGuard() { m_window.m_layoutRunning = false; }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+private:
+    ContractWindow& m_window;
+};
+
 void ContractWindow::refresh()
 {
+    if (m_layoutRunning) {
+        // Laid out once the run in progress is over, at the size the window has then.
+        m_layoutAgain = true;
+        return;
+    }
     setWindowTitle(refreshingCaption);
-    if (m_context.exportConfigured())
-        m_state.closeRecordFile();
-
-    // The invisible run only measures: the same fonts as the drawing, no painter.
-    PainterSurface surface(OutputSurface::Kind::Window, pageSizeInTwips());
-    buildContract(m_state, m_context, surface);
+    {
+        const RunGuard guard(*this);
+        do {
+            m_layoutAgain = false;
+            if (m_context.exportConfigured())
+                m_state.closeRecordFile();
+            // The invisible run only measures: the same fonts as the drawing, no painter.
+            PainterSurface surface(OutputSurface::Kind::Window, pageSizeInTwips());
+            buildContract(m_state, m_context, surface);
+        } while (m_layoutAgain);
+    }
 
     m_state.shownPage = 0;
     updatePagingButtons();
@@ -225,7 +260,7 @@ void ContractWindow::refresh()
 
 void ContractWindow::nextPage()
 {
-    if (!hasPage(m_state.shownPage + 1))
+    if (m_layoutRunning || !hasPage(m_state.shownPage + 1))
         return;
     ++m_state.shownPage;
     updatePagingButtons();
@@ -234,7 +269,7 @@ void ContractWindow::nextPage()
 
 void ContractWindow::previousPage()
 {
-    if (m_state.shownPage <= 0 || !hasPage(m_state.shownPage - 1))
+    if (m_layoutRunning || m_state.shownPage <= 0 || !hasPage(m_state.shownPage - 1))
         return;
     --m_state.shownPage;
     updatePagingButtons();
@@ -243,12 +278,14 @@ void ContractWindow::previousPage()
 
 void ContractWindow::save()
 {
-    if (m_saveHandler)
+    if (m_saveHandler && !m_layoutRunning)
         m_saveHandler(*this);
 }
 
 void ContractWindow::print()
 {
+    if (m_layoutRunning)
+        return;
     UiServices& ui = m_context.ui();
     const bool wasVisible = isVisible();
     hide();
@@ -264,8 +301,14 @@ void ContractWindow::print()
     if (m_context.exportConfigured())
         m_state.closeRecordFile();
 
-    // One print job per record, each named after the contract and the record it holds.
-    const Result<void> printed = printContracts(m_context, m_state, printer());
+    // One print job per record, each named after the contract and the record it holds. A resize
+    // meanwhile waits for the layout below.
+    Result<void> printed = success();
+    {
+        const RunGuard guard(*this);
+        printed = printContracts(m_context, m_state, printer());
+    }
+    m_layoutAgain = false;
 
     // The printer run rebuilt the page start table for paper: lay the window out again and go
     // back to the page that was on show.
@@ -283,6 +326,8 @@ void ContractWindow::print()
 
 void ContractWindow::exportPdf()
 {
+    if (m_layoutRunning)
+        return;
     UiServices& ui = m_context.ui();
     const std::optional<QString> folder = ui.chooseFolder(u"Export PDF"_s);
     if (!folder)
@@ -295,8 +340,15 @@ void ContractWindow::exportPdf()
         return;
     }
     const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
-    const PdfExportReport report = exportContractsToPdf(m_context, *folder, m_state.contractType,
-                                                        m_state.responses(), lines, identifier);
+    PdfExportReport report;
+    {
+        // The export reads and may clear exportConfigured, as the window's own run does.
+        const RunGuard guard(*this);
+        report = exportContractsToPdf(m_context, *folder, m_state.contractType, m_state.responses(),
+                                      lines, identifier);
+    }
+    if (std::exchange(m_layoutAgain, false))
+        refresh();
 
     const QString where = QDir::toNativeSeparators(*folder);
     QString text = report.files.size() == 1
@@ -352,6 +404,11 @@ void ContractWindow::hideEvent(QHideEvent* event)
 
 void ContractWindow::closeEvent(QCloseEvent* event)
 {
+    // A run in progress still reads the record file; the window can be closed once it is over.
+    if (m_layoutRunning) {
+        event->ignore();
+        return;
+    }
     if (!m_closeWithoutQuestion) {
         const MessageResult answer = m_context.ui().message(
             u"Do you want to close this contract ("_s + windowTitle() + u")?"_s,

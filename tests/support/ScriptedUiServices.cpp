@@ -6,6 +6,8 @@ MessageResult ScriptedUiServices::message(const QString& text, MessageButtons bu
                                           MessageIcon icon, const QString& title)
 {
     messages.append({text, buttons, icon, title.isEmpty() ? applicationTitle : title});
+    if (whileMessageShows)
+        whileMessageShows(messages.last());
     if (!messageAnswers.isEmpty())
         return messageAnswers.dequeue();
     if (buttons == MessageButtons::Ok)

@@ -6,6 +6,8 @@
 #include <QQueue>
 #include <QString>
 
+#include <functional>
+
 // UI services for tests: every box is recorded, and every answer comes from a queue that the test
 // fills beforehand. A box asked without a scripted answer gets the cautious answer (OK, No or
 // Cancel) and is counted in unanswered, so a test can tell that something asked more than it
@@ -33,6 +35,9 @@ public:
     int printerDialogs = 0;
     QStringList folderTitles;
     int unanswered = 0;
+
+    // Runs while each message box shows, after it is recorded: what the user does meanwhile.
+    std::function<void(const Message&)> whileMessageShows;
 
     QQueue<MessageResult> messageAnswers;
     QQueue<std::optional<QString>> inputAnswers;
