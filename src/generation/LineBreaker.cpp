@@ -57,6 +57,14 @@ qsizetype findJoiningCharacter(QStringView text, qsizetype from)
     return -1;
 }
 
+// Whether every character of `text` is a cluster of its own: no character in it combines with
+// its neighbours (combining marks, joiners and everything that may take them start at U+0300).
+// CR LF, the one pair below that, counts as two characters here anyway.
+bool isOneCharacterPerCluster(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x0300; });
+}
+
 // Where a line may end in `text` besides the boundaries of `clusters`: between CR and LF, which
 // are never printed and count as characters of their own.
 bool splitsLineBreakPair(QStringView text, qsizetype position)
@@ -66,28 +74,35 @@ bool splitsLineBreakPair(QStringView text, qsizetype position)
 }
 
 // The first place after `position` where a line may end: the next cluster boundary, or the
-// middle of a CR LF pair. -1 at the end of the text.
-qsizetype nextLineEnd(QTextBoundaryFinder& clusters, QStringView text, qsizetype position)
+// middle of a CR LF pair. -1 at the end of the text. Without `clusters` every character is a
+// cluster.
+qsizetype nextLineEnd(QTextBoundaryFinder* clusters, QStringView text, qsizetype position)
 {
+    if (!clusters)
+        return position < text.size() ? position + 1 : -1;
     if (splitsLineBreakPair(text, position + 1))
         return position + 1;
-    clusters.setPosition(position);
-    return clusters.toNextBoundary();
+    clusters->setPosition(position);
+    return clusters->toNextBoundary();
 }
 
 // The last place before `position` where a line may end; -1 at the start of the text.
-qsizetype previousLineEnd(QTextBoundaryFinder& clusters, QStringView text, qsizetype position)
+qsizetype previousLineEnd(QTextBoundaryFinder* clusters, QStringView text, qsizetype position)
 {
+    if (!clusters)
+        return position > 0 ? position - 1 : -1;
     if (splitsLineBreakPair(text, position - 1))
         return position - 1;
-    clusters.setPosition(position);
-    return clusters.toPreviousBoundary();
+    clusters->setPosition(position);
+    return clusters->toPreviousBoundary();
 }
 
-bool isLineEnd(QTextBoundaryFinder& clusters, QStringView text, qsizetype position)
+bool isLineEnd(QTextBoundaryFinder* clusters, QStringView text, qsizetype position)
 {
-    clusters.setPosition(position);
-    return clusters.isAtBoundary() || splitsLineBreakPair(text, position);
+    if (!clusters)
+        return true;
+    clusters->setPosition(position);
+    return clusters->isAtBoundary() || splitsLineBreakPair(text, position);
 }
 
 } // namespace
@@ -103,13 +118,15 @@ void LineBreaker::startPiece(const QString& piece)
 {
     m_scan = {};
     m_scan.piece = piece;
-    m_scan.clusters = std::make_unique<QTextBoundaryFinder>(
-        QTextBoundaryFinder::Grapheme, m_scan.piece.constData(), m_scan.piece.size());
+    m_scan.announced = true;
+    if (!isOneCharacterPerCluster(piece))
+        m_scan.clusters = std::make_unique<QTextBoundaryFinder>(
+            QTextBoundaryFinder::Grapheme, m_scan.piece.constData(), m_scan.piece.size());
 }
 
 bool LineBreaker::isAnnounced(QStringView piece) const
 {
-    return m_scan.clusters && m_scan.piece.constData() == piece.data() &&
+    return m_scan.announced && m_scan.piece.constData() == piece.data() &&
            m_scan.piece.size() == piece.size();
 }
 
@@ -199,7 +216,7 @@ bool LineBreaker::reachCluster(qsizetype count, qsizetype maxLength)
         if (m_clustersExhausted)
             return false;
         const qsizetype end =
-            nextLineEnd(*m_lineClusters, m_linePiece,
+            nextLineEnd(m_lineClusters, m_linePiece,
                         m_lineStart + (m_clusterEnds.isEmpty() ? 0 : m_clusterEnds.last()));
         if (end < 0) {
             m_clustersExhausted = true;
@@ -309,6 +326,8 @@ qsizetype LineBreaker::breakLine(const OutputSurface& surface, QStringView piece
     std::unique_ptr<QTextBoundaryFinder> ownClusters;
     if (isAnnounced(piece)) {
         m_lineClusters = m_scan.clusters.get();
+    } else if (isOneCharacterPerCluster(piece)) {
+        m_lineClusters = nullptr;
     } else {
         ownClusters = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme,
                                                             piece.data(), piece.size());
@@ -329,7 +348,7 @@ qsizetype LineBreaker::breakLine(const OutputSurface& surface, QStringView piece
     if (crlf >= 0)
         limitLength = std::min(limitLength, crlf + 2 - start);
     if (stops.growStop > y && stops.growStop - 1 <= length &&
-        isLineEnd(*m_lineClusters, piece, stops.growStop - 1))
+        isLineEnd(m_lineClusters, piece, stops.growStop - 1))
         limitLength = std::min(limitLength, stops.growStop - y);
     limitLength = std::max(limitLength, firstCluster);
 
@@ -362,7 +381,7 @@ qsizetype LineBreaker::breakLine(const OutputSurface& surface, QStringView piece
     if (y + x < length) {
         while (x > 0 && !isBreakCharacter(piece[y + x - 1]) &&
                !(stops.backOffStop > 0 && y + x == stops.backOffStop)) {
-            const qsizetype before = previousLineEnd(*m_lineClusters, piece, start + x);
+            const qsizetype before = previousLineEnd(m_lineClusters, piece, start + x);
             x = before > start ? before - start : 0;
         }
     }

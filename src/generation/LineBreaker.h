@@ -93,17 +93,19 @@ private:
     double m_fontSize = 0;
     bool m_fontBold = false;
 
-    // The piece announced by startPiece(), its clusters and the last searches in it.
+    // The piece announced by startPiece(), its clusters (none when every character is a cluster
+    // of its own) and the last searches in it.
     struct PieceScan {
         QString piece;
+        bool announced = false;
         std::unique_ptr<QTextBoundaryFinder> clusters;
         ForwardScan lineBreak;
         ForwardScan joining;
     };
     PieceScan m_scan;
 
-    // The clusters of the line being broken: m_clusterEnds[k] is the length of its first k + 1
-    // clusters, found as far as a search needs them.
+    // The clusters of the line being broken (no finder: one character each): m_clusterEnds[k] is
+    // the length of its first k + 1 clusters, found as far as a search needs them.
     QTextBoundaryFinder* m_lineClusters = nullptr;
     QStringView m_linePiece;
     qsizetype m_lineStart = 0;
