@@ -215,12 +215,16 @@ void ContractWindow::refresh()
 
     // The invisible run only measures: the same fonts as the drawing, no painter.
     PainterSurface surface(OutputSurface::Kind::Window, pageSizeInTwips());
-    buildContract(m_state, m_context, surface);
+    const Result<void> built = buildContract(m_state, m_context, surface);
 
     m_state.shownPage = 0;
     updatePagingButtons();
     m_pageArea->update();
     setWindowTitle(m_state.contractType + u" Contract"_s);
+    // The window stays, empty, so the user sees that nothing could be laid out and why.
+    if (!built)
+        m_context.ui().message(built.failure().message, MessageButtons::Ok,
+                               MessageIcon::Exclamation);
 }
 
 void ContractWindow::nextPage()

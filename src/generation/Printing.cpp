@@ -66,6 +66,8 @@ Result<void> printContracts(AppContext& context, GenerationState& state, QPrinte
 
     PrinterSink sink(printer, names);
     DocumentSurface surface(printer.pageLayout(), sink);
-    buildContract(state, context, surface);
+    const Result<void> built = buildContract(state, context, surface);
+    if (!built)
+        return built;
     return surface.outcome();
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +17,26 @@ namespace {
 // Marks a store file as ours ("QLMR"), so a later format can recognise its files.
 constexpr int storeApplicationId = 0x514C4D52;
 constexpr int storeFormatVersion = 1;
+
+// SQLite's result codes for a file that is damaged or not a database; extended codes keep them
+// in their low byte.
+constexpr int engineCorrupt = 11;
+constexpr int engineNotADatabase = 26;
+
+bool isDamageError(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && ((code & 0xFF) == engineCorrupt || (code & 0xFF) == engineNotADatabase);
+}
+
+// The text of an engine error; for a damaged file, a message that says so and names it.
+QString errorText(const QSqlError& error, const QString& path)
+{
+    if (isDamageError(error))
+        return damagedStoreMessage(path, error.databaseText());
+    return error.text();
+}
 
 QString nextConnectionName()
 {
@@ -89,9 +110,32 @@ QStringList contractTypeColumnNames()
     return names;
 }
 
+// A row's number: a whole number within the range of int, as the engine stores it. Null, text, a
+// fraction or a blob, which a store made by another program can hold, give unreadableForder.
+int forderFromColumn(const QVariant& value)
+{
+    const int type = value.typeId();
+    if (value.isNull() || (type != QMetaType::LongLong && type != QMetaType::Int))
+        return unreadableForder;
+    const qlonglong number = value.toLongLong();
+    if (number <= std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return unreadableForder;
+    return int(number);
+}
+
 const QString userInfoColumns = u"FName, FAdd1, FAdd2, FPhone, FPath, Identifier"_s;
 
 } // namespace
+
+QString damagedStoreMessage(const QString& path, const QString& reason)
+{
+    return u"The store file '%1' is damaged: %2"_s.arg(path, reason);
+}
+
+bool isDamagedStoreMessage(const QString& message)
+{
+    return message.startsWith(u"The store file '"_s) && message.contains(u"' is damaged: "_s);
+}
 
 QString quoteIdentifier(const QString& name)
 {
@@ -128,7 +172,7 @@ Result<void> Store::open(const QString& path, Access access)
             options += u";QSQLITE_OPEN_READONLY"_s;
         db.setConnectOptions(options);
         if (!db.open()) {
-            const QString error = db.lastError().text();
+            const QString error = errorText(db.lastError(), path);
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
             return Failure{error, path};
@@ -139,7 +183,7 @@ Result<void> Store::open(const QString& path, Access access)
     // Opening is lazy; reading the schema tells at once whether the file is a database at all.
     QSqlQuery probe(database());
     if (!probe.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
-        const QString error = probe.lastError().text();
+        const QString error = errorText(probe.lastError(), path);
         probe = QSqlQuery();
         close();
         return Failure{error, path};
@@ -171,7 +215,7 @@ Failure Store::failure(const QString& message) const
 
 Failure Store::failure(const QSqlQuery& query) const
 {
-    return failure(query.lastError().text());
+    return failure(errorText(query.lastError(), m_path));
 }
 
 Result<void> Store::exec(QSqlQuery& query)
@@ -291,7 +335,7 @@ Result<QList<ContractTypeRow>> Store::contractTypeRows(const QString& type)
     QList<ContractTypeRow> rows;
     while (query.next()) {
         ContractTypeRow row;
-        row.forder = query.value(0).toInt();
+        row.forder = forderFromColumn(query.value(0));
         row.fquests = toNullableText(query.value(1));
         for (int i = 0; i < maxAnswers; ++i) {
             row.fansw[i] = toNullableText(query.value(2 + 2 * i));
@@ -300,6 +344,9 @@ Result<QList<ContractTypeRow>> Store::contractTypeRows(const QString& type)
         row.fend = toNullableText(query.value(2 + 2 * maxAnswers));
         rows << row;
     }
+    // A row that cannot be fetched (the store locked or damaged meanwhile) ends the read.
+    if (query.lastError().isValid())
+        return failure(query);
     return rows;
 }
 
