@@ -28,8 +28,11 @@ bool AppContext::openDataStore()
     }
 
     if (!isValidDatabase(m_dataPath)) {
-        m_ui.message(u"The data path is not set or is incorrect. Please specify a correct path "
-                     "in the following screen."_s);
+        // A damaged store is told as such, naming the file, rather than as a wrong path.
+        const std::optional<QString> damage = storeFileDamage(m_dataPath);
+        m_ui.message(damage ? *damage + u"\nPlease specify another store in the following screen."_s
+                            : u"The data path is not set or is incorrect. Please specify a correct "
+                              "path in the following screen."_s);
         showUserInfoDialog();
         if (!isValidDatabase(m_dataPath))
             return false;

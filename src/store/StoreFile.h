@@ -5,15 +5,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Store;
 
 // Creates a new store file at `path` holding the three system tables and no rows. An existing
-// file is never touched, and a file begun but not finished is removed. The failure's message is
+// file is never touched. The store is built under a temporary name in the same folder and renamed
+// to `path` once complete, so `path` never names a half-built store. The failure's message is
 // the one the user is shown: that the file exists, that the name holds wildcards, that the name
 // or the folder is not usable, or the engine's or system's reason.
 Result<void> createDatabase(const QString& path);
 
-// True when `path` names a database file that holds the tables Userinfo, Contracts and
+// Why the store file at `path` is damaged (truncated, a damaged page, not a database at all) as
+// damagedStoreMessage() tells it; nullopt when the engine finds it whole, or when it cannot be
+// read for another reason (missing, locked). Reads the whole file.
+std::optional<QString> storeFileDamage(const QString& path);
+
+// True when `path` names an undamaged database file that holds the tables Userinfo, Contracts and
 // ContractDetail (in any letter case). Never fails: every error means false, and the file is
 // only read.
 bool isValidDatabase(const QString& path);
