@@ -29,30 +29,14 @@ QString helpPointer(const QString& command)
     return u"Try 'quillmere %1--help'."_s.arg(command.isEmpty() ? QString() : command + u' ');
 }
 
-// A list of whole numbers from 1 ("2,3", or "2-5,8" when ranges are allowed); nullopt when it is
-// not one.
-std::optional<QList<int>> parseNumberList(const QString& text, bool allowRanges)
+// A whole number from 1; nullopt when the text is not one or does not fit an int.
+std::optional<int> parseCount(const QString& text)
 {
-    QList<int> numbers;
-    for (const QString& item : text.split(u',')) {
-        const QString trimmed = item.trimmed();
-        bool ok = false;
-        if (allowRanges && trimmed.contains(u'-')) {
-            bool okLast = false;
-            const int first = trimmed.section(u'-', 0, 0).trimmed().toInt(&ok);
-            const int last = trimmed.section(u'-', 1).trimmed().toInt(&okLast);
-            if (!ok || !okLast || first < 1 || last < first)
-                return std::nullopt;
-            for (int n = first; n <= last; ++n)
-                numbers << n;
-            continue;
-        }
-        const int number = trimmed.toInt(&ok);
-        if (!ok || number < 1)
-            return std::nullopt;
-        numbers << number;
-    }
-    return numbers;
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    if (!ok || number < 1)
+        return std::nullopt;
+    return number;
 }
 
 } // namespace
@@ -127,10 +111,32 @@ bool openStore(AppContext& context, const QCommandLineParser& parser)
 
 std::optional<QList<int>> parseAnswerList(const QString& text)
 {
-    return parseNumberList(text, false);
+    QList<int> numbers;
+    for (const QString& item : text.split(u',')) {
+        const std::optional<int> number = parseCount(item);
+        if (!number)
+            return std::nullopt;
+        numbers << *number;
+    }
+    return numbers;
 }
 
-std::optional<QList<int>> parseRecordList(const QString& text)
+std::optional<QList<RecordRange>> parseRecordList(const QString& text)
 {
-    return parseNumberList(text, true);
+    QList<RecordRange> ranges;
+    for (const QString& item : text.split(u',')) {
+        if (!item.contains(u'-')) {
+            const std::optional<int> number = parseCount(item);
+            if (!number)
+                return std::nullopt;
+            ranges.append({*number, *number});
+            continue;
+        }
+        const std::optional<int> first = parseCount(item.section(u'-', 0, 0));
+        const std::optional<int> last = parseCount(item.section(u'-', 1));
+        if (!first || !last || *last < *first)
+            return std::nullopt;
+        ranges.append({*first, *last});
+    }
+    return ranges;
 }

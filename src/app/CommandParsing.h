@@ -50,6 +50,15 @@ bool openStore(AppContext& context, const QCommandLineParser& parser);
 // Answer numbers from 1 separated by commas ("2,1,3"); nullopt when the text is not such a list.
 std::optional<QList<int>> parseAnswerList(const QString& text);
 
-// Record numbers from 1 separated by commas, each a number or a range ("2,3" or "1-4,8"); nullopt
-// when the text is not such a list.
-std::optional<QList<int>> parseRecordList(const QString& text);
+// A run of record numbers from `first` to `last`, both from 1 and included; first <= last.
+struct RecordRange {
+    int first = 1;
+    int last = 1;
+    friend bool operator==(const RecordRange&, const RecordRange&) = default;
+};
+
+// Record numbers from 1 separated by commas, each a number or a range ("2,3" or "1-4,8"), as
+// ranges in the order given (a lone number n is the range n-n); nullopt when the text is not such
+// a list. Nothing is counted out here: a range is only as large as the caller makes it, once it is
+// checked against the records there are.
+std::optional<QList<RecordRange>> parseRecordList(const QString& text);

@@ -5,13 +5,16 @@
 #include "generation/GenerationState.h"
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
+#include "generation/RecordLoop.h"
 #include "saved/SavedContracts.h"
 #include "shell/AppContext.h"
+#include "store/Store.h"
 #include "store/StoreFile.h"
 #include "store/UserInfo.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QHash>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -28,13 +31,19 @@ const QString command = u"generate"_s;
 
 // What one run asks for, once the options have been checked.
 struct GenerateRequest {
-    QString type;                       // --type; may be empty when --saved names the type
-    std::optional<QString> savedName;   // --saved: take the answers of this saved contract
-    QList<int> answers;                 // --answers, when not --saved
-    std::optional<QString> exportFile;  // --export, as an absolute path
-    std::optional<QList<int>> records;  // --records; every record when not given
-    std::optional<QString> pdfFolder;   // --pdf, as an absolute path; print when not given
-    std::optional<QString> printerName; // --print NAME; the default printer when not given
+    QString type;                              // --type; may be empty when --saved names the type
+    std::optional<QString> savedName;          // --saved: take the answers of this saved contract
+    QList<int> answers;                        // --answers, when not --saved
+    std::optional<QString> exportFile;         // --export, as an absolute path
+    std::optional<QList<RecordRange>> records; // --records; every record when not given
+    std::optional<QString> pdfFolder;          // --pdf, as an absolute path; print when not given
+    std::optional<QString> printerName;        // --print NAME; the default printer when not given
+};
+
+// The records of a run: export-file lines and their record numbers (from 1), in the order asked.
+struct ChosenRecords {
+    QStringList lines;
+    QList<int> numbers;
 };
 
 // The contract type as the store spells it and the answers to generate it with.
@@ -190,7 +199,13 @@ std::optional<ContractChoice> chooseContract(Store& store, const GenerateRequest
     if (!choice)
         return std::nullopt;
 
-    const QStringList types = listContractTypes(store).valueOr({});
+    const Result<QStringList> listed = listContractTypes(store);
+    if (!listed) {
+        printError(u"The contract types could not be read from %1: %2"_s.arg(
+            store.path(), listed.failure().message));
+        return std::nullopt;
+    }
+    const QStringList& types = *listed;
     const auto stored = std::find_if(types.cbegin(), types.cend(), [&](const QString& name) {
         return name.compare(choice->type, Qt::CaseInsensitive) == 0;
     });
@@ -201,8 +216,12 @@ std::optional<ContractChoice> chooseContract(Store& store, const GenerateRequest
     choice->type = *stored;
     const Result<QList<ContractTypeRow>> rows = store.contractTypeRows(choice->type);
     if (!rows) {
-        printError(u"The contract type \"%1\" cannot be read: %2"_s.arg(choice->type,
-                                                                        rows.failure().message));
+        printError(u"The contract type \"%1\" could not be read from %2: %3"_s.arg(
+            choice->type, store.path(), rows.failure().message));
+        return std::nullopt;
+    }
+    if (const QString problem = contractTypeRowsProblem(*rows); !problem.isEmpty()) {
+        printError(contractTypeDamagedMessage(choice->type, problem));
         return std::nullopt;
     }
     const std::span<const ContractTypeRow> questions = questionRows(*rows);
@@ -219,43 +238,58 @@ std::optional<ContractChoice> chooseContract(Store& store, const GenerateRequest
     return choice;
 }
 
-// The record lines to generate, in file order: from the export file given, or the store's own,
-// narrowed to the records the request numbers. Reports why and returns nullopt when there are
-// none to generate.
-std::optional<QStringList> chooseRecords(AppContext& context, UiServices& ui,
-                                         const GenerateRequest& request)
+// The record lines to generate: from the export file given, or the store's own, narrowed to the
+// records the request numbers, in the order it numbers them. Every number is checked against the
+// records the file holds before any list of records is made. Reports why and returns nullopt when
+// there are none to generate.
+std::optional<ChosenRecords> chooseRecords(AppContext& context, UiServices& ui,
+                                           const GenerateRequest& request)
 {
-    std::optional<QStringList> lines;
-    if (request.exportFile) {
-        Result<QStringList> read = readExportFile(*request.exportFile);
-        if (!read) {
-            showExportFileProblem(ui, ExportFileProblem::Invalid);
-            return std::nullopt;
-        }
-        lines = std::move(*read);
-        // The file given here is the export file of this run, whatever the profile names.
-        context.setExportConfigured(true);
-    } else {
-        lines = openExportFile(context.storeDb(), ui);
-        if (!lines)
+    std::optional<QString> path = request.exportFile;
+    if (!path) {
+        path = configuredExportFile(context.storeDb(), ui);
+        if (!path)
             return std::nullopt;
     }
-    QStringList records = *lines;
-    records.removeIf([](const QString& line) { return !isRecordLine(line); });
-    if (records.isEmpty()) {
+
+    // Only the records asked for are kept while the file streams past.
+    const auto asked = [&](int number) {
+        return !request.records || std::any_of(request.records->cbegin(), request.records->cend(),
+                                               [&](const RecordRange& r) {
+                                                   return r.first <= number && number <= r.last;
+                                               });
+    };
+    QHash<int, QString> kept;
+    const Result<int> count = readExportRecords(*path, [&](int number, const QString& line) {
+        if (asked(number))
+            kept.insert(number, line);
+    });
+    if (!count) {
+        showExportFileProblem(ui, ExportFileProblem::Invalid);
+        return std::nullopt;
+    }
+    // The file given here is the export file of this run, whatever the profile names.
+    if (request.exportFile)
+        context.setExportConfigured(true);
+    if (*count == 0) {
         showExportFileProblem(ui, ExportFileProblem::NoRecords);
         return std::nullopt;
     }
-    if (!request.records)
-        return records;
-    QStringList chosen;
-    for (int number : *request.records) {
-        if (number > records.size()) {
+    const QList<RecordRange> ranges =
+        request.records.value_or(QList<RecordRange>{RecordRange{1, *count}});
+    for (const RecordRange& range : ranges) {
+        if (range.last > *count) {
             printError(u"There is no record %1: the export file holds %2 record(s)."_s.arg(
-                QString::number(number), QString::number(records.size())));
+                QString::number(std::max(range.first, *count + 1)), QString::number(*count)));
             return std::nullopt;
         }
-        chosen << records.at(number - 1);
+    }
+    ChosenRecords chosen;
+    for (const RecordRange& range : ranges) {
+        for (int number = range.first; number <= range.last; ++number) {
+            chosen.lines << kept.value(number);
+            chosen.numbers << number;
+        }
     }
     return chosen;
 }
@@ -290,21 +324,33 @@ int finalStatus(const ConsoleUiServices& ui)
     return ui.messageCount() == 0 ? exitSuccess : exitFailure;
 }
 
-// Writes one PDF file per record into `folder` and prints the path of each file written.
+// Writes one PDF file per record into `folder` and prints the path of each file as soon as it is
+// complete, so that a run stopped halfway still tells which contracts exist.
 int writePdfFiles(AppContext& context, const ConsoleUiServices& ui, const QString& folder,
-                  const ContractChoice& choice, const QStringList& records)
+                  const ContractChoice& choice, const ChosenRecords& records)
 {
-    Progress progress(int(records.size()));
-    const QString identifier = recordIdentifierTemplate(context.storeDb()).value_or(QString());
+    Store& store = context.storeDb();
+    const Result<std::optional<UserInfoRow>> profile = store.userInfo();
+    if (!profile) {
+        printError(u"The office profile could not be read from %1: %2"_s.arg(
+            store.path(), profile.failure().message));
+        return exitFailure;
+    }
+    const QString identifier = *profile ? textOrEmpty((*profile)->identifier) : QString();
     if (!QDir().mkpath(folder)) {
         printError(u"The folder %1 could not be made."_s.arg(QDir::toNativeSeparators(folder)));
         return exitFailure;
     }
-    const PdfExportReport report =
-        exportContractsToPdf(context, folder, choice.type, choice.responses, records, identifier,
-                             defaultPdfPageLayout(), [&](int index) { progress.document(index); });
-    for (const QString& file : report.files)
+    Progress progress(int(records.lines.size()));
+    PdfExportOptions options;
+    options.recordNumbers = records.numbers;
+    options.documentStarted = [&](int index) { progress.document(index); };
+    options.fileWritten = [](const QString& file) {
         printOut(file + u'\n');
+        std::fflush(stdout);
+    };
+    const PdfExportReport report = exportContractsToPdf(
+        context, folder, choice.type, choice.responses, records.lines, identifier, options);
     if (!report.outcome) {
         printError(report.outcome.failure().message);
         return exitFailure;
@@ -357,10 +403,10 @@ int generateCommand(const QStringList& arguments)
     const std::optional<ContractChoice> choice = chooseContract(context.storeDb(), request);
     if (!choice)
         return exitFailure;
-    const std::optional<QStringList> records = chooseRecords(context, ui, request);
+    const std::optional<ChosenRecords> records = chooseRecords(context, ui, request);
     if (!records)
         return exitFailure;
     if (request.pdfFolder)
         return writePdfFiles(context, ui, *request.pdfFolder, *choice, *records);
-    return printRecords(context, ui, request.printerName, *choice, *records);
+    return printRecords(context, ui, request.printerName, *choice, records->lines);
 }

@@ -4,6 +4,7 @@
 #include "generation/OutputSurface.h"
 #include "shell/AppContext.h"
 #include "store/UserInfo.h"
+#include "store/Store.h"
 
 #include <QLocale>
 
@@ -131,13 +132,38 @@ void ContractLayout::layOutPiece(const QString& piece, const PieceTag& tag, Outp
 
 // ---- The generation run -------------------------------------------------------------------------
 
-void buildContract(GenerationState& state, AppContext& context, OutputSurface& surface)
+Result<void> buildContract(GenerationState& state, AppContext& context, OutputSurface& surface)
 {
     ContractLayout layout(state, context);
-    layout.buildContract(surface);
+    return layout.buildContract(surface);
 }
 
-void ContractLayout::buildContract(OutputSurface& surface)
+Result<void> ContractLayout::readRunSources()
+{
+    Store& store = m_context.storeDb();
+    Result<std::optional<UserInfoRow>> profile = store.userInfo();
+    if (!profile) {
+        return Failure{u"The office profile could not be read from %1: %2"_s.arg(
+                           store.path(), profile.failure().message),
+                       store.path()};
+    }
+    Result<QList<ContractTypeRow>> rows = store.contractTypeRows(m_state.contractType);
+    if (!rows) {
+        return Failure{u"The contract type \"%1\" could not be read from %2: %3"_s.arg(
+                           m_state.contractType, store.path(), rows.failure().message),
+                       store.path()};
+    }
+    if (const QString problem = contractTypeRowsProblem(*rows); !problem.isEmpty()) {
+        return Failure{u"The contract type \"%1\" in %2 is damaged: %3."_s.arg(
+                           m_state.contractType, store.path(), problem),
+                       store.path()};
+    }
+    m_runProfile = profile->value_or(UserInfoRow());
+    m_runRows = std::move(*rows);
+    return success();
+}
+
+Result<void> ContractLayout::buildContract(OutputSurface& surface)
 {
     GenerationState& state = m_state;
     const bool onWindow = !surface.isPrinter();
@@ -158,11 +184,14 @@ void ContractLayout::buildContract(OutputSurface& surface)
     surface.setCurrentX(0);
     surface.setCurrentY(0);
 
+    Result<void> outcome = success();
     if (opened && !state.recordFileAtEnd()) {
         // Nothing processes events during a run, so the profile and the contract type stay as
-        // they were read at its start.
-        m_runProfile = officeProfile();
-        m_runRows = contractRows();
+        // they were read at its start. A run whose type or profile cannot be read lays out
+        // nothing: a contract without its texts must not pass for one.
+        outcome = readRunSources();
+    }
+    if (outcome && opened && !state.recordFileAtEnd()) {
         const QList<ContractTypeRow>& rows = *m_runRows;
 
         while (true) {
@@ -217,6 +246,7 @@ void ContractLayout::buildContract(OutputSurface& surface)
     state.closeRecordFile();
     if (onWindow)
         state.shownPage = 0;
+    return outcome;
 }
 
 int laidOutPages(const GenerationState& state)

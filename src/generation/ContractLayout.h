@@ -2,6 +2,7 @@
 
 #include "generation/GenerationState.h"
 #include "generation/LineBreaker.h"
+#include "store/Result.h"
 #include "store/StoreRows.h"
 
 #include <QList>
@@ -54,9 +55,12 @@ public:
     void drawFooter(OutputSurface& surface, int pageIndex);
 
     // The generation run onto `surface`; the free function buildContract() below runs it.
-    void buildContract(OutputSurface& surface);
+    Result<void> buildContract(OutputSurface& surface);
 
 private:
+    // Reads the office profile and the contract type for a run; a Failure naming the store and
+    // the reason when either cannot be read or the type's rows are misnumbered.
+    Result<void> readRunSources();
     QString substitute(const NullableText& column, int pageIndex, bool fillFields) const;
     bool fillsFieldsOfPage(int page) const;
     QList<ContractTypeRow> contractRows();
@@ -77,8 +81,10 @@ private:
 // `surface` with its header and the contract type's pieces for the state's responses. On the window
 // it rebuilds the page start table and leaves shownPage 0; on a printer each record ends its own
 // document (endDocument), which ends with the footer. A run over an empty record file, or one that
-// cannot be read, lays out nothing and leaves the page start table empty.
-void buildContract(GenerationState& state, AppContext& context, OutputSurface& surface);
+// cannot be read, lays out nothing and leaves the page start table empty. So does a run whose
+// contract type or office profile cannot be read from the store, or whose type's rows are
+// misnumbered (see contractTypeRowsProblem()): then the Failure says which, naming the store file.
+Result<void> buildContract(GenerationState& state, AppContext& context, OutputSurface& surface);
 
 // The number of pages the last window run laid out: one less than the page start table holds
 // (its last entry is the empty one after the last page); 0 when the run laid out nothing.

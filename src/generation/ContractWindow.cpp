@@ -316,6 +316,7 @@ void ContractWindow::refresh()
         return;
     }
     setWindowTitle(refreshingCaption);
+    Result<void> built = success();
     {
         const RunGuard guard(*this);
         do {
@@ -324,7 +325,7 @@ void ContractWindow::refresh()
                 m_state.closeRecordFile();
             // The invisible run only measures: the same fonts as the drawing, no painter.
             PainterSurface surface(OutputSurface::Kind::Window, pageSizeInTwips());
-            buildContract(m_state, m_context, surface);
+            built = buildContract(m_state, m_context, surface);
         } while (m_layoutAgain);
     }
 
@@ -332,6 +333,10 @@ void ContractWindow::refresh()
     updatePagingButtons();
     m_pageArea->update();
     setWindowTitle(m_state.contractType + u" Contract"_s);
+    // The window stays, empty, so the user sees that nothing could be laid out and why.
+    if (!built)
+        m_context.ui().message(built.failure().message, MessageButtons::Ok,
+                               MessageIcon::Exclamation);
 }
 
 void ContractWindow::showPage(int page)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -86,22 +87,48 @@ constexpr QByteArrayView utf16BigEndianMark("\xFE\xFF", 2);
 
 // Whether decoded file contents look like text: no NUL, and control characters other than tab, CR
 // and LF are rare (a stray one, or the end-of-file mark old programs write, is kept). A picture,
-// an archive or random bytes fail this long before they could become thousands of "records".
-bool looksLikeText(const QStringList& lines)
-{
-    qsizetype characters = 0;
-    qsizetype controls = 0;
-    for (const QString& line : lines) {
-        characters += line.size();
+// an archive or random bytes fail this long before they could become thousands of "records". Fed
+// one line at a time, so a file is judged without being held whole.
+class TextJudge {
+public:
+    void add(QStringView line)
+    {
+        m_characters += line.size();
         for (const QChar c : line) {
             if (c.isNull())
-                return false;
-            if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\r' && c != u'\n')
-                ++controls;
+                m_nul = true;
+            else if (c.category() == QChar::Other_Control && c != u'\t')
+                ++m_controls;
         }
     }
-    return controls <= 1 || controls * 100 <= characters;
+    bool looksLikeText() const
+    {
+        return !m_nul && (m_controls <= 1 || m_controls * 100 <= m_characters);
+    }
+
+private:
+    qsizetype m_characters = 0;
+    qsizetype m_controls = 0;
+    bool m_nul = false;
+};
+
+// How many bytes at the end of `bytes` begin a UTF-8 sequence that the next chunk completes.
+qsizetype incompleteUtf8Tail(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: its lead is further back
+        if (byte < 0xC0)
+            return 0;
+        const qsizetype needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        return needed > back ? back : 0;
+    }
+    return 0;
 }
+
+constexpr qint64 chunkSize = 1 << 20;
 
 bool isPlaceholderDigit(QChar c)
 {
@@ -147,7 +174,8 @@ QStringList splitExportLines(QStringView text)
     return lines;
 }
 
-Result<QStringList> readExportLines(const QString& path)
+Result<void> readExportLines(const QString& path,
+                             const std::function<void(const QString& line)>& line)
 {
     if (path.isEmpty())
         return Failure{u"No file is named."_s, path};
@@ -160,18 +188,130 @@ Result<QStringList> readExportLines(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Failure{file.errorString(), path};
-    const QByteArray bytes = file.readAll();
+
+    // The first pass settles the decoding, which depends on the whole file: UTF-16 behind its
+    // mark, UTF-8 when every byte fits, Windows-1252 otherwise.
+    QByteArray chunk = file.read(chunkSize);
+    enum class Decoding { Utf16LittleEndian, Utf16BigEndian, Utf8, Windows1252 };
+    Decoding decoding = Decoding::Utf8;
+    if (chunk.startsWith(utf16LittleEndianMark)) {
+        decoding = Decoding::Utf16LittleEndian;
+    } else if (chunk.startsWith(utf16BigEndianMark)) {
+        decoding = Decoding::Utf16BigEndian;
+    } else {
+        QByteArray carried;
+        bool first = true;
+        while (!chunk.isEmpty()) {
+            QByteArray bytes = carried + chunk;
+            if (first && bytes.startsWith(utf8ByteOrderMark))
+                bytes.remove(0, utf8ByteOrderMark.size());
+            first = false;
+            const qsizetype tail = incompleteUtf8Tail(bytes);
+            carried = bytes.last(tail);
+            if (!isValidUtf8(QByteArrayView(bytes).first(bytes.size() - tail))) {
+                decoding = Decoding::Windows1252;
+                break;
+            }
+            chunk = file.read(chunkSize);
+        }
+        if (!carried.isEmpty())
+            decoding = Decoding::Windows1252; // the file ends inside a character
+        if (file.error() != QFileDevice::NoError)
+            return Failure{file.errorString(), path};
+        if (!file.seek(0))
+            return Failure{file.errorString(), path};
+        chunk = file.read(chunkSize);
+    }
+
+    // The second pass decodes chunk by chunk and hands on each line as soon as it ends.
+    std::optional<QStringDecoder> decoder;
+    qsizetype skip = 0;
+    if (decoding == Decoding::Utf16LittleEndian || decoding == Decoding::Utf16BigEndian) {
+        // The decoder drops the mark it was chosen by and keeps a second one as the character.
+        decoder.emplace(decoding == Decoding::Utf16LittleEndian ? QStringDecoder::Utf16LE
+                                                                : QStringDecoder::Utf16BE);
+        skip = 2;
+    } else if (decoding == Decoding::Utf8) {
+        // Decode a second mark as the character it is; the first one is gone already.
+        decoder.emplace(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        if (chunk.startsWith(utf8ByteOrderMark))
+            skip = utf8ByteOrderMark.size();
+    } else if (chunk.startsWith(utf8ByteOrderMark)) {
+        skip = utf8ByteOrderMark.size();
+    }
+
+    QString pending;          // the line begun and not yet ended
+    bool afterReturn = false; // the last character was a CR, so an LF right after belongs to it
+    while (!chunk.isEmpty()) {
+        const QByteArrayView bytes = QByteArrayView(chunk).sliced(skip);
+        skip = 0;
+        const QString text = decoder ? decoder->decode(bytes) : decodeWindows1252(bytes);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c != u'\n' && c != u'\r') {
+                afterReturn = false;
+                continue;
+            }
+            if (c == u'\n' && afterReturn && i == start && pending.isEmpty()) {
+                // The LF of a CR LF whose CR ended the line already.
+                afterReturn = false;
+                start = i + 1;
+                continue;
+            }
+            pending += QStringView(text).sliced(start, i - start);
+            line(pending);
+            pending.clear();
+            afterReturn = c == u'\r';
+            start = i + 1;
+        }
+        pending += QStringView(text).sliced(start);
+        chunk = file.read(chunkSize);
+    }
     if (file.error() != QFileDevice::NoError)
         return Failure{file.errorString(), path};
-    return splitExportLines(decodeExportBytes(bytes));
+    if (!pending.isEmpty())
+        line(pending);
+    return success();
+}
+
+Result<QStringList> readExportLines(const QString& path)
+{
+    QStringList lines;
+    if (Result<void> read = readExportLines(path, [&](const QString& line) { lines << line; });
+        !read)
+        return read.failure();
+    return lines;
+}
+
+Result<int> readExportRecords(const QString& path,
+                              const std::function<void(int number, const QString& line)>& record)
+{
+    TextJudge judge;
+    int count = 0;
+    const Result<void> read = readExportLines(path, [&](const QString& line) {
+        judge.add(line);
+        if (isRecordLine(line))
+            record(++count, line);
+    });
+    if (!read)
+        return read.failure();
+    if (!judge.looksLikeText())
+        return Failure{u"The file holds no comma-separated text."_s, path};
+    return count;
 }
 
 Result<QStringList> readExportFile(const QString& path)
 {
-    Result<QStringList> lines = readExportLines(path);
-    if (!lines)
-        return lines;
-    if (!looksLikeText(*lines))
+    TextJudge judge;
+    QStringList lines;
+    const Result<void> read = readExportLines(path, [&](const QString& line) {
+        judge.add(line);
+        lines << line;
+    });
+    if (!read)
+        return read.failure();
+    if (!judge.looksLikeText())
         return Failure{u"The file holds no comma-separated text."_s, path};
     return lines;
 }
@@ -278,7 +418,7 @@ void showExportFileProblem(UiServices& ui, ExportFileProblem problem)
                exportFileProblemTitle(problem));
 }
 
-std::optional<QStringList> openExportFile(Store& store, UiServices& ui)
+std::optional<QString> configuredExportFile(Store& store, UiServices& ui)
 {
     const std::optional<UserInfoRow> row = store.userInfo().valueOr(std::nullopt);
     const QString path = row ? textOrEmpty(row->fpath) : QString();
@@ -286,7 +426,15 @@ std::optional<QStringList> openExportFile(Store& store, UiServices& ui)
         showExportFileProblem(ui, ExportFileProblem::NotSpecified);
         return std::nullopt;
     }
-    Result<QStringList> lines = readExportFile(path);
+    return path;
+}
+
+std::optional<QStringList> openExportFile(Store& store, UiServices& ui)
+{
+    const std::optional<QString> path = configuredExportFile(store, ui);
+    if (!path)
+        return std::nullopt;
+    Result<QStringList> lines = readExportFile(*path);
     if (!lines) {
         showExportFileProblem(ui, ExportFileProblem::Invalid);
         return std::nullopt;

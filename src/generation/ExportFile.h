@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 class Store;
@@ -26,14 +27,27 @@ QString decodeExportBytes(QByteArrayView bytes);
 // line break still counts; a line break at the very end adds no empty line.
 QStringList splitExportLines(QStringView text);
 
-// Every line of the file at `path`, decoded and cut as above; a Failure when the path names no
-// readable regular file (missing, a folder, a device, no permission).
+// Every line of the file at `path`, decoded and cut as above, handed to `line` one at a time in
+// file order as the file is read: only a chunk of the file and the line being cut are held. The
+// file is read twice, once to settle its decoding. A Failure when the path names no readable
+// regular file (missing, a folder, a device, no permission).
+Result<void> readExportLines(const QString& path,
+                             const std::function<void(const QString& line)>& line);
+
+// Every line of the file at `path`, as above, in one list.
 Result<QStringList> readExportLines(const QString& path);
 
 // readExportLines() for the office's export file, which another program writes: a file that is
 // not text (a NUL, or more than one control character other than tab, CR and LF in every hundred
 // characters) is refused before its bytes can become records.
 Result<QStringList> readExportFile(const QString& path);
+
+// The office's export file read as a stream: `record` hears each client record line
+// (isRecordLine()) with its number from 1 in file order and keeps what it needs; nothing else of
+// the file is held. Returns the number of records, or a Failure when the file cannot be read or is
+// not text, in which case whatever `record` kept must be dropped.
+Result<int> readExportRecords(const QString& path,
+                              const std::function<void(int number, const QString& line)>& record);
 
 // Whether a line of the export file counts as a client record for the record loop: only lines of
 // more than one character do.
@@ -81,6 +95,10 @@ QString exportFileProblemTitle(ExportFileProblem problem);
 
 // Shows the problem's message with its title, an OK button and the exclamation icon.
 void showExportFileProblem(UiServices& ui, ExportFileProblem problem);
+
+// The export file named by FPath of the office profile. When none is named, shows the matching
+// message and returns nullopt.
+std::optional<QString> configuredExportFile(Store& store, UiServices& ui);
 
 // Reads the export file named by FPath of the office profile. When no file is named, or it cannot
 // be read, shows the matching message and returns nullopt.

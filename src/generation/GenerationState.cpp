@@ -49,12 +49,13 @@ Result<void> GenerationState::writeRecordFile(const QStringList& lines)
 
     // A byte-order mark first, so that a line that itself begins with one keeps it when the file
     // is read back; the reader drops exactly one.
-    QByteArray bytes("\xEF\xBB\xBF");
-    for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
+    // Line by line, so that a long list of records is not copied whole once more.
+    bool written = file->write("\xEF\xBB\xBF") == 3;
+    for (qsizetype i = 0; written && i < lines.size(); ++i) {
+        const QByteArray bytes = lines.at(i).toUtf8() + "\r\n";
+        written = file->write(bytes) == bytes.size();
     }
-    if (file->write(bytes) != bytes.size() || !file->flush())
+    if (!written || !file->flush())
         return Failure{file->errorString(), file->fileName()};
     file->close();
 

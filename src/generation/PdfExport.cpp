@@ -37,14 +37,24 @@ bool isDeviceName(const QString& stem)
            head.at(3) >= u'1' && head.at(3) <= u'9';
 }
 
-QString cutToBytes(QString text, qsizetype maxBytes)
+// The longest start of `text` that takes at most `maxBytes` in UTF-8, never cutting a character
+// (a surrogate pair stays whole). One pass over the text, whatever its length.
+QString cutToBytes(const QString& text, qsizetype maxBytes)
 {
-    while (text.toUtf8().size() > maxBytes) {
-        text.chop(1);
-        if (!text.isEmpty() && text.back().isHighSurrogate())
-            text.chop(1);
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char16_t unit = text.at(i).unicode();
+        const bool pair =
+            QChar::isHighSurrogate(unit) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        // A lone surrogate is written as the three bytes of the replacement character.
+        const qsizetype width = pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        if (bytes + width > maxBytes)
+            break;
+        bytes += width;
+        i += pair ? 2 : 1;
     }
-    return text;
+    return text.first(i);
 }
 
 QString cleanPart(const QString& text)
@@ -116,7 +126,7 @@ QPageLayout withPaperMargins(const QPageLayout& layout)
 
 PdfExportSink::PdfExportSink(const QString& folder, const QStringList& baseNames,
                              const QString& fallbackBaseName, const QPageLayout& layout)
-    : m_folder(folder), m_baseNames(baseNames), m_fallback(fallbackBaseName), m_layout(layout)
+    : m_freeNames(folder), m_baseNames(baseNames), m_fallback(fallbackBaseName), m_layout(layout)
 {
 }
 
@@ -128,16 +138,24 @@ PdfExportSink::~PdfExportSink()
         m_file->cancelWriting();
 }
 
-QString PdfExportSink::nextFreePath(const QString& baseName) const
+FreeFileNames::FreeFileNames(const QString& folder) : m_folder(folder) {}
+
+QString FreeFileNames::take(const QString& baseName)
 {
-    const QDir folder(m_folder);
-    for (int number = 1;; ++number) {
-        const QString path = folder.filePath(numberedName(baseName, number));
-        const bool takenHere = std::any_of(m_files.cbegin(), m_files.cend(), [&](const QString& f) {
-            return f.compare(path, Qt::CaseInsensitive) == 0;
-        });
-        if (!takenHere && !QFileInfo::exists(path))
-            return path;
+    // Names compare without regard to case, as they do on the file systems of Windows and macOS.
+    const QString key = baseName.toCaseFolded();
+    int& number = m_nextNumber[key];
+    for (number = std::max(number, 1);; ++number) {
+        const QString name = numberedName(baseName, number);
+        const QString nameKey = name.toCaseFolded();
+        if (m_taken.contains(nameKey))
+            continue;
+        const QString path = m_folder.filePath(name);
+        if (QFileInfo::exists(path))
+            continue;
+        m_taken.insert(nameKey);
+        ++number;
+        return path;
     }
 }
 
@@ -149,7 +167,7 @@ Result<QPagedPaintDevice*> PdfExportSink::beginDocument()
     const QString baseName = m_index < m_baseNames.size()
                                  ? m_baseNames.at(m_index)
                                  : pdfFileBaseName(m_fallback, QString::number(m_index + 1));
-    m_path = nextFreePath(baseName);
+    m_path = m_freeNames.take(baseName);
     if (m_started)
         m_started(m_index);
     m_file = std::make_unique<QSaveFile>(m_path);
@@ -187,14 +205,22 @@ Result<void> PdfExportSink::endDocument()
     }
     m_file.reset();
     m_files << m_path;
+    if (m_written)
+        m_written(m_path);
     return success();
+}
+
+QString recordFileBaseName(const QString& contractType, int recordNumber, int digits)
+{
+    return pdfFileBaseName(contractType,
+                           u"record %1"_s.arg(recordNumber, std::max(digits, 4), 10, QChar(u'0')));
 }
 
 PdfExportReport exportContractsToPdf(AppContext& context, const QString& folder,
                                      const QString& contractType, const QList<qint16>& responses,
                                      const QStringList& recordLines,
-                                     const QString& identifierTemplate, const QPageLayout& layout,
-                                     const std::function<void(int)>& documentStarted)
+                                     const QString& identifierTemplate,
+                                     const PdfExportOptions& options)
 {
     PdfExportReport report;
     if (!QFileInfo(folder).isDir()) {
@@ -212,21 +238,35 @@ PdfExportReport exportContractsToPdf(AppContext& context, const QString& folder,
         return report;
     }
 
+    const auto recordNumber = [&](qsizetype index) {
+        return index < options.recordNumbers.size() ? options.recordNumbers.at(index)
+                                                    : int(index + 1);
+    };
+    int highestNumber = 0;
+    for (qsizetype i = 0; i < recordLines.size(); ++i)
+        highestNumber = std::max(highestNumber, recordNumber(i));
+    const int digits = int(QString::number(highestNumber).size());
+
     QStringList baseNames;
     QStringList titles;
-    for (const QString& line : recordLines) {
-        const QString id = identifyRecord(line, identifierTemplate);
-        baseNames << pdfFileBaseName(contractType, id);
+    for (qsizetype i = 0; i < recordLines.size(); ++i) {
+        const QString id = identifyRecord(recordLines.at(i), identifierTemplate);
+        // Records that cannot be told apart by name are told apart by number, so that names stay
+        // meaningful and no run of " (2)", " (3)", ... builds up.
+        const bool usable = !stripEnds(cleanPart(id)).isEmpty();
+        baseNames << (usable ? pdfFileBaseName(contractType, id)
+                             : recordFileBaseName(contractType, recordNumber(i), digits));
         titles << contractDocumentName(contractType, id);
     }
 
-    PdfExportSink sink(folder, baseNames, contractType, layout);
+    PdfExportSink sink(folder, baseNames, contractType, options.layout);
     sink.setTitles(titles);
-    sink.setDocumentStarted(documentStarted);
+    sink.setDocumentStarted(options.documentStarted);
+    sink.setFileWritten(options.fileWritten);
     {
-        DocumentSurface surface(layout, sink);
-        buildContract(state, context, surface);
-        report.outcome = surface.outcome();
+        DocumentSurface surface(options.layout, sink);
+        const Result<void> built = buildContract(state, context, surface);
+        report.outcome = built ? surface.outcome() : built;
     }
     state.removeRecordFile();
     report.files = sink.files();

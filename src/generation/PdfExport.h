@@ -2,8 +2,11 @@
 
 #include "generation/PainterSurface.h"
 
+#include <QDir>
+#include <QHash>
 #include <QList>
 #include <QPageLayout>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +42,27 @@ QPageLayout defaultPdfPageLayout();
 // `layout` with every margin at least minimumPaperMargin.
 QPageLayout withPaperMargins(const QPageLayout& layout);
 
+// The name " - record 0042" gives a record that has no usable identification: the contract type
+// followed by the record's number, padded with zeros to `digits` digits and at least four, so that
+// the files sort in record order.
+QString recordFileBaseName(const QString& contractType, int recordNumber, int digits);
+
+// Chooses the files of one export in a folder: each name neither exists in the folder nor was
+// chosen before by this object (letter case aside). Each choice takes constant time on average,
+// however many files share a name: numbering goes on from the last number given to that name.
+class FreeFileNames {
+public:
+    explicit FreeFileNames(const QString& folder);
+    // The path of "<baseName>.pdf" or, when that is taken, of "<baseName> (n).pdf" with the next
+    // free n from 2.
+    QString take(const QString& baseName);
+
+private:
+    QDir m_folder;
+    QSet<QString> m_taken;            // file names chosen, case-folded
+    QHash<QString, int> m_nextNumber; // case-folded base name -> next number to try
+};
+
 // A DocumentSink that writes each document to its own PDF file in `folder`. Document k is named
 // after baseNames[k] (see pdfFileBaseName()), or after `fallbackBaseName` and its number when
 // there are more documents than names. A name already taken in the folder, or earlier in the same
@@ -53,6 +77,11 @@ public:
     void setTitles(const QStringList& titles) { m_titles = titles; }
     // Called with the document's number, from 0, as each document begins.
     void setDocumentStarted(std::function<void(int)> started) { m_started = std::move(started); }
+    // Called with a file's full path as soon as it is complete under its final name.
+    void setFileWritten(std::function<void(const QString&)> written)
+    {
+        m_written = std::move(written);
+    }
 
     Result<QPagedPaintDevice*> beginDocument() override;
     Result<void> endDocument() override;
@@ -61,12 +90,11 @@ public:
     const QStringList& files() const { return m_files; }
 
 private:
-    QString nextFreePath(const QString& baseName) const;
-
-    QString m_folder;
+    FreeFileNames m_freeNames;
     QStringList m_baseNames;
     QStringList m_titles;
     std::function<void(int)> m_started;
+    std::function<void(const QString&)> m_written;
     QString m_fallback;
     QPageLayout m_layout;
     int m_index = 0;
@@ -83,17 +111,30 @@ struct PdfExportReport {
     Result<void> outcome; // success, or the failure that stopped the export
 };
 
+// What a caller of exportContractsToPdf() may set besides the records.
+struct PdfExportOptions {
+    QPageLayout layout = defaultPdfPageLayout();
+    // The record number (from 1, in the export file) of each record line, for the names of
+    // records without a usable identification (see recordFileBaseName()); 1, 2, 3, ... when a
+    // line has none here.
+    QList<int> recordNumbers;
+    // Hears the record's position (from 0) in the list as each file begins.
+    std::function<void(int)> documentStarted;
+    // Hears each file's full path as soon as the file is complete, before the next one begins.
+    std::function<void(const QString&)> fileWritten;
+};
+
 // Lays out the contract of `contractType` with the answers `responses` (position 0 for the first
 // question row) for every record of `recordLines` (export-file lines) and writes one PDF file per
 // record into `folder`, named after the type and the record's identification text made from
-// `identifierTemplate` (the office profile's Identifier). The records pass through a private
-// temporary record file that is removed before this returns. Like printing, the run reads
-// exportConfigured of `context` and clears it on a malformed record, after which no further record
-// is written. Files written before a failure stay; the one being written is dropped.
-// `documentStarted`, when given, hears the record number (from 0) as each file begins.
+// `identifierTemplate` (the office profile's Identifier), or after the record's number when that
+// text is blank. The records pass through a private temporary record file that is removed before
+// this returns. Like printing, the run reads exportConfigured of `context` and clears it on a
+// malformed record, after which no further record is written. A contract type or office profile
+// that cannot be read writes nothing. Files written before a failure stay; the one being written
+// is dropped.
 PdfExportReport exportContractsToPdf(AppContext& context, const QString& folder,
                                      const QString& contractType, const QList<qint16>& responses,
                                      const QStringList& recordLines,
                                      const QString& identifierTemplate,
-                                     const QPageLayout& layout = defaultPdfPageLayout(),
-                                     const std::function<void(int)>& documentStarted = {});
+                                     const PdfExportOptions& options = {});

@@ -81,7 +81,9 @@ Result<void> printContracts(AppContext& context, GenerationState& state, QPrinte
     printer.setPageLayout(withPaperMargins(printer.pageLayout()));
     PrinterSink sink(printer, names);
     DocumentSurface surface(printer.pageLayout(), sink);
-    buildContract(state, context, surface);
+    const Result<void> built = buildContract(state, context, surface);
+    if (!built)
+        return built;
     return surface.outcome();
 }
 

@@ -11,12 +11,26 @@ QString contractTypeCorruptedMessage(const QString& type)
     return u"Error loading contract: "_s + type + u"!\nThe contract type is corrupted!"_s;
 }
 
+QString contractTypeDamagedMessage(const QString& type, const QString& problem)
+{
+    return u"The contract type \"%1\" is damaged: %2. Its rows must be numbered 0 for the "
+           "opening text and 1, 2, 3, ... for the questions, each number once; renumber them in "
+           "the "
+           "store before using the type."_s.arg(type, problem);
+}
+
 std::optional<QList<ContractTypeRow>> loadContractTypeRows(Store& store, UiServices& ui,
                                                            const QString& type)
 {
     Result<QList<ContractTypeRow>> rows = store.contractTypeRows(type);
     if (!rows || rows->isEmpty()) {
         ui.message(contractTypeCorruptedMessage(type), MessageButtons::Ok, MessageIcon::None);
+        return std::nullopt;
+    }
+    if (const QString problem = contractTypeRowsProblem(*rows); !problem.isEmpty()) {
+        ui.message(contractTypeCorruptedMessage(type) + u'\n' +
+                       contractTypeDamagedMessage(type, problem),
+                   MessageButtons::Ok, MessageIcon::None);
         return std::nullopt;
     }
     return std::move(*rows);

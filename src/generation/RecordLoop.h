@@ -17,8 +17,14 @@ class UiServices;
 // The message shown when contract type `type` cannot be used.
 QString contractTypeCorruptedMessage(const QString& type);
 
+// Why contract type `type` cannot be used when its rows are misnumbered (`problem` as
+// contractTypeRowsProblem() tells it), and how it is put right.
+QString contractTypeDamagedMessage(const QString& type, const QString& problem);
+
 // The rows of contract type `type` in Forder order. A type whose table holds no row, or cannot be
-// read, cannot be used: then contractTypeCorruptedMessage() is shown and nullopt returned.
+// read, cannot be used: then contractTypeCorruptedMessage() is shown and nullopt returned. A type
+// whose rows are not numbered 0..N (see contractTypeRowsProblem()) gets the same message followed
+// by contractTypeDamagedMessage().
 std::optional<QList<ContractTypeRow>> loadContractTypeRows(Store& store, UiServices& ui,
                                                            const QString& type);
 

@@ -1,6 +1,7 @@
 #include "saved/OpenSavedContractDialog.h"
 
 #include "generation/ExportFile.h"
+#include "generation/RecordLoop.h"
 #include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
 #include "saved/SavedWindowParts.h"
@@ -185,8 +186,14 @@ void OpenSavedContractDialog::load()
     }
 
     const QString name = chosenContract.first()->text();
-    const std::optional<SavedContract> contract =
-        loadSavedContract(store, name).valueOr(std::nullopt);
+    const Result<std::optional<SavedContract>> loaded = loadSavedContract(store, name);
+    if (!loaded) {
+        // Answers that cannot be read: say which contract is damaged rather than guess them.
+        ui.message(loaded.failure().message, MessageButtons::Ok, MessageIcon::Exclamation);
+        reject();
+        return;
+    }
+    const std::optional<SavedContract>& contract = *loaded;
     if (!contract) {
         ui.message(loadErrorText);
         reject();
@@ -196,6 +203,11 @@ void OpenSavedContractDialog::load()
     const ContractTypeFit fit = checkContractTypeFit(store, *contract);
     if (fit.kind == ContractTypeFit::Kind::TypeMissing) {
         ui.message(contractTypeMissingMessage(contract->type), MessageButtons::Ok,
+                   MessageIcon::Exclamation);
+        return;
+    }
+    if (fit.kind == ContractTypeFit::Kind::Damaged) {
+        ui.message(contractTypeDamagedMessage(contract->type, fit.problem), MessageButtons::Ok,
                    MessageIcon::Exclamation);
         return;
     }

@@ -5,6 +5,7 @@
 #include "shell/UiServices.h"
 #include "store/Store.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -31,15 +32,15 @@ QString details()
     return quoteIdentifier(contractDetailTable);
 }
 
-qint16 responseFromColumn(const QVariant& value)
+// A stored answer number, or nullopt when the column holds no whole number of 16 bits.
+std::optional<qint16> responseFromColumn(const QVariant& value)
 {
-    if (value.isNull())
-        return 0;
-    bool ok = false;
-    const qlonglong number = value.toLongLong(&ok);
-    if (!ok || number < std::numeric_limits<qint16>::min() ||
-        number > std::numeric_limits<qint16>::max())
-        return 0;
+    const int type = value.typeId();
+    if (value.isNull() || (type != QMetaType::LongLong && type != QMetaType::Int))
+        return std::nullopt;
+    const qlonglong number = value.toLongLong();
+    if (number < std::numeric_limits<qint16>::min() || number > std::numeric_limits<qint16>::max())
+        return std::nullopt;
     return qint16(number);
 }
 
@@ -110,8 +111,18 @@ Result<std::optional<SavedContract>> loadSavedContract(Store& store, const QStri
                                       {name});
         !read)
         return read.failure();
-    while (query.next())
-        contract.responses << responseFromColumn(query.value(0));
+    while (query.next()) {
+        const std::optional<qint16> response = responseFromColumn(query.value(0));
+        if (!response) {
+            return store.failure(
+                u"The saved contract \"%1\" is damaged: its answer %2 is not an answer number."_s
+                    .arg(contract.name)
+                    .arg(contract.responses.size() + 1));
+        }
+        contract.responses << *response;
+    }
+    if (query.lastError().isValid())
+        return store.failure(query);
     return std::optional(contract);
 }
 
@@ -208,6 +219,11 @@ ContractTypeFit checkContractTypeFit(Store& store, const SavedContract& contract
     const Result<QList<ContractTypeRow>> rows = store.contractTypeRows(contract.type);
     if (!rows) {
         fit.kind = ContractTypeFit::Kind::TypeMissing;
+        return fit;
+    }
+    if (const QString problem = contractTypeRowsProblem(*rows); !problem.isEmpty()) {
+        fit.kind = ContractTypeFit::Kind::Damaged;
+        fit.problem = problem;
         return fit;
     }
     fit.questions = qsizetype(questionRows(*rows).size());

@@ -45,8 +45,10 @@ Result<QStringList> savedContractNames(Store& store);
 Result<bool> savedContractExists(Store& store, const QString& name);
 
 // The saved contract of that name, its answers in Question order (the Question values themselves
-// are not positions: gaps close up). A Null or out-of-range Response reads as 0, which lays out no
-// answer text. nullopt when no saved contract has that name.
+// are not positions: gaps close up). nullopt when no saved contract has that name. A Response that
+// is not a whole number of 16 bits (Null, text, a fraction, a blob, as a store made by another
+// program can hold) makes the contract damaged: the Failure names it and the answer, and nothing
+// of it is returned, so no contract is made without that answer.
 Result<std::optional<SavedContract>> loadSavedContract(Store& store, const QString& name);
 
 // Writes the saved contract in one transaction, first removing any saved contract of the same name
@@ -102,8 +104,10 @@ struct ContractTypeFit {
         Fits,             // one answer per question row
         TypeMissing,      // the contract type's table cannot be read any more
         QuestionsChanged, // the type has gained or lost questions since the contract was saved
+        Damaged,          // the type's rows are misnumbered (see contractTypeRowsProblem())
     };
     Kind kind = Kind::Fits;
+    QString problem;         // what is wrong with the rows, for Damaged
     qsizetype questions = 0; // question rows of the type now
     qsizetype answers = 0;   // answers of the saved contract
 };

@@ -33,8 +33,12 @@ bool AppContext::openDataStore()
     if (!checked) {
         if (checked.failure().isStoreBusy())
             return false;
-        m_ui.message(u"The data path is not set or is incorrect. Please specify a correct path "
-                     "in the following screen."_s);
+        // A damaged store is told as such, naming the file, rather than as a wrong path.
+        const QString& reason = checked.failure().message;
+        m_ui.message(isDamagedStoreMessage(reason)
+                         ? reason + u"\nPlease specify another store in the following screen."_s
+                         : u"The data path is not set or is incorrect. Please specify a correct "
+                           "path in the following screen."_s);
         showUserInfoDialog();
         return m_store.isOpen();
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,26 @@ bool isBusyError(const QSqlError& error)
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
     return ok && (code == sqliteBusy || code == sqliteLocked);
+}
+
+// SQLite's result codes for a file that is damaged or not a database; extended codes keep them
+// in their low byte.
+constexpr int engineCorrupt = 11;
+constexpr int engineNotADatabase = 26;
+
+bool isDamageError(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && ((code & 0xFF) == engineCorrupt || (code & 0xFF) == engineNotADatabase);
+}
+
+// The text of an engine error; for a damaged file, a message that says so and names it.
+QString errorText(const QSqlError& error, const QString& path)
+{
+    if (isDamageError(error))
+        return damagedStoreMessage(path, error.databaseText());
+    return error.text();
 }
 
 QString nextConnectionName()
@@ -103,6 +124,19 @@ QStringList contractTypeColumnNames()
     return names;
 }
 
+// A row's number: a whole number within the range of int, as the engine stores it. Null, text, a
+// fraction or a blob, which a store made by another program can hold, give unreadableForder.
+int forderFromColumn(const QVariant& value)
+{
+    const int type = value.typeId();
+    if (value.isNull() || (type != QMetaType::LongLong && type != QMetaType::Int))
+        return unreadableForder;
+    const qlonglong number = value.toLongLong();
+    if (number <= std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return unreadableForder;
+    return int(number);
+}
+
 const QString userInfoColumns = u"FName, FAdd1, FAdd2, FPhone, FPath, Identifier"_s;
 
 // The values of a Userinfo row in the order of userInfoColumns.
@@ -113,6 +147,16 @@ QVariantList userInfoValues(const UserInfoRow& row)
 }
 
 } // namespace
+
+QString damagedStoreMessage(const QString& path, const QString& reason)
+{
+    return u"The store file '%1' is damaged: %2"_s.arg(path, reason);
+}
+
+bool isDamagedStoreMessage(const QString& message)
+{
+    return message.startsWith(u"The store file '"_s) && message.contains(u"' is damaged: "_s);
+}
 
 QString quoteIdentifier(const QString& name)
 {
@@ -200,7 +244,7 @@ Failure Store::failure(const QSqlQuery& query) const
 
 Failure Store::failure(const QSqlError& error) const
 {
-    Failure failed = failure(error.text());
+    Failure failed = failure(errorText(error, m_path));
     if (isBusyError(error))
         failed.kind = Failure::Kind::StoreBusy;
     return failed;
@@ -335,7 +379,7 @@ Result<QList<ContractTypeRow>> Store::contractTypeRows(const QString& type)
     QList<ContractTypeRow> rows;
     while (query.next()) {
         ContractTypeRow row;
-        row.forder = query.value(0).toInt();
+        row.forder = forderFromColumn(query.value(0));
         row.fquests = toNullableText(query.value(1));
         for (int i = 0; i < maxAnswers; ++i) {
             row.fansw[i] = toNullableText(query.value(2 + 2 * i));
@@ -344,6 +388,9 @@ Result<QList<ContractTypeRow>> Store::contractTypeRows(const QString& type)
         row.fend = toNullableText(query.value(2 + 2 * maxAnswers));
         rows << row;
     }
+    // A row that cannot be fetched (the store locked or damaged meanwhile) ends the read.
+    if (query.lastError().isValid())
+        return failure(query);
     return rows;
 }
 

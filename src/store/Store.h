@@ -91,6 +91,12 @@ private:
     QString m_path;
 };
 
+// The message of a failure that comes from a damaged store file: the engine found the file
+// malformed or not a database. It names the file, since the engine's own text does not.
+QString damagedStoreMessage(const QString& path, const QString& reason);
+// Whether a failure's message is one made by damagedStoreMessage().
+bool isDamagedStoreMessage(const QString& message);
+
 // An identifier (table or column name) quoted for SQLite: between double quotes, inner double
 // quotes doubled. Any text, brackets, dots and semicolons included, stays one identifier.
 QString quoteIdentifier(const QString& name);

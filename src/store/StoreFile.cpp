@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -48,38 +52,90 @@ Result<void> createDatabase(const QString& path)
     if (!info.absoluteDir().exists())
         return Failure{u"Invalid Path"_s, path};
 
-    // Claim the name first: NewOnly fails instead of opening a file that appeared meanwhile.
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(path))
-                return alreadyExists(path);
-            return Failure{
-                u"The database '%1' could not be created: %2"_s.arg(path, file.errorString()),
-                path};
-        }
+    // The store is built under a temporary name in the same folder and renamed into place only
+    // once it is complete, so a run stopped halfway never leaves a half-built store under the
+    // name: at worst a hidden ".new-store-..." file stays beside it. The file is made as any new
+    // file is, so the store gets the permissions the user's file mask gives.
+    const QDir folder = info.absoluteDir();
+    QString building;
+    QString openError;
+    for (int attempt = 0; attempt < 16 && building.isEmpty(); ++attempt) {
+        const QString candidate = folder.filePath(
+            u".new-store-%1.dkt"_s.arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+        QFile file(candidate);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            building = candidate;
+        else
+            openError = file.errorString();
     }
+    if (building.isEmpty()) {
+        return Failure{u"The database '%1' could not be created: %2"_s.arg(path, openError), path};
+    }
+    const auto removeBuilding = [&] {
+        QFile::remove(building);
+        QFile::remove(building + u"-journal"_s);
+    };
 
     Result<void> created = success();
     {
         Store store;
-        created = store.open(path);
+        created = store.open(building);
         if (created)
             created = store.createSchema();
     }
     if (!created) {
-        QFile::remove(path);
+        removeBuilding();
         return Failure{
             u"The database '%1' could not be created: %2"_s.arg(path, created.failure().message),
             path};
     }
+    // The rename never replaces a file that appeared under the name meanwhile.
+    QFile file(building);
+    if (!file.rename(path)) {
+        removeBuilding();
+        if (QFileInfo::exists(path))
+            return alreadyExists(path);
+        return Failure{
+            u"The database '%1' could not be created: %2"_s.arg(path, file.errorString()), path};
+    }
     return success();
+}
+
+std::optional<QString> storeFileDamage(const QString& path)
+{
+    Store store;
+    if (const Result<void> opened = store.open(path, Store::Access::ReadOnly); !opened) {
+        return isDamagedStoreMessage(opened.failure().message)
+                   ? std::optional(opened.failure().message)
+                   : std::nullopt;
+    }
+    // The engine's own quick check reads every page, so a truncated file or a damaged page shows
+    // here rather than in the middle of some later task.
+    QSqlQuery check(store.database());
+    if (!check.exec(u"PRAGMA quick_check"_s)) {
+        const Failure failure = store.failure(check);
+        return isDamagedStoreMessage(failure.message) ? std::optional(failure.message)
+                                                      : std::nullopt;
+    }
+    QStringList problems;
+    while (check.next()) {
+        const QString line = check.value(0).toString();
+        if (line != u"ok"_s)
+            problems << line;
+    }
+    if (problems.isEmpty() && !check.lastError().isValid())
+        return std::nullopt;
+    const QString reason =
+        problems.isEmpty() ? check.lastError().databaseText() : problems.mid(0, 3).join(u"; "_s);
+    return damagedStoreMessage(path, reason);
 }
 
 Result<void> checkDatabase(const QString& path)
 {
     if (path.isEmpty())
         return Failure{u"No database file is named."_s, path};
+    if (const std::optional<QString> damage = storeFileDamage(path))
+        return Failure{*damage, path};
     Store store;
     if (Result<void> opened = store.open(path, Store::Access::ReadOnly); !opened)
         return opened;

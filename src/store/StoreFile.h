@@ -5,17 +5,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Store;
 
 // Creates a new store file at `path` holding the three system tables and no rows. An existing
-// file is never touched, and a file begun but not finished is removed. The failure's message is
+// file is never touched. The store is built under a temporary name in the same folder and renamed
+// to `path` once complete, so `path` never names a half-built store. The failure's message is
 // the one the user is shown: that the file exists, that the name holds wildcards, that the name
 // or the folder is not usable, or the engine's or system's reason.
 Result<void> createDatabase(const QString& path);
 
-// Succeeds when `path` names a database file that holds the tables Userinfo, Contracts and
-// ContractDetail (in any letter case); the file is only read. A file that another program holds
-// locked fails as Failure::Kind::StoreBusy: it may be a good store, which cannot be told now.
+// Why the store file at `path` is damaged (truncated, a damaged page, not a database at all) as
+// damagedStoreMessage() tells it; nullopt when the engine finds it whole, or when it cannot be
+// read for another reason (missing, locked). Reads the whole file.
+std::optional<QString> storeFileDamage(const QString& path);
+
+// Succeeds when `path` names an undamaged database file that holds the tables Userinfo, Contracts
+// and ContractDetail (in any letter case); the file is only read. A file that another program
+// holds locked fails as Failure::Kind::StoreBusy: it may be a good store, which cannot be told
+// now. A damaged file fails with damagedStoreMessage().
 Result<void> checkDatabase(const QString& path);
 
 // checkDatabase() as a yes or no: every failure, a busy store's included, means false.

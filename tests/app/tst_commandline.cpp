@@ -40,6 +40,8 @@ private slots:
     void generateWritesOnePdfPerRecord();
     void generateChosenRecords();
     void generateWithSavedAnswers();
+    void aKilledNewStoreLeavesNoHalfStore();
+    void aDamagedStoreIsNamed();
     void refusals_data();
     void refusals();
     void check_data();
@@ -211,6 +213,39 @@ void TestCommandLine::generateWithSavedAnswers()
     QVERIFY(text.contains(u"new attendance days"_s));
 }
 
+void TestCommandLine::aKilledNewStoreLeavesNoHalfStore()
+{
+    for (int round = 0; round < 5; ++round) {
+        const QString path = m_dir->filePath(u"office-%1.dkt"_s.arg(round));
+        QProcess process;
+        process.start(QStringLiteral(QUILLMERE_EXECUTABLE), {u"new-store"_s, path});
+        QVERIFY(process.waitForStarted());
+        // Killed the moment the name appears: what is there then must be a whole store.
+        while (process.state() == QProcess::Running && !QFileInfo::exists(path)) {
+        }
+        process.kill();
+        process.waitForFinished();
+        QVERIFY2(!QFileInfo::exists(path) || isValidDatabase(path), qPrintable(path));
+        const Run again = quillmere({u"new-store"_s, path});
+        QVERIFY2(again.status == 0 || isValidDatabase(path), qPrintable(again.err));
+        QVERIFY(isValidDatabase(path));
+    }
+}
+
+void TestCommandLine::aDamagedStoreIsNamed()
+{
+    QFile store(m_demo.storePath);
+    QVERIFY(store.size() > 8192);
+    QVERIFY(store.resize(store.size() / 2));
+    const Run run =
+        quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
+                   u"Fee Change Notice"_s, u"--answers"_s, u"1,1"_s, u"--pdf"_s, u"out"_s});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(u"The store file '%1' is damaged: "_s.arg(m_demo.storePath)),
+             qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(u"out"_s)));
+}
+
 void TestCommandLine::refusals_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -237,6 +272,25 @@ void TestCommandLine::refusals_data()
     QTest::newRow("record beyond the file")
         << (enrolment + QStringList{u"--answers"_s, u"1,1,1,1"_s, u"--records"_s, u"9"_s}) << 1
         << u"There is no record 9: the export file holds 8 record(s)."_s;
+    QTest::newRow("rows numbered twice")
+        << QStringList{u"generate"_s, u"--type"_s, u"Broken"_s, u"--answers"_s,
+                       u"1,1"_s,      u"--pdf"_s,  u"out"_s}
+        << 1 << u"The contract type \"Broken\" is damaged: two rows are numbered 1."_s;
+    QTest::newRow("saved answer unreadable")
+        << QStringList{u"generate"_s, u"--saved"_s, u"Odd"_s, u"--pdf"_s, u"out"_s} << 1
+        << u"The saved contract \"Odd\" is damaged: its answer 2 is not an answer number."_s;
+    QTest::newRow("record range at the end of int")
+        << (enrolment +
+            QStringList{u"--answers"_s, u"1,1,1,1"_s, u"--records"_s, u"2147483647-2147483647"_s})
+        << 1 << u"There is no record 2147483647: the export file holds 8 record(s)."_s;
+    QTest::newRow("record range far beyond the file")
+        << (enrolment +
+            QStringList{u"--answers"_s, u"1,1,1,1"_s, u"--records"_s, u"2,1-99999999"_s})
+        << 1 << u"There is no record 9: the export file holds 8 record(s)."_s;
+    QTest::newRow("record number beyond int")
+        << (enrolment +
+            QStringList{u"--answers"_s, u"1,1,1,1"_s, u"--records"_s, u"1-2147483648"_s})
+        << 2 << u"--records takes record numbers from 1"_s;
     QTest::newRow("no output") << QStringList{u"generate"_s, u"--type"_s, u"Fee Change Notice"_s,
                                               u"--answers"_s, u"1,1"_s}
                                << 2 << u"Give either --pdf or --print."_s;
@@ -254,6 +308,19 @@ void TestCommandLine::refusals()
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.write("\r\n\r\n");
     empty.close();
+    {
+        // What a store made by another program can hold: a contract type whose rows repeat a
+        // number, and a saved contract with an answer that is no number.
+        Store store;
+        QVERIFY(store.open(m_demo.storePath));
+        QVERIFY(store.exec(u"CREATE TABLE Broken (Forder, Fquests, Fansw1, Ftext1, Fansw2, Ftext2, "
+                           "Fansw3, Ftext3, Fansw4, Ftext4, Fansw5, Ftext5, Fansw6, Ftext6, "
+                           "Fansw7, Ftext7, Fend)"_s));
+        QVERIFY(store.exec(u"INSERT INTO Broken (Forder, Fquests, Fansw1) VALUES (0, NULL, NULL), "
+                           "(1, 'Days?', 'Five'), (1, 'Meals?', 'Yes')"_s));
+        QVERIFY(store.exec(u"INSERT INTO Contracts VALUES ('Odd', 'Fee Change Notice')"_s));
+        QVERIFY(store.exec(u"INSERT INTO ContractDetail VALUES ('Odd', 0, 1), ('Odd', 1, NULL)"_s));
+    }
 
     const Run run = quillmere(arguments + QStringList{u"--store"_s, m_demo.storePath});
     QCOMPARE(run.status, status);

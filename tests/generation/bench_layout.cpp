@@ -70,7 +70,7 @@ void BenchLayout::initTestCase()
 
     // Every record takes two pages.
     PainterSurface window(OutputSurface::Kind::Window, windowSize);
-    buildContract(f.state, f.context, window);
+    QVERIFY(buildContract(f.state, f.context, window));
     QCOMPARE(f.state.pageStarts().size(), 2 * recordCount + 1);
     QCOMPARE(f.state.pageStart(2)->position, 1);
 }
@@ -82,7 +82,7 @@ void BenchLayout::windowRunOverAThousandRecords()
     PainterSurface window(OutputSurface::Kind::Window, windowSize);
     QBENCHMARK
     {
-        buildContract(f.state, f.context, window);
+        QVERIFY(buildContract(f.state, f.context, window));
     }
     QCOMPARE(f.state.pageNumber, 2 * recordCount + 1);
 }
@@ -178,7 +178,7 @@ void BenchLayout::layOutALongPieceWithoutLineBreaks()
     PainterSurface window(OutputSurface::Kind::Window, windowSize);
     QBENCHMARK
     {
-        buildContract(f.state, f.context, window);
+        QVERIFY(buildContract(f.state, f.context, window));
     }
     QVERIFY(laidOutPages(f.state) > 1000);
 }

@@ -80,7 +80,7 @@ void TestContractGolden::contract()
     const QJsonArray size = input[u"window"_s].toArray();
     RecordingSurface window(OutputSurface::Kind::Window, size.at(0).toDouble(),
                             size.at(1).toDouble());
-    buildContract(f.state, f.context, window);
+    QVERIFY(buildContract(f.state, f.context, window));
 
     QStringList drawn;
     ContractLayout layout(f.state, f.context);

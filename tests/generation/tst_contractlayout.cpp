@@ -222,7 +222,7 @@ void TestContractLayout::pieceEndingAtThePageLimit()
                        {{{}, numberedLines(2, u"end"_s)}, {{}, u"last"_s}}));
     QVERIFY(f.setRecords({u"Smith,John"_s}));
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
-    buildContract(f.state, f.context, window);
+    QVERIFY(buildContract(f.state, f.context, window));
 
     const QList<QStringList> pages = window.pageTexts();
     QCOMPARE(pages.size(), 2);
@@ -241,7 +241,7 @@ void TestContractLayout::twoRecordsOfTwoPages()
     QVERIFY(f.setRecords({u"Smith,John"_s, u"Doe,Jane"_s}));
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
     f.state.shownPage = 3;
-    buildContract(f.state, f.context, window);
+    QVERIFY(buildContract(f.state, f.context, window));
 
     // Each page after a break begins at "line 4": position 24 of the opening text.
     const PageStartTable expected{PageStart{PieceTag::opening(), 0, 1, 0},
@@ -277,7 +277,7 @@ void TestContractLayout::threeRecordsOnThePrinter()
     QVERIFY(f.makeType(u"Care"_s, numberedLines(5, u"line"_s), {}));
     QVERIFY(f.setRecords({u"a,b"_s, u"c,d"_s, u"e,f"_s}));
     RecordingSurface printer(OutputSurface::Kind::Printer, windowWidth, paperHeight);
-    buildContract(f.state, f.context, printer);
+    QVERIFY(buildContract(f.state, f.context, printer));
 
     QCOMPARE(printer.count(Op::Type::EndDocument), 3);
     QCOMPARE(printer.count(Op::Type::NewPage), 3);
@@ -355,7 +355,7 @@ void TestContractLayout::everyPageShowsTheRunsLines()
             static_cast<RecordingSurface&>(*surface).clearOperations();
     };
 
-    buildContract(f.state, f.context, *surface);
+    QVERIFY(buildContract(f.state, f.context, *surface));
     const QList<Page> runPages = pages();
     const int pageCount = int(f.state.pageStarts().size()) - 1;
     QCOMPARE(runPages.size(), pageCount);
@@ -465,7 +465,7 @@ void TestContractLayout::headerUsesTheBodyFace()
     QVERIFY(f.setRecords({u"a"_s}));
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
     window.setFontName(u"MS Sans Serif"_s);
-    buildContract(f.state, f.context, window);
+    QVERIFY(buildContract(f.state, f.context, window));
 
     QCOMPARE(window.count(Op::Type::Text), 6);
     for (const Op& op : window.operations()) {
@@ -486,7 +486,7 @@ void TestContractLayout::runStartsTheTableAnew()
         f.state.setPageStart(i, {PieceTag::body(), 3, 40, 2});
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
-    buildContract(f.state, f.context, window);
+    QVERIFY(buildContract(f.state, f.context, window));
     QCOMPARE(f.state.pageStarts(),
              (PageStartTable{PageStart{PieceTag::opening(), 0, 1, 0}, std::nullopt}));
     QCOMPARE(f.state.pageNumber, 2);
@@ -535,7 +535,7 @@ void TestContractLayout::missingAnswersLayOutTheBodyText()
     QVERIFY(f.setRecords({u"a"_s}));
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, 100000);
-    buildContract(f.state, f.context, window);
+    QVERIFY(buildContract(f.state, f.context, window));
     QCOMPARE(window.pageTexts(), QList<QStringList>{headerTexts + body});
 
     ContractLayout layout(f.state, f.context);
@@ -554,7 +554,7 @@ void TestContractLayout::emptyRecordFileLaysOutNothing()
     QVERIFY(f.setRecords({}));
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
-    buildContract(f.state, f.context, window);
+    QVERIFY(buildContract(f.state, f.context, window));
     QVERIFY(window.operations().isEmpty());
     QVERIFY(f.state.pageStarts().isEmpty());
     QCOMPARE(laidOutPages(f.state), 0);
@@ -569,7 +569,7 @@ void TestContractLayout::emptyRecordFileLaysOutNothing()
     // A record file that cannot be read is laid out the same way.
     f.state.recordFilePath = f.storeFixture.filePath(u"missing.txt"_s);
     window.clearOperations();
-    buildContract(f.state, f.context, window);
+    QVERIFY(buildContract(f.state, f.context, window));
     QVERIFY(window.operations().isEmpty());
     QVERIFY(f.state.pageStarts().isEmpty());
 }
@@ -583,7 +583,7 @@ void TestContractLayout::lastPageWithoutText()
     QVERIFY(f.makeType(u"Care"_s, QString(), {}));
     QVERIFY(f.setRecords({u"a"_s}));
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
-    buildContract(f.state, f.context, window);
+    QVERIFY(buildContract(f.state, f.context, window));
 
     ContractLayout layout(f.state, f.context);
     window.clearOperations();
@@ -602,7 +602,7 @@ void TestContractLayout::noExportFileMakesOneContract()
     f.context.setExportConfigured(false);
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, 100000);
-    buildContract(f.state, f.context, window);
+    QVERIFY(buildContract(f.state, f.context, window));
     QCOMPARE(window.pageTexts(), QList<QStringList>{headerTexts + QStringList{u"To  today"_s}});
     QCOMPARE(f.state.recordCount(), 0);
     QCOMPARE(f.state.recordIndex, 1);
@@ -620,7 +620,7 @@ void TestContractLayout::malformedRecordEndsTheRun()
     QVERIFY(f.setRecords({u"Smithfield,Johnathan"_s, u"Doe,\""_s, u"Li,Ann"_s}));
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
-    buildContract(f.state, f.context, window);
+    QVERIFY(buildContract(f.state, f.context, window));
     QCOMPARE(f.ui.messages.size(), 1);
     QVERIFY(!f.context.exportConfigured());
     QCOMPARE(f.state.recordIndex, 2);

@@ -26,6 +26,9 @@ private slots:
     void filesFromOtherSystemsGiveTheSameRecords_data();
     void filesFromOtherSystemsGiveTheSameRecords();
     void unreadablePathsGiveNothing();
+    void aStreamedFileReadsAsAWhole_data();
+    void aStreamedFileReadsAsAWhole();
+    void recordsAreNumberedAsTheyStreamPast();
     void filesThatAreNotTextAreRefused_data();
     void filesThatAreNotTextAreRefused();
     void hostileBytesNeverBreakTheReader_data();
@@ -217,6 +220,68 @@ void TestExportFile::filesFromOtherSystemsGiveTheSameRecords()
     QCOMPARE(::splitExportLine(lines->at(0)).fields,
              (QStringList{u"Zoë"_s, u"Smith"_s, u"€ 12"_s}));
     QCOMPARE(::identifyRecord(lines->at(0), u"<<F2>>, <<F1>>"_s), u"Smith, Zoë"_s);
+}
+
+void TestExportFile::aStreamedFileReadsAsAWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // The reader takes the file a mebibyte at a time: each row puts something on that edge.
+    const qsizetype edge = 1 << 20;
+    const QByteArray first = QByteArray(edge - 1, 'a');
+    QTest::newRow("CR LF split by the edge") << first + "\r\nsecond,line\r\n";
+    QTest::newRow("lone CR before the edge") << first + "\rsecond\r\rthird";
+    QTest::newRow("UTF-8 letter split by the edge") << first + "\xC3\xAB,b\n\xE2\x82\xAC\n";
+    QTest::newRow("four-byte letter split by the edge")
+        << QByteArray(edge - 2, 'a') + "\xF0\x9F\x98\x80\nz";
+    QTest::newRow("Windows-1252 only after the first chunk")
+        << QByteArray(edge + 10, 'a') + "\n\xEBl\xE8ve\n";
+    QTest::newRow("file ends inside a UTF-8 letter") << QByteArray(edge + 3, 'a') + "\n\xE2\x82";
+    QTest::newRow("UTF-8 mark, CR LF on the edge")
+        << "\xEF\xBB\xBF" + QByteArray(edge - 4, 'a') + "\r\n\xEF\xBB\xBFx\n";
+    QString wide = QString(edge / 2 + 1, u'w') + u"\r\nZo\u00EB\r\n"_s;
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
+    QTest::newRow("UTF-16 split by the edge") << utf16;
+}
+
+void TestExportFile::aStreamedFileReadsAsAWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"export.txt"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    const Result<QStringList> lines = readExportLines(path);
+    QVERIFY(lines);
+    const QStringList whole = ::splitExportLines(::decodeExportBytes(bytes));
+    QCOMPARE(lines->size(), whole.size());
+    QVERIFY(*lines == whole);
+}
+
+void TestExportFile::recordsAreNumberedAsTheyStreamPast()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"export.txt"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Smith,Jane\r\n\r\nx\r\nBrown,Tom\r\nNguyen,Lan\r\n");
+    file.close();
+
+    QStringList heard;
+    const Result<int> count = readExportRecords(
+        path, [&](int number, const QString& line) { heard << u"%1 %2"_s.arg(number).arg(line); });
+    QVERIFY(count);
+    QCOMPARE(*count, 3);
+    QCOMPARE(heard, (QStringList{u"1 Smith,Jane"_s, u"2 Brown,Tom"_s, u"3 Nguyen,Lan"_s}));
+
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("Smith,\x01\x02Jane\r\n"));
+    file.close();
+    QVERIFY(!readExportRecords(path, [](int, const QString&) {}));
 }
 
 void TestExportFile::unreadablePathsGiveNothing()

@@ -41,6 +41,7 @@ private slots:
     void exportFileChecks();
     void typeWithoutRowsIsRefused_data();
     void typeWithoutRowsIsRefused();
+    void misnumberedTypeIsRefused();
 
 private:
     // Prepares the state as the record loop does before a pass: rows of `type`, the first question
@@ -375,6 +376,20 @@ void TestInterview::typeWithoutRowsIsRefused()
     QVERIFY(createContractTypeWithQuestions(*m_store, u"Other"_s, u"Opening."_s, {}));
     QCOMPARE(loadContractTypeRows(*m_store, ui, u"Other"_s)->size(), 1);
     QVERIFY(ui.messages.isEmpty());
+}
+
+void TestInterview::misnumberedTypeIsRefused()
+{
+    QVERIFY(createContractTypeWithQuestions(*m_store, u"Fees"_s, u"Opening."_s,
+                                            {u"Days?"_s, u"Meals?"_s}));
+    QVERIFY(m_store->exec(u"UPDATE Fees SET Forder = -1 WHERE Forder = 1"_s));
+    ScriptedUiServices& ui = *m_ui;
+    QVERIFY(!loadContractTypeRows(*m_store, ui, u"Fees"_s));
+    QCOMPARE(ui.messageTexts(),
+             QStringList{u"Error loading contract: Fees!\nThe contract type is corrupted!\n"_s +
+                         contractTypeDamagedMessage(u"Fees"_s, u"a row is numbered -1"_s)});
+    QVERIFY(contractTypeDamagedMessage(u"Fees"_s, u"a row is numbered -1"_s)
+                .startsWith(u"The contract type \"Fees\" is damaged: a row is numbered -1."_s));
 }
 
 QTEST_GUILESS_MAIN(TestInterview)

@@ -7,6 +7,7 @@
 #include "shell/AppContext.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QPageSize>
 #include <QSqlQuery>
@@ -56,6 +57,13 @@ private slots:
     void paperFollowsTheLocale_data();
     void paperFollowsTheLocale();
     void everythingStaysInsideThePrintableArea();
+    void recordsWithoutIdentificationAreNamedByNumber_data();
+    void recordsWithoutIdentificationAreNamedByNumber();
+    void sharedNamesAreNumberedInConstantTime();
+    void aLongIdentificationIsCutAtOnce();
+    void eachFileIsReportedAsSoonAsItIsComplete();
+    void nothingIsWrittenFromWhatCannotBeRead_data();
+    void nothingIsWrittenFromWhatCannotBeRead();
 
 private:
     PdfExportReport exportRecords(const QStringList& lines);
@@ -370,6 +378,116 @@ void TestPdfExport::aFailedDocumentLeavesNothing()
     QCOMPARE(sink.files(), QStringList{QDir(m_out).filePath(u"one.pdf"_s)});
     // No half-written or temporary file is left behind.
     QCOMPARE(filesIn(m_out), QStringList{u"one.pdf"_s});
+}
+
+void TestPdfExport::recordsWithoutIdentificationAreNamedByNumber_data()
+{
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("numbers of the run")
+        << QList<int>{} << QStringList{u"Fees - record 0001.pdf"_s, u"Fees - record 0002.pdf"_s};
+    QTest::newRow("numbers in the file")
+        << QList<int>{7, 12}
+        << QStringList{u"Fees - record 0007.pdf"_s, u"Fees - record 0012.pdf"_s};
+    QTest::newRow("more digits than four")
+        << QList<int>{9, 123456}
+        << QStringList{u"Fees - record 000009.pdf"_s, u"Fees - record 123456.pdf"_s};
+}
+
+void TestPdfExport::recordsWithoutIdentificationAreNamedByNumber()
+{
+    QFETCH(QList<int>, numbers);
+    QFETCH(QStringList, expected);
+    PdfExportOptions options;
+    options.recordNumbers = numbers;
+    // The identifier of a new office profile is a single blank: no record has a usable name.
+    const PdfExportReport report = exportContractsToPdf(
+        *m_context, m_out, u"Fees"_s, {1}, {u"Smith,Jane"_s, u"Brown,Tom"_s}, u" "_s, options);
+    QVERIFY(report.outcome);
+    QCOMPARE(filesIn(m_out), expected);
+    QCOMPARE(QFileInfo(report.files.value(1)).fileName(), expected.value(1));
+}
+
+void TestPdfExport::sharedNamesAreNumberedInConstantTime()
+{
+    QFile existing(QDir(m_out).filePath(u"Fees (3).pdf"_s));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    FreeFileNames names(m_out);
+    QCOMPARE(names.take(u"Fees"_s), QDir(m_out).filePath(u"Fees.pdf"_s));
+    QCOMPARE(names.take(u"Fees (2)"_s), QDir(m_out).filePath(u"Fees (2).pdf"_s));
+    // "Fees (2)" is taken by the name above, "Fees (3)" by the file already there; a name in
+    // other letters is the same name.
+    QCOMPARE(names.take(u"Fees"_s), QDir(m_out).filePath(u"Fees (4).pdf"_s));
+    QCOMPARE(names.take(u"FEES"_s), QDir(m_out).filePath(u"FEES (5).pdf"_s));
+
+    // Choosing each name never walks the names chosen before it: 20,000 alike stay quick.
+    QElapsedTimer timer;
+    timer.start();
+    QString last;
+    for (int i = 0; i < 20000; ++i)
+        last = names.take(u"Fees"_s);
+    QCOMPARE(last, QDir(m_out).filePath(u"Fees (20005).pdf"_s));
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(u"%1 ms"_s.arg(timer.elapsed())));
+}
+
+void TestPdfExport::aLongIdentificationIsCutAtOnce()
+{
+    const QString identification = u"Smith "_s + QString(1024 * 1024, u'é');
+    QElapsedTimer timer;
+    timer.start();
+    const QString name = pdfFileBaseName(u"Fees"_s, identification);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(u"%1 ms"_s.arg(timer.elapsed())));
+    // Seven bytes of "Fees - ", six of "Smith ", then as many two-byte letters as fit in 200.
+    QCOMPARE(name, u"Fees - Smith "_s + QString(93, u'é'));
+}
+
+void TestPdfExport::eachFileIsReportedAsSoonAsItIsComplete()
+{
+    QStringList events;
+    PdfExportOptions options;
+    options.documentStarted = [&](int index) { events << u"start %1"_s.arg(index); };
+    options.fileWritten = [&](const QString& path) {
+        events << u"%1 %2"_s.arg(QFileInfo(path).fileName()).arg(QFileInfo(path).size() > 0);
+    };
+    const PdfExportReport report =
+        exportContractsToPdf(*m_context, m_out, u"Fees"_s, {1}, {u"Smith,Jane"_s, u"Brown,Tom"_s},
+                             u"<<F2>> <<F1>>"_s, options);
+    QVERIFY(report.outcome);
+    QCOMPARE(events, (QStringList{u"start 0"_s, u"Fees - Jane Smith.pdf 1"_s, u"start 1"_s,
+                                  u"Fees - Tom Brown.pdf 1"_s}));
+}
+
+void TestPdfExport::nothingIsWrittenFromWhatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("type gone") << u"Gone"_s << QString() << u"could not be read from"_s;
+    QTest::newRow("profile gone") << u"Fees"_s << u"DROP TABLE Userinfo"_s
+                                  << u"The office profile could not be read from"_s;
+    QTest::newRow("questions misnumbered")
+        << u"Fees"_s << u"UPDATE Fees SET Forder = 3 WHERE Forder = 1"_s
+        << u"is damaged: no row is numbered 1"_s;
+}
+
+void TestPdfExport::nothingIsWrittenFromWhatCannotBeRead()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+    if (!damage.isEmpty())
+        QVERIFY(m_context->storeDb().exec(damage));
+
+    const PdfExportReport report = exportContractsToPdf(
+        *m_context, m_out, type, {1}, {u"Smith,Jane"_s, u"Brown,Tom"_s}, u"<<F2>> <<F1>>"_s);
+    QVERIFY(!report.outcome);
+    const QString message = report.outcome.failure().message;
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY2(message.contains(m_context->storeDb().path()), qPrintable(message));
+    QVERIFY(report.files.isEmpty());
+    QCOMPARE(filesIn(m_out), QStringList());
 }
 
 QTEST_MAIN(TestPdfExport)

@@ -45,6 +45,8 @@ private slots:
     void failedWriteKeepsTheOldContract();
     void contractWithoutAnswersIsSavedAndRead();
     void readingTakesQuestionOrderNotPositions();
+    void unreadableAnswerMakesTheContractDamaged_data();
+    void unreadableAnswerMakesTheContractDamaged();
     void deletingRemovesOnlyThatContract();
     void namesAreListedWithoutRegardToCase();
     void fillingTheGenerationState();
@@ -249,17 +251,17 @@ void TestSavedContracts::contractWithoutAnswersIsSavedAndRead()
 
 void TestSavedContracts::readingTakesQuestionOrderNotPositions()
 {
-    // Rows written out of order, with gaps in Question and a Null and an oversized Response.
+    // Rows written out of order, with gaps in Question and an answer number no question offers.
     QSqlQuery query(store().database());
     QVERIFY(query.exec(u"INSERT INTO Contracts (Fname, Ftype) VALUES ('Gaps', 'Enrolment')"_s));
     QVERIFY(query.exec(u"INSERT INTO ContractDetail VALUES ('Gaps', 7, 3), ('gaps', 0, 2), "
-                       "('Gaps', 3, NULL), ('Gaps', 9, 70000), ('Other', 1, 5)"_s));
+                       "('Gaps', 3, 0), ('Gaps', 9, 8), ('Other', 1, 5)"_s));
 
     const Result<std::optional<SavedContract>> read = loadSavedContract(store(), u"Gaps"_s);
     QVERIFY2(read, failureText(read).constData());
     QVERIFY(*read);
     QCOMPARE((*read)->type, enrolment);
-    QCOMPARE((*read)->responses, (QList<qint16>{2, 0, 3, 0}));
+    QCOMPARE((*read)->responses, (QList<qint16>{2, 0, 3, 8}));
 
     // A name not stored is no failure; a store that cannot be read is one.
     const Result<std::optional<SavedContract>> missing = loadSavedContract(store(), u"Missing"_s);
@@ -326,6 +328,34 @@ void TestSavedContracts::fillingTheGenerationState()
     QVERIFY(!QFile::exists(firstFile));
 }
 
+void TestSavedContracts::unreadableAnswerMakesTheContractDamaged_data()
+{
+    QTest::addColumn<QString>("response");
+    QTest::newRow("null") << u"NULL"_s;
+    QTest::newRow("text") << u"'two'"_s;
+    QTest::newRow("blob") << u"x'02'"_s;
+    QTest::newRow("fraction") << u"2.5"_s;
+    QTest::newRow("beyond 16 bits") << u"70000"_s;
+}
+
+void TestSavedContracts::unreadableAnswerMakesTheContractDamaged()
+{
+    QFETCH(QString, response);
+    // A detail table as another program may have made it: no rules on its columns.
+    QSqlQuery query(store().database());
+    QVERIFY(query.exec(u"DROP TABLE ContractDetail"_s));
+    QVERIFY(query.exec(u"CREATE TABLE ContractDetail (ContractName, Question, Response)"_s));
+    QVERIFY(query.exec(u"INSERT INTO Contracts (Fname, Ftype) VALUES ('Odd', 'Enrolment')"_s));
+    QVERIFY(query.exec(
+        u"INSERT INTO ContractDetail VALUES ('Odd', 0, 2), ('Odd', 1, %1), ('Odd', 2, 3)"_s.arg(
+            response)));
+
+    const Result<std::optional<SavedContract>> read = loadSavedContract(store(), u"odd"_s);
+    QVERIFY(!read);
+    QCOMPARE(read.failure().message,
+             u"The saved contract \"Odd\" is damaged: its answer 2 is not an answer number."_s);
+}
+
 void TestSavedContracts::typeFit_data()
 {
     QTest::addColumn<QString>("type");
@@ -343,6 +373,8 @@ void TestSavedContracts::typeFit_data()
                                 << qsizetype(3);
     QTest::newRow("missing") << u"Gone"_s << QList<qint16>{1} << Kind::TypeMissing << qsizetype(0);
     QTest::newRow("empty") << QString() << QList<qint16>{1} << Kind::TypeMissing << qsizetype(0);
+    QTest::newRow("misnumbered") << u"Gapped"_s << QList<qint16>{1, 2, 3} << Kind::Damaged
+                                 << qsizetype(0);
 }
 
 void TestSavedContracts::typeFit()
@@ -351,11 +383,14 @@ void TestSavedContracts::typeFit()
     QFETCH(QList<qint16>, responses);
     QFETCH(ContractTypeFit::Kind, kind);
     QFETCH(qsizetype, questions);
+    QVERIFY(addContractType(store(), u"Gapped"_s, 3));
+    QVERIFY(store().exec(u"UPDATE Gapped SET Forder = 5 WHERE Forder = 2"_s));
 
     const ContractTypeFit fit = checkContractTypeFit(store(), {u"n"_s, type, responses});
     QCOMPARE(fit.kind, kind);
     QCOMPARE(fit.questions, questions);
     QCOMPARE(fit.answers, responses.size());
+    QCOMPARE(fit.problem.isEmpty(), kind != ContractTypeFit::Kind::Damaged);
 }
 
 QTEST_GUILESS_MAIN(TestSavedContracts)

@@ -34,6 +34,7 @@ private slots:
     void readOnlyOpeningOfAStoreWithoutProfile();
     void busyStoreIsNamedWithTheOfferToTryAgain_data();
     void busyStoreIsNamedWithTheOfferToTryAgain();
+    void settingNamingADamagedStore();
     void exportConfigured_data();
     void exportConfigured();
     void confirmedDialogReplacesTheOpenStore();
@@ -134,6 +135,25 @@ void TestStartup::settingNamingADeletedFile()
     QVERIFY(m_context->openDataStore());
     QCOMPARE(m_ui->messageTexts(), QStringList{notValid});
     QCOMPARE(m_context->storeDb().path(), other);
+}
+
+void TestStartup::settingNamingADamagedStore()
+{
+    const QString path = storeInSettings(u"office.dkt"_s);
+    QVERIFY(!path.isEmpty());
+    // The file's header page overwritten: the engine no longer takes it for a database.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    file.write(QByteArray(100, 'x'));
+    file.close();
+
+    m_context->setUserInfoDialog([this](AppContext&) { ++m_dialogShown; });
+    QVERIFY(!m_context->openDataStore());
+    QCOMPARE(m_ui->messageTexts().size(), 1);
+    const QString message = m_ui->messageTexts().constFirst();
+    QVERIFY2(message.startsWith(u"The store file '%1' is damaged: "_s.arg(path)),
+             qPrintable(message));
+    QCOMPARE(m_dialogShown, 1);
 }
 
 void TestStartup::emptyUserinfoReadsBlankAndStaysEmpty()

@@ -27,6 +27,8 @@ private slots:
     void newContractTypeHasOnlyItsOpeningRow();
     void contractTypeKeyRefusesNullAndDuplicates();
     void contractTypeRowsRoundTrip();
+    void rowNumbering_data();
+    void rowNumbering();
     void tableNamesCompareWithoutRegardToCase();
     void hostileTableNamesStayOneIdentifier_data();
     void hostileTableNamesStayOneIdentifier();
@@ -222,6 +224,46 @@ void TestStore::contractTypeRowsRoundTrip()
     empty.fansw[1] = u""_s; // the store refuses zero-length text; the row stays as it was
     QVERIFY(!m_store->writeContractTypeRow(u"Fees"_s, empty));
     QCOMPARE(m_store->contractTypeRows(u"Fees"_s)->at(1), question);
+}
+
+void TestStore::rowNumbering_data()
+{
+    QTest::addColumn<QVariantList>("numbers");
+    QTest::addColumn<QString>("problem");
+
+    const QVariant null(QMetaType::fromType<int>());
+    QTest::newRow("in order") << QVariantList{2, 0, 1} << QString();
+    QTest::newRow("opening row only") << QVariantList{0} << QString();
+    QTest::newRow("no rows") << QVariantList{} << u"it has no rows"_s;
+    QTest::newRow("null") << QVariantList{0, 1, null}
+                          << u"a row has no number (its Forder is empty or not a whole number)"_s;
+    QTest::newRow("text") << QVariantList{0, 1, u"two"_s}
+                          << u"a row has no number (its Forder is empty or not a whole number)"_s;
+    QTest::newRow("fraction")
+        << QVariantList{0, 1.5}
+        << u"a row has no number (its Forder is empty or not a whole number)"_s;
+    QTest::newRow("negative") << QVariantList{0, 1, -1} << u"a row is numbered -1"_s;
+    QTest::newRow("repeated") << QVariantList{0, 1, 2, 2, 3} << u"two rows are numbered 2"_s;
+    QTest::newRow("gap") << QVariantList{0, 1, 3} << u"no row is numbered 2"_s;
+    QTest::newRow("no opening row") << QVariantList{1, 2} << u"it has no opening row numbered 0"_s;
+}
+
+void TestStore::rowNumbering()
+{
+    QFETCH(QVariantList, numbers);
+    QFETCH(QString, problem);
+
+    // A table as another program may have made it: no key and no rules on Forder.
+    QVERIFY(m_store->exec(u"CREATE TABLE Fees (Forder, Fquests, Fansw1, Ftext1, Fansw2, Ftext2, "
+                          "Fansw3, Ftext3, Fansw4, Ftext4, Fansw5, Ftext5, Fansw6, Ftext6, Fansw7, "
+                          "Ftext7, Fend)"_s));
+    for (const QVariant& number : numbers)
+        QVERIFY(insert(u"INSERT INTO Fees (Forder) VALUES (?)"_s, {number}));
+
+    const Result<QList<ContractTypeRow>> rows = m_store->contractTypeRows(u"Fees"_s);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), numbers.size());
+    QCOMPARE(contractTypeRowsProblem(*rows), problem);
 }
 
 void TestStore::tableNamesCompareWithoutRegardToCase()

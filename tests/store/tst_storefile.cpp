@@ -26,6 +26,9 @@ private slots:
     void validity();
     void listContractTypesLeavesOutSystemAndEngineTables();
     void lockedStoreIsBusyNotInvalid();
+    void damagedStoreIsToldAsDamaged_data();
+    void damagedStoreIsToldAsDamaged();
+    void aNewStoreLeavesNoBuildingFile();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -201,6 +204,59 @@ void TestStoreFile::listContractTypesLeavesOutSystemAndEngineTables()
     QCOMPARE(listContractTypes(store).valueOr({}),
              (QStringList{u"Apple"_s, u"Counter"_s, u"discounts"_s, u"Fees"_s, u"Msys Fees"_s,
                           u"msysnotes"_s}));
+}
+
+void TestStoreFile::damagedStoreIsToldAsDamaged_data()
+{
+    QTest::addColumn<qint64>("offset"); // where the damage begins
+    QTest::addColumn<bool>("truncate"); // cut the file there, or overwrite a page there
+    QTest::newRow("truncated") << qint64(8 * 4096) << true;
+    QTest::newRow("page overwritten") << qint64(3 * 4096) << false;
+    QTest::newRow("header overwritten") << qint64(0) << false;
+}
+
+void TestStoreFile::damagedStoreIsToldAsDamaged()
+{
+    QFETCH(qint64, offset);
+    QFETCH(bool, truncate);
+
+    const QString full = path(u"office.dkt"_s);
+    QVERIFY(createDatabase(full));
+    {
+        Store store;
+        QVERIFY(store.open(full));
+        QVERIFY(store.createContractType(u"Fees"_s));
+        for (int i = 1; i <= 100; ++i) {
+            ContractTypeRow row;
+            row.forder = i;
+            row.fend = QString(1000, QChar(u'a' + i % 26));
+            QVERIFY(store.writeContractTypeRow(u"Fees"_s, row));
+        }
+    }
+    QVERIFY(storeFileDamage(full) == std::nullopt);
+    QFile file(full);
+    QVERIFY(file.size() > 2 * offset);
+    if (truncate) {
+        QVERIFY(file.resize(offset));
+    } else {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(offset));
+        file.write(QByteArray(4096, '\xA5'));
+        file.close();
+    }
+
+    const std::optional<QString> damage = storeFileDamage(full);
+    QVERIFY(damage);
+    QVERIFY2(damage->startsWith(u"The store file '%1' is damaged: "_s.arg(full)),
+             qPrintable(*damage));
+    QVERIFY(!isValidDatabase(full));
+}
+
+void TestStoreFile::aNewStoreLeavesNoBuildingFile()
+{
+    QVERIFY(createDatabase(path(u"office.dkt"_s)));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"office.dkt"_s});
 }
 
 QTEST_GUILESS_MAIN(TestStoreFile)

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs the test suite of the build folder $1 (build/ by default) with a private temporary folder,
+# then fails when a temporary record file was left behind in it: every run must remove its copy
+# of client records, also when it stops early.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${1:-build}"
+shift || true
+private_tmp="$(mktemp -d)"
+trap 'rm -rf "$private_tmp"' EXIT
+TMPDIR="$private_tmp" ctest --test-dir "$build" --output-on-failure --timeout 1200 "$@"
+
+left="$(find "$private_tmp" -name 'quillmere-records-*' -print)"
+if [ -n "$left" ]; then
+    echo "Temporary record files left behind by the tests:" >&2
+    echo "$left" >&2
+    exit 1
+fi
+echo "No temporary record file left behind."

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds Quillmere and its tests with AddressSanitizer and UndefinedBehaviorSanitizer in a build
+# folder of their own (build-sanitize/, or $SANITIZE_BUILD_DIR) and runs the whole test suite there.
+# Any memory error or undefined behaviour a sanitizer sees fails the test it happens in.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${SANITIZE_BUILD_DIR:-build-sanitize}"
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_WERROR=ON \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" "${launcher[@]}"
+cmake --build "$build" --parallel
+
+# Leak reports are left out: Qt's font and plugin caches live until exit by design.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+scripts/run-tests.sh "$build" -j "$(nproc)"
