@@ -65,9 +65,10 @@ QString stripEnds(QString name)
     return name;
 }
 
-QString numberedName(const QString& baseName, int number)
+QString numberedName(const QString& baseName, int number, const QString& extension)
 {
-    return number <= 1 ? baseName + u".pdf"_s : u"%1 (%2).pdf"_s.arg(baseName).arg(number);
+    return number <= 1 ? baseName + extension
+                       : u"%1 (%2)%3"_s.arg(baseName).arg(number).arg(extension);
 }
 
 } // namespace
@@ -116,17 +117,23 @@ PdfExportSink::~PdfExportSink()
         m_file->cancelWriting();
 }
 
-QString PdfExportSink::nextFreePath(const QString& baseName) const
+QString freeExportPath(const QString& folder, const QString& baseName, const QString& extension,
+                       const QStringList& taken)
 {
-    const QDir folder(m_folder);
+    const QDir dir(folder);
     for (int number = 1;; ++number) {
-        const QString path = folder.filePath(numberedName(baseName, number));
-        const bool takenHere = std::any_of(m_files.cbegin(), m_files.cend(), [&](const QString& f) {
+        const QString path = dir.filePath(numberedName(baseName, number, extension));
+        const bool takenHere = std::any_of(taken.cbegin(), taken.cend(), [&](const QString& f) {
             return f.compare(path, Qt::CaseInsensitive) == 0;
         });
         if (!takenHere && !QFileInfo::exists(path))
             return path;
     }
+}
+
+QString PdfExportSink::nextFreePath(const QString& baseName) const
+{
+    return freeExportPath(m_folder, baseName, u".pdf"_s, m_files);
 }
 
 Result<QPagedPaintDevice*> PdfExportSink::beginDocument()

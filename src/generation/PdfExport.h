@@ -28,6 +28,13 @@ QString contractDocumentName(const QString& contractType, const QString& identif
 // as "CON" get a leading underscore and overlong names are cut. Never empty ("Contract").
 QString pdfFileBaseName(const QString& contractType, const QString& identification);
 
+// The path in `folder` for a file named `baseName` + `extension` ("Fees - Jane Smith.pdf"): that
+// name when it is free, otherwise the first of "baseName (2)", "baseName (3)", ... that is. A name
+// is taken when a file of that name exists or `taken` holds its path (compared without regard to
+// case), so no existing file is ever replaced.
+QString freeExportPath(const QString& folder, const QString& baseName, const QString& extension,
+                       const QStringList& taken = {});
+
 // The paper of exported contracts: A4, or Letter where the locale measures in inches, with a
 // quarter-inch margin as a printer's printable area has.
 QPageLayout defaultPdfPageLayout();
