@@ -2,6 +2,7 @@
 
 #include "generation/ContractLayout.h"
 #include "generation/ExportFile.h"
+#include "generation/OdtExport.h"
 #include "generation/PainterSurface.h"
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
@@ -118,6 +119,10 @@ ContractWindow::ContractWindow(AppContext& context, QWidget* parent)
     m_exportPdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(m_exportPdf, &QAction::triggered, this, &ContractWindow::exportPdf);
     addAction(m_exportPdf);
+    m_exportOdt = new QAction(u"Export for Editing (ODT)..."_s, this);
+    m_exportOdt->setObjectName(u"actExportOdt"_s);
+    connect(m_exportOdt, &QAction::triggered, this, &ContractWindow::exportOdt);
+    addAction(m_exportOdt);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     m_pageArea->setToolTip(u"Right-click for Export PDF..."_s);
 
@@ -306,6 +311,34 @@ void ContractWindow::exportPdf()
         text = u"The export stopped: %1\n%2"_s.arg(report.outcome.failure().message, text);
     ui.message(text, MessageButtons::Ok,
                report.outcome ? MessageIcon::None : MessageIcon::Exclamation, u"Export PDF"_s);
+}
+
+void ContractWindow::exportOdt()
+{
+    const QString title = u"Export for Editing"_s;
+    UiServices& ui = m_context.ui();
+    const std::optional<QString> folder = ui.chooseFolder(title);
+    if (!folder)
+        return;
+
+    const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
+    if (lines.isEmpty()) {
+        ui.message(u"There is no contract to export."_s, MessageButtons::Ok,
+                   MessageIcon::Exclamation, title);
+        return;
+    }
+    const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
+    const PdfExportReport report = exportContractsToOdt(m_context, *folder, m_state.contractType,
+                                                        m_state.responses(), lines, identifier);
+
+    const QString where = QDir::toNativeSeparators(*folder);
+    QString text = report.files.size() == 1
+                       ? u"1 ODT file was written to %1."_s.arg(where)
+                       : u"%1 ODT files were written to %2."_s.arg(report.files.size()).arg(where);
+    if (!report.outcome)
+        text = u"The export stopped: %1\n%2"_s.arg(report.outcome.failure().message, text);
+    ui.message(text, MessageButtons::Ok,
+               report.outcome ? MessageIcon::None : MessageIcon::Exclamation, title);
 }
 
 void ContractWindow::showAgainOnSamePage()

@@ -16,7 +16,8 @@ class QPushButton;
 
 // The contract window: shows the laid-out contracts of its GenerationState one page at a time,
 // lets the user page through them, lays them out again on request and on every change of size,
-// prints them (one print job per record), exports them as PDF files and hosts Save.
+// prints them (one print job per record), exports them as PDF files or as OpenDocument text
+// files for editing, and hosts Save.
 //
 // Pages are never stored as pictures. A refresh runs buildContract invisibly over the page area,
 // at its size in twips, with the same font metrics as the drawing; the only thing kept is the page
@@ -59,6 +60,8 @@ public:
     void print();
     // Asks for a folder and writes one PDF file per record into it.
     void exportPdf();
+    // Asks for a folder and writes one OpenDocument text file per record into it, for editing.
+    void exportOdt();
     // Runs the save handler.
     void save();
 
@@ -100,6 +103,7 @@ private:
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_closeButton = nullptr;
     QAction* m_exportPdf = nullptr;
+    QAction* m_exportOdt = nullptr;
 
     bool m_closeWithoutQuestion = false; // cmdClose is closing the window
     bool m_ownerWaitsForHide = false;    // a close went through; tell the owner once hidden

@@ -1,4 +1,5 @@
 #include "ContractFixture.h"
+#include "OdtText.h"
 #include "PdfText.h"
 #include "generation/ContractWindow.h"
 
@@ -38,7 +39,7 @@ private:
 
 } // namespace
 
-// Printing the contract window's contracts and exporting them as PDF files.
+// Printing the contract window's contracts and exporting them as PDF or OpenDocument files.
 class TestContractPrinting : public QObject {
     Q_OBJECT
 
@@ -53,6 +54,7 @@ private slots:
     void aPrinterFailureIsReported();
     void exportPdf();
     void exportPdfCancelled();
+    void exportOdt();
 
 private:
     ContractWindow& openWindow(int questions, int clauseLines, const QStringList& lines);
@@ -252,6 +254,36 @@ void TestContractPrinting::exportPdfCancelled()
     QCOMPARE(m_fixture->ui().folderTitles.size(), 1);
     QVERIFY(m_fixture->ui().messages.isEmpty());
     QVERIFY(QDir(m_fixture->folder()).entryList({u"*.pdf"_s}, QDir::Files).isEmpty());
+}
+
+void TestContractPrinting::exportOdt()
+{
+    ContractWindow& window = openWindow(2, 2, ContractFixture::records);
+    window.nextPage();
+    const PageStartTable table = window.state().pageStarts();
+    const QString out = QDir(m_fixture->folder()).filePath(u"odt"_s);
+    QVERIFY(QDir().mkpath(out));
+    m_fixture->ui().folderAnswers.enqueue(out);
+
+    auto* action = window.findChild<QAction*>(u"actExportOdt"_s);
+    QVERIFY(action);
+    action->trigger();
+
+    QCOMPARE(m_fixture->ui().folderTitles, QStringList{u"Export for Editing"_s});
+    QStringList expected;
+    for (const QString& name : clientNames)
+        expected << u"Fees - %1.odt"_s.arg(name);
+    expected.sort();
+    QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), expected);
+    for (const QString& name : clientNames) {
+        const OdtText odt = readOdtTextFile(QDir(out).filePath(u"Fees - %1.odt"_s.arg(name)));
+        QVERIFY(odt.shownParagraphs().contains(u"Answer 2 applies to %1."_s.arg(name)));
+    }
+    QCOMPARE(m_fixture->ui().messageTexts(),
+             QStringList{u"3 ODT files were written to %1."_s.arg(QDir::toNativeSeparators(out))});
+    // The window keeps its page and its layout.
+    QCOMPARE(window.state().shownPage, 1);
+    QCOMPARE(window.state().pageStarts(), table);
 }
 
 QTEST_MAIN(TestContractPrinting)

@@ -132,6 +132,10 @@ void TestContractWindow::controls()
     QVERIFY(exportPdf);
     QCOMPARE(exportPdf->text(), u"Export PDF..."_s);
     QVERIFY(window.actions().contains(exportPdf));
+    auto* exportOdt = window.findChild<QAction*>(u"actExportOdt"_s);
+    QVERIFY(exportOdt);
+    QCOMPARE(exportOdt->text(), u"Export for Editing (ODT)..."_s);
+    QCOMPARE(window.actions().indexOf(exportOdt), window.actions().indexOf(exportPdf) + 1);
     QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
 
     // The page is the window's client area, measured in twips at the screen's resolution.
