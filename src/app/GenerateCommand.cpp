@@ -3,6 +3,7 @@
 #include "ConsoleUiServices.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
+#include "generation/OdtExport.h"
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
 #include "saved/SavedContracts.h"
@@ -33,7 +34,8 @@ struct GenerateRequest {
     QList<int> answers;                 // --answers, when not --saved
     std::optional<QString> exportFile;  // --export, as an absolute path
     std::optional<QList<int>> records;  // --records; every record when not given
-    std::optional<QString> pdfFolder;   // --pdf, as an absolute path; print when not given
+    std::optional<QString> pdfFolder;   // --pdf, as an absolute path
+    std::optional<QString> odtFolder;   // --odt, as an absolute path; print when neither is given
     std::optional<QString> printerName; // --print NAME; the default printer when not given
 };
 
@@ -68,9 +70,10 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
     request.printerName = takePrinterName(arguments);
 
     parser.setApplicationDescription(
-        u"Generates the contracts of the chosen records with the given answers, one PDF file or "
-        "one print job per record, as printing from the contract window does. Prints the path of "
-        "each file written, one per line, in record order."_s);
+        u"Generates the contracts of the chosen records with the given answers, one PDF file, "
+        "one OpenDocument text file or one print job per record, as the contract window does. "
+        "Prints the path of each file written, one per line, in record order (the PDF files "
+        "first when both kinds are written)."_s);
     parser.addPositionalArgument(u"generate"_s, QString(), u"generate"_s);
     parser.addOption(storeOption());
     const QCommandLineOption typeOption(u"type"_s, u"The contract type."_s, u"name"_s);
@@ -88,10 +91,13 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
         u"list"_s);
     const QCommandLineOption pdfOption(u"pdf"_s, u"Write one PDF file per record into <dir>."_s,
                                        u"dir"_s);
+    const QCommandLineOption odtOption(
+        u"odt"_s, u"Write one OpenDocument text file (.odt) per record into <dir>, for editing."_s,
+        u"dir"_s);
     const QCommandLineOption printOption(
         u"print"_s, u"Print one job per record, on the default printer or on [PRINTER]."_s);
     parser.addOptions({typeOption, answersOption, savedOption, exportOption, recordsOption,
-                       pdfOption, printOption});
+                       pdfOption, odtOption, printOption});
     const ParseOutcome outcome = parseArguments(parser, arguments, command);
     if (!outcome.proceed)
         return outcome.status;
@@ -102,8 +108,9 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
         return usageError(command, u"Give either --answers or --saved."_s);
     if (!parser.isSet(typeOption) && !parser.isSet(savedOption))
         return usageError(command, u"Give the contract type with --type."_s);
-    if (parser.isSet(pdfOption) == parser.isSet(printOption))
-        return usageError(command, u"Give either --pdf or --print."_s);
+    const bool writesFiles = parser.isSet(pdfOption) || parser.isSet(odtOption);
+    if (writesFiles == parser.isSet(printOption))
+        return usageError(command, u"Give --pdf or --odt (or both), or --print."_s);
 
     if (parser.isSet(answersOption)) {
         const std::optional<QList<int>> answers = parseAnswerList(parser.value(answersOption));
@@ -129,6 +136,8 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
         request.exportFile = current.absoluteFilePath(parser.value(exportOption));
     if (parser.isSet(pdfOption))
         request.pdfFolder = current.absoluteFilePath(parser.value(pdfOption));
+    if (parser.isSet(odtOption))
+        request.odtFolder = current.absoluteFilePath(parser.value(odtOption));
     return std::nullopt;
 }
 
@@ -260,7 +269,7 @@ std::optional<QStringList> chooseRecords(AppContext& context, UiServices& ui,
     return chosen;
 }
 
-// "Contract n of m" on standard error while the PDF files are written, when it is a terminal.
+// "Contract n of m" on standard error while the files are written, when it is a terminal.
 class Progress {
 public:
     explicit Progress(int total) : m_total(total), m_shown(isatty(fileno(stderr)) != 0) {}
@@ -290,9 +299,12 @@ int finalStatus(const ConsoleUiServices& ui)
     return ui.messageCount() == 0 ? exitSuccess : exitFailure;
 }
 
-// Writes one PDF file per record into `folder` and prints the path of each file written.
-int writePdfFiles(AppContext& context, const ConsoleUiServices& ui, const QString& folder,
-                  const ContractChoice& choice, const QStringList& records)
+// The files to write: PDF or OpenDocument text.
+enum class FileKind { Pdf, Odt };
+
+// Writes one file of `kind` per record into `folder` and prints the path of each file written.
+int writeFiles(AppContext& context, const ConsoleUiServices& ui, FileKind kind,
+               const QString& folder, const ContractChoice& choice, const QStringList& records)
 {
     Progress progress(int(records.size()));
     const QString identifier = recordIdentifierTemplate(context.storeDb()).value_or(QString());
@@ -300,9 +312,13 @@ int writePdfFiles(AppContext& context, const ConsoleUiServices& ui, const QStrin
         printError(u"The folder %1 could not be made."_s.arg(QDir::toNativeSeparators(folder)));
         return exitFailure;
     }
+    const auto started = [&](int index) { progress.document(index); };
     const PdfExportReport report =
-        exportContractsToPdf(context, folder, choice.type, choice.responses, records, identifier,
-                             defaultPdfPageLayout(), [&](int index) { progress.document(index); });
+        kind == FileKind::Pdf
+            ? exportContractsToPdf(context, folder, choice.type, choice.responses, records,
+                                   identifier, defaultPdfPageLayout(), started)
+            : exportContractsToOdt(context, folder, choice.type, choice.responses, records,
+                                   identifier, defaultPdfPageLayout(), started);
     for (const QString& file : report.files)
         printOut(file + u'\n');
     if (!report.outcome) {
@@ -360,7 +376,20 @@ int generateCommand(const QStringList& arguments)
     const std::optional<QStringList> records = chooseRecords(context, ui, request);
     if (!records)
         return exitFailure;
+    if (!request.pdfFolder && !request.odtFolder)
+        return printRecords(context, ui, request.printerName, *choice, *records);
+
+    // With both kinds, both are written whatever became of the first, and each reads the records
+    // alike: the second starts from the same exportConfigured, even when a malformed record
+    // cleared it during the first.
+    const bool exportConfigured = context.exportConfigured();
+    int status = exitSuccess;
     if (request.pdfFolder)
-        return writePdfFiles(context, ui, *request.pdfFolder, *choice, *records);
-    return printRecords(context, ui, request.printerName, *choice, *records);
+        status = writeFiles(context, ui, FileKind::Pdf, *request.pdfFolder, *choice, *records);
+    if (request.odtFolder) {
+        context.setExportConfigured(exportConfigured);
+        status = std::max(
+            status, writeFiles(context, ui, FileKind::Odt, *request.odtFolder, *choice, *records));
+    }
+    return status;
 }
