@@ -10,6 +10,7 @@ packages=(
     libqt6sql6-sqlite             # the store's SQLite driver
     fonts-liberation2             # "Arial" with Arial's metrics, so pages break as designed
     poppler-utils                 # pdftotext, with which tests read generated contracts back
+    unzip                         # with which tests read OpenDocument contracts back
     time                          # peak memory in scripts/bench-generate.sh
 )
 

@@ -3,6 +3,7 @@
 #include "ConsoleUiServices.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
+#include "generation/OdtExport.h"
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
 #include "generation/RecordLoop.h"
@@ -36,7 +37,8 @@ struct GenerateRequest {
     QList<int> answers;                        // --answers, when not --saved
     std::optional<QString> exportFile;         // --export, as an absolute path
     std::optional<QList<RecordRange>> records; // --records; every record when not given
-    std::optional<QString> pdfFolder;          // --pdf, as an absolute path; print when not given
+    std::optional<QString> pdfFolder;          // --pdf, as an absolute path
+    std::optional<QString> odtFolder;          // --odt, as an absolute path; print when neither
     std::optional<QString> printerName;        // --print NAME; the default printer when not given
 };
 
@@ -77,9 +79,10 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
     request.printerName = takePrinterName(arguments);
 
     parser.setApplicationDescription(
-        u"Generates the contracts of the chosen records with the given answers, one PDF file or "
-        "one print job per record, as printing from the contract window does. Prints the path of "
-        "each file written, one per line, in record order."_s);
+        u"Generates the contracts of the chosen records with the given answers, one PDF file, "
+        "one OpenDocument text file or one print job per record, as the contract window does. "
+        "Prints the path of each file written, one per line, in record order (the PDF files "
+        "first when both kinds are written)."_s);
     parser.addPositionalArgument(u"generate"_s, QString(), u"generate"_s);
     parser.addOption(storeOption());
     const QCommandLineOption typeOption(u"type"_s, u"The contract type."_s, u"name"_s);
@@ -97,10 +100,13 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
         u"list"_s);
     const QCommandLineOption pdfOption(u"pdf"_s, u"Write one PDF file per record into <dir>."_s,
                                        u"dir"_s);
+    const QCommandLineOption odtOption(
+        u"odt"_s, u"Write one OpenDocument text file (.odt) per record into <dir>, for editing."_s,
+        u"dir"_s);
     const QCommandLineOption printOption(
         u"print"_s, u"Print one job per record, on the default printer or on [PRINTER]."_s);
     parser.addOptions({typeOption, answersOption, savedOption, exportOption, recordsOption,
-                       pdfOption, printOption});
+                       pdfOption, odtOption, printOption});
     const ParseOutcome outcome = parseArguments(parser, arguments, command);
     if (!outcome.proceed)
         return outcome.status;
@@ -111,8 +117,9 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
         return usageError(command, u"Give either --answers or --saved."_s);
     if (!parser.isSet(typeOption) && !parser.isSet(savedOption))
         return usageError(command, u"Give the contract type with --type."_s);
-    if (parser.isSet(pdfOption) == parser.isSet(printOption))
-        return usageError(command, u"Give either --pdf or --print."_s);
+    const bool writesFiles = parser.isSet(pdfOption) || parser.isSet(odtOption);
+    if (writesFiles == parser.isSet(printOption))
+        return usageError(command, u"Give --pdf or --odt (or both), or --print."_s);
 
     if (parser.isSet(answersOption)) {
         const std::optional<QList<int>> answers = parseAnswerList(parser.value(answersOption));
@@ -138,6 +145,8 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
         request.exportFile = current.absoluteFilePath(parser.value(exportOption));
     if (parser.isSet(pdfOption))
         request.pdfFolder = current.absoluteFilePath(parser.value(pdfOption));
+    if (parser.isSet(odtOption))
+        request.odtFolder = current.absoluteFilePath(parser.value(odtOption));
     return std::nullopt;
 }
 
@@ -294,7 +303,7 @@ std::optional<ChosenRecords> chooseRecords(AppContext& context, UiServices& ui,
     return chosen;
 }
 
-// "Contract n of m" on standard error while the PDF files are written, when it is a terminal.
+// "Contract n of m" on standard error while the files are written, when it is a terminal.
 class Progress {
 public:
     explicit Progress(int total) : m_total(total), m_shown(isatty(fileno(stderr)) != 0) {}
@@ -324,10 +333,13 @@ int finalStatus(const ConsoleUiServices& ui)
     return ui.messageCount() == 0 ? exitSuccess : exitFailure;
 }
 
-// Writes one PDF file per record into `folder` and prints the path of each file as soon as it is
-// complete, so that a run stopped halfway still tells which contracts exist.
-int writePdfFiles(AppContext& context, const ConsoleUiServices& ui, const QString& folder,
-                  const ContractChoice& choice, const ChosenRecords& records)
+// The files to write: PDF or OpenDocument text.
+enum class FileKind { Pdf, Odt };
+
+// Writes one file of `kind` per record into `folder` and prints the path of each file as soon as
+// it is complete, so that a run stopped halfway still tells which contracts exist.
+int writeFiles(AppContext& context, const ConsoleUiServices& ui, FileKind kind,
+               const QString& folder, const ContractChoice& choice, const ChosenRecords& records)
 {
     Store& store = context.storeDb();
     const Result<std::optional<UserInfoRow>> profile = store.userInfo();
@@ -342,15 +354,25 @@ int writePdfFiles(AppContext& context, const ConsoleUiServices& ui, const QStrin
         return exitFailure;
     }
     Progress progress(int(records.lines.size()));
-    PdfExportOptions options;
-    options.recordNumbers = records.numbers;
-    options.documentStarted = [&](int index) { progress.document(index); };
-    options.fileWritten = [](const QString& file) {
+    const auto printPath = [](const QString& file) {
         printOut(file + u'\n');
         std::fflush(stdout);
     };
-    const PdfExportReport report = exportContractsToPdf(
-        context, folder, choice.type, choice.responses, records.lines, identifier, options);
+    PdfExportReport report;
+    if (kind == FileKind::Pdf) {
+        PdfExportOptions options;
+        options.recordNumbers = records.numbers;
+        options.documentStarted = [&](int index) { progress.document(index); };
+        options.fileWritten = printPath;
+        report = exportContractsToPdf(context, folder, choice.type, choice.responses,
+                                      records.lines, identifier, options);
+    } else {
+        report = exportContractsToOdt(context, folder, choice.type, choice.responses,
+                                      records.lines, identifier, defaultPdfPageLayout(),
+                                      [&](int index) { progress.document(index); });
+        for (const QString& file : report.files)
+            printPath(file);
+    }
     if (!report.outcome) {
         printError(report.outcome.failure().message);
         return exitFailure;
@@ -406,7 +428,20 @@ int generateCommand(const QStringList& arguments)
     const std::optional<ChosenRecords> records = chooseRecords(context, ui, request);
     if (!records)
         return exitFailure;
+    if (!request.pdfFolder && !request.odtFolder)
+        return printRecords(context, ui, request.printerName, *choice, records->lines);
+
+    // With both kinds, both are written whatever became of the first, and each reads the records
+    // alike: the second starts from the same exportConfigured, even when a malformed record
+    // cleared it during the first.
+    const bool exportConfigured = context.exportConfigured();
+    int status = exitSuccess;
     if (request.pdfFolder)
-        return writePdfFiles(context, ui, *request.pdfFolder, *choice, *records);
-    return printRecords(context, ui, request.printerName, *choice, records->lines);
+        status = writeFiles(context, ui, FileKind::Pdf, *request.pdfFolder, *choice, *records);
+    if (request.odtFolder) {
+        context.setExportConfigured(exportConfigured);
+        status = std::max(
+            status, writeFiles(context, ui, FileKind::Odt, *request.odtFolder, *choice, *records));
+    }
+    return status;
 }

@@ -1,5 +1,6 @@
 #include "generation/ContractLayout.h"
 
+#include "generation/ContractText.h"
 #include "generation/GenerationState.h"
 #include "generation/OutputSurface.h"
 #include "shell/AppContext.h"
@@ -36,11 +37,7 @@ void setBodyFont(OutputSurface& surface)
 // usable answer for it (too short, or a value outside 1 to 7).
 int chosenAnswer(const GenerationState& state, qsizetype row)
 {
-    const QList<qint16>& responses = state.responses();
-    if (row < 0 || row >= responses.size())
-        return 0;
-    const int answer = responses.at(row);
-    return answer >= 1 && answer <= maxAnswers ? answer : 0;
+    return chosenAnswer(state.responses(), row);
 }
 
 // The answer number (1 to 7) of the answer text `tag` names, or 0 when it names another piece.
@@ -208,24 +205,20 @@ Result<void> ContractLayout::buildContract(OutputSurface& surface)
             state.setPageStart(state.pageNumber - 1,
                                {PieceTag::opening(), 0, 1, state.recordIndex});
 
-            if (!rows.isEmpty()) {
+            // Every page of one record names that record, so the pieces can all be filled from
+            // the entry of its first page.
+            const int recordPage = state.pageNumber - 1;
+            const QList<ContractPiece> pieces =
+                assembleContractText(rows, state.responses(), [&](const NullableText& text) {
+                    return substitute(text, recordPage, fillFields);
+                });
+            for (const ContractPiece& piece : pieces) {
+                state.questionIndex = piece.row;
                 state.lineLength = 0;
-                layOutPiece(substitute(rows.first().fend, state.pageNumber - 1, fillFields),
-                            PieceTag::opening(), surface);
+                layOutPiece(piece.text, piece.tag, surface);
             }
-            state.answerPosition = 0;
-            for (const ContractTypeRow& row : questionRows(rows)) {
-                if (const int answer = chosenAnswer(state, state.answerPosition)) {
-                    state.lineLength = 0;
-                    layOutPiece(substitute(row.ftext[answer - 1], state.pageNumber - 1, fillFields),
-                                PieceTag::ofAnswer(answer), surface);
-                }
-                state.lineLength = 0;
-                layOutPiece(substitute(row.fend, state.pageNumber - 1, fillFields),
-                            PieceTag::body(), surface);
-                ++state.questionIndex;
-                ++state.answerPosition;
-            }
+            state.questionIndex = int(questionRows(rows).size());
+            state.answerPosition = state.questionIndex;
 
             ++state.pageNumber;
             if (onWindow) {

@@ -2,6 +2,7 @@
 
 #include "generation/ContractLayout.h"
 #include "generation/ExportFile.h"
+#include "generation/OdtExport.h"
 #include "generation/PainterSurface.h"
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
@@ -178,6 +179,8 @@ void ContractWindow::buildCommands()
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     m_exportPdf =
         addCommand(u"actExportPdf"_s, u"Export PDF..."_s, QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_exportOdt = addCommand(u"actExportOdt"_s, u"Export for Editing (ODT)..."_s,
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     addSeparator();
     m_save = addCommand(u"actSave"_s, u"Save..."_s, QKeySequence(Qt::CTRL | Qt::Key_S));
 
@@ -189,12 +192,13 @@ void ContractWindow::buildCommands()
     connect(m_print, &QAction::triggered, this, &ContractWindow::print);
     connect(m_printPreview, &QAction::triggered, this, &ContractWindow::printPreview);
     connect(m_exportPdf, &QAction::triggered, this, &ContractWindow::exportPdf);
+    connect(m_exportOdt, &QAction::triggered, this, &ContractWindow::exportOdt);
     connect(m_save, &QAction::triggered, this, &ContractWindow::save);
     m_save->setEnabled(false);
 
     // Right-click anywhere on the window (the buttons pass the request on) offers them all.
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_pageArea->setToolTip(u"Right-click for Print Preview, Export PDF and the other commands"_s);
+    m_pageArea->setToolTip(u"Right-click for Print Preview, Export PDF, Export for Editing and the other commands"_s);
 }
 
 QPushButton* ContractWindow::addButton(const QString& name, const QString& caption, bool large)
@@ -496,6 +500,34 @@ void ContractWindow::exportPdf()
         text = u"The export stopped: %1\n%2"_s.arg(report.outcome.failure().message, text);
     ui.message(text, MessageButtons::Ok,
                report.outcome ? MessageIcon::None : MessageIcon::Exclamation, u"Export PDF"_s);
+}
+
+void ContractWindow::exportOdt()
+{
+    const QString title = u"Export for Editing"_s;
+    UiServices& ui = m_context.ui();
+    const std::optional<QString> folder = ui.chooseFolder(title);
+    if (!folder)
+        return;
+
+    const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
+    if (lines.isEmpty()) {
+        ui.message(u"There is no contract to export."_s, MessageButtons::Ok,
+                   MessageIcon::Exclamation, title);
+        return;
+    }
+    const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
+    const PdfExportReport report = exportContractsToOdt(m_context, *folder, m_state.contractType,
+                                                        m_state.responses(), lines, identifier);
+
+    const QString where = QDir::toNativeSeparators(*folder);
+    QString text = report.files.size() == 1
+                       ? u"1 ODT file was written to %1."_s.arg(where)
+                       : u"%1 ODT files were written to %2."_s.arg(report.files.size()).arg(where);
+    if (!report.outcome)
+        text = u"The export stopped: %1\n%2"_s.arg(report.outcome.failure().message, text);
+    ui.message(text, MessageButtons::Ok,
+               report.outcome ? MessageIcon::None : MessageIcon::Exclamation, title);
 }
 
 void ContractWindow::showAgainOnSamePage()

@@ -19,7 +19,8 @@ class QTimer;
 
 // The contract window: shows the laid-out contracts of its GenerationState one page at a time,
 // lets the user page through them, lays them out again on request and on every change of size,
-// prints them (one print job per record), exports them as PDF files and hosts Save.
+// prints them (one print job per record), exports them as PDF files or as OpenDocument text
+// files for editing, and hosts Save.
 //
 // Pages are never stored as pictures. A refresh runs buildContract invisibly over the page area,
 // at its size in twips, with the same font metrics as the drawing; the only thing kept is the page
@@ -72,6 +73,8 @@ public:
     void printPreview();
     // Asks for a folder and writes one PDF file per record into it.
     void exportPdf();
+    // Asks for a folder and writes one OpenDocument text file per record into it, for editing.
+    void exportOdt();
     // Runs the save handler.
     void save();
     // A short note in the window's button row ("Saved as ..."), gone after a few seconds.
@@ -133,6 +136,7 @@ private:
     QAction* m_print = nullptr;
     QAction* m_printPreview = nullptr;
     QAction* m_exportPdf = nullptr;
+    QAction* m_exportOdt = nullptr;
     QAction* m_save = nullptr;
 
     bool m_closeWithoutQuestion = false; // cmdClose is closing the window

@@ -75,9 +75,10 @@ QString stripEnds(QString name)
     return name;
 }
 
-QString numberedName(const QString& baseName, int number)
+QString numberedName(const QString& baseName, int number, const QString& extension)
 {
-    return number <= 1 ? baseName + u".pdf"_s : u"%1 (%2).pdf"_s.arg(baseName).arg(number);
+    return number <= 1 ? baseName + extension
+                       : u"%1 (%2)%3"_s.arg(baseName).arg(number).arg(extension);
 }
 
 } // namespace
@@ -138,7 +139,10 @@ PdfExportSink::~PdfExportSink()
         m_file->cancelWriting();
 }
 
-FreeFileNames::FreeFileNames(const QString& folder) : m_folder(folder) {}
+FreeFileNames::FreeFileNames(const QString& folder, const QString& extension)
+    : m_folder(folder), m_extension(extension)
+{
+}
 
 QString FreeFileNames::take(const QString& baseName)
 {
@@ -146,7 +150,7 @@ QString FreeFileNames::take(const QString& baseName)
     const QString key = baseName.toCaseFolded();
     int& number = m_nextNumber[key];
     for (number = std::max(number, 1);; ++number) {
-        const QString name = numberedName(baseName, number);
+        const QString name = numberedName(baseName, number, m_extension);
         const QString nameKey = name.toCaseFolded();
         if (m_taken.contains(nameKey))
             continue;

@@ -52,13 +52,14 @@ QString recordFileBaseName(const QString& contractType, int recordNumber, int di
 // however many files share a name: numbering goes on from the last number given to that name.
 class FreeFileNames {
 public:
-    explicit FreeFileNames(const QString& folder);
-    // The path of "<baseName>.pdf" or, when that is taken, of "<baseName> (n).pdf" with the next
-    // free n from 2.
+    explicit FreeFileNames(const QString& folder, const QString& extension = QStringLiteral(".pdf"));
+    // The path of "<baseName><extension>" or, when that is taken, of "<baseName> (n)<extension>"
+    // with the next free n from 2.
     QString take(const QString& baseName);
 
 private:
     QDir m_folder;
+    QString m_extension;
     QSet<QString> m_taken;            // file names chosen, case-folded
     QHash<QString, int> m_nextNumber; // case-folded base name -> next number to try
 };

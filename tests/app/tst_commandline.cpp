@@ -1,5 +1,6 @@
 #include "CheckFixture.h"
 #include "ContractTypeFixture.h"
+#include "OdtText.h"
 #include "TestSettings.h"
 #include "saved/SavedContracts.h"
 #include "store/DemoStore.h"
@@ -42,6 +43,7 @@ private slots:
     void generateWithSavedAnswers();
     void aKilledNewStoreLeavesNoHalfStore();
     void aDamagedStoreIsNamed();
+    void generatePdfAndOdt();
     void refusals_data();
     void refusals();
     void check_data();
@@ -246,6 +248,40 @@ void TestCommandLine::aDamagedStoreIsNamed()
     QVERIFY(!QFileInfo::exists(m_dir->filePath(u"out"_s)));
 }
 
+void TestCommandLine::generatePdfAndOdt()
+{
+    const Run run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
+                               u"Fee Change Notice"_s, u"--answers"_s, u"2,1"_s, u"--records"_s,
+                               u"2,3"_s, u"--odt"_s, u"edit"_s, u"--pdf"_s, u"out"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QStringList files = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(files.size(), 4);
+    // The PDF files first, then the OpenDocument files, each kind in record order.
+    const QStringList families{u"Lindqvist"_s, u"Nguyen"_s};
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(QFileInfo(files.at(i)).dir().dirName(), u"out"_s);
+        QVERIFY(files.at(i).endsWith(u".pdf"_s));
+        const QString& odtFile = files.at(i + 2);
+        QCOMPARE(QFileInfo(odtFile).dir().dirName(), u"edit"_s);
+        QCOMPARE(QFileInfo(odtFile).completeBaseName(), QFileInfo(files.at(i)).completeBaseName());
+        QVERIFY(odtFile.endsWith(u".odt"_s));
+
+        const OdtText odt = readOdtTextFile(odtFile);
+        QVERIFY(odt.valid);
+        const QStringList paragraphs = odt.shownParagraphs();
+        QCOMPARE(paragraphs.value(0), u"Little Acorns Early Learning Centre"_s);
+        QVERIFY(paragraphs.contains(u"AGREEMENT"_s));
+        const QString text = paragraphs.join(u'\n');
+        QVERIFY2(text.contains(families.at(i)), qPrintable(text));
+        QVERIFY(!text.contains(u"<<F"_s));
+        QVERIFY(pdfText(files.at(i)).contains(families.at(i)));
+    }
+    QVERIFY(readOdtTextFile(files.at(3))
+                .shownParagraphs()
+                .join(u' ')
+                .contains(u"first day of the new term"_s));
+}
+
 void TestCommandLine::refusals_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -293,7 +329,12 @@ void TestCommandLine::refusals_data()
         << 2 << u"--records takes record numbers from 1"_s;
     QTest::newRow("no output") << QStringList{u"generate"_s, u"--type"_s, u"Fee Change Notice"_s,
                                               u"--answers"_s, u"1,1"_s}
-                               << 2 << u"Give either --pdf or --print."_s;
+                               << 2 << u"Give --pdf or --odt (or both), or --print."_s;
+    QTest::newRow("files and printing")
+        << QStringList{u"generate"_s,  u"--type"_s, u"Fee Change Notice"_s,
+                       u"--answers"_s, u"1,1"_s,    u"--odt"_s,
+                       u"out"_s,       u"--print"_s}
+        << 2 << u"Give --pdf or --odt (or both), or --print."_s;
     QTest::newRow("unknown option")
         << QStringList{u"generate"_s, u"--colour"_s} << 2 << u"Unknown option 'colour'."_s;
 }

@@ -1,4 +1,5 @@
 #include "ContractFixture.h"
+#include "OdtText.h"
 #include "PdfText.h"
 #include "generation/ContractWindow.h"
 
@@ -38,7 +39,7 @@ private:
 
 } // namespace
 
-// Printing the contract window's contracts and exporting them as PDF files.
+// Printing the contract window's contracts and exporting them as PDF or OpenDocument files.
 class TestContractPrinting : public QObject {
     Q_OBJECT
 
@@ -56,6 +57,7 @@ private slots:
     void printingFromThePreviewPrintsOneJobPerRecord();
     void exportPdf();
     void exportPdfCancelled();
+    void exportOdt();
 
 private:
     ContractWindow& openWindow(int questions, int clauseLines, const QStringList& lines);
@@ -322,6 +324,36 @@ void TestContractPrinting::printingFromThePreviewPrintsOneJobPerRecord()
             i == 0 ? printFile() : QDir(m_fixture->folder()).filePath(u"print-%1.pdf"_s.arg(i + 1));
         QCOMPARE(readPdfTextFile(file).title, u"Fees - "_s + clientNames.at(i));
     }
+}
+
+void TestContractPrinting::exportOdt()
+{
+    ContractWindow& window = openWindow(2, 2, ContractFixture::records);
+    window.nextPage();
+    const PageStartTable table = window.state().pageStarts();
+    const QString out = QDir(m_fixture->folder()).filePath(u"odt"_s);
+    QVERIFY(QDir().mkpath(out));
+    m_fixture->ui().folderAnswers.enqueue(out);
+
+    auto* action = window.findChild<QAction*>(u"actExportOdt"_s);
+    QVERIFY(action);
+    action->trigger();
+
+    QCOMPARE(m_fixture->ui().folderTitles, QStringList{u"Export for Editing"_s});
+    QStringList expected;
+    for (const QString& name : clientNames)
+        expected << u"Fees - %1.odt"_s.arg(name);
+    expected.sort();
+    QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), expected);
+    for (const QString& name : clientNames) {
+        const OdtText odt = readOdtTextFile(QDir(out).filePath(u"Fees - %1.odt"_s.arg(name)));
+        QVERIFY(odt.shownParagraphs().contains(u"Answer 2 applies to %1."_s.arg(name)));
+    }
+    QCOMPARE(m_fixture->ui().messageTexts(),
+             QStringList{u"3 ODT files were written to %1."_s.arg(QDir::toNativeSeparators(out))});
+    // The window keeps its page and its layout.
+    QCOMPARE(window.state().shownPage, 1);
+    QCOMPARE(window.state().pageStarts(), table);
 }
 
 QTEST_MAIN(TestContractPrinting)

@@ -402,7 +402,9 @@ void TestContractWindow::everyCommandHasItsWords()
     QCOMPARE(entries, (QStringList{u"Next Page (PgDown)"_s, u"Previous Page (PgUp)"_s,
                                    u"First Page (Home)"_s, u"Last Page (End)"_s, u"Refresh (F5)"_s,
                                    u"Print... (Ctrl+P)"_s, u"Print Preview... (Ctrl+Shift+P)"_s,
-                                   u"Export PDF... (Ctrl+E)"_s, u"Save... (Ctrl+S)"_s}));
+                                   u"Export PDF... (Ctrl+E)"_s,
+                                   u"Export for Editing (ODT)... (Ctrl+Shift+E)"_s,
+                                   u"Save... (Ctrl+S)"_s}));
 }
 
 void TestContractWindow::everyKeyPressCounts()

@@ -1,0 +1,233 @@
+#include "generation/OdtExport.h"
+
+#include "generation/ExportFile.h"
+#include "generation/GenerationState.h"
+#include "generation/LineBreaker.h"
+#include "generation/PdfExport.h"
+#include "generation/Placeholders.h"
+#include "shell/AppContext.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QSaveFile>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+#include <QTextFrame>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString bodyFace = u"Arial"_s;
+// Arial's metric twin, which word processors without Arial put in its place.
+const QString bodyFaceTwin = u"Liberation Sans"_s;
+constexpr double bodyPoints = 9;
+constexpr double namePoints = 14;
+constexpr double headerPoints = 12;
+constexpr double datePoints = 8;
+
+// The rule of the header is a one-pixel black picture as wide as the text area: paragraph borders
+// do not reach the OpenDocument file. The writer reads picture sizes as pixels at 96 per inch.
+const QString rulePicture = u"quillmere-rule.png"_s;
+constexpr double pointsPerPixel = 72.0 / 96.0;
+constexpr double rulePoints = 1;
+
+QTextCharFormat textFormat(double points, bool bold)
+{
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{bodyFace, bodyFaceTwin});
+    // Qt's OpenDocument writer names the face only when the single-face property is set as well.
+    format.setProperty(QTextFormat::OldFontFamily, bodyFace);
+    format.setFontPointSize(points);
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    return format;
+}
+
+// Adds paragraphs to a document, the first one in the block every document begins with.
+class ParagraphWriter {
+public:
+    explicit ParagraphWriter(QTextDocument& document) : m_cursor(&document) {}
+
+    void paragraph(const QString& text, Qt::Alignment alignment, const QTextCharFormat& format)
+    {
+        QTextBlockFormat block;
+        block.setAlignment(alignment);
+        block.setTopMargin(0);
+        block.setBottomMargin(0);
+        if (m_started) {
+            m_cursor.insertBlock(block, format);
+        } else {
+            m_cursor.setBlockFormat(block);
+            m_cursor.setBlockCharFormat(format);
+            m_started = true;
+        }
+        m_cursor.insertText(text, format);
+    }
+
+    void rule(double widthPoints)
+    {
+        paragraph(QString(), Qt::AlignHCenter, textFormat(rulePoints, false));
+        QTextImageFormat picture;
+        picture.setName(rulePicture);
+        picture.setWidth(widthPoints / pointsPerPixel);
+        picture.setHeight(rulePoints / pointsPerPixel);
+        m_cursor.insertImage(picture);
+    }
+
+private:
+    QTextCursor m_cursor;
+    bool m_started = false;
+};
+
+Failure writeFailure(const QString& path, const QString& reason)
+{
+    return Failure{
+        u"The file %1 could not be written: %2"_s.arg(QDir::toNativeSeparators(path), reason),
+        path};
+}
+
+} // namespace
+
+std::unique_ptr<QTextDocument> contractDocument(const UserInfoRow& office,
+                                                const QList<ContractPiece>& pieces,
+                                                const QString& date, const QPageLayout& layout)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(textFormat(bodyPoints, false).font());
+    document->setPageSize(layout.fullRect(QPageLayout::Point).size());
+    const QMarginsF margins = layout.margins(QPageLayout::Point);
+    QTextFrameFormat frame = document->rootFrame()->frameFormat();
+    frame.setLeftMargin(margins.left());
+    frame.setTopMargin(margins.top());
+    frame.setRightMargin(margins.right());
+    frame.setBottomMargin(margins.bottom());
+    document->rootFrame()->setFrameFormat(frame);
+
+    QImage rule(1, 1, QImage::Format_RGB32);
+    rule.fill(Qt::black);
+    document->addResource(QTextDocument::ImageResource, QUrl(rulePicture), rule);
+    const double textWidth = layout.paintRect(QPageLayout::Point).width();
+
+    ParagraphWriter writer(*document);
+    writer.paragraph(textOrEmpty(office.fname), Qt::AlignHCenter, textFormat(namePoints, true));
+    for (const NullableText& line : {office.fadd1, office.fadd2, office.fphone})
+        writer.paragraph(textOrEmpty(line), Qt::AlignHCenter, textFormat(headerPoints, false));
+    writer.rule(textWidth);
+    writer.paragraph(u"AGREEMENT"_s, Qt::AlignHCenter, textFormat(headerPoints, true));
+    writer.rule(textWidth);
+
+    const QTextCharFormat body = textFormat(bodyPoints, false);
+    for (const ContractPiece& piece : pieces) {
+        if (piece.text.isEmpty() || piece.text == u" "_s)
+            continue;
+        // CR LFs at the end of a piece show nothing in the layout either.
+        const QString shown = piece.text.left(lastVisiblePosition(piece.text));
+        for (const QString& line : shown.split(u"\r\n"_s))
+            writer.paragraph(withoutLineBreaks(line), Qt::AlignLeft, body);
+    }
+    writer.paragraph(date, Qt::AlignRight, textFormat(datePoints, false));
+    return document;
+}
+
+Result<void> writeOdtFile(const QTextDocument& document, const QString& path)
+{
+    QBuffer content;
+    content.open(QIODevice::WriteOnly);
+    QTextDocumentWriter writer(&content, "odf");
+    if (!writer.write(&document))
+        return writeFailure(path, u"the document could not be put in OpenDocument form."_s);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return writeFailure(path, file.errorString());
+    if (file.write(content.data()) != content.size() || !file.commit()) {
+        const Failure failure = writeFailure(path, file.errorString());
+        file.cancelWriting();
+        return failure;
+    }
+    return success();
+}
+
+PdfExportReport exportContractsToOdt(AppContext& context, const QString& folder,
+                                     const QString& contractType, const QList<qint16>& responses,
+                                     const QStringList& recordLines,
+                                     const QString& identifierTemplate, const QPageLayout& layout,
+                                     const std::function<void(int)>& documentStarted)
+{
+    PdfExportReport report;
+    if (!QFileInfo(folder).isDir()) {
+        report.outcome = Failure{
+            u"The folder %1 does not exist."_s.arg(QDir::toNativeSeparators(folder)), folder};
+        return report;
+    }
+
+    GenerationState state;
+    state.contractType = contractType;
+    state.setResponses(responses);
+    if (const Result<void> written = state.writeRecordFile(recordLines); !written) {
+        report.outcome =
+            Failure{u"The temporary record file could not be written."_s, written.failure().file};
+        return report;
+    }
+
+    Store& store = context.storeDb();
+    // No contract is written from a type or a profile that could not be read, nor from a type
+    // whose rows are misnumbered: as in the layout run.
+    const Result<QList<ContractTypeRow>> typeRows = store.contractTypeRows(contractType);
+    const Result<std::optional<UserInfoRow>> profile = store.userInfo();
+    if (!typeRows || !profile) {
+        const Failure& failure = !typeRows ? typeRows.failure() : profile.failure();
+        report.outcome = Failure{u"The store %1 could not be read: %2"_s.arg(
+                                     QDir::toNativeSeparators(store.path()), failure.message),
+                                 store.path()};
+        return report;
+    }
+    if (const QString problem = contractTypeRowsProblem(*typeRows); !problem.isEmpty()) {
+        report.outcome = Failure{u"The contract type \"%1\" in %2 is damaged: %3."_s.arg(
+                                     contractType, store.path(), problem),
+                                 store.path()};
+        return report;
+    }
+    const QList<ContractTypeRow>& rows = *typeRows;
+    const UserInfoRow office = profile->value_or(UserInfoRow());
+    FreeFileNames freeNames(folder, u".odt"_s);
+    const QString date = QLocale().toString(context.today(), QLocale::ShortFormat);
+
+    const bool opened = state.openRecordFile().ok();
+    state.restartRecordFields();
+    for (int record = 0; opened && !state.recordFileAtEnd(); ++record) {
+        state.readRecord(context);
+        const bool fillFields = context.exportConfigured();
+        const QList<ContractPiece> pieces =
+            assembleContractText(rows, responses, [&](const NullableText& text) {
+                return fillPlaceholders(textOrEmpty(text), state.fieldsOfRecord(record),
+                                        fillFields);
+            });
+
+        const QString line = recordLines.value(record);
+        const QString path =
+            freeNames.take(pdfFileBaseName(contractType, identifyRecord(line, identifierTemplate)));
+        if (documentStarted)
+            documentStarted(record);
+        const std::unique_ptr<QTextDocument> document =
+            contractDocument(office, pieces, date, layout);
+        if (Result<void> written = writeOdtFile(*document, path); !written) {
+            report.outcome = std::move(written);
+            break;
+        }
+        report.files << path;
+        // Without the export file, or after a malformed record, a run lays out one contract.
+        if (!context.exportConfigured())
+            break;
+    }
+    state.closeRecordFile();
+    state.removeRecordFile();
+    return report;
+}

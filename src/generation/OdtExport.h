@@ -1,0 +1,49 @@
+#pragma once
+
+#include "generation/ContractText.h"
+#include "generation/PdfExport.h"
+#include "store/Result.h"
+#include "store/StoreRows.h"
+
+#include <QList>
+#include <QPageLayout>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class AppContext;
+class QTextDocument;
+
+// Contracts written as OpenDocument text files (.odt), one per client record, for an office that
+// needs to change a clause for one family before signing. The text is the one the layout draws,
+// kept in paragraphs that a word processor can edit rather than in broken lines.
+
+// The contract of one record as a text document: the office's name (bold), address lines and
+// phone centred, a rule, "AGREEMENT" centred and bold, a rule, then the pieces in 9 point Arial,
+// each CR LF starting a new paragraph (blank lines and tabs kept, a lone CR or LF left out as the
+// layout leaves it out), and `date` at the end. Empty pieces, and pieces of one blank, are left
+// out as the layout leaves them out. The document's page has the size and margins of `layout`.
+std::unique_ptr<QTextDocument> contractDocument(const UserInfoRow& office,
+                                                const QList<ContractPiece>& pieces,
+                                                const QString& date,
+                                                const QPageLayout& layout = defaultPdfPageLayout());
+
+// Writes `document` to `path` as an OpenDocument text file. The file appears under its name only
+// once it is complete; on failure nothing is left there.
+Result<void> writeOdtFile(const QTextDocument& document, const QString& path);
+
+// Writes one OpenDocument text file per record of `recordLines` into `folder`, the contract of
+// `contractType` with the answers `responses`, named as the PDF export names its files but ending
+// in ".odt" (numbered, never replacing a file). Records are read as a generation run reads them:
+// exportConfigured of `context` decides whether placeholders are filled, a malformed record clears
+// it after its own contract is written, and no record follows then. Files written before a
+// failure stay. `documentStarted`, when given, hears the record number (from 0) as each file
+// begins.
+PdfExportReport exportContractsToOdt(AppContext& context, const QString& folder,
+                                     const QString& contractType, const QList<qint16>& responses,
+                                     const QStringList& recordLines,
+                                     const QString& identifierTemplate,
+                                     const QPageLayout& layout = defaultPdfPageLayout(),
+                                     const std::function<void(int)>& documentStarted = {});
