@@ -20,8 +20,9 @@ constexpr double bodyFontSize = 9;
 // Distance of the header's rules from the text around them.
 constexpr double headerGap = 70;
 
-// On paper the header's lines are centred this much left of the middle of the sheet.
-constexpr double printerCentreShift = 1250;
+// Left edge of every body line. On paper the lines keep the same distance from the right edge of
+// the printable area, so the text sits in the middle of the sheet.
+constexpr double bodyIndent = 300;
 
 void setBodyFont(OutputSurface& surface)
 {
@@ -56,8 +57,8 @@ PageGeometry pageGeometry(const OutputSurface& surface)
     const double width = surface.width();
     const double height = surface.height();
     if (surface.isPrinter())
-        return {300, width - 1100, height - 1550, height - 1225};
-    return {300, width - 1100, height - 1495, height - 1270};
+        return {bodyIndent, width - 2 * bodyIndent, height - 1550, height - 1225};
+    return {bodyIndent, width - 1100, height - 1495, height - 1270};
 }
 
 ContractLayout::ContractLayout(GenerationState& state, AppContext& context)
@@ -368,11 +369,8 @@ void ContractLayout::drawPieceOnPage(const QString& piece, const PieceTag& tag, 
 
 void ContractLayout::printCentred(const QString& text, OutputSurface& surface)
 {
-    const double textWidth = surface.textWidth(text);
-    if (surface.isPrinter())
-        surface.setCurrentX((surface.width() - (textWidth + printerCentreShift)) / 2);
-    else
-        surface.setCurrentX((surface.width() - textWidth) / 2);
+    // Centred over the header's rules, which span the surface.
+    surface.setCurrentX((surface.width() - surface.textWidth(text)) / 2);
     surface.printLine(text);
 }
 

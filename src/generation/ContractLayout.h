@@ -12,7 +12,8 @@
 class AppContext;
 class OutputSurface;
 
-// Where text goes on a surface, in twips, from the surface's kind and size.
+// Where text goes on a surface, in twips, from the surface's kind and size. On paper the surface is
+// the printable area and the body has equal margins left and right within it.
 struct PageGeometry {
     double bodyLeft;    // left edge of every body line
     double wrapLimit;   // a line must be narrower than this

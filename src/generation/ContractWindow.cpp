@@ -24,6 +24,8 @@
 
 #include <algorithm>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -81,6 +83,12 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        if (m_window.m_layoutRunning) {
+            // The page start table and the layout cursor belong to the run: an empty page until
+            // the run is over and the page is drawn again.
+            painter.fillRect(rect(), Qt::white);
+            return;
+        }
         PainterSurface surface(OutputSurface::Kind::Window, m_window.pageSizeInTwips());
         surface.setPainter(&painter);
         m_window.drawPage(surface);
@@ -283,15 +291,42 @@ void ContractWindow::drawPage(OutputSurface& surface)
     ContractLayout(m_state, m_context).drawPage(m_state.shownPage, surface);
 }
 
+// Marks a run over the window's state (a layout, printing or an export) as in progress. A run can
+// show a message (a malformed record), and while it is open the window still gets events: a
+// resize then must not start a second run over the state the first one is using.
+class ContractWindow::RunGuard {
+public:
+    explicit RunGuard(ContractWindow& window) : m_window(window)
+    {
+        m_window.m_layoutRunning = true;
+    }
+    ~RunGuard() { m_window.m_layoutRunning = false; }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+private:
+    ContractWindow& m_window;
+};
+
 void ContractWindow::refresh()
 {
+    if (m_layoutRunning) {
+        // Laid out once the run in progress is over, at the size the window has then.
+        m_layoutAgain = true;
+        return;
+    }
     setWindowTitle(refreshingCaption);
-    if (m_context.exportConfigured())
-        m_state.closeRecordFile();
-
-    // The invisible run only measures: the same fonts as the drawing, no painter.
-    PainterSurface surface(OutputSurface::Kind::Window, pageSizeInTwips());
-    buildContract(m_state, m_context, surface);
+    {
+        const RunGuard guard(*this);
+        do {
+            m_layoutAgain = false;
+            if (m_context.exportConfigured())
+                m_state.closeRecordFile();
+            // The invisible run only measures: the same fonts as the drawing, no painter.
+            PainterSurface surface(OutputSurface::Kind::Window, pageSizeInTwips());
+            buildContract(m_state, m_context, surface);
+        } while (m_layoutAgain);
+    }
 
     m_state.shownPage = 0;
     updatePagingButtons();
@@ -301,7 +336,7 @@ void ContractWindow::refresh()
 
 void ContractWindow::showPage(int page)
 {
-    if (page < 0 || page == m_state.shownPage || !hasPage(page))
+    if (m_layoutRunning || page < 0 || page == m_state.shownPage || !hasPage(page))
         return;
     m_state.shownPage = page;
     updatePagingButtons();
@@ -333,7 +368,7 @@ void ContractWindow::lastPage()
 
 void ContractWindow::save()
 {
-    if (m_saveHandler)
+    if (m_saveHandler && !m_layoutRunning)
         m_saveHandler(*this);
 }
 
@@ -345,6 +380,8 @@ void ContractWindow::showStatus(const QString& text)
 
 void ContractWindow::print()
 {
+    if (m_layoutRunning)
+        return;
     UiServices& ui = m_context.ui();
     if (!ui.hasPrinters()) {
         ui.message(noPrinterText, MessageButtons::Ok, MessageIcon::Exclamation, u"Print"_s);
@@ -366,8 +403,14 @@ void ContractWindow::print()
     if (m_context.exportConfigured())
         m_state.closeRecordFile();
 
-    // One print job per record, each named after the contract and the record it holds.
-    const Result<void> printed = printContracts(m_context, m_state, printer());
+    // One print job per record, each named after the contract and the record it holds. A resize
+    // meanwhile waits for the layout below.
+    Result<void> printed = success();
+    {
+        const RunGuard guard(*this);
+        printed = printContracts(m_context, m_state, printer());
+    }
+    m_layoutAgain = false;
     layOutAgainOnShownPage();
     if (wasVisible)
         showAgainOnSamePage();
@@ -379,12 +422,19 @@ void ContractWindow::print()
 
 void ContractWindow::printPreview()
 {
+    if (m_layoutRunning)
+        return;
     if (m_context.exportConfigured())
         m_state.closeRecordFile();
     Result<void> drawn = success();
-    const bool printAsked = m_context.ui().previewPrint(printer(), [this, &drawn](QPrinter& shown) {
-        drawn = previewContracts(m_context, m_state, shown);
-    });
+    bool printAsked = false;
+    {
+        const RunGuard guard(*this);
+        printAsked = m_context.ui().previewPrint(printer(), [this, &drawn](QPrinter& shown) {
+            drawn = previewContracts(m_context, m_state, shown);
+        });
+    }
+    m_layoutAgain = false;
     layOutAgainOnShownPage();
     if (!drawn) {
         m_context.ui().message(u"The print preview could not be drawn.\n"_s +
@@ -409,6 +459,8 @@ void ContractWindow::layOutAgainOnShownPage()
 
 void ContractWindow::exportPdf()
 {
+    if (m_layoutRunning)
+        return;
     UiServices& ui = m_context.ui();
     const std::optional<QString> folder = ui.chooseFolder(u"Export PDF"_s);
     if (!folder)
@@ -421,8 +473,15 @@ void ContractWindow::exportPdf()
         return;
     }
     const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
-    const PdfExportReport report = exportContractsToPdf(m_context, *folder, m_state.contractType,
-                                                        m_state.responses(), lines, identifier);
+    PdfExportReport report;
+    {
+        // The export reads and may clear exportConfigured, as the window's own run does.
+        const RunGuard guard(*this);
+        report = exportContractsToPdf(m_context, *folder, m_state.contractType, m_state.responses(),
+                                      lines, identifier);
+    }
+    if (std::exchange(m_layoutAgain, false))
+        refresh();
 
     const QString where = QDir::toNativeSeparators(*folder);
     QString text = report.files.size() == 1
@@ -499,6 +558,11 @@ void ContractWindow::hideEvent(QHideEvent* event)
 
 void ContractWindow::closeEvent(QCloseEvent* event)
 {
+    // A run in progress still reads the record file; the window can be closed once it is over.
+    if (m_layoutRunning) {
+        event->ignore();
+        return;
+    }
     if (!m_closeWithoutQuestion) {
         const MessageResult answer = m_context.ui().message(
             u"Do you want to close this contract ("_s + windowTitle() + u")?"_s,

@@ -33,6 +33,10 @@ class QTimer;
 // counts it, shown or hidden, as an open contract); a caller that shows it only once may set
 // Qt::WA_DeleteOnClose itself.
 //
+// Runs never nest: while a layout, printing or an export runs over the state (a message about a
+// malformed record can let events in), a resize or Refresh only asks for one more layout after the
+// run, and paging, printing, exporting, saving and closing wait for the run to end.
+//
 // Closing from the frame asks the user first, and a No keeps everything as it was; the window's
 // own Close button asks nothing. Every close that goes through removes the temporary record file
 // and, once the window is hidden, calls nextRecord() on the state's owner, if any.
@@ -90,6 +94,7 @@ protected:
 
 private:
     class PageArea;
+    class RunGuard;
 
     QPushButton* addButton(const QString& name, const QString& caption, bool large);
     QAction* addCommand(const QString& name, const QString& caption, const QKeySequence& keys);
@@ -134,4 +139,6 @@ private:
     bool m_ownerWaitsForHide = false;    // a close went through; tell the owner once hidden
     bool m_refreshOnShow = true;         // false while print() shows the window again
     bool m_placed = false;               // moved clear of other contract windows on first show
+    bool m_layoutRunning = false;        // a run over m_state is in progress
+    bool m_layoutAgain = false;          // a layout was asked for during that run
 };

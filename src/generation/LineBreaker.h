@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringView>
+#include <QTextBoundaryFinder>
+
+#include <memory>
 
 class OutputSurface;
 
@@ -15,34 +19,42 @@ struct BreakStops {
     qsizetype backOffStop = 0;
 };
 
-// Breaks contract text into lines. The rule, for a line starting at position Y (from 1) of a
-// piece of L characters, with the wrap limit W:
+// Breaks contract text into lines. A line always holds whole characters: the lengths it may have
+// step from one grapheme cluster boundary to the next, so a surrogate pair, a letter and its
+// combining marks, or an emoji sequence never end up split between two lines (CR and LF, never
+// printed, count as characters of their own, also when they make a pair). The rule, for a
+// line starting at position Y (from 1) of a piece of L characters, with the wrap limit W:
 //
-// 1. Grow: the candidate is the X characters from Y, X starting at 1. X grows while the candidate
-//    does not end with CR LF, Y + X <= L, the candidate is narrower than W and (growStop) Y + X
-//    is not the stop position.
+// 1. Grow: the candidate is the first X characters from Y that make whole clusters, X starting at
+//    one cluster. X grows by a cluster while the candidate does not end with CR LF, Y + X <= L,
+//    the candidate is narrower than W and (growStop) Y + X is not the stop position.
 // 2. Back off, only when Y + X < L: while the character right after the candidate is not a blank,
-//    CR or LF, and X > 0, and (backOffStop) Y + X is not the stop position, X shrinks by one.
+//    CR or LF, and X > 0, and (backOffStop) Y + X is not the stop position, X shrinks by a
+//    cluster.
 // 3. If X is 0, X goes back to what the grow gave.
 //
 // The line is the X characters from Y; it is printed without its CR and LF.
 //
-// Measuring each candidate in turn costs one text measurement per character of every line. The
+// Measuring each candidate in turn costs one text measurement per cluster of every line. The
 // breaker finds the same X with a few: the non-width conditions are found by scanning the text,
 // and the first length that is no longer narrower than W is searched for between bracketing
-// lengths. That search relies on a text never getting narrower when a character is added at its
-// end, which holds for the surfaces' fonts. Measured widths are kept, so text that repeats from
-// record to record is measured once.
+// lengths. That search relies on a text never getting narrower when a cluster is added at its
+// end. This holds for scripts whose letters keep their shape whatever follows them (Latin, Greek,
+// Cyrillic, the common signs and emoji, CJK); in other scripts (Arabic letters join their
+// neighbours, Indic consonants form conjuncts) a letter can narrow when the next one is added, so
+// from the first such character on the breaker measures every cluster in turn, as the rule does.
+// Measured widths are kept, so text that repeats from record to record is measured once.
 class LineBreaker {
 public:
     // The length X of the line that starts at `lineStart` (from 1) of `piece`, at least 1.
     qsizetype breakLine(const OutputSurface& surface, QStringView piece, qsizetype lineStart,
                         double wrapLimit, BreakStops stops = {});
 
-    // Tells the breaker that the lines to come belong to `piece`. The breaker then remembers where
-    // it found the next CR LF, so breaking the whole piece scans its text once instead of once per
-    // line. It keeps a (shared) copy of the piece, so another text can never be taken for it.
-    // Lines of any other text are broken as before, each searching from its own start.
+    // Tells the breaker that the lines to come belong to `piece`. The breaker then finds the
+    // piece's clusters once and remembers where it found the next CR LF and the next character of
+    // a joining script, so breaking the whole piece scans its text once instead of once per line.
+    // It keeps a (shared) copy of the piece, so another text can never be taken for it. Lines of
+    // any other text are broken as before, each scanning the text from its own start.
     void startPiece(const QString& piece);
 
     // Forgets every measured width. The cache also clears itself when the surface or its font
@@ -53,10 +65,22 @@ public:
     qint64 measurements() const { return m_measurements; }
 
 private:
+    // A forward search in the announced piece whose last answer stays good for later starts: the
+    // first match at or after `from` is `found` (-1: none), or not searched yet.
+    struct ForwardScan {
+        static constexpr qsizetype notSearched = -2;
+        qsizetype from = 0;
+        qsizetype found = notSearched;
+    };
+
+    bool isAnnounced(QStringView piece) const;
     qsizetype nextLineBreak(QStringView piece, qsizetype from);
+    qsizetype nextJoiningCharacter(QStringView piece, qsizetype from);
     double width(const OutputSurface& surface, QStringView text);
-    qsizetype firstWideLength(const OutputSurface& surface, QStringView rest, qsizetype maxLength,
-                              double wrapLimit);
+    bool reachCluster(qsizetype count, qsizetype maxLength);
+    qsizetype clustersWithin(qsizetype maxLength) const;
+    qsizetype firstWideCount(const OutputSurface& surface, QStringView rest, qsizetype maxLength,
+                             double wrapLimit);
     void useSurface(const OutputSurface& surface);
 
     // Two generations: when the newer one is full the older one is dropped, so widths in use keep
@@ -69,17 +93,26 @@ private:
     double m_fontSize = 0;
     bool m_fontBold = false;
 
-    // The piece announced by startPiece() and the last search for a CR LF in it: `found` is the
-    // first CR LF at or after `from` (-1: none), or not searched yet.
-    struct LineBreakScan {
-        static constexpr qsizetype notSearched = -2;
+    // The piece announced by startPiece(), its clusters (none when every character is a cluster
+    // of its own) and the last searches in it.
+    struct PieceScan {
         QString piece;
-        qsizetype from = 0;
-        qsizetype found = notSearched;
+        bool announced = false;
+        std::unique_ptr<QTextBoundaryFinder> clusters;
+        ForwardScan lineBreak;
+        ForwardScan joining;
     };
-    LineBreakScan m_scan;
+    PieceScan m_scan;
 
-    double m_charWidthEstimate = 0; // average character width of the last wide candidate
+    // The clusters of the line being broken (no finder: one character each): m_clusterEnds[k] is
+    // the length of its first k + 1 clusters, found as far as a search needs them.
+    QTextBoundaryFinder* m_lineClusters = nullptr;
+    QStringView m_linePiece;
+    qsizetype m_lineStart = 0;
+    QList<qsizetype> m_clusterEnds;
+    bool m_clustersExhausted = false;
+
+    double m_clusterWidthEstimate = 0; // average cluster width of the last wide candidate
     qint64 m_measurements = 0;
 };
 
@@ -97,5 +130,8 @@ QString withoutLineBreaks(QStringView text);
 qsizetype lastVisiblePosition(QStringView piece);
 
 // The line of `length` characters starting at `lineStart` (from 1), as printed: without CR and LF.
+// A line that starts at the blank where the line before it broke leaves that one blank out, so the
+// lines of a paragraph all start at its left edge; the blank still counts in where lines break.
+// A blank after a CR LF (the line before ended with its paragraph) is the text's own and stays.
 // Positions beyond the piece give nothing.
 QString printedLine(QStringView piece, qsizetype lineStart, qsizetype length);

@@ -4,12 +4,17 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr double twipsPerPoint = 20.0;
 constexpr double twipsPerInch = 1440.0;
+
+// Tab stops every half inch, counted from the start of the text.
+constexpr double tabStopDistance = twipsPerInch / 2;
 
 } // namespace
 
@@ -41,9 +46,34 @@ void PainterSurface::fontChanged()
         m_painter->setFont(m_font);
 }
 
+// Where each part of the text between tabs begins, from the start of the text, and where the
+// text ends. The toolkit would place tabs by device units of its own, which differ between the
+// screen, a printer and a PDF file; placing them here makes measuring and drawing agree on every
+// device.
+template <typename Part> double PainterSurface::placeTabs(QStringView text, Part part) const
+{
+    const QFontMetricsF metrics(m_font);
+    double x = 0;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype tab = text.indexOf(u'\t', from);
+        const QStringView piece = text.sliced(from, (tab < 0 ? text.size() : tab) - from);
+        if (!piece.isEmpty()) {
+            part(x, piece);
+            x += metrics.horizontalAdvance(piece.toString());
+        }
+        if (tab < 0)
+            return x;
+        x = (std::floor(x / tabStopDistance) + 1) * tabStopDistance;
+        from = tab + 1;
+    }
+}
+
 double PainterSurface::textWidth(const QString& text) const
 {
-    return QFontMetricsF(m_font).horizontalAdvance(text);
+    if (!text.contains(u'\t'))
+        return QFontMetricsF(m_font).horizontalAdvance(text);
+    return placeTabs(text, [](double, QStringView) {});
 }
 
 double PainterSurface::textHeight(const QString&) const
@@ -56,7 +86,10 @@ void PainterSurface::drawText(double x, double y, const QString& text)
     if (!m_painter || text.isEmpty())
         return;
     m_painter->setPen(m_textColour);
-    m_painter->drawText(QPointF(x, y + QFontMetricsF(m_font).ascent()), text);
+    const double baseline = y + QFontMetricsF(m_font).ascent();
+    placeTabs(text, [this, x, baseline](double offset, QStringView part) {
+        m_painter->drawText(QPointF(x + offset, baseline), part.toString());
+    });
 }
 
 void PainterSurface::drawLine(double x1, double y1, double x2, double y2, const QColor& colour)
@@ -73,8 +106,10 @@ void PainterSurface::clear()
         m_painter->fillRect(QRectF(QPointF(0, 0), m_size), m_background);
 }
 
+// The painter of a printer or a PDF writer starts at the top-left corner of the printable area,
+// so the surface is that area: everything laid out within its size stays on the paper.
 DocumentSurface::DocumentSurface(const QPageLayout& layout, DocumentSink& sink, Documents documents)
-    : PainterSurface(Kind::Printer, layout.fullRect(QPageLayout::Point).size() * twipsPerPoint),
+    : PainterSurface(Kind::Printer, layout.paintRect(QPageLayout::Point).size() * twipsPerPoint),
       m_sink(sink), m_documents(documents)
 {
 }

@@ -15,7 +15,8 @@ class QPainter;
 //
 // Fonts are sized in twips (a point is 20 twips) rather than in device pixels, so a text measures
 // the same on every device: the window's invisible layout run, the page drawn on screen and the
-// printed sheet break the same text into the same lines.
+// printed sheet break the same text into the same lines. A tab moves on to the next half-inch stop
+// from the start of the text, in measuring and in drawing alike.
 class PainterSurface : public OutputSurface {
 public:
     // A surface of the given size in twips. Without a painter it only measures, which is what the
@@ -49,6 +50,8 @@ protected:
     void setSize(const QSizeF& sizeInTwips) { m_size = sizeInTwips; }
 
 private:
+    template <typename Part> double placeTabs(QStringView text, Part part) const;
+
     QSizeF m_size;
     QPainter* m_painter = nullptr;
     QFont m_font;
@@ -67,7 +70,8 @@ public:
     virtual Result<void> endDocument() = 0;
 };
 
-// The printer surface: paper of the given page layout, a new sheet on newPage(), and each
+// The printer surface: the printable area of the given page layout (the paper within its
+// margins, where the device's painter has its origin), a new sheet on newPage(), and each
 // endDocument() finishing one document of the sink. A document is only begun when something is
 // drawn, so no empty document is produced after the last contract.
 //

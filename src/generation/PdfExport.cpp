@@ -98,8 +98,20 @@ QString pdfFileBaseName(const QString& contractType, const QString& identificati
 QPageLayout defaultPdfPageLayout()
 {
     const bool inches = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
+    const double m = minimumPaperMargin;
     return QPageLayout(QPageSize(inches ? QPageSize::Letter : QPageSize::A4), QPageLayout::Portrait,
-                       QMarginsF(18, 18, 18, 18), QPageLayout::Point);
+                       QMarginsF(m, m, m, m), QPageLayout::Point);
+}
+
+QPageLayout withPaperMargins(const QPageLayout& layout)
+{
+    QPageLayout result = layout;
+    const QMarginsF margins = layout.margins(QPageLayout::Point);
+    const auto atLeast = [](double margin) { return std::max(margin, minimumPaperMargin); };
+    result.setUnits(QPageLayout::Point);
+    result.setMargins(QMarginsF(atLeast(margins.left()), atLeast(margins.top()),
+                                atLeast(margins.right()), atLeast(margins.bottom())));
+    return result;
 }
 
 PdfExportSink::PdfExportSink(const QString& folder, const QStringList& baseNames,

@@ -28,9 +28,16 @@ QString contractDocumentName(const QString& contractType, const QString& identif
 // as "CON" get a leading underscore and overlong names are cut. Never empty ("Contract").
 QString pdfFileBaseName(const QString& contractType, const QString& identification);
 
-// The paper of exported contracts: A4, or Letter where the locale measures in inches, with a
-// quarter-inch margin as a printer's printable area has.
+// The least margin, in points, around the area contracts are laid out in on paper: a quarter of an
+// inch (6.35 mm), the border an ordinary office printer cannot print on.
+inline constexpr double minimumPaperMargin = 18;
+
+// The paper of exported contracts: A4, or Letter where the locale measures in US customary units,
+// with the margin of minimumPaperMargin on every side, so a PDF looks as a printed sheet does.
 QPageLayout defaultPdfPageLayout();
+
+// `layout` with every margin at least minimumPaperMargin.
+QPageLayout withPaperMargins(const QPageLayout& layout);
 
 // A DocumentSink that writes each document to its own PDF file in `folder`. Document k is named
 // after baseNames[k] (see pdfFileBaseName()), or after `fallbackBaseName` and its number when

@@ -76,6 +76,9 @@ Result<void> printContracts(AppContext& context, GenerationState& state, QPrinte
     for (const QString& line : readExportLines(state.recordFilePath).valueOr({}))
         names << contractDocumentName(state.contractType, identifyRecord(line, identifier));
 
+    // A printer (or a file) that would print up to the paper's edge still gets an office
+    // printer's margins; the contracts are laid out within the printable area that leaves.
+    printer.setPageLayout(withPaperMargins(printer.pageLayout()));
     PrinterSink sink(printer, names);
     DocumentSurface surface(printer.pageLayout(), sink);
     buildContract(state, context, surface);
@@ -84,6 +87,8 @@ Result<void> printContracts(AppContext& context, GenerationState& state, QPrinte
 
 Result<void> previewContracts(AppContext& context, GenerationState& state, QPrinter& printer)
 {
+    // The same margins as printContracts() gives the printer, so the preview breaks the same.
+    printer.setPageLayout(withPaperMargins(printer.pageLayout()));
     PreviewSink sink(printer);
     DocumentSurface surface(printer.pageLayout(), sink, DocumentSurface::Documents::Joined);
     buildContract(state, context, surface);

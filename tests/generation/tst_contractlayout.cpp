@@ -153,14 +153,29 @@ void TestContractLayout::breaksLines_data()
     // The limit is 900 twips, that is 10 characters.
     QTest::newRow("long word") << u"abcdefghijklmnopqrstuvwxy"_s
                                << QStringList{u"abcdefghij"_s, u"klmnopqrst"_s, u"uvwxy"_s};
+    // A line that starts at the blank where the line before broke does not draw that blank.
     QTest::newRow("break at a blank")
-        << u"aaaa bbbbbbbbb"_s << QStringList{u"aaaa"_s, u" bbbbbbbbb"_s};
+        << u"aaaa bbbbbbbbb"_s << QStringList{u"aaaa"_s, u"bbbbbbbbb"_s};
     QTest::newRow("over-wide candidate kept whole")
-        << u"abcdefghij klm"_s << QStringList{u"abcdefghij"_s, u" klm"_s};
+        << u"abcdefghij klm"_s << QStringList{u"abcdefghij"_s, u"klm"_s};
+    QTest::newRow("run of blanks loses only the blank of the break")
+        << u"aaaaaaaaa   bbb"_s << QStringList{u"aaaaaaaaa "_s, u" bbb"_s};
+    QTest::newRow("blank after CR LF is the text's own")
+        << u"abc\r\n def"_s << QStringList{u"abc"_s, u" def"_s};
+    QTest::newRow("blank opening the piece is the text's own")
+        << u" abc"_s << QStringList{u" abc"_s};
+    // Lines hold whole characters: a surrogate pair (two of the surface's characters wide) and a
+    // letter with its combining mark stay together.
+    QTest::newRow("letters outside the Basic Multilingual Plane")
+        << u"a\U0001D400\U0001D400\U0001D400\U0001D400\U0001D400\U0001D400\U0001D400\U0001D400"_s
+        << QStringList{u"a\U0001D400\U0001D400\U0001D400\U0001D400\U0001D400"_s,
+                       u"\U0001D400\U0001D400\U0001D400"_s};
+    QTest::newRow("combining mark")
+        << u"abcdefghie\u0301xyz"_s << QStringList{u"abcdefghie\u0301"_s, u"xyz"_s};
     QTest::newRow("one trailing character")
         << u"abc efghijk"_s << QStringList{u"abc efghij"_s, u"k"_s};
     QTest::newRow("two trailing characters")
-        << u"abc efghijkl"_s << QStringList{u"abc"_s, u" efghijkl"_s};
+        << u"abc efghijkl"_s << QStringList{u"abc"_s, u"efghijkl"_s};
     QTest::newRow("CR LF") << u"abc\r\ndef"_s << QStringList{u"abc"_s, u"def"_s};
     QTest::newRow("doubled CR LF") << u"abc\r\n\r\ndef"_s << QStringList{u"abc"_s, u""_s, u"def"_s};
     QTest::newRow("lone CR within a line") << u"abc\rdef"_s << QStringList{u"abcdef"_s};
@@ -433,10 +448,11 @@ void TestContractLayout::printCentredOnEachSurface()
         layout.printCentred(u"abc"_s, *surface);
         QCOMPARE(surface->currentY(), 360.0);
     }
+    // Centred over the rules on both: on paper the surface is the printable area.
     QCOMPARE(window.operations().at(0).x, 0.0);
-    QCOMPARE(printer.operations().at(0).x, -625.0);
+    QCOMPARE(printer.operations().at(0).x, 0.0);
     QCOMPARE(window.operations().at(1).x, 765.0);
-    QCOMPARE(printer.operations().at(1).x, 140.0);
+    QCOMPARE(printer.operations().at(1).x, 765.0);
 }
 
 void TestContractLayout::headerUsesTheBodyFace()
@@ -611,7 +627,7 @@ void TestContractLayout::malformedRecordEndsTheRun()
 
     const QList<QStringList> runPages = window.pageTexts();
     QCOMPARE(runPages.size(), 4);
-    QCOMPARE(runPages.at(0).mid(5), (QStringList{u"To"_s, u" Smithfiel"_s, u"d"_s}));
+    QCOMPARE(runPages.at(0).mid(5), (QStringList{u"To"_s, u"Smithfiel"_s, u"d"_s}));
     QCOMPARE(runPages.at(2).mid(5), (QStringList{u"To  "_s, u"line 1"_s, u"line 2"_s}));
 
     ContractLayout layout(f.state, f.context);

@@ -49,6 +49,7 @@ private slots:
     void resizeShowsPageOneAgain();
     void refreshCaption();
     void emptyRecordFileShowsAnEmptyPage();
+    void aResizeDuringARunIsLaidOutAfterIt();
     void closing_data();
     void closing();
     void showingAgainLaysOutTheNextPass();
@@ -254,6 +255,41 @@ void TestContractWindow::emptyRecordFileShowsAnEmptyPage()
     QCOMPARE(window.state().shownPage, 0);
     // The page area paints without a page to draw.
     QVERIFY(!window.grab().isNull());
+}
+
+void TestContractWindow::aResizeDuringARunIsLaidOutAfterIt()
+{
+    // Refresh over three records of which the second is malformed: the run shows a message, and
+    // the window is resized while the message shows. The run goes on undisturbed, and the new
+    // size is laid out once after it.
+    ContractWindow& window = openWindow(8, 6);
+    QVERIFY(window.state()
+                .writeRecordFile(
+                    {ContractFixture::records.at(0), u"Brown,\""_s, ContractFixture::records.at(2)})
+                .ok());
+    const QSize grown = window.size() + QSize(240, 160);
+    int resizes = 0;
+    m_fixture->ui().whileMessageShows = [&](const ScriptedUiServices::Message&) {
+        window.resize(grown);
+        resizes += window.size() == grown;
+    };
+
+    QTest::mouseClick(button(u"cmdrefresh"_s), Qt::LeftButton);
+    m_fixture->ui().whileMessageShows = nullptr;
+    QCOMPARE(resizes, 1);
+    QCOMPARE(m_fixture->ui().messages.size(), 1);
+    QCOMPARE(window.windowTitle(), u"Fees Contract"_s);
+    QCOMPARE(window.state().shownPage, 0);
+
+    // Laid out at the new size: the same table as a fresh layout gives, every page of the first
+    // record only (after the malformed record no record is read any more).
+    const PageStartTable afterRun = window.state().pageStarts();
+    QVERIFY(pageCount() >= 2);
+    for (int page = 0; page < pageCount(); ++page)
+        QCOMPARE(window.state().pageStart(page)->record, 0);
+    window.refresh();
+    QCOMPARE(window.state().pageStarts(), afterRun);
+    QCOMPARE(m_fixture->ui().messages.size(), 1);
 }
 
 void TestContractWindow::closing_data()

@@ -44,9 +44,39 @@ QString visible(const QString& text)
     return shown;
 }
 
+// Words whose width does not simply grow with every character added: letters outside the Basic
+// Multilingual Plane, letters with combining marks, emoji with modifiers and joined by ZWJ, flags,
+// Arabic (its letters change shape with their neighbours) and tabs.
+QString generateMixedWord(std::mt19937& random, int length)
+{
+    static const QStringList parts{
+        u"\U0001D400"_s,           // mathematical bold capital A: a surrogate pair
+        u"\U0001D41A\U0001D41B"_s, // two more of them
+        u"e\u0301"_s,              // e with a combining acute
+        u"a\u0308\u0323"_s,        // a with two combining marks
+        u"\u0301"_s,               // a combining mark on whatever precedes it
+        u"\U0001F44D\U0001F3FD"_s, // thumbs up with a skin tone
+        u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s, // a family: a ZWJ sequence
+        u"\u2764\uFE0F"_s,                               // heart with its emoji selector
+        u"\U0001F1E9\U0001F1EA"_s,                       // a flag: two regional indicators
+        u"\u0628\u0633\u0645"_s,                         // Arabic letters that join
+        u"\u0627\u0644\u0644\u0647"_s,
+        u"\u0644\u0627"_s, // lam alef: a ligature
+        u"\u0645\u064E"_s, // Arabic letter with a vowel mark
+        u"\t"_s,
+        u"x"_s,
+        u"W"_s,
+    };
+    QString word;
+    for (int i = 0; i < length; ++i)
+        word += parts.at(std::uniform_int_distribution<int>(0, int(parts.size()) - 1)(random));
+    return word;
+}
+
 // Pieces of contract text built from words of every length (some far wider than a line), single
-// blanks and runs of blanks, CR LF, doubled CR LF, lone CR, lone LF and LF CR.
-QString generatePiece(std::mt19937& random)
+// blanks and runs of blanks, CR LF, doubled CR LF, lone CR, lone LF and LF CR; with `mixed`, half
+// of the words are of generateMixedWord().
+QString generatePiece(std::mt19937& random, bool mixed)
 {
     static const QString letters =
         u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,;:'\"-()<>%$\u00e9\u00fc\u00df"_s;
@@ -57,7 +87,9 @@ QString generatePiece(std::mt19937& random)
     const int parts = pick(1, 40);
     for (int part = 0; part < parts; ++part) {
         const int kind = pick(0, 13);
-        if (kind <= 5) {
+        if (kind <= 5 && mixed && pick(0, 1) == 1) {
+            piece += generateMixedWord(random, kind == 5 ? pick(1, 60) : pick(1, 6));
+        } else if (kind <= 5) {
             const int length = kind == 5 ? pick(1, 160) : pick(1, 14);
             for (int i = 0; i < length; ++i)
                 piece += letters.at(pick(0, int(letters.size()) - 1));
@@ -96,6 +128,7 @@ void TestLineBreaker::sameLinesAsTheRule_data()
     QTest::addColumn<QString>("surfaceKind");
     QTest::addColumn<double>("wrapLimit");
     QTest::addColumn<int>("pieces");
+    QTest::addColumn<bool>("mixed");
 
     const QList<std::pair<const char*, double>> limits{{"page width", 7900},
                                                        {"half page", 3000},
@@ -107,8 +140,13 @@ void TestLineBreaker::sameLinesAsTheRule_data()
             // The real font measures slowly with the reference rule; fewer pieces keep it quick.
             const int pieces = qstrcmp(surface, "arial") == 0 ? 120 : 300;
             QTest::addRow("%s, %s", surface, name)
-                << QString::fromLatin1(surface) << limit << pieces;
+                << QString::fromLatin1(surface) << limit << pieces << false;
         }
+    }
+    // Text whose width is not monotonic in its length, on the real font, where that shows.
+    for (const auto& [name, limit] : limits) {
+        QTest::addRow("arial, mixed scripts, %s", name)
+            << u"arial"_s << limit << (limit > 1000 ? 400 : 150) << true;
     }
 }
 
@@ -120,6 +158,7 @@ void TestLineBreaker::sameLinesAsTheRule()
     QFETCH(QString, surfaceKind);
     QFETCH(double, wrapLimit);
     QFETCH(int, pieces);
+    QFETCH(bool, mixed);
 
     std::unique_ptr<OutputSurface> surface;
     if (surfaceKind == u"fixed"_s)
@@ -156,7 +195,7 @@ void TestLineBreaker::sameLinesAsTheRule()
     };
 
     for (int n = 0; n < pieces; ++n) {
-        const QString piece = generatePiece(random);
+        const QString piece = generatePiece(random, mixed);
         // Half of the pieces are announced, as the layout does, so that the breaker follows the
         // piece's CR LFs from line to line; the others are searched afresh for every line.
         if (n % 2 == 0)
@@ -186,8 +225,10 @@ void TestLineBreaker::sameLinesAsTheRule()
 
     qInfo("%lld lines: %lld measurements by the rule, %lld by the breaker", lines,
           referenceMeasurements, breaker.measurements());
+    // Text of joining scripts is measured cluster by cluster, as the rule does; the rest is
+    // searched.
     if (wrapLimit > 1000)
-        QVERIFY(breaker.measurements() * 4 < referenceMeasurements);
+        QVERIFY(breaker.measurements() * (mixed ? 2 : 4) < referenceMeasurements);
 }
 
 void TestLineBreaker::cachedWidthsAreReused()

@@ -1,3 +1,4 @@
+#include "PdfPages.h"
 #include "PdfText.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
@@ -7,9 +8,13 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QPageSize>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +53,9 @@ private slots:
     void missingFolder();
     void aFileAppearsOnlyWhenComplete();
     void aFailedDocumentLeavesNothing();
+    void paperFollowsTheLocale_data();
+    void paperFollowsTheLocale();
+    void everythingStaysInsideThePrintableArea();
 
 private:
     PdfExportReport exportRecords(const QStringList& lines);
@@ -83,6 +91,129 @@ void TestPdfExport::init()
 void TestPdfExport::cleanup()
 {
     tearDownFixture();
+}
+
+void TestPdfExport::paperFollowsTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("paper");
+    QTest::newRow("United States") << u"en_US"_s << int(QPageSize::Letter);
+    QTest::newRow("United Kingdom") << u"en_GB"_s << int(QPageSize::A4);
+    QTest::newRow("Germany") << u"de_DE"_s << int(QPageSize::A4);
+}
+
+void TestPdfExport::paperFollowsTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, paper);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const QPageLayout layout = defaultPdfPageLayout();
+    QLocale::setDefault(before);
+
+    QCOMPARE(layout.pageSize().id(), QPageSize::PageSizeId(paper));
+    QCOMPARE(layout.orientation(), QPageLayout::Portrait);
+    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+    for (const double margin : {margins.left(), margins.top(), margins.right(), margins.bottom()})
+        QVERIFY2(margin >= 6.35 - 1e-6, qPrintable(QString::number(margin)));
+}
+
+// A contract with a line of tab-separated letters, long paragraphs and a 300-character word of a
+// letter outside the Basic Multilingual Plane, read back from the PDF: every word, rule and the
+// footer lie within the printable area, the body has equal margins left and right, the heading is
+// centred over the rules and tabs are where the layout measured them. (The PDF engine gives that
+// letter no text mapping, so its lines are checked by their ink.)
+void TestPdfExport::everythingStaysInsideThePrintableArea()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty() &&
+                 !QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty(),
+             "pdftotext and pdftoppm (Debian's poppler-utils) read the PDF back");
+    QStringList letters;
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        letters << QString(QChar(c));
+    QString paragraph;
+    for (int i = 0; i < 80; ++i)
+        paragraph += u"The parent agrees to pay clause %1 of the fees in advance. "_s.arg(i);
+    QString bigWord;
+    for (int i = 0; i < 300; ++i)
+        bigWord += u"\U0001D400"_s;
+    QSqlQuery query(m_context->storeDb().database());
+    query.prepare(u"UPDATE Fees SET Fend = ? WHERE Forder = 0"_s);
+    query.addBindValue(letters.join(u'\t') + u"\r\n"_s + paragraph + u"\r\n"_s + bigWord +
+                       u"\r\n"_s + paragraph);
+    QVERIFY(query.exec());
+
+    const PdfExportReport report = exportRecords({u"Smith,Jane"_s});
+    QVERIFY(report.outcome);
+    QCOMPARE(report.files.size(), 1);
+    const QList<PdfPage> pages = readPdfWords(report.files.first());
+    QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+
+    const double margin = 18;            // a quarter of an inch, as an office printer leaves
+    const double bodyLeft = margin + 15; // the body's 300 twips within the printable area
+    const PdfPage& first = pages.first();
+    double widest = 0;
+    QStringList tabbed;
+    for (const PdfPage& page : pages) {
+        QCOMPARE(page.width, first.width);
+        for (const PdfWord& word : page.words) {
+            const QString where = u"%1 at %2..%3 of %4"_s.arg(word.text)
+                                      .arg(word.box.left())
+                                      .arg(word.box.right())
+                                      .arg(page.width);
+            QVERIFY2(word.box.left() >= margin - 0.01 && word.box.right() <= page.width - margin &&
+                         word.box.top() >= margin - 0.01 &&
+                         word.box.bottom() <= page.height - margin,
+                     qPrintable(where));
+            QVERIFY2(!word.text.contains(QChar::ReplacementCharacter), qPrintable(where));
+            if (word.text.size() == 1 && letters.contains(word.text)) {
+                // Tab stops every half inch (36 points) from the line's start.
+                tabbed << word.text;
+                const double stops = (word.box.left() - bodyLeft) / 36;
+                QVERIFY2(std::abs(stops - std::round(stops)) * 36 < 0.5, qPrintable(where));
+            }
+            widest = std::max(widest, word.box.right());
+        }
+    }
+    QCOMPARE(tabbed, letters);
+    // The longest lines end close to the right margin, which is as wide as the left one (a line
+    // broken inside a word may hold one character more than fits).
+    QVERIFY2(widest > first.width - bodyLeft - 60 && widest <= first.width - bodyLeft + 10,
+             qPrintable(QString::number(widest)));
+
+    // The heading is centred over the rules, which are centred on the paper.
+    const auto heading = std::find_if(first.words.cbegin(), first.words.cend(),
+                                      [](const PdfWord& w) { return w.text == u"AGREEMENT"_s; });
+    QVERIFY(heading != first.words.cend());
+    QVERIFY2(std::abs(heading->box.center().x() - first.width / 2) < 0.5,
+             qPrintable(QString::number(heading->box.center().x())));
+
+    // Nothing is drawn in the margins of any page, and the header's rules run from one side of
+    // the printable area to the other.
+    const int dotsPerInch = 144; // a rule is then at least one whole pixel high
+    const double scale = dotsPerInch / 72.0;
+    const int edge = int(margin * scale) - 2;
+    for (int page = 1; page <= pages.size(); ++page) {
+        const QImage image = renderPdfPage(report.files.first(), page, dotsPerInch);
+        QVERIFY(!image.isNull());
+        int fullRules = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int dark = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) >= 128)
+                    continue;
+                ++dark;
+                const bool inMargin =
+                    x < edge || x >= image.width() - edge || y < edge || y >= image.height() - edge;
+                QVERIFY2(!inMargin,
+                         qPrintable(u"ink at %1, %2 of page %3"_s.arg(x).arg(y).arg(page)));
+            }
+            if (dark >= image.width() - 2 * int(margin * scale) - 4)
+                ++fullRules;
+        }
+        if (page == 1)
+            QVERIFY2(fullRules >= 2, qPrintable(QString::number(fullRules)));
+    }
 }
 
 PdfExportReport TestPdfExport::exportRecords(const QStringList& lines)

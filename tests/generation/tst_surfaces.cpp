@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +61,8 @@ private slots:
     void measuresAlikeOnEveryDevice_data();
     void measuresAlikeOnEveryDevice();
     void drawsOnTheWindowPage();
+    void tabsAreDrawnWhereTheyAreMeasured_data();
+    void tabsAreDrawnWhereTheyAreMeasured();
     void oneDocumentPerEndDocument();
 };
 
@@ -156,13 +159,62 @@ void TestSurfaces::drawsOnTheWindowPage()
     QVERIFY(dark);
 }
 
+void TestSurfaces::tabsAreDrawnWhereTheyAreMeasured_data()
+{
+    QTest::addColumn<int>("dotsPerInch");
+    QTest::newRow("screen") << 96;
+    QTest::newRow("high density screen") << 192;
+    QTest::newRow("printer") << 600;
+}
+
+// "W", a tab, "W": the second letter's ink starts where the measured width of "W" and the tab
+// puts it, on the window's page image at every resolution, and the tab moves to a half-inch stop.
+void TestSurfaces::tabsAreDrawnWhereTheyAreMeasured()
+{
+    QFETCH(int, dotsPerInch);
+    const double pixelsPerTwip = dotsPerInch / 1440.0;
+    QImage image(qCeil(3000 * pixelsPerTwip), qCeil(600 * pixelsPerTwip), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dotsPerInch / 0.0254));
+    image.setDotsPerMeterY(qRound(dotsPerInch / 0.0254));
+    QPainter painter(&image);
+    PainterSurface surface(OutputSurface::Kind::Window, {3000, 600});
+    surface.setPainter(&painter);
+    surface.clearPage();
+    surface.setFontSize(9);
+    QCOMPARE(surface.textWidth(u"W\t"_s), 720.0);
+    QCOMPARE(surface.textWidth(u"W\tW"_s), 720.0 + surface.textWidth(u"W"_s));
+    QCOMPARE(surface.textWidth(u"W\t\t"_s), 1440.0);
+    surface.setCurrentX(300);
+    surface.setCurrentY(100);
+    surface.printLine(u"W\tW"_s);
+    painter.end();
+
+    // The columns holding ink, in runs: one run per letter.
+    QList<int> runStarts;
+    bool inRun = false;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y)
+            ink = qGray(image.pixel(x, y)) < 160;
+        if (ink && !inRun)
+            runStarts << x;
+        inRun = ink;
+    }
+    QCOMPARE(runStarts.size(), 2);
+    const double expected = (300 + surface.textWidth(u"W\t"_s)) * pixelsPerTwip;
+    QVERIFY2(std::abs(runStarts.at(1) - expected) <= 1 + 30 * pixelsPerTwip,
+             qPrintable(u"drawn at %1 px, measured at %2 px"_s.arg(runStarts.at(1)).arg(expected)));
+}
+
 void TestSurfaces::oneDocumentPerEndDocument()
 {
     QTemporaryDir dir;
     PdfFolderSink sink(dir.path());
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18));
     DocumentSurface surface(layout, sink);
-    QCOMPARE(qRound(surface.width()), qRound(QPageSize(QPageSize::A4).sizePoints().width() * 20.0));
+    // The surface is the printable area, where the painter has its origin.
+    QCOMPARE(qRound(surface.width()),
+             qRound((QPageSize(QPageSize::A4).sizePoints().width() - 36) * 20.0));
 
     surface.printLine(u"First contract, sheet 1"_s);
     surface.newPage();

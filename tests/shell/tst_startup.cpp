@@ -189,7 +189,7 @@ void TestStartup::busyStoreIsNamedWithTheOfferToTryAgain()
     QVERIFY(holder->exec(u"BEGIN EXCLUSIVE"_s));
 
     // While the question is up the other program finishes, or goes on holding the store.
-    m_ui->onMessage = [&](const ScriptedUiServices::Message&) {
+    m_ui->whileMessageShows = [&](const ScriptedUiServices::Message&) {
         if (tryAgain)
             holder.reset();
     };

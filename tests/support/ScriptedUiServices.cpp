@@ -6,8 +6,8 @@ MessageResult ScriptedUiServices::message(const QString& text, MessageButtons bu
                                           MessageIcon icon, const QString& title)
 {
     messages.append({text, buttons, icon, title.isEmpty() ? applicationTitle : title});
-    if (onMessage)
-        onMessage(messages.constLast());
+    if (whileMessageShows)
+        whileMessageShows(messages.constLast());
     if (!messageAnswers.isEmpty())
         return messageAnswers.dequeue();
     if (buttons == MessageButtons::Ok)

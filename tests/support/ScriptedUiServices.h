@@ -44,15 +44,15 @@ public:
     QStringList folderTitles;
     int unanswered = 0;
 
+    // Runs while each message box shows, after it is recorded and before it is answered: what the
+    // user does meanwhile (resize a window, close another program).
+    std::function<void(const Message&)> whileMessageShows;
+
     QQueue<MessageResult> messageAnswers;
     QQueue<std::optional<QString>> inputAnswers;
     QQueue<std::optional<QString>> fileAnswers;
     QQueue<bool> printerAnswers;
     QQueue<std::optional<QString>> folderAnswers;
-
-    // Runs when a message box is shown, before it is answered: what the user would do meanwhile
-    // (close another program, for example).
-    std::function<void(const Message&)> onMessage;
 
     QStringList messageTexts() const;
 };
