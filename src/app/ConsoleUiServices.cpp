@@ -21,6 +21,14 @@ MessageResult ConsoleUiServices::message(const QString& text, MessageButtons but
     return MessageResult::Cancel;
 }
 
+std::optional<int> ConsoleUiServices::choose(const QString& text, const QString&,
+                                             const QStringList&)
+{
+    ++m_messages;
+    std::fputs(qUtf8Printable(text + u'\n'), stderr);
+    return std::nullopt;
+}
+
 std::optional<QString> ConsoleUiServices::input(const QString&, const QString&, const QString&)
 {
     return std::nullopt;

@@ -56,7 +56,9 @@ PageGeometry pageGeometry(const OutputSurface& surface)
     const double height = surface.height();
     if (surface.isPrinter())
         return {bodyIndent, width - 2 * bodyIndent, height - 1550, height - 1225};
-    return {bodyIndent, width - 1100, height - 1495, height - 1270};
+    // A window page breaks early enough that its last body line (9 points, about 207 twips) ends
+    // some 75 twips (5 pixels) above the footer's rule instead of touching it.
+    return {bodyIndent, width - 1100, height - 1555, height - 1270};
 }
 
 ContractLayout::ContractLayout(GenerationState& state, AppContext& context)

@@ -23,9 +23,24 @@ bool AppContext::openDataStore()
     // store is open afterwards tells whether the run can go on.
     m_store.close();
     if (m_dataPath.isEmpty()) {
-        m_ui.message(u"The data path is not set!"_s);
-        showUserInfoDialog();
-        return m_store.isOpen();
+        if (!m_firstStart) {
+            m_ui.message(u"The data path is not set!"_s);
+            showUserInfoDialog();
+            return m_store.isOpen();
+        }
+        // The first start's own question says that no store is set and what can be done.
+        const FirstStartChoice choice = m_firstStart(*this);
+        switch (choice.kind) {
+        case FirstStartChoice::Kind::Quit:
+            return false;
+        case FirstStartChoice::Kind::ChooseStore:
+            showUserInfoDialog();
+            return m_store.isOpen();
+        case FirstStartChoice::Kind::UseForThisRun:
+            useStoreForThisRun(choice.path);
+            m_dataPath = choice.path;
+            break;
+        }
     }
 
     const QString path = m_dataPath;

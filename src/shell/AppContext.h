@@ -30,6 +30,17 @@ public:
 
     void setUserInfoDialog(UserInfoDialog dialog) { m_userInfoDialog = std::move(dialog); }
 
+    // What the user chose on a first start, when no store is set yet: to choose or create one in
+    // the user-information dialog, to use a store for this run only (the sample office), or to
+    // quit.
+    struct FirstStartChoice {
+        enum class Kind { ChooseStore, UseForThisRun, Quit } kind = Kind::ChooseStore;
+        QString path; // the store for this run
+    };
+    // Asks it; without one, a first start goes straight to the user-information dialog.
+    using FirstStart = std::function<FirstStartChoice(AppContext&)>;
+    void setFirstStart(FirstStart firstStart) { m_firstStart = std::move(firstStart); }
+
     // Today's date, as printed in contract footers; tests set a clock of their own.
     QDate today() const { return m_clock ? m_clock() : QDate::currentDate(); }
     void setClock(std::function<QDate()> clock) { m_clock = std::move(clock); }
@@ -65,6 +76,7 @@ private:
     Store::Access m_storeAccess = Store::Access::ReadWrite;
     bool m_exportConfigured = false;
     UserInfoDialog m_userInfoDialog;
+    FirstStart m_firstStart;
     std::function<QDate()> m_clock;
 };
 

@@ -74,6 +74,24 @@ MessageResult QtUiServices::message(const QString& text, MessageButtons buttons,
     }
 }
 
+std::optional<int> QtUiServices::choose(const QString& text, const QString& title,
+                                        const QStringList& choices)
+{
+    QMessageBox box(dialogOwner());
+    box.setWindowTitle(title.isEmpty() ? applicationTitle : title);
+    box.setText(text);
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    if (!buttons.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.constFirst()));
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    if (chosen < 0)
+        return std::nullopt;
+    return int(chosen);
+}
+
 std::optional<QString> QtUiServices::input(const QString& prompt, const QString& title,
                                            const QString& text)
 {

@@ -7,6 +7,8 @@ class QtUiServices final : public UiServices {
 public:
     MessageResult message(const QString& text, MessageButtons buttons, MessageIcon icon,
                           const QString& title) override;
+    std::optional<int> choose(const QString& text, const QString& title,
+                              const QStringList& choices) override;
     using UiServices::input;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& text) override;

@@ -29,6 +29,11 @@ public:
                                   MessageIcon icon = MessageIcon::None,
                                   const QString& title = {}) = 0;
 
+    // A modal box that offers `choices` as its buttons, the first the default. Returns the index
+    // of the one pressed; nullopt when the box is closed without a choice.
+    virtual std::optional<int> choose(const QString& text, const QString& title,
+                                      const QStringList& choices) = 0;
+
     // A modal input box holding `text` at first; nullopt when the user cancels.
     virtual std::optional<QString> input(const QString& prompt, const QString& title,
                                          const QString& text) = 0;

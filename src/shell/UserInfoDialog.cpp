@@ -11,6 +11,7 @@
 #include "store/UserInfo.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -28,7 +29,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString databaseFilter = u"Quillmere|*.dkt;*.mdb|"_s;
-const QString exportFilter = u"Export File|*.mrg|Text File|*.txt|"_s;
+const QString exportFilter =
+    u"Export File|*.mrg|Text File|*.txt|Comma-separated values|*.csv|All Files|*|"_s;
 
 const QString invalidDatabaseText = u"Invalid Database.  Please select a valid database."_s;
 const QString invalidDatabaseTitle = u"Invalid Database"_s;
@@ -61,6 +63,13 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
     return push;
 }
 
+// The width a line box needs to show its whole text.
+int textWidthIn(const QLineEdit& box)
+{
+    return box.fontMetrics().horizontalAdvance(box.text()) +
+           2 * box.fontMetrics().averageCharWidth() + 8;
+}
+
 } // namespace
 
 UserInfoDialog::UserInfoDialog(AppContext& context, QWidget* parent)
@@ -71,9 +80,11 @@ UserInfoDialog::UserInfoDialog(AppContext& context, QWidget* parent)
     buildControls();
     fillFromStore();
 
-    // Centred over the main window that owns it, also at start-up when that is not shown yet.
-    resize(qMax(TwipsLayout(*this).horizontal(dialogWidthTwips), sizeHint().width()),
-           sizeHint().height());
+    // Wide enough to show the whole store path (and export path), centred over the main window
+    // that owns it, also at start-up when that is not shown yet.
+    const int pathWidth = qMax(textWidthIn(*m_database), textWidthIn(*m_exportPath));
+    openLargeEnough(*this, QSize(TwipsLayout(*this).horizontal(dialogWidthTwips), 0), *m_database,
+                    pathWidth);
     centreOnOwner(*this);
 }
 
@@ -247,7 +258,9 @@ bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
         return false;
     }
     asked = true;
-    if (ui.message(createDatabaseText, MessageButtons::YesNo, MessageIcon::None,
+    // The question names the file it would create, extension and folder included.
+    if (ui.message(createDatabaseText + u"\n\n"_s + QDir::toNativeSeparators(path),
+                   MessageButtons::YesNo, MessageIcon::None,
                    createDatabaseTitle) != MessageResult::Yes)
         return false;
     if (const Result<void> created = createDatabase(path); !created) {
@@ -261,12 +274,14 @@ void UserInfoDialog::browseDatabase()
 {
     while (const std::optional<QString> chosen =
                m_context.ui().openFile(databaseFilter, UiServices::FileChoice::AnyName)) {
+        // A new name typed without an extension gets the store's, as a typed path does.
+        const QString path = QFileInfo::exists(*chosen) ? *chosen : normalizedStorePath(*chosen);
         bool asked = false;
-        if (!acceptStorePath(*chosen, asked))
+        if (!acceptStorePath(path, asked))
             continue;
-        m_database->setText(*chosen);
-        m_acceptedPath = *chosen;
-        loadDetailsFromFile(*chosen);
+        m_database->setText(path);
+        m_acceptedPath = path;
+        loadDetailsFromFile(path);
         break;
     }
     m_database->setFocus(Qt::OtherFocusReason);

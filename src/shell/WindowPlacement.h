@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -34,4 +35,25 @@ inline void centreOnOwner(QWidget& dialog)
     QRect frame = dialog.frameGeometry();
     frame.moveCenter(owner->frameGeometry().center());
     dialog.move(frame.topLeft());
+}
+
+// Sizes a window laid out by its layout: at least `designed`, which stays the smallest the user
+// can make it, and wider by what `control` lacks to show `contentWidth` pixels, but never larger
+// than most of the screen.
+inline void openLargeEnough(QWidget& window, const QSize& designed, const QWidget& control,
+                            int contentWidth)
+{
+    window.setMinimumSize(designed);
+    window.resize(designed.expandedTo(window.sizeHint()));
+    if (QLayout* layout = window.layout())
+        layout->activate();
+    int width = window.width() + qMax(0, contentWidth - control.width());
+    int height = window.height();
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize available = screen->availableGeometry().size();
+        width = qMin(width, qMax(designed.width(), available.width() * 9 / 10));
+        height = qMin(height, qMax(designed.height(), available.height() * 9 / 10));
+    }
+    window.resize(width, height);
 }

@@ -133,6 +133,7 @@ private slots:
     void threeRecordsOnThePrinter();
     void everyPageShowsTheRunsLines_data();
     void everyPageShowsTheRunsLines();
+    void bodyLinesKeepClearOfTheFooterRule();
     void headerAndFooter();
     void printCentredOnEachSurface();
     void headerUsesTheBodyFace();
@@ -311,6 +312,48 @@ void TestContractLayout::threeRecordsOnThePrinter()
              (PageStartTable{PageStart{PieceTag::opening(), 0, 1, 0},
                              PageStart{PieceTag::opening(), 0, 1, 1},
                              PageStart{PieceTag::opening(), 0, 1, 2}, std::nullopt}));
+}
+
+// Wherever the last line of a page falls, at every window height, white stays between it and the
+// footer's rule.
+void TestContractLayout::bodyLinesKeepClearOfTheFooterRule()
+{
+    LayoutFixture f;
+    QVERIFY(f.ok());
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << u"Line %1 of the opening text."_s.arg(i);
+    QVERIFY(f.makeType(u"Lines"_s, lines.join(u"\r\n"_s), {}));
+    QVERIFY(f.setRecords({u"Smith,John"_s}));
+
+    // One body line's height, 9 points of Arial: the heights below step through it.
+    LoggingPainterSurface probe(QSizeF(9600, 4000));
+    probe.setFontName(u"Arial"_s);
+    probe.setFontSize(9);
+    const double lineHeight = probe.textHeight(u"X"_s);
+    QVERIFY(lineHeight > 100);
+
+    for (double height = 4000; height < 4000 + lineHeight; height += 10) {
+        LoggingPainterSurface surface(QSizeF(9600, height));
+        buildContract(f.state, f.context, surface);
+        const double rule = pageGeometry(surface).footerRuleY;
+        ContractLayout layout(f.state, f.context);
+        for (int page = 0; f.state.pageStart(page); ++page) {
+            surface.forget();
+            layout.drawPage(page, surface);
+            double lowestEnd = 0;
+            for (const DrawnText& text : surface.pages().value(0)) {
+                if (text.y < rule - 100)
+                    lowestEnd = qMax(lowestEnd, text.y + lineHeight);
+            }
+            QVERIFY2(lowestEnd <= rule - 45,
+                     qPrintable(u"height %1, page %2: the last line ends at %3, the rule is at %4"_s
+                                    .arg(height)
+                                    .arg(page + 1)
+                                    .arg(lowestEnd)
+                                    .arg(rule)));
+        }
+    }
 }
 
 void TestContractLayout::everyPageShowsTheRunsLines_data()

@@ -29,6 +29,8 @@ private slots:
 
     void firstRunCancelEndsTheProgram();
     void firstRunCreatingAStoreFinishesStartup();
+    void firstStartChoice_data();
+    void firstStartChoice();
     void settingNamingADeletedFile();
     void emptyUserinfoReadsBlankAndStaysEmpty();
     void readOnlyOpeningOfAStoreWithoutProfile();
@@ -115,6 +117,51 @@ void TestStartup::firstRunCreatingAStoreFinishesStartup()
     QCOMPARE(readSetting(u"Config"_s, u"Data"_s), path);
     QVERIFY(m_context->storeDb().isOpen());
     QCOMPARE(m_context->storeDb().path(), path);
+}
+
+void TestStartup::firstStartChoice_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<int>("dialogs");
+    QTest::newRow("sample office for this run")
+        << int(AppContext::FirstStartChoice::Kind::UseForThisRun) << true << 0;
+    QTest::newRow("create or choose a store")
+        << int(AppContext::FirstStartChoice::Kind::ChooseStore) << true << 1;
+    QTest::newRow("quit") << int(AppContext::FirstStartChoice::Kind::Quit) << false << 0;
+}
+
+void TestStartup::firstStartChoice()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, opened);
+    QFETCH(int, dialogs);
+    const QString sample = newStore(u"sample.dkt"_s);
+    QVERIFY(!sample.isEmpty());
+    const QString own = m_fixture->filePath(u"office.dkt"_s);
+    m_context->setUserInfoDialog(acceptingDialog(own));
+    int asked = 0;
+    m_context->setFirstStart([&](AppContext&) {
+        ++asked;
+        return AppContext::FirstStartChoice{AppContext::FirstStartChoice::Kind(kind), sample};
+    });
+
+    QCOMPARE(m_context->openDataStore(), opened);
+    QCOMPARE(asked, 1);
+    QCOMPARE(m_dialogShown, dialogs);
+    // The first start's question says that no store is set: no other box before it.
+    QVERIFY(m_ui->messages.isEmpty());
+    if (kind == int(AppContext::FirstStartChoice::Kind::UseForThisRun)) {
+        // The sample is the store of this run only: the setting stays unset, so the next start
+        // asks again.
+        QCOMPARE(m_context->storeDb().path(), sample);
+        QVERIFY(m_context->storeIsForThisRun());
+        QCOMPARE(readSetting(u"Config"_s, u"Data"_s), QString());
+    } else if (opened) {
+        QCOMPARE(m_context->storeDb().path(), own);
+    } else {
+        QVERIFY(!m_context->storeDb().isOpen());
+    }
 }
 
 void TestStartup::settingNamingADeletedFile()

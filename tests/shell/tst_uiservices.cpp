@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +25,7 @@ private slots:
     void enterAnswersTheDefaultButton_data();
     void enterAnswersTheDefaultButton();
     void inputBoxHoldsTheTextItWasGiven();
+    void choiceBoxOffersItsChoices();
 
 private:
     // Runs `inspect` on the modal box once it is up.
@@ -170,6 +172,29 @@ void TestUiServices::inputBoxHoldsTheTextItWasGiven()
                       u"A name that was much too long"_s),
              std::optional<QString>(u"A nam"_s));
     QCOMPARE(seen, u"A name that was much too long"_s);
+}
+
+void TestUiServices::choiceBoxOffersItsChoices()
+{
+    QStringList seen;
+    QString defaultText;
+    whenModalShown([&](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        QVERIFY(box);
+        for (QAbstractButton* button : box->buttons())
+            seen << button->text();
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == u"Create"_s)
+                button->click();
+        }
+    });
+    QtUiServices ui;
+    QCOMPARE(ui.choose(u"No store is set."_s, u"Welcome"_s, {u"Sample"_s, u"Create"_s, u"Quit"_s}),
+             std::optional<int>(1));
+    seen.sort();
+    QCOMPARE(seen, (QStringList{u"Create"_s, u"Quit"_s, u"Sample"_s}));
+    QCOMPARE(defaultText, u"Sample"_s);
 }
 
 QTEST_MAIN(TestUiServices)

@@ -57,6 +57,8 @@ private slots:
     void browsingAStoreFillsTheBoxes();
     void browsingRetriesAfterARefusal();
     void browsingShowsWhyAStoreCannotBeCreated();
+    void browsedNewNameGetsTheStoreExtension();
+    void opensWideEnoughForTheWholePath();
     void exportBrowse();
     void helpText();
     void okRefusesAMissingOrInvalidPath();
@@ -73,6 +75,16 @@ private slots:
     void startupWithANewStoreFinishes();
 
 private:
+    // The texts of the boxes shown, each without what follows its first blank line: the file a
+    // question names.
+    QStringList askedTexts() const
+    {
+        QStringList texts = m_ui->messageTexts();
+        for (QString& text : texts)
+            text = text.section(u"\n\n"_s, 0, 0);
+        return texts;
+    }
+
     // A store at `name` in the test folder holding `row`, set as the store of the run.
     QString openStore(const QString& name, const std::optional<UserInfoRow>& row);
     // A dialog shown and active, so focus changes reach it as they would from the user.
@@ -241,7 +253,7 @@ void TestUserInfoDialog::leavingThePathBoxAppliesThePathRule()
 
     const QString path = QDir::toNativeSeparators(m_fixture->filePath(expected));
     QCOMPARE(box(dialog.get(), u"txtdatabase"_s), path);
-    QCOMPARE(m_ui->messageTexts(), QStringList{createQuestion});
+    QCOMPARE(askedTexts(), QStringList{createQuestion});
     QCOMPARE(m_ui->messages.first().title, u"Create Database?"_s);
     QCOMPARE(m_ui->messages.first().buttons, MessageButtons::YesNo);
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
@@ -278,7 +290,7 @@ void TestUserInfoDialog::refusedPathKeepsTheFocus()
     m_ui->messageAnswers << (existing ? MessageResult::Ok : MessageResult::No);
     typePathAndLeave(dialog.get(), path);
 
-    QCOMPARE(m_ui->messageTexts(), QStringList{message});
+    QCOMPARE(askedTexts(), QStringList{message});
     if (existing) {
         QCOMPARE(m_ui->messages.first().title, u"Invalid Database"_s);
         QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
@@ -328,13 +340,13 @@ void TestUserInfoDialog::pressingOkWhileLeavingARefusedPathDoesNotConfirm()
     QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdOk"_s), Qt::LeftButton);
 
     // Only the question of leaving the box: the press that moved the focus is not a click.
-    QCOMPARE(m_ui->messageTexts(), QStringList{createQuestion});
+    QCOMPARE(askedTexts(), QStringList{createQuestion});
     QVERIFY(dialog->isVisible());
     QCOMPARE(QApplication::focusWidget(), pathBox);
 
     // A later click is one.
     QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdOk"_s), Qt::LeftButton);
-    QCOMPARE(m_ui->messageTexts(), (QStringList{createQuestion, createQuestion}));
+    QCOMPARE(askedTexts(), (QStringList{createQuestion, createQuestion}));
 }
 
 void TestUserInfoDialog::newStoreKeepsTheBoxesAndOkSavesThem()
@@ -354,7 +366,7 @@ void TestUserInfoDialog::newStoreKeepsTheBoxesAndOkSavesThem()
     QCOMPARE(box(dialog.get(), u"txtadd1"_s), *acornsRow.fadd1);
 
     QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdOk"_s), Qt::LeftButton);
-    QCOMPARE(m_ui->messageTexts(), QStringList{createQuestion});
+    QCOMPARE(askedTexts(), QStringList{createQuestion});
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(readSetting(configSection, dataPathValue), second);
     QCOMPARE(m_context->dataPath(), second);
@@ -413,7 +425,7 @@ void TestUserInfoDialog::browsingRetriesAfterARefusal()
     m_ui->messageAnswers << MessageResult::Ok << MessageResult::No << MessageResult::Yes;
     QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdData"_s), Qt::LeftButton);
 
-    QCOMPARE(m_ui->messageTexts(), (QStringList{invalidDatabase, createQuestion, createQuestion}));
+    QCOMPARE(askedTexts(), (QStringList{invalidDatabase, createQuestion, createQuestion}));
     QCOMPARE(m_ui->fileFilters.size(), 3);
     QVERIFY(!QFileInfo::exists(declined));
     QVERIFY(isValidDatabase(created));
@@ -436,7 +448,9 @@ void TestUserInfoDialog::browsingShowsWhyAStoreCannotBeCreated()
     m_ui->messageAnswers << MessageResult::Yes;
     QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdData"_s), Qt::LeftButton);
 
-    QCOMPARE(m_ui->messageTexts(), (QStringList{createQuestion, u"Invalid Path"_s}));
+    QCOMPARE(askedTexts(), (QStringList{createQuestion, u"Invalid Path"_s}));
+    // The question names the file it would create.
+    QVERIFY(m_ui->messages.at(0).text.endsWith(u"\n\n"_s + QDir::toNativeSeparators(nowhere)));
     const ScriptedUiServices::Message& failure = m_ui->messages.at(1);
     QCOMPARE(failure.title, applicationTitle);
     QCOMPARE(failure.buttons, MessageButtons::Ok);
@@ -445,6 +459,38 @@ void TestUserInfoDialog::browsingShowsWhyAStoreCannotBeCreated()
     QCOMPARE(m_ui->fileFilters.size(), 2);
     QCOMPARE(box(dialog.get(), u"txtdatabase"_s), QString());
     QVERIFY(!QFileInfo::exists(nowhere));
+}
+
+void TestUserInfoDialog::browsedNewNameGetsTheStoreExtension()
+{
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    m_ui->fileAnswers << m_fixture->filePath(u"Our office"_s);
+    m_ui->messageAnswers << MessageResult::Yes;
+    QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdData"_s), Qt::LeftButton);
+
+    const QString created = m_fixture->filePath(u"Our office.dkt"_s);
+    QVERIFY(m_ui->messages.value(0).text.endsWith(QDir::toNativeSeparators(created)));
+    QVERIFY(isValidDatabase(created));
+    QVERIFY(!QFileInfo::exists(m_fixture->filePath(u"Our office"_s)));
+    QCOMPARE(box(dialog.get(), u"txtdatabase"_s), created);
+}
+
+void TestUserInfoDialog::opensWideEnoughForTheWholePath()
+{
+    // A store deep in folders with long names, as on an office's shared drive.
+    const QString folder = u"Office documents/Contracts 2027"_s;
+    QVERIFY(QDir(m_fixture->folder()).mkpath(folder));
+    const QString path = openStore(folder + u"/Little Acorns.dkt"_s, acornsRow);
+    QVERIFY(!path.isEmpty());
+
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    auto* database = control<QLineEdit>(dialog.get(), u"txtdatabase"_s);
+    QCOMPARE(database->text(), path);
+    QVERIFY2(database->width() > database->fontMetrics().horizontalAdvance(path),
+             qPrintable(u"%1 px for %2 px"_s.arg(database->width())
+                            .arg(database->fontMetrics().horizontalAdvance(path))));
 }
 
 void TestUserInfoDialog::exportBrowse()
@@ -456,7 +502,9 @@ void TestUserInfoDialog::exportBrowse()
 
     m_ui->fileAnswers << u"/srv/kids.mrg"_s;
     QTest::mouseClick(browse, Qt::LeftButton);
-    QCOMPARE(m_ui->fileFilters, QStringList{u"Export File|*.mrg|Text File|*.txt|"_s});
+    QCOMPARE(m_ui->fileFilters,
+             QStringList{u"Export File|*.mrg|Text File|*.txt|Comma-separated values|*.csv|All "
+                         "Files|*|"_s});
     QCOMPARE(exportBox->text(), u"/srv/kids.mrg"_s);
     QCOMPARE(QApplication::focusWidget(), exportBox);
 
@@ -495,7 +543,7 @@ void TestUserInfoDialog::okRefusesAMissingOrInvalidPath()
     QVERIFY(dialog);
     auto* ok = control<QPushButton>(dialog.get(), u"cmdOk"_s);
     ok->click();
-    QCOMPARE(m_ui->messageTexts(), QStringList{u"You must specify a database!"_s});
+    QCOMPARE(askedTexts(), QStringList{u"You must specify a database!"_s});
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
     QCOMPARE(m_ui->messages.first().title, u"DKT"_s);
     QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(u"txtdatabase"_s));
@@ -506,7 +554,7 @@ void TestUserInfoDialog::okRefusesAMissingOrInvalidPath()
     const QString none = m_fixture->filePath(u"none.dkt"_s);
     control<QLineEdit>(dialog.get(), u"txtdatabase"_s)->setText(none);
     ok->click();
-    QCOMPARE(m_ui->messageTexts(), QStringList{createQuestion});
+    QCOMPARE(askedTexts(), QStringList{createQuestion});
     QVERIFY(dialog->isVisible());
     QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(u"txtdatabase"_s));
     QVERIFY(!QFileInfo::exists(none));
@@ -519,7 +567,7 @@ void TestUserInfoDialog::okRefusesAMissingOrInvalidPath()
     QVERIFY(QFile::remove(gone));
     m_ui->messages.clear();
     ok->click();
-    QCOMPARE(m_ui->messageTexts(), QStringList{u"The database returned was not valid"_s});
+    QCOMPARE(askedTexts(), QStringList{u"The database returned was not valid"_s});
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
     QVERIFY(dialog->isVisible());
     QCOMPARE(readSetting(configSection, dataPathValue), QString());
@@ -803,7 +851,7 @@ void TestUserInfoDialog::startupCancelEndsTheProgram()
 
     QVERIFY(!m_context->openDataStore());
     QCOMPARE(shown, 1);
-    QCOMPARE(m_ui->messageTexts(), QStringList{notSet});
+    QCOMPARE(askedTexts(), QStringList{notSet});
     QVERIFY(!m_context->storeDb().isOpen());
     QCOMPARE(readSetting(configSection, dataPathValue), QString());
 }
@@ -833,7 +881,7 @@ void TestUserInfoDialog::startupWithANewStoreFinishes()
 
     QVERIFY(mainWindow.openStartUpStore());
     QVERIFY(!mainWindow.isVisible());
-    QCOMPARE(m_ui->messageTexts(), (QStringList{notSet, createQuestion}));
+    QCOMPARE(askedTexts(), (QStringList{notSet, createQuestion}));
     QCOMPARE(readSetting(configSection, dataPathValue), path);
     QCOMPARE(m_context->dataPath(), path);
     QVERIFY(m_context->storeDb().isOpen());

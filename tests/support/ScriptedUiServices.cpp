@@ -16,6 +16,17 @@ MessageResult ScriptedUiServices::message(const QString& text, MessageButtons bu
     return buttons == MessageButtons::YesNoCancel ? MessageResult::Cancel : MessageResult::No;
 }
 
+std::optional<int> ScriptedUiServices::choose(const QString& text, const QString& title,
+                                              const QStringList& choices)
+{
+    messages.append({text, MessageButtons::Ok, MessageIcon::None, title});
+    choicesOffered << choices;
+    if (!choiceAnswers.isEmpty())
+        return choiceAnswers.dequeue();
+    ++unanswered;
+    return std::nullopt;
+}
+
 std::optional<QString> ScriptedUiServices::input(const QString& prompt, const QString&,
                                                  const QString& text)
 {

@@ -23,6 +23,8 @@ public:
 
     MessageResult message(const QString& text, MessageButtons buttons, MessageIcon icon,
                           const QString& title) override;
+    std::optional<int> choose(const QString& text, const QString& title,
+                              const QStringList& choices) override;
     using UiServices::input;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& text) override;
@@ -34,6 +36,8 @@ public:
     void processEvents() override;
 
     QList<Message> messages;
+    QList<QStringList> choicesOffered; // the buttons of each choice box
+    QQueue<std::optional<int>> choiceAnswers;
     QStringList inputPrompts;
     QStringList inputTexts; // what each input box held when it opened
     QStringList fileFilters;
