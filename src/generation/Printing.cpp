@@ -93,6 +93,7 @@ Result<void> previewContracts(AppContext& context, GenerationState& state, QPrin
     printer.setPageLayout(withPaperMargins(printer.pageLayout()));
     PreviewSink sink(printer);
     DocumentSurface surface(printer.pageLayout(), sink, DocumentSurface::Documents::Joined);
-    buildContract(state, context, surface);
+    if (const Result<void> built = buildContract(state, context, surface); !built)
+        return built;
     return surface.outcome();
 }
