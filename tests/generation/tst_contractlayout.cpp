@@ -335,7 +335,7 @@ void TestContractLayout::bodyLinesKeepClearOfTheFooterRule()
 
     for (double height = 4000; height < 4000 + lineHeight; height += 10) {
         LoggingPainterSurface surface(QSizeF(9600, height));
-        buildContract(f.state, f.context, surface);
+        QVERIFY(buildContract(f.state, f.context, surface));
         const double rule = pageGeometry(surface).footerRuleY;
         ContractLayout layout(f.state, f.context);
         for (int page = 0; f.state.pageStart(page); ++page) {
