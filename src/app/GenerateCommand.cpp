@@ -364,11 +364,11 @@ int writeFiles(AppContext& context, const ConsoleUiServices& ui, FileKind kind,
         options.recordNumbers = records.numbers;
         options.documentStarted = [&](int index) { progress.document(index); };
         options.fileWritten = printPath;
-        report = exportContractsToPdf(context, folder, choice.type, choice.responses,
-                                      records.lines, identifier, options);
+        report = exportContractsToPdf(context, folder, choice.type, choice.responses, records.lines,
+                                      identifier, options);
     } else {
-        report = exportContractsToOdt(context, folder, choice.type, choice.responses,
-                                      records.lines, identifier, defaultPdfPageLayout(),
+        report = exportContractsToOdt(context, folder, choice.type, choice.responses, records.lines,
+                                      identifier, defaultPdfPageLayout(),
                                       [&](int index) { progress.document(index); });
         for (const QString& file : report.files)
             printPath(file);

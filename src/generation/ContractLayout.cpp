@@ -4,8 +4,8 @@
 #include "generation/GenerationState.h"
 #include "generation/OutputSurface.h"
 #include "shell/AppContext.h"
-#include "store/UserInfo.h"
 #include "store/Store.h"
+#include "store/UserInfo.h"
 
 #include <QLocale>
 

@@ -198,7 +198,8 @@ void ContractWindow::buildCommands()
 
     // Right-click anywhere on the window (the buttons pass the request on) offers them all.
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_pageArea->setToolTip(u"Right-click for Print Preview, Export PDF, Export for Editing and the other commands"_s);
+    m_pageArea->setToolTip(
+        u"Right-click for Print Preview, Export PDF, Export for Editing and the other commands"_s);
 }
 
 QPushButton* ContractWindow::addButton(const QString& name, const QString& caption, bool large)

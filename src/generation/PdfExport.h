@@ -52,7 +52,8 @@ QString recordFileBaseName(const QString& contractType, int recordNumber, int di
 // however many files share a name: numbering goes on from the last number given to that name.
 class FreeFileNames {
 public:
-    explicit FreeFileNames(const QString& folder, const QString& extension = QStringLiteral(".pdf"));
+    explicit FreeFileNames(const QString& folder,
+                           const QString& extension = QStringLiteral(".pdf"));
     // The path of "<baseName><extension>" or, when that is taken, of "<baseName> (n)<extension>"
     // with the next free n from 2.
     QString take(const QString& baseName);

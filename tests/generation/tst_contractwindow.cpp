@@ -399,12 +399,12 @@ void TestContractWindow::everyCommandHasItsWords()
         QVERIFY2(!action->text().isEmpty(), qPrintable(action->shortcut().toString()));
         entries << u"%1 (%2)"_s.arg(action->text(), action->shortcut().toString());
     }
-    QCOMPARE(entries, (QStringList{u"Next Page (PgDown)"_s, u"Previous Page (PgUp)"_s,
-                                   u"First Page (Home)"_s, u"Last Page (End)"_s, u"Refresh (F5)"_s,
-                                   u"Print... (Ctrl+P)"_s, u"Print Preview... (Ctrl+Shift+P)"_s,
-                                   u"Export PDF... (Ctrl+E)"_s,
-                                   u"Export for Editing (ODT)... (Ctrl+Shift+E)"_s,
-                                   u"Save... (Ctrl+S)"_s}));
+    QCOMPARE(
+        entries,
+        (QStringList{u"Next Page (PgDown)"_s, u"Previous Page (PgUp)"_s, u"First Page (Home)"_s,
+                     u"Last Page (End)"_s, u"Refresh (F5)"_s, u"Print... (Ctrl+P)"_s,
+                     u"Print Preview... (Ctrl+Shift+P)"_s, u"Export PDF... (Ctrl+E)"_s,
+                     u"Export for Editing (ODT)... (Ctrl+Shift+E)"_s, u"Save... (Ctrl+S)"_s}));
 }
 
 void TestContractWindow::everyKeyPressCounts()
