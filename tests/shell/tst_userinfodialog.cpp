@@ -488,9 +488,14 @@ void TestUserInfoDialog::opensWideEnoughForTheWholePath()
     QVERIFY(dialog);
     auto* database = control<QLineEdit>(dialog.get(), u"txtdatabase"_s);
     QCOMPARE(database->text(), path);
-    QVERIFY2(database->width() > database->fontMetrics().horizontalAdvance(path),
-             qPrintable(u"%1 px for %2 px"_s.arg(database->width())
-                            .arg(database->fontMetrics().horizontalAdvance(path))));
+    // The whole path shows, unless the dialog has grown as wide as it may (nine tenths of the
+    // screen) for a path longer still, as in a deep temporary folder.
+    const int needed = database->fontMetrics().horizontalAdvance(path);
+    const int widest = dialog->screen()->availableGeometry().width() * 9 / 10;
+    QVERIFY2(database->width() > needed || dialog->width() >= widest - 1,
+             qPrintable(u"%1 px for %2 px in a dialog %3 px wide"_s.arg(database->width())
+                            .arg(needed)
+                            .arg(dialog->width())));
 }
 
 void TestUserInfoDialog::exportBrowse()
