@@ -162,18 +162,10 @@ PdfExportReport exportContractsToOdt(AppContext& context, const QString& folder,
                                      const std::function<void(int)>& documentStarted)
 {
     PdfExportReport report;
-    if (!QFileInfo(folder).isDir()) {
-        report.outcome = Failure{
-            u"The folder %1 does not exist."_s.arg(QDir::toNativeSeparators(folder)), folder};
-        return report;
-    }
-
     GenerationState state;
-    state.contractType = contractType;
-    state.setResponses(responses);
-    if (const Result<void> written = state.writeRecordFile(recordLines); !written) {
-        report.outcome =
-            Failure{u"The temporary record file could not be written."_s, written.failure().file};
+    if (Result<void> ready = prepareExportRun(state, folder, contractType, responses, recordLines);
+        !ready) {
+        report.outcome = std::move(ready);
         return report;
     }
 

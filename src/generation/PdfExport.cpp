@@ -220,6 +220,21 @@ QString recordFileBaseName(const QString& contractType, int recordNumber, int di
                            u"record %1"_s.arg(recordNumber, std::max(digits, 4), 10, QChar(u'0')));
 }
 
+Result<void> prepareExportRun(GenerationState& state, const QString& folder,
+                              const QString& contractType, const QList<qint16>& responses,
+                              const QStringList& recordLines)
+{
+    if (!QFileInfo(folder).isDir())
+        return Failure{u"The folder %1 does not exist."_s.arg(QDir::toNativeSeparators(folder)),
+                       folder};
+    state.contractType = contractType;
+    state.setResponses(responses);
+    if (const Result<void> written = state.writeRecordFile(recordLines); !written)
+        return Failure{u"The temporary record file could not be written."_s,
+                       written.failure().file};
+    return success();
+}
+
 PdfExportReport exportContractsToPdf(AppContext& context, const QString& folder,
                                      const QString& contractType, const QList<qint16>& responses,
                                      const QStringList& recordLines,
@@ -227,18 +242,10 @@ PdfExportReport exportContractsToPdf(AppContext& context, const QString& folder,
                                      const PdfExportOptions& options)
 {
     PdfExportReport report;
-    if (!QFileInfo(folder).isDir()) {
-        report.outcome = Failure{
-            u"The folder %1 does not exist."_s.arg(QDir::toNativeSeparators(folder)), folder};
-        return report;
-    }
-
     GenerationState state;
-    state.contractType = contractType;
-    state.setResponses(responses);
-    if (const Result<void> written = state.writeRecordFile(recordLines); !written) {
-        report.outcome =
-            Failure{u"The temporary record file could not be written."_s, written.failure().file};
+    if (Result<void> ready = prepareExportRun(state, folder, contractType, responses, recordLines);
+        !ready) {
+        report.outcome = std::move(ready);
         return report;
     }
 

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class GenerationState;
+
 class AppContext;
 class QPdfWriter;
 class QSaveFile;
@@ -112,6 +114,12 @@ struct PdfExportReport {
     QStringList files;    // full paths of the files written, in record order
     Result<void> outcome; // success, or the failure that stopped the export
 };
+
+// The start of every export of files: `folder` must exist, and `state` is set to the contract type
+// and answers with the records written to its temporary record file.
+Result<void> prepareExportRun(GenerationState& state, const QString& folder,
+                              const QString& contractType, const QList<qint16>& responses,
+                              const QStringList& recordLines);
 
 // What a caller of exportContractsToPdf() may set besides the records.
 struct PdfExportOptions {
