@@ -3,6 +3,7 @@
 #include "ConsoleUiServices.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
+#include "generation/ParallelPdfExport.h"
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
 #include "saved/SavedContracts.h"
@@ -35,6 +36,7 @@ struct GenerateRequest {
     std::optional<QList<int>> records;  // --records; every record when not given
     std::optional<QString> pdfFolder;   // --pdf, as an absolute path; print when not given
     std::optional<QString> printerName; // --print NAME; the default printer when not given
+    int jobs = 0;                       // --jobs; 0: one worker per core
 };
 
 // The contract type as the store spells it and the answers to generate it with.
@@ -90,8 +92,11 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
                                        u"dir"_s);
     const QCommandLineOption printOption(
         u"print"_s, u"Print one job per record, on the default printer or on [PRINTER]."_s);
+    const QCommandLineOption jobsOption(
+        u"jobs"_s, u"With --pdf, write the files with <n> workers (default: one per core)."_s,
+        u"n"_s);
     parser.addOptions({typeOption, answersOption, savedOption, exportOption, recordsOption,
-                       pdfOption, printOption});
+                       pdfOption, printOption, jobsOption});
     const ParseOutcome outcome = parseArguments(parser, arguments, command);
     if (!outcome.proceed)
         return outcome.status;
@@ -119,6 +124,15 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
             return usageError(command,
                               u"--records takes record numbers from 1, such as 2,3 or 1-4."_s);
         }
+    }
+
+    if (parser.isSet(jobsOption)) {
+        bool number = false;
+        request.jobs = parser.value(jobsOption).toInt(&number);
+        if (!number || request.jobs < 1)
+            return usageError(command, u"--jobs takes a number of workers from 1."_s);
+        if (!parser.isSet(pdfOption))
+            return usageError(command, u"--jobs goes with --pdf; printing is one job at a time."_s);
     }
 
     const QDir current = QDir::current();
@@ -291,7 +305,7 @@ int finalStatus(const ConsoleUiServices& ui)
 }
 
 // Writes one PDF file per record into `folder` and prints the path of each file written.
-int writePdfFiles(AppContext& context, const ConsoleUiServices& ui, const QString& folder,
+int writePdfFiles(AppContext& context, const ConsoleUiServices& ui, const QString& folder, int jobs,
                   const ContractChoice& choice, const QStringList& records)
 {
     Progress progress(int(records.size()));
@@ -300,9 +314,11 @@ int writePdfFiles(AppContext& context, const ConsoleUiServices& ui, const QStrin
         printError(u"The folder %1 could not be made."_s.arg(QDir::toNativeSeparators(folder)));
         return exitFailure;
     }
-    const PdfExportReport report =
-        exportContractsToPdf(context, folder, choice.type, choice.responses, records, identifier,
-                             defaultPdfPageLayout(), [&](int index) { progress.document(index); });
+    PdfExportRun run;
+    run.workers = jobs;
+    run.documentStarted = [&](int index) { progress.document(index); };
+    const PdfExportReport report = exportContractsInParallel(
+        context, folder, choice.type, choice.responses, records, identifier, run);
     for (const QString& file : report.files)
         printOut(file + u'\n');
     if (!report.outcome) {
@@ -361,6 +377,6 @@ int generateCommand(const QStringList& arguments)
     if (!records)
         return exitFailure;
     if (request.pdfFolder)
-        return writePdfFiles(context, ui, *request.pdfFolder, *choice, *records);
+        return writePdfFiles(context, ui, *request.pdfFolder, request.jobs, *choice, *records);
     return printRecords(context, ui, request.printerName, *choice, *records);
 }

@@ -70,10 +70,20 @@ QString ContractLayout::substitute(const NullableText& column, int pageIndex, bo
     return m_state.fillPlaceholders(textOrEmpty(column), pageIndex, fillFields);
 }
 
+ContractSource readContractSource(AppContext& context, const QString& contractType)
+{
+    ContractSource source;
+    source.rows = context.storeDb().contractTypeRows(contractType).valueOr({});
+    source.profile = readOfficeProfile(context.storeDb()).valueOr(UserInfoRow());
+    return source;
+}
+
 QList<ContractTypeRow> ContractLayout::contractRows()
 {
     if (m_runRows)
         return *m_runRows;
+    if (m_givenSource)
+        return m_givenSource->rows;
     // A contract type whose table cannot be read lays out as one without rows.
     return m_context.storeDb()
         .contractTypeRows(m_state.contractType)
@@ -84,6 +94,8 @@ UserInfoRow ContractLayout::officeProfile()
 {
     if (m_runProfile)
         return *m_runProfile;
+    if (m_givenSource)
+        return m_givenSource->profile;
     // A store without a profile row has the blank profile; an unreadable one heads with nothing.
     return readOfficeProfile(m_context.storeDb()).valueOr(UserInfoRow());
 }

@@ -12,6 +12,19 @@
 class AppContext;
 class OutputSurface;
 
+// What a generation run reads from the store: the rows of the contract type and the office
+// profile. Read once on the thread that owns the store connection, it can be handed to runs on
+// other threads as plain values.
+struct ContractSource {
+    QList<ContractTypeRow> rows;
+    UserInfoRow profile;
+};
+
+// The rows of `contractType` and the office profile from the store of `context`, with the
+// fallbacks a run uses: a type that cannot be read has no rows, a store without a readable
+// profile has the blank one.
+ContractSource readContractSource(AppContext& context, const QString& contractType);
+
 // Where text goes on a surface, in twips, from the surface's kind and size.
 struct PageGeometry {
     double bodyLeft;    // left edge of every body line
@@ -55,6 +68,10 @@ public:
     // The generation run onto `surface`; the free function buildContract() below runs it.
     void buildContract(OutputSurface& surface);
 
+    // Takes the contract type's rows and the office profile from `source` instead of the store
+    // from now on, so that the layout can run where the store may not be used.
+    void useSource(const ContractSource& source) { m_givenSource = source; }
+
 private:
     QString substitute(const NullableText& column, int pageIndex, bool fillFields) const;
     bool fillsFieldsOfPage(int page) const;
@@ -68,6 +85,8 @@ private:
     // Read once per generation run, not once per record.
     std::optional<UserInfoRow> m_runProfile;
     std::optional<QList<ContractTypeRow>> m_runRows;
+    // Rows and profile read ahead by the caller (useSource()); the store is not read then.
+    std::optional<ContractSource> m_givenSource;
     // disableNext() was called for the page being drawn.
     bool m_lastPageSignalled = false;
 };

@@ -3,9 +3,11 @@
 #include "generation/ContractLayout.h"
 #include "generation/ExportFile.h"
 #include "generation/PainterSurface.h"
+#include "generation/ParallelPdfExport.h"
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
 #include "shell/AppContext.h"
+#include "shell/ProgressReporter.h"
 #include "shell/Twips.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
@@ -295,13 +297,33 @@ void ContractWindow::exportPdf()
         return;
     }
     const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
-    const PdfExportReport report = exportContractsToPdf(m_context, *folder, m_state.contractType,
-                                                        m_state.responses(), lines, identifier);
+
+    // A few records are written in a moment; more get a progress dialog whose Cancel stops the
+    // export once the contracts being written are complete.
+    constexpr qsizetype fewRecords = 3;
+    std::unique_ptr<ProgressReporter> progress;
+    PdfExportRun run;
+    if (lines.size() > fewRecords) {
+        progress = ui.showProgress(u"Export PDF"_s, int(lines.size()));
+        run.documentStarted = [&](int record) {
+            const QString name = contractDocumentName(m_state.contractType,
+                                                      identifyRecord(lines.at(record), identifier));
+            progress->setStep(
+                record,
+                u"Writing contract %1 of %2: %3"_s.arg(record + 1).arg(lines.size()).arg(name));
+        };
+        run.stopRequested = [&] { return progress->stopRequested(); };
+    }
+    const PdfExportReport report = exportContractsInParallel(
+        m_context, *folder, m_state.contractType, m_state.responses(), lines, identifier, run);
+    progress.reset();
 
     const QString where = QDir::toNativeSeparators(*folder);
     QString text = report.files.size() == 1
                        ? u"1 PDF file was written to %1."_s.arg(where)
                        : u"%1 PDF files were written to %2."_s.arg(report.files.size()).arg(where);
+    if (report.stopped)
+        text = u"The export was cancelled. %1"_s.arg(text);
     if (!report.outcome)
         text = u"The export stopped: %1\n%2"_s.arg(report.outcome.failure().message, text);
     ui.message(text, MessageButtons::Ok,

@@ -74,6 +74,7 @@ private:
 struct PdfExportReport {
     QStringList files;    // full paths of the files written, in record order
     Result<void> outcome; // success, or the failure that stopped the export
+    bool stopped = false; // the user stopped the export before every record was written
 };
 
 // Lays out the contract of `contractType` with the answers `responses` (position 0 for the first

@@ -12,4 +12,5 @@ public:
     bool choosePrinter(QPrinter& printer) override;
     std::optional<QString> chooseFolder(const QString& title) override;
     void processEvents() override;
+    std::unique_ptr<ProgressReporter> showProgress(const QString& title, int steps) override;
 };

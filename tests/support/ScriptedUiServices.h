@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // UI services for tests: every box is recorded, and every answer comes from a queue that the test
 // fills beforehand. A box asked without a scripted answer gets the cautious answer (OK, No or
@@ -28,6 +29,7 @@ public:
     bool choosePrinter(QPrinter& printer) override;
     std::optional<QString> chooseFolder(const QString& title) override;
     void processEvents() override;
+    std::unique_ptr<ProgressReporter> showProgress(const QString& title, int steps) override;
 
     QList<Message> messages;
     QStringList inputPrompts;
@@ -35,6 +37,11 @@ public:
     int printerDialogs = 0;
     QStringList folderTitles;
     int unanswered = 0;
+    // Progress dialogs shown, by title, and the text of every step they showed.
+    QStringList progressTitles;
+    QStringList progressSteps;
+    // The user presses Cancel on a progress dialog once it shows this step (from 0); -1: never.
+    int cancelAtStep = -1;
 
     QQueue<MessageResult> messageAnswers;
     QQueue<std::optional<QString>> inputAnswers;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "generation/PdfExport.h"
+
+#include <functional>
+
+// How an export on several threads runs and what it tells its caller. Every function is called on
+// the calling thread, never on a worker.
+struct PdfExportRun {
+    // Worker threads; 0 or less stands for one per core.
+    int workers = 0;
+    // Hears the record number (from 0) as each file begins.
+    std::function<void(int)> documentStarted;
+    // Hears each file written (record number, full path) in record order, as soon as it and every
+    // file before it are complete.
+    std::function<void(int, const QString&)> documentWritten;
+    // Asked often while the workers run; once it answers true no further record is begun, the
+    // records being written are finished and the export ends with report.stopped set.
+    std::function<bool()> stopRequested;
+};
+
+// The number of workers `requested` stands for: itself when positive, otherwise one per core.
+int pdfExportWorkers(int requested);
+
+// exportContractsToPdf() with the records laid out and written by several worker threads, each
+// with its own generation state, layout, surface and PDF writer. The files are the same as those
+// of exportContractsToPdf(): same names, same pages and text, and report.files lists them in
+// record order. The contract type's rows and the office profile are read once here, on the calling
+// thread, which alone uses the store; a malformed record line is found here too, so that the run
+// ends after it exactly as a single run does. A failure keeps the files of the records before it
+// and no file after it.
+PdfExportReport
+exportContractsInParallel(AppContext& context, const QString& folder, const QString& contractType,
+                          const QList<qint16>& responses, const QStringList& recordLines,
+                          const QString& identifierTemplate, const PdfExportRun& run = {},
+                          const QPageLayout& layout = defaultPdfPageLayout());
