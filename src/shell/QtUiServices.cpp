@@ -29,6 +29,8 @@ public:
         m_dialog.setAutoReset(false);
         m_dialog.setMinimumDuration(0);
         m_dialog.setValue(0);
+        // The caller asks for progress only for work long enough to show it at once.
+        m_dialog.show();
     }
 
     void setStep(int step, const QString& text) override

@@ -1,8 +1,12 @@
+#include "shell/ProgressReporter.h"
 #include "shell/QtUiServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +24,7 @@ private slots:
     void messageBoxShowsWhatWasAsked_data();
     void messageBoxShowsWhatWasAsked();
     void carriageReturnBreaksTheLine();
+    void progressDialogShowsStepsAndCancel();
 
 private:
     // Runs `inspect` on the modal box once it is up.
@@ -131,6 +136,36 @@ void TestUiServices::carriageReturnBreaksTheLine()
                         MessageIcon::None, QString()),
              MessageResult::Ok);
     QCOMPARE(seenText, u"First line.\nSecond line.\nThird line."_s);
+}
+
+void TestUiServices::progressDialogShowsStepsAndCancel()
+{
+    QtUiServices ui;
+    std::unique_ptr<ProgressReporter> progress = ui.showProgress(u"Export PDF"_s, 10);
+    QPointer<QProgressDialog> dialog;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<QProgressDialog*>(widget))
+            dialog = found;
+    }
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), u"Export PDF"_s);
+    QCOMPARE(dialog->maximum(), 10);
+
+    progress->setStep(3, u"Writing contract 4 of 10"_s);
+    QCOMPARE(dialog->value(), 3);
+    QCOMPARE(dialog->labelText(), u"Writing contract 4 of 10"_s);
+    QVERIFY(!progress->stopRequested());
+
+    auto* cancel = dialog->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(progress->stopRequested());
+    // Cancel only asks: the dialog stays until the work ends and drops it.
+    progress->setStep(4, u"Writing contract 5 of 10"_s);
+    QVERIFY(dialog);
+    progress.reset();
+    QVERIFY(!dialog);
 }
 
 QTEST_MAIN(TestUiServices)
