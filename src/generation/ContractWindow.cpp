@@ -38,6 +38,9 @@ constexpr int nextLeft = 0;
 constexpr int prevLeft = 1485;
 constexpr int refreshLeft = 3090;
 constexpr int printFromRight = 4890;
+
+// Printing or exporting more records than this shows a progress dialog with a Cancel.
+constexpr qsizetype fewRecords = 3;
 constexpr int saveFromRight = 3285;
 constexpr int closeFromRight = 1680;
 
@@ -266,8 +269,17 @@ void ContractWindow::print()
     if (m_context.exportConfigured())
         m_state.closeRecordFile();
 
-    // One print job per record, each named after the contract and the record it holds.
-    const Result<void> printed = printContracts(m_context, m_state, printer());
+    // One print job per record, each named after the contract and the record it holds. More
+    // than a few get a progress dialog whose Cancel stops after the job being printed.
+    const qsizetype records = readExportLines(m_state.recordFilePath).valueOr({}).size();
+    PrintProgress progress;
+    std::unique_ptr<ProgressReporter> reporter;
+    if (records > fewRecords) {
+        reporter = ui.showProgress(u"Print"_s, int(records));
+        progress.reporter = reporter.get();
+    }
+    const Result<void> printed = printContracts(m_context, m_state, printer(), &progress);
+    reporter.reset();
 
     // The printer run rebuilt the page start table for paper: lay the window out again and go
     // back to the page that was on show.
@@ -281,6 +293,11 @@ void ContractWindow::print()
     if (!printed)
         ui.message(u"The contracts could not be printed.\n"_s + printed.failure().message,
                    MessageButtons::Ok, MessageIcon::Exclamation);
+    else if (progress.stopped)
+        ui.message(
+            u"Printing was cancelled: %1 of %2 contracts were printed."_s.arg(progress.jobsBegun)
+                .arg(records),
+            MessageButtons::Ok, MessageIcon::None, u"Print"_s);
 }
 
 void ContractWindow::exportPdf()
@@ -300,7 +317,6 @@ void ContractWindow::exportPdf()
 
     // A few records are written in a moment; more get a progress dialog whose Cancel stops the
     // export once the contracts being written are complete.
-    constexpr qsizetype fewRecords = 3;
     std::unique_ptr<ProgressReporter> progress;
     PdfExportRun run;
     if (lines.size() > fewRecords) {
