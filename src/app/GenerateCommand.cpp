@@ -4,6 +4,7 @@
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
 #include "generation/OdtExport.h"
+#include "generation/ParallelPdfExport.h"
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
 #include "generation/RecordLoop.h"
@@ -40,6 +41,7 @@ struct GenerateRequest {
     std::optional<QString> pdfFolder;          // --pdf, as an absolute path
     std::optional<QString> odtFolder;          // --odt, as an absolute path; print when neither
     std::optional<QString> printerName;        // --print NAME; the default printer when not given
+    int jobs = 0;                              // --jobs; 0: one worker per core
 };
 
 // The records of a run: export-file lines and their record numbers (from 1), in the order asked.
@@ -105,8 +107,11 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
         u"dir"_s);
     const QCommandLineOption printOption(
         u"print"_s, u"Print one job per record, on the default printer or on [PRINTER]."_s);
+    const QCommandLineOption jobsOption(
+        u"jobs"_s, u"With --pdf, write the files with <n> workers (default: one per core)."_s,
+        u"n"_s);
     parser.addOptions({typeOption, answersOption, savedOption, exportOption, recordsOption,
-                       pdfOption, odtOption, printOption});
+                       pdfOption, odtOption, printOption, jobsOption});
     const ParseOutcome outcome = parseArguments(parser, arguments, command);
     if (!outcome.proceed)
         return outcome.status;
@@ -135,6 +140,15 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
             return usageError(command,
                               u"--records takes record numbers from 1, such as 2,3 or 1-4."_s);
         }
+    }
+
+    if (parser.isSet(jobsOption)) {
+        bool number = false;
+        request.jobs = parser.value(jobsOption).toInt(&number);
+        if (!number || request.jobs < 1)
+            return usageError(command, u"--jobs takes a number of workers from 1."_s);
+        if (!parser.isSet(pdfOption))
+            return usageError(command, u"--jobs goes with --pdf; printing is one job at a time."_s);
     }
 
     const QDir current = QDir::current();
@@ -337,9 +351,11 @@ int finalStatus(const ConsoleUiServices& ui)
 enum class FileKind { Pdf, Odt };
 
 // Writes one file of `kind` per record into `folder` and prints the path of each file as soon as
-// it is complete, so that a run stopped halfway still tells which contracts exist.
+// it is complete, in record order, so that a run stopped halfway still tells which contracts
+// exist. PDF files are written by `jobs` workers (0: one per core).
 int writeFiles(AppContext& context, const ConsoleUiServices& ui, FileKind kind,
-               const QString& folder, const ContractChoice& choice, const ChosenRecords& records)
+               const QString& folder, int jobs, const ContractChoice& choice,
+               const ChosenRecords& records)
 {
     Store& store = context.storeDb();
     const Result<std::optional<UserInfoRow>> profile = store.userInfo();
@@ -358,20 +374,20 @@ int writeFiles(AppContext& context, const ConsoleUiServices& ui, FileKind kind,
         printOut(file + u'\n');
         std::fflush(stdout);
     };
+    PdfExportOptions options;
+    options.recordNumbers = records.numbers;
+    options.documentStarted = [&](int index) { progress.document(index); };
+    options.fileWritten = printPath;
     PdfExportReport report;
     if (kind == FileKind::Pdf) {
-        PdfExportOptions options;
-        options.recordNumbers = records.numbers;
-        options.documentStarted = [&](int index) { progress.document(index); };
-        options.fileWritten = printPath;
-        report = exportContractsToPdf(context, folder, choice.type, choice.responses, records.lines,
-                                      identifier, options);
+        PdfExportRun run;
+        run.options = options;
+        run.workers = jobs;
+        report = exportContractsInParallel(context, folder, choice.type, choice.responses,
+                                           records.lines, identifier, run);
     } else {
         report = exportContractsToOdt(context, folder, choice.type, choice.responses, records.lines,
-                                      identifier, defaultPdfPageLayout(),
-                                      [&](int index) { progress.document(index); });
-        for (const QString& file : report.files)
-            printPath(file);
+                                      identifier, options);
     }
     if (!report.outcome) {
         printError(report.outcome.failure().message);
@@ -437,11 +453,12 @@ int generateCommand(const QStringList& arguments)
     const bool exportConfigured = context.exportConfigured();
     int status = exitSuccess;
     if (request.pdfFolder)
-        status = writeFiles(context, ui, FileKind::Pdf, *request.pdfFolder, *choice, *records);
+        status = writeFiles(context, ui, FileKind::Pdf, *request.pdfFolder, request.jobs, *choice,
+                            *records);
     if (request.odtFolder) {
         context.setExportConfigured(exportConfigured);
-        status = std::max(
-            status, writeFiles(context, ui, FileKind::Odt, *request.odtFolder, *choice, *records));
+        status = std::max(status, writeFiles(context, ui, FileKind::Odt, *request.odtFolder,
+                                             request.jobs, *choice, *records));
     }
     return status;
 }

@@ -20,6 +20,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +98,13 @@ int windowProgram(QApplication& app, const QStringList& arguments)
     const QCommandLineOption demoOption(
         u"demo"_s, u"Start on the sample child-care centre (made on first use)."_s);
     parser.addOption(demoOption);
+    // For timing start-up (scripts/bench-startup.sh): the program ends as soon as the main window
+    // has been shown and its first events have run. It leaves the event loop rather than closing
+    // the window, whose close asks the user first.
+    QCommandLineOption quitWhenShownOption(u"quit-when-shown"_s,
+                                           u"Quit once the main window is shown."_s);
+    quitWhenShownOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(quitWhenShownOption);
     const ParseOutcome outcome = parseArguments(parser, arguments);
     if (!outcome.proceed)
         return outcome.status;
@@ -134,5 +142,7 @@ int windowProgram(QApplication& app, const QStringList& arguments)
     if (!mainWindow.openStartUpStore())
         return exitSuccess;
     mainWindow.show();
+    if (parser.isSet(quitWhenShownOption))
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(exitSuccess); });
     return app.exec();
 }

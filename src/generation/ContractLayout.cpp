@@ -75,6 +75,8 @@ QList<ContractTypeRow> ContractLayout::contractRows()
 {
     if (m_runRows)
         return *m_runRows;
+    if (m_givenSource)
+        return m_givenSource->rows;
     // A contract type whose table cannot be read lays out as one without rows.
     return m_context.storeDb()
         .contractTypeRows(m_state.contractType)
@@ -85,6 +87,8 @@ UserInfoRow ContractLayout::officeProfile()
 {
     if (m_runProfile)
         return *m_runProfile;
+    if (m_givenSource)
+        return m_givenSource->profile;
     // A store without a profile row has the blank profile; an unreadable one heads with nothing.
     return readOfficeProfile(m_context.storeDb()).valueOr(UserInfoRow());
 }
@@ -137,28 +141,38 @@ Result<void> buildContract(GenerationState& state, AppContext& context, OutputSu
     return layout.buildContract(surface);
 }
 
-Result<void> ContractLayout::readRunSources()
+Result<ContractSource> readContractSource(AppContext& context, const QString& contractType)
 {
-    Store& store = m_context.storeDb();
+    Store& store = context.storeDb();
     Result<std::optional<UserInfoRow>> profile = store.userInfo();
     if (!profile) {
         return Failure{u"The office profile could not be read from %1: %2"_s.arg(
                            store.path(), profile.failure().message),
                        store.path()};
     }
-    Result<QList<ContractTypeRow>> rows = store.contractTypeRows(m_state.contractType);
+    Result<QList<ContractTypeRow>> rows = store.contractTypeRows(contractType);
     if (!rows) {
         return Failure{u"The contract type \"%1\" could not be read from %2: %3"_s.arg(
-                           m_state.contractType, store.path(), rows.failure().message),
+                           contractType, store.path(), rows.failure().message),
                        store.path()};
     }
     if (const QString problem = contractTypeRowsProblem(*rows); !problem.isEmpty()) {
         return Failure{u"The contract type \"%1\" in %2 is damaged: %3."_s.arg(
-                           m_state.contractType, store.path(), problem),
+                           contractType, store.path(), problem),
                        store.path()};
     }
-    m_runProfile = profile->value_or(UserInfoRow());
-    m_runRows = std::move(*rows);
+    return ContractSource{std::move(*rows), profile->value_or(UserInfoRow())};
+}
+
+Result<void> ContractLayout::readRunSources()
+{
+    Result<ContractSource> source = m_givenSource
+                                        ? Result<ContractSource>(*m_givenSource)
+                                        : readContractSource(m_context, m_state.contractType);
+    if (!source)
+        return source.failure();
+    m_runProfile = std::move(source->profile);
+    m_runRows = std::move(source->rows);
     return success();
 }
 

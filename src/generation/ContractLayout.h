@@ -13,6 +13,20 @@
 class AppContext;
 class OutputSurface;
 
+// What a generation run reads from the store: the rows of the contract type and the office
+// profile. Read once on the thread that owns the store connection, it can be handed to runs on
+// other threads as plain values.
+struct ContractSource {
+    QList<ContractTypeRow> rows;
+    UserInfoRow profile;
+};
+
+// The rows of `contractType` and the office profile from the store of `context`, as a run lays
+// them out: a store without a profile row gives the blank profile. A Failure naming the store and
+// the reason when either cannot be read or the type's rows are misnumbered, since a contract
+// without its texts must not pass for one.
+Result<ContractSource> readContractSource(AppContext& context, const QString& contractType);
+
 // Where text goes on a surface, in twips, from the surface's kind and size. On paper the surface is
 // the printable area and the body has equal margins left and right within it.
 struct PageGeometry {
@@ -57,6 +71,10 @@ public:
     // The generation run onto `surface`; the free function buildContract() below runs it.
     Result<void> buildContract(OutputSurface& surface);
 
+    // Takes the contract type's rows and the office profile from `source` instead of the store
+    // from now on, so that the layout can run where the store may not be used.
+    void useSource(const ContractSource& source) { m_givenSource = source; }
+
 private:
     // Reads the office profile and the contract type for a run; a Failure naming the store and
     // the reason when either cannot be read or the type's rows are misnumbered.
@@ -73,6 +91,8 @@ private:
     // Read once per generation run, not once per record.
     std::optional<UserInfoRow> m_runProfile;
     std::optional<QList<ContractTypeRow>> m_runRows;
+    // Rows and profile read ahead by the caller (useSource()); the store is not read then.
+    std::optional<ContractSource> m_givenSource;
     // disableNext() was called for the page being drawn.
     bool m_lastPageSignalled = false;
 };

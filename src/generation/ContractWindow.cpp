@@ -4,9 +4,11 @@
 #include "generation/ExportFile.h"
 #include "generation/OdtExport.h"
 #include "generation/PainterSurface.h"
+#include "generation/ParallelPdfExport.h"
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
 #include "shell/AppContext.h"
+#include "shell/ProgressReporter.h"
 #include "shell/Twips.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
@@ -44,6 +46,9 @@ constexpr int nextLeft = 0;
 constexpr int prevLeft = 1485;
 constexpr int refreshLeft = 3090;
 constexpr int printFromRight = 4890;
+
+// Printing or exporting more records than this shows a progress dialog with a Cancel.
+constexpr qsizetype fewRecords = 3;
 constexpr int saveFromRight = 3285;
 constexpr int closeFromRight = 1680;
 
@@ -413,13 +418,22 @@ void ContractWindow::print()
     if (m_context.exportConfigured())
         m_state.closeRecordFile();
 
-    // One print job per record, each named after the contract and the record it holds. A resize
+    // One print job per record, each named after the contract and the record it holds. More
+    // than a few get a progress dialog whose Cancel stops after the job being printed. A resize
     // meanwhile waits for the layout below.
+    const qsizetype records = readExportLines(m_state.recordFilePath).valueOr({}).size();
+    PrintProgress progress;
+    std::unique_ptr<ProgressReporter> reporter;
+    if (records > fewRecords) {
+        reporter = ui.showProgress(u"Print"_s, int(records));
+        progress.reporter = reporter.get();
+    }
     Result<void> printed = success();
     {
         const RunGuard guard(*this);
-        printed = printContracts(m_context, m_state, printer());
+        printed = printContracts(m_context, m_state, printer(), &progress);
     }
+    reporter.reset();
     m_layoutAgain = false;
     layOutAgainOnShownPage();
     if (wasVisible)
@@ -428,6 +442,11 @@ void ContractWindow::print()
     if (!printed)
         ui.message(u"The contracts could not be printed.\n"_s + printed.failure().message,
                    MessageButtons::Ok, MessageIcon::Exclamation);
+    else if (progress.stopped)
+        ui.message(
+            u"Printing was cancelled: %1 of %2 contracts were printed."_s.arg(progress.jobsBegun)
+                .arg(records),
+            MessageButtons::Ok, MessageIcon::None, u"Print"_s);
 }
 
 void ContractWindow::printPreview()
@@ -483,13 +502,30 @@ void ContractWindow::exportPdf()
         return;
     }
     const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
+
+    // A few records are written in a moment; more get a progress dialog whose Cancel stops the
+    // export once the contracts being written are complete.
+    std::unique_ptr<ProgressReporter> progress;
+    PdfExportRun run;
+    if (lines.size() > fewRecords) {
+        progress = ui.showProgress(u"Export PDF"_s, int(lines.size()));
+        run.options.documentStarted = [&](int record) {
+            const QString name = contractDocumentName(m_state.contractType,
+                                                      identifyRecord(lines.at(record), identifier));
+            progress->setStep(
+                record,
+                u"Writing contract %1 of %2: %3"_s.arg(record + 1).arg(lines.size()).arg(name));
+        };
+        run.stopRequested = [&] { return progress->stopRequested(); };
+    }
     PdfExportReport report;
     {
         // The export reads and may clear exportConfigured, as the window's own run does.
         const RunGuard guard(*this);
-        report = exportContractsToPdf(m_context, *folder, m_state.contractType, m_state.responses(),
-                                      lines, identifier);
+        report = exportContractsInParallel(m_context, *folder, m_state.contractType,
+                                           m_state.responses(), lines, identifier, run);
     }
+    progress.reset();
     if (std::exchange(m_layoutAgain, false))
         refresh();
 
@@ -497,6 +533,8 @@ void ContractWindow::exportPdf()
     QString text = report.files.size() == 1
                        ? u"1 PDF file was written to %1."_s.arg(where)
                        : u"%1 PDF files were written to %2."_s.arg(report.files.size()).arg(where);
+    if (report.stopped)
+        text = u"The export was cancelled. %1"_s.arg(text);
     if (!report.outcome)
         text = u"The export stopped: %1\n%2"_s.arg(report.outcome.failure().message, text);
     ui.message(text, MessageButtons::Ok,
@@ -505,6 +543,8 @@ void ContractWindow::exportPdf()
 
 void ContractWindow::exportOdt()
 {
+    if (m_layoutRunning)
+        return;
     const QString title = u"Export for Editing"_s;
     UiServices& ui = m_context.ui();
     const std::optional<QString> folder = ui.chooseFolder(title);
@@ -518,8 +558,15 @@ void ContractWindow::exportOdt()
         return;
     }
     const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
-    const PdfExportReport report = exportContractsToOdt(m_context, *folder, m_state.contractType,
-                                                        m_state.responses(), lines, identifier);
+    PdfExportReport report;
+    {
+        // As Export PDF: the export reads and may clear exportConfigured.
+        const RunGuard guard(*this);
+        report = exportContractsToOdt(m_context, *folder, m_state.contractType, m_state.responses(),
+                                      lines, identifier);
+    }
+    if (std::exchange(m_layoutAgain, false))
+        refresh();
 
     const QString where = QDir::toNativeSeparators(*folder);
     QString text = report.files.size() == 1

@@ -1,5 +1,6 @@
 #include "generation/OdtExport.h"
 
+#include "generation/ContractLayout.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
 #include "generation/LineBreaker.h"
@@ -158,8 +159,8 @@ Result<void> writeOdtFile(const QTextDocument& document, const QString& path)
 PdfExportReport exportContractsToOdt(AppContext& context, const QString& folder,
                                      const QString& contractType, const QList<qint16>& responses,
                                      const QStringList& recordLines,
-                                     const QString& identifierTemplate, const QPageLayout& layout,
-                                     const std::function<void(int)>& documentStarted)
+                                     const QString& identifierTemplate,
+                                     const PdfExportOptions& options)
 {
     PdfExportReport report;
     GenerationState state;
@@ -168,27 +169,19 @@ PdfExportReport exportContractsToOdt(AppContext& context, const QString& folder,
         report.outcome = std::move(ready);
         return report;
     }
-
-    Store& store = context.storeDb();
     // No contract is written from a type or a profile that could not be read, nor from a type
     // whose rows are misnumbered: as in the layout run.
-    const Result<QList<ContractTypeRow>> typeRows = store.contractTypeRows(contractType);
-    const Result<std::optional<UserInfoRow>> profile = store.userInfo();
-    if (!typeRows || !profile) {
-        const Failure& failure = !typeRows ? typeRows.failure() : profile.failure();
-        report.outcome = Failure{u"The store %1 could not be read: %2"_s.arg(
-                                     QDir::toNativeSeparators(store.path()), failure.message),
-                                 store.path()};
+    const Result<ContractSource> source = readContractSource(context, contractType);
+    if (!source) {
+        report.outcome = source.failure();
+        state.removeRecordFile();
         return report;
     }
-    if (const QString problem = contractTypeRowsProblem(*typeRows); !problem.isEmpty()) {
-        report.outcome = Failure{u"The contract type \"%1\" in %2 is damaged: %3."_s.arg(
-                                     contractType, store.path(), problem),
-                                 store.path()};
-        return report;
-    }
-    const QList<ContractTypeRow>& rows = *typeRows;
-    const UserInfoRow office = profile->value_or(UserInfoRow());
+    const QList<ContractTypeRow>& rows = source->rows;
+    const UserInfoRow& office = source->profile;
+    const QStringList baseNames =
+        exportDocumentNames(contractType, recordLines, identifierTemplate, options.recordNumbers)
+            .baseNames;
     FreeFileNames freeNames(folder, u".odt"_s);
     const QString date = QLocale().toString(context.today(), QLocale::ShortFormat);
 
@@ -203,18 +196,18 @@ PdfExportReport exportContractsToOdt(AppContext& context, const QString& folder,
                                         fillFields);
             });
 
-        const QString line = recordLines.value(record);
-        const QString path =
-            freeNames.take(pdfFileBaseName(contractType, identifyRecord(line, identifierTemplate)));
-        if (documentStarted)
-            documentStarted(record);
+        const QString path = freeNames.take(baseNames.value(record, contractType));
+        if (options.documentStarted)
+            options.documentStarted(record);
         const std::unique_ptr<QTextDocument> document =
-            contractDocument(office, pieces, date, layout);
+            contractDocument(office, pieces, date, options.layout);
         if (Result<void> written = writeOdtFile(*document, path); !written) {
             report.outcome = std::move(written);
             break;
         }
         report.files << path;
+        if (options.fileWritten)
+            options.fileWritten(path);
         // Without the export file, or after a malformed record, a run lays out one contract.
         if (!context.exportConfigured())
             break;

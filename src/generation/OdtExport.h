@@ -38,12 +38,11 @@ Result<void> writeOdtFile(const QTextDocument& document, const QString& path);
 // `contractType` with the answers `responses`, named as the PDF export names its files but ending
 // in ".odt" (numbered, never replacing a file). Records are read as a generation run reads them:
 // exportConfigured of `context` decides whether placeholders are filled, a malformed record clears
-// it after its own contract is written, and no record follows then. Files written before a
-// failure stay. `documentStarted`, when given, hears the record number (from 0) as each file
-// begins.
+// it after its own contract is written, and no record follows then. A contract type or office
+// profile that cannot be read writes nothing; files written before a failure stay. `options`
+// gives the page, the record numbers and the hooks as for exportContractsToPdf().
 PdfExportReport exportContractsToOdt(AppContext& context, const QString& folder,
                                      const QString& contractType, const QList<qint16>& responses,
                                      const QStringList& recordLines,
                                      const QString& identifierTemplate,
-                                     const QPageLayout& layout = defaultPdfPageLayout(),
-                                     const std::function<void(int)>& documentStarted = {});
+                                     const PdfExportOptions& options = {});

@@ -220,6 +220,31 @@ QString recordFileBaseName(const QString& contractType, int recordNumber, int di
                            u"record %1"_s.arg(recordNumber, std::max(digits, 4), 10, QChar(u'0')));
 }
 
+ExportDocumentNames exportDocumentNames(const QString& contractType, const QStringList& recordLines,
+                                        const QString& identifierTemplate,
+                                        const QList<int>& recordNumbers)
+{
+    const auto recordNumber = [&](qsizetype index) {
+        return index < recordNumbers.size() ? recordNumbers.at(index) : int(index + 1);
+    };
+    int highestNumber = 0;
+    for (qsizetype i = 0; i < recordLines.size(); ++i)
+        highestNumber = std::max(highestNumber, recordNumber(i));
+    const int digits = int(QString::number(highestNumber).size());
+
+    ExportDocumentNames names;
+    for (qsizetype i = 0; i < recordLines.size(); ++i) {
+        const QString id = identifyRecord(recordLines.at(i), identifierTemplate);
+        // Records that cannot be told apart by name are told apart by number, so that names stay
+        // meaningful and no run of " (2)", " (3)", ... builds up.
+        const bool usable = !stripEnds(cleanPart(id)).isEmpty();
+        names.baseNames << (usable ? pdfFileBaseName(contractType, id)
+                                   : recordFileBaseName(contractType, recordNumber(i), digits));
+        names.titles << contractDocumentName(contractType, id);
+    }
+    return names;
+}
+
 Result<void> prepareExportRun(GenerationState& state, const QString& folder,
                               const QString& contractType, const QList<qint16>& responses,
                               const QStringList& recordLines)
@@ -249,26 +274,8 @@ PdfExportReport exportContractsToPdf(AppContext& context, const QString& folder,
         return report;
     }
 
-    const auto recordNumber = [&](qsizetype index) {
-        return index < options.recordNumbers.size() ? options.recordNumbers.at(index)
-                                                    : int(index + 1);
-    };
-    int highestNumber = 0;
-    for (qsizetype i = 0; i < recordLines.size(); ++i)
-        highestNumber = std::max(highestNumber, recordNumber(i));
-    const int digits = int(QString::number(highestNumber).size());
-
-    QStringList baseNames;
-    QStringList titles;
-    for (qsizetype i = 0; i < recordLines.size(); ++i) {
-        const QString id = identifyRecord(recordLines.at(i), identifierTemplate);
-        // Records that cannot be told apart by name are told apart by number, so that names stay
-        // meaningful and no run of " (2)", " (3)", ... builds up.
-        const bool usable = !stripEnds(cleanPart(id)).isEmpty();
-        baseNames << (usable ? pdfFileBaseName(contractType, id)
-                             : recordFileBaseName(contractType, recordNumber(i), digits));
-        titles << contractDocumentName(contractType, id);
-    }
+    const auto [baseNames, titles] =
+        exportDocumentNames(contractType, recordLines, identifierTemplate, options.recordNumbers);
 
     PdfExportSink sink(folder, baseNames, contractType, options.layout);
     sink.setTitles(titles);

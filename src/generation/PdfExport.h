@@ -113,7 +113,20 @@ private:
 struct PdfExportReport {
     QStringList files;    // full paths of the files written, in record order
     Result<void> outcome; // success, or the failure that stopped the export
+    bool stopped = false; // the user stopped the export before every record was written
 };
+
+// The file names (without extension) and document titles of an export's records, by position in
+// `recordLines`: the type and the record's identification text made from `identifierTemplate`, or
+// the type and the record's number (recordNumbers, from 1; 1, 2, 3, ... where it has none) when
+// that text is blank.
+struct ExportDocumentNames {
+    QStringList baseNames;
+    QStringList titles;
+};
+ExportDocumentNames exportDocumentNames(const QString& contractType, const QStringList& recordLines,
+                                        const QString& identifierTemplate,
+                                        const QList<int>& recordNumbers);
 
 // The start of every export of files: `folder` must exist, and `state` is set to the contract type
 // and answers with the records written to its temporary record file.

@@ -6,6 +6,7 @@
 #include "generation/PainterSurface.h"
 #include "generation/PdfExport.h"
 #include "shell/AppContext.h"
+#include "shell/ProgressReporter.h"
 #include "store/UserInfo.h"
 
 #include <QDir>
@@ -21,15 +22,27 @@ namespace {
 // never replaces the one before it.
 class PrinterSink final : public DocumentSink {
 public:
-    PrinterSink(QPrinter& printer, QStringList documentNames)
+    PrinterSink(QPrinter& printer, QStringList documentNames, PrintProgress* progress)
         : m_printer(printer), m_outputFile(printer.outputFileName()),
-          m_names(std::move(documentNames))
+          m_names(std::move(documentNames)), m_progress(progress)
     {
     }
     ~PrinterSink() override { m_printer.setOutputFileName(m_outputFile); }
 
     Result<QPagedPaintDevice*> beginDocument() override
     {
+        if (m_progress && m_progress->reporter) {
+            // Asked between two jobs, so every job begun is printed whole.
+            if (m_jobs > 0 && m_progress->reporter->stopRequested()) {
+                m_progress->stopped = true;
+                return Failure{u"Printing was stopped."_s, {}};
+            }
+            m_progress->reporter->setStep(m_jobs,
+                                          u"Printing contract %1 of %2: %3"_s.arg(m_jobs + 1)
+                                              .arg(m_names.size())
+                                              .arg(m_names.value(m_jobs)));
+            m_progress->jobsBegun = m_jobs + 1;
+        }
         if (!m_outputFile.isEmpty() && m_jobs > 0) {
             const QFileInfo info(m_outputFile);
             const QString suffix = info.suffix().isEmpty() ? QString() : u"."_s + info.suffix();
@@ -52,6 +65,7 @@ private:
     QPrinter& m_printer;
     QString m_outputFile;
     QStringList m_names;
+    PrintProgress* m_progress;
     int m_jobs = 0;
 };
 
@@ -69,7 +83,8 @@ private:
 
 } // namespace
 
-Result<void> printContracts(AppContext& context, GenerationState& state, QPrinter& printer)
+Result<void> printContracts(AppContext& context, GenerationState& state, QPrinter& printer,
+                            PrintProgress* progress)
 {
     QStringList names;
     const QString identifier = recordIdentifierTemplate(context.storeDb()).value_or(QString());
@@ -79,11 +94,12 @@ Result<void> printContracts(AppContext& context, GenerationState& state, QPrinte
     // A printer (or a file) that would print up to the paper's edge still gets an office
     // printer's margins; the contracts are laid out within the printable area that leaves.
     printer.setPageLayout(withPaperMargins(printer.pageLayout()));
-    PrinterSink sink(printer, names);
+    PrinterSink sink(printer, names, progress);
     DocumentSurface surface(printer.pageLayout(), sink);
-    const Result<void> built = buildContract(state, context, surface);
-    if (!built)
+    if (const Result<void> built = buildContract(state, context, surface); !built)
         return built;
+    if (progress && progress->stopped)
+        return success();
     return surface.outcome();
 }
 

@@ -1,5 +1,7 @@
 #include "shell/QtUiServices.h"
 
+#include "shell/ProgressReporter.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -9,6 +11,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -19,6 +22,38 @@ QWidget* dialogOwner()
 {
     return QApplication::activeWindow();
 }
+
+// A window-modal progress dialog over the active window; its Cancel asks the work to stop.
+class DialogProgress final : public ProgressReporter {
+public:
+    DialogProgress(const QString& title, int steps)
+        : m_dialog(QString(), QObject::tr("Cancel"), 0, steps, dialogOwner())
+    {
+        m_dialog.setWindowTitle(title.isEmpty() ? applicationTitle : title);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setValue(0);
+        // The caller asks for progress only for work long enough to show it at once.
+        m_dialog.show();
+    }
+
+    void setStep(int step, const QString& text) override
+    {
+        m_dialog.setLabelText(text);
+        m_dialog.setValue(step);
+    }
+
+    bool stopRequested() override
+    {
+        QCoreApplication::processEvents();
+        return m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
 
 } // namespace
 
@@ -174,4 +209,9 @@ std::optional<QString> QtUiServices::chooseFolder(const QString& title)
 void QtUiServices::processEvents()
 {
     QCoreApplication::processEvents();
+}
+
+std::unique_ptr<ProgressReporter> QtUiServices::showProgress(const QString& title, int steps)
+{
+    return std::make_unique<DialogProgress>(title, steps);
 }

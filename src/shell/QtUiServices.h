@@ -18,4 +18,5 @@ public:
     bool previewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
     std::optional<QString> chooseFolder(const QString& title) override;
     void processEvents() override;
+    std::unique_ptr<ProgressReporter> showProgress(const QString& title, int steps) override;
 };

@@ -1,6 +1,13 @@
 #include "shell/UiServices.h"
 
+#include "shell/ProgressReporter.h"
+
 using namespace Qt::StringLiterals;
+
+std::unique_ptr<ProgressReporter> UiServices::showProgress(const QString&, int)
+{
+    return std::make_unique<SilentProgress>();
+}
 
 QStringList nameFiltersFromPairs(const QString& filter)
 {

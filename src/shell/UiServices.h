@@ -4,8 +4,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class ProgressReporter;
 class QPrinter;
 
 // The title of a message box that has none of its own.
@@ -68,6 +70,10 @@ public:
 
     // Lets pending window events run while the caller waits.
     virtual void processEvents() = 0;
+
+    // A progress dialog under `title` for work of `steps` steps, with a Cancel button; it goes
+    // when the reporter is destroyed. The default shows nothing and is never stopped.
+    virtual std::unique_ptr<ProgressReporter> showProgress(const QString& title, int steps);
 };
 
 // A file filter written as "label|pattern|label|pattern|" turned into Qt's name filters

@@ -335,6 +335,14 @@ void TestCommandLine::refusals_data()
                        u"--answers"_s, u"1,1"_s,    u"--odt"_s,
                        u"out"_s,       u"--print"_s}
         << 2 << u"Give --pdf or --odt (or both), or --print."_s;
+    QTest::newRow("no workers") << (enrolment +
+                                    QStringList{u"--answers"_s, u"1,1,1,1"_s, u"--jobs"_s, u"0"_s})
+                                << 2 << u"--jobs takes a number of workers from 1."_s;
+    QTest::newRow("workers for printing")
+        << QStringList{u"generate"_s,  u"--type"_s, u"Fee Change Notice"_s,
+                       u"--answers"_s, u"1,1"_s,    u"--print"_s,
+                       u"--jobs"_s,    u"2"_s}
+        << 2 << u"--jobs goes with --pdf"_s;
     QTest::newRow("unknown option")
         << QStringList{u"generate"_s, u"--colour"_s} << 2 << u"Unknown option 'colour'."_s;
 }

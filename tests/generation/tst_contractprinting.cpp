@@ -58,6 +58,7 @@ private slots:
     void exportPdf();
     void exportPdfCancelled();
     void exportOdt();
+    void cancellingPrintingKeepsWholeJobs();
 
 private:
     ContractWindow& openWindow(int questions, int clauseLines, const QStringList& lines);
@@ -354,6 +355,34 @@ void TestContractPrinting::exportOdt()
     // The window keeps its page and its layout.
     QCOMPARE(window.state().shownPage, 1);
     QCOMPARE(window.state().pageStarts(), table);
+}
+
+void TestContractPrinting::cancellingPrintingKeepsWholeJobs()
+{
+    QStringList lines;
+    for (int i = 1; i <= 6; ++i)
+        lines << u"Family%1,Child%1,%1 Long Road"_s.arg(i);
+    openWindow(2, 2, lines);
+    ScriptedUiServices& ui = m_fixture->ui();
+    ui.printerAnswers.enqueue(true);
+    // Cancel is pressed while the second job prints: it is finished, and no third one begins.
+    ui.cancelAtStep = 1;
+
+    QTest::mouseClick(button(u"cmdprint"_s), Qt::LeftButton);
+
+    QCOMPARE(ui.progressTitles, QStringList{u"Print"_s});
+    QCOMPARE(ui.progressSteps.size(), 2);
+    QVERIFY(
+        ui.progressSteps.at(1).startsWith(u"Printing contract 2 of 6: Fees - Child2 Family2"_s));
+    QCOMPARE(ui.messageTexts(),
+             QStringList{u"Printing was cancelled: 2 of 6 contracts were printed."_s});
+    const QString second = QDir(m_fixture->folder()).filePath(u"print-2.pdf"_s);
+    for (const QString& file : {printFile(), second}) {
+        const PdfText pdf = readPdfTextFile(file);
+        QVERIFY2(pdf.valid, qPrintable(file));
+        QVERIFY(ContractFixture::dateTexts().contains(pdf.lines().constLast()));
+    }
+    QVERIFY(!QFileInfo::exists(QDir(m_fixture->folder()).filePath(u"print-3.pdf"_s)));
 }
 
 QTEST_MAIN(TestContractPrinting)

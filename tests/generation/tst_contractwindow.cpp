@@ -1,9 +1,11 @@
 #include "ContractFixture.h"
 #include "PageCapture.h"
+#include "PdfText.h"
 #include "generation/ContractWindow.h"
 #include "shell/Twips.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -58,6 +60,7 @@ private slots:
     void everyKeyPressCounts();
     void statusLineFades();
     void newWindowOpensClearOfAnOpenOne();
+    void cancellingAnExportKeepsWholeFiles();
 
 private:
     // A window over a contract of `questions` rows of `clauseLines` clauses, shown.
@@ -465,6 +468,37 @@ void TestContractWindow::newWindowOpensClearOfAnOpenOne()
                             .arg(second.y())
                             .arg(first.x())
                             .arg(first.y())));
+}
+
+void TestContractWindow::cancellingAnExportKeepsWholeFiles()
+{
+    QStringList lines;
+    for (int i = 1; i <= 24; ++i)
+        lines << u"Family%1,Child%1,%1 Long Road"_s.arg(i);
+    ContractWindow& window = openWindow(2, 30, lines);
+    const QString out = QDir(m_fixture->folder()).filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(out));
+    ScriptedUiServices& ui = m_fixture->ui();
+    ui.folderAnswers.enqueue(out);
+    ui.cancelAtStep = 1;
+
+    auto* exportPdf = window.findChild<QAction*>(u"actExportPdf"_s);
+    QVERIFY(exportPdf);
+    exportPdf->trigger();
+
+    QCOMPARE(ui.progressTitles, QStringList{u"Export PDF"_s});
+    QVERIFY(ui.progressSteps.value(0).contains(u"Child1 Family1"_s));
+    const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(!files.isEmpty() && files.size() < lines.size(), qPrintable(files.join(u", "_s)));
+    for (const QString& file : files) {
+        const PdfText pdf = readPdfTextFile(QDir(out).filePath(file));
+        QVERIFY2(pdf.valid, qPrintable(file));
+        QVERIFY2(ContractFixture::dateTexts().contains(pdf.lines().constLast()), qPrintable(file));
+    }
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.messages.constFirst().text,
+             u"The export was cancelled. %1 PDF files were written to %2."_s.arg(files.size())
+                 .arg(QDir::toNativeSeparators(out)));
 }
 
 QTEST_MAIN(TestContractWindow)

@@ -3,13 +3,16 @@
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "generation/ExportFile.h"
+#include "generation/ParallelPdfExport.h"
 #include "generation/PdfExport.h"
 #include "shell/AppContext.h"
+#include "shell/ProgressReporter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QPageSize>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
@@ -34,6 +37,38 @@ QStringList dateTexts()
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QStringList fileNames(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names << QFileInfo(path).fileName();
+    return names;
+}
+
+// A PDF file's bytes with the moments of writing blanked out, the only thing that may differ
+// between two files of the same contract.
+QByteArray withoutDates(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromLatin1(file.readAll());
+    text.replace(QRegularExpression(u"D:\\d{14}[^)]*"_s), u"D:"_s);
+    text.replace(QRegularExpression(u"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[^<\"]*"_s), u"T"_s);
+    return text.toLatin1();
+}
+
+// Answer text long enough to take each contract over two pages, with fields of its record.
+QString longAnswerText()
+{
+    QStringList clauses;
+    for (int i = 1; i <= 70; ++i) {
+        clauses << u"%1. <<F2>> <<F1>> agrees that the fees of every booked day are charged, "
+                   "public holidays and days of absence included, and paid within a week."_s.arg(i);
+    }
+    return clauses.join(u"\r\n"_s);
 }
 
 } // namespace
@@ -64,9 +99,13 @@ private slots:
     void eachFileIsReportedAsSoonAsItIsComplete();
     void nothingIsWrittenFromWhatCannotBeRead_data();
     void nothingIsWrittenFromWhatCannotBeRead();
+    void severalWorkersWriteTheSameFiles_data();
+    void severalWorkersWriteTheSameFiles();
+    void stoppingLeavesOnlyWholeFiles();
 
 private:
     PdfExportReport exportRecords(const QStringList& lines);
+    void useLongAnswer();
 
     QString m_out;
 };
@@ -488,6 +527,116 @@ void TestPdfExport::nothingIsWrittenFromWhatCannotBeRead()
     QVERIFY2(message.contains(m_context->storeDb().path()), qPrintable(message));
     QVERIFY(report.files.isEmpty());
     QCOMPARE(filesIn(m_out), QStringList());
+}
+
+void TestPdfExport::useLongAnswer()
+{
+    QSqlQuery query(m_context->storeDb().database());
+    query.prepare(u"UPDATE Fees SET Ftext1 = ? WHERE Forder = 1"_s);
+    query.addBindValue(longAnswerText());
+    QVERIFY(query.exec());
+}
+
+void TestPdfExport::severalWorkersWriteTheSameFiles_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<QStringList>("lines");
+
+    QStringList families;
+    for (int i = 1; i <= 9; ++i)
+        families << u"Family%1,Child%1,\"%1 Long Road\""_s.arg(i);
+    // Names already taken in the folder or by an earlier record are numbered.
+    families.insert(3, u"Smith,Jane"_s);
+    families.insert(6, u"SMITH,JANE,again"_s);
+    QTest::newRow("two workers") << 2 << families;
+    QTest::newRow("more workers than records") << 5 << QStringList{u"Smith,Jane"_s, u"Brown,Tom"_s};
+    // The export ends after the malformed record, which is written without its fields.
+    QStringList malformed = families;
+    malformed.insert(5, u"Brown,\",Tom"_s);
+    QTest::newRow("a malformed record") << 3 << malformed;
+}
+
+void TestPdfExport::severalWorkersWriteTheSameFiles()
+{
+    QFETCH(int, workers);
+    QFETCH(QStringList, lines);
+    useLongAnswer();
+    const QString single = m_fixture->filePath(u"single"_s);
+    const QString parallel = m_fixture->filePath(u"parallel"_s);
+    for (const QString& folder : {single, parallel}) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile existing(QDir(folder).filePath(u"Fees - Jane Smith.pdf"_s));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("an earlier export");
+    }
+
+    const PdfExportReport expected =
+        exportContractsToPdf(*m_context, single, u"Fees"_s, {1}, lines, u"<<F2>> <<F1>>"_s);
+    QVERIFY(expected.outcome);
+    const QStringList expectedMessages = m_ui->messageTexts();
+    const bool expectedConfigured = m_context->exportConfigured();
+    m_ui->messages.clear();
+    m_context->setExportConfigured(true);
+
+    QStringList written;
+    PdfExportRun run;
+    run.workers = workers;
+    run.options.fileWritten = [&](const QString& path) { written << path; };
+    const PdfExportReport report = exportContractsInParallel(*m_context, parallel, u"Fees"_s, {1},
+                                                             lines, u"<<F2>> <<F1>>"_s, run);
+    QVERIFY(report.outcome);
+    QVERIFY(!report.stopped);
+    QCOMPARE(m_ui->messageTexts(), expectedMessages);
+    QCOMPARE(m_context->exportConfigured(), expectedConfigured);
+
+    QCOMPARE(fileNames(report.files), fileNames(expected.files));
+    QCOMPARE(filesIn(parallel), filesIn(single));
+    // Each file is named as soon as it and every one before it are complete: in record order.
+    QCOMPARE(written, report.files);
+    for (qsizetype i = 0; i < report.files.size(); ++i) {
+        const PdfText one = readPdfTextFile(expected.files.at(i));
+        const PdfText several = readPdfTextFile(report.files.at(i));
+        QVERIFY(several.valid);
+        QCOMPARE(several.title, one.title);
+        QVERIFY(one.pages.size() >= 2);
+        QCOMPARE(several.pages, one.pages);
+        QCOMPARE(withoutDates(report.files.at(i)), withoutDates(expected.files.at(i)));
+    }
+}
+
+void TestPdfExport::stoppingLeavesOnlyWholeFiles()
+{
+    useLongAnswer();
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i)
+        lines << u"Family%1,Child%1"_s.arg(i);
+
+    m_ui->cancelAtStep = 2;
+    const std::unique_ptr<ProgressReporter> progress = m_ui->showProgress(u"Export PDF"_s, 30);
+    PdfExportRun run;
+    run.workers = 2;
+    run.options.documentStarted = [&](int record) {
+        progress->setStep(record, QString::number(record));
+    };
+    run.stopRequested = [&] { return progress->stopRequested(); };
+    const PdfExportReport report = exportContractsInParallel(*m_context, m_out, u"Fees"_s, {1},
+                                                             lines, u"<<F2>> <<F1>>"_s, run);
+    QVERIFY(report.outcome);
+    QVERIFY(report.stopped);
+    QVERIFY2(report.files.size() >= 3 && report.files.size() < lines.size(),
+             qPrintable(QString::number(report.files.size())));
+
+    // The files are those of the first records, each complete, and nothing else is left.
+    QStringList names = fileNames(report.files);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        QCOMPARE(names.at(i), u"Fees - Child%1 Family%1.pdf"_s.arg(i + 1));
+    names.sort();
+    QCOMPARE(filesIn(m_out), names);
+    for (const QString& file : report.files) {
+        const PdfText pdf = readPdfTextFile(file);
+        QVERIFY(pdf.valid);
+        QVERIFY2(dateTexts().contains(pdf.lines().constLast()), qPrintable(file));
+    }
 }
 
 QTEST_MAIN(TestPdfExport)

@@ -1,9 +1,12 @@
+#include "shell/ProgressReporter.h"
 #include "shell/QtUiServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +29,7 @@ private slots:
     void enterAnswersTheDefaultButton();
     void inputBoxHoldsTheTextItWasGiven();
     void choiceBoxOffersItsChoices();
+    void progressDialogShowsStepsAndCancel();
 
 private:
     // Runs `inspect` on the modal box once it is up.
@@ -195,6 +199,36 @@ void TestUiServices::choiceBoxOffersItsChoices()
     seen.sort();
     QCOMPARE(seen, (QStringList{u"Create"_s, u"Quit"_s, u"Sample"_s}));
     QCOMPARE(defaultText, u"Sample"_s);
+}
+
+void TestUiServices::progressDialogShowsStepsAndCancel()
+{
+    QtUiServices ui;
+    std::unique_ptr<ProgressReporter> progress = ui.showProgress(u"Export PDF"_s, 10);
+    QPointer<QProgressDialog> dialog;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<QProgressDialog*>(widget))
+            dialog = found;
+    }
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), u"Export PDF"_s);
+    QCOMPARE(dialog->maximum(), 10);
+
+    progress->setStep(3, u"Writing contract 4 of 10"_s);
+    QCOMPARE(dialog->value(), 3);
+    QCOMPARE(dialog->labelText(), u"Writing contract 4 of 10"_s);
+    QVERIFY(!progress->stopRequested());
+
+    auto* cancel = dialog->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(progress->stopRequested());
+    // Cancel only asks: the dialog stays until the work ends and drops it.
+    progress->setStep(4, u"Writing contract 5 of 10"_s);
+    QVERIFY(dialog);
+    progress.reset();
+    QVERIFY(!dialog);
 }
 
 QTEST_MAIN(TestUiServices)

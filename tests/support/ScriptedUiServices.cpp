@@ -1,6 +1,30 @@
 #include "ScriptedUiServices.h"
 
+#include "shell/ProgressReporter.h"
+
 #include <QCoreApplication>
+
+namespace {
+
+// A progress dialog whose Cancel is pressed at the step the script names.
+class ScriptedProgress final : public ProgressReporter {
+public:
+    explicit ScriptedProgress(ScriptedUiServices& ui) : m_ui(ui) {}
+
+    void setStep(int step, const QString& text) override
+    {
+        m_ui.progressSteps << text;
+        if (m_ui.cancelAtStep >= 0 && step >= m_ui.cancelAtStep)
+            m_cancelled = true;
+    }
+    bool stopRequested() override { return m_cancelled; }
+
+private:
+    ScriptedUiServices& m_ui;
+    bool m_cancelled = false;
+};
+
+} // namespace
 
 MessageResult ScriptedUiServices::message(const QString& text, MessageButtons buttons,
                                           MessageIcon icon, const QString& title)
@@ -82,6 +106,12 @@ std::optional<QString> ScriptedUiServices::chooseFolder(const QString& title)
 void ScriptedUiServices::processEvents()
 {
     QCoreApplication::processEvents();
+}
+
+std::unique_ptr<ProgressReporter> ScriptedUiServices::showProgress(const QString& title, int)
+{
+    progressTitles << title;
+    return std::make_unique<ScriptedProgress>(*this);
 }
 
 QStringList ScriptedUiServices::messageTexts() const

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // UI services for tests: every box is recorded, and every answer comes from a queue that the test
 // fills beforehand. A box asked without a scripted answer gets the cautious answer (OK, No or
@@ -34,6 +35,7 @@ public:
     bool previewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
     std::optional<QString> chooseFolder(const QString& title) override;
     void processEvents() override;
+    std::unique_ptr<ProgressReporter> showProgress(const QString& title, int steps) override;
 
     QList<Message> messages;
     QList<QStringList> choicesOffered; // the buttons of each choice box
@@ -47,6 +49,11 @@ public:
     bool printFromPreview = false; // what every preview answers
     QStringList folderTitles;
     int unanswered = 0;
+    // Progress dialogs shown, by title, and the text of every step they showed.
+    QStringList progressTitles;
+    QStringList progressSteps;
+    // The user presses Cancel on a progress dialog once it shows this step (from 0); -1: never.
+    int cancelAtStep = -1;
 
     // Runs while each message box shows, after it is recorded and before it is answered: what the
     // user does meanwhile (resize a window, close another program).

@@ -1,0 +1,284 @@
+#include "generation/ParallelPdfExport.h"
+
+#include "generation/ContractLayout.h"
+#include "generation/ExportFile.h"
+#include "generation/GenerationState.h"
+#include "generation/RecordFiles.h"
+#include "shell/AppContext.h"
+#include "shell/UiServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How often the calling thread looks at the workers and asks whether to stop.
+constexpr std::chrono::milliseconds pollInterval{40};
+
+// The UI services of a worker: it may not show anything, and what a run would show there (the
+// malformed record message) the calling thread shows itself.
+class WorkerUi final : public UiServices {
+public:
+    MessageResult message(const QString&, MessageButtons, MessageIcon, const QString&) override
+    {
+        return MessageResult::Ok;
+    }
+    std::optional<int> choose(const QString&, const QString&, const QStringList&) override
+    {
+        return {};
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    std::optional<QString> openFile(const QString&, FileChoice) override { return {}; }
+    bool hasPrinters() override { return false; }
+    bool choosePrinter(QPrinter&) override { return false; }
+    bool previewPrint(QPrinter&, const std::function<void(QPrinter&)>&) override { return false; }
+    std::optional<QString> chooseFolder(const QString&) override { return {}; }
+    void processEvents() override {}
+};
+
+// The full path of each record's file, decided before any is written as a single run decides them
+// one after the other: the record's name, or with " (2)", " (3)", ... when the folder or an earlier
+// record of the export already has it.
+QStringList plannedPaths(const QString& folder, const QStringList& baseNames)
+{
+    FreeFileNames freeNames(folder);
+    QStringList paths;
+    paths.reserve(baseNames.size());
+    for (const QString& baseName : baseNames)
+        paths << freeNames.take(baseName);
+    return paths;
+}
+
+// What one export hands its workers; read-only once they start.
+struct ExportJob {
+    QString folder;
+    QString contractType;
+    QList<qint16> responses;
+    QStringList lines;
+    QStringList paths;
+    QStringList titles;
+    ContractSource source;
+    QDate today;
+    QPageLayout layout;
+};
+
+// What the workers and the calling thread share.
+struct ExportProgressState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<int> nextRecord{0};
+    std::atomic<bool> stop{false};
+    // Guarded by mutex:
+    QList<int> startedRecords;                     // begun since the calling thread last looked
+    std::vector<std::optional<Result<void>>> done; // by record: how its file came out
+    QStringList writtenPaths;                      // by record: the file written
+    int runningWorkers = 0;
+};
+
+// Lays out and writes the contract of one record into its planned file.
+Result<void> writeRecord(const ExportJob& job, int record, GenerationState& state,
+                         ContractLayout& layout, AppContext& context, QString& path)
+{
+    if (const Result<void> written = state.writeRecordFile({job.lines.at(record)}); !written)
+        return Failure{u"The temporary record file could not be written."_s,
+                       written.failure().file};
+    // A malformed line turns fields off for the rest of a run; each record starts a run anew.
+    context.setExportConfigured(true);
+    const QString stem = QFileInfo(job.paths.at(record)).completeBaseName();
+    PdfExportSink sink(job.folder, {stem}, job.contractType, job.layout);
+    sink.setTitles({job.titles.at(record)});
+    Result<void> outcome;
+    {
+        DocumentSurface surface(job.layout, sink);
+        const Result<void> built = layout.buildContract(surface);
+        outcome = built ? surface.outcome() : built;
+    }
+    state.removeRecordFile();
+    if (outcome && !sink.files().isEmpty())
+        path = sink.files().constFirst();
+    return outcome;
+}
+
+void runWorker(const ExportJob& job, ExportProgressState& shared)
+{
+    WorkerUi ui;
+    AppContext context(ui);
+    const QDate today = job.today;
+    context.setClock([today] { return today; });
+    GenerationState state;
+    state.contractType = job.contractType;
+    state.setResponses(job.responses);
+    ContractLayout layout(state, context);
+    layout.useSource(job.source);
+
+    const int count = int(job.lines.size());
+    while (!shared.stop) {
+        const int record = shared.nextRecord.fetch_add(1);
+        if (record >= count)
+            break;
+        {
+            const std::lock_guard lock(shared.mutex);
+            shared.startedRecords << record;
+        }
+        shared.changed.notify_one();
+
+        QString path;
+        Result<void> outcome = writeRecord(job, record, state, layout, context, path);
+        {
+            const std::lock_guard lock(shared.mutex);
+            if (!outcome)
+                shared.stop = true;
+            shared.writtenPaths[record] = path;
+            shared.done[std::size_t(record)] = std::move(outcome);
+        }
+        shared.changed.notify_one();
+    }
+    {
+        const std::lock_guard lock(shared.mutex);
+        --shared.runningWorkers;
+    }
+    shared.changed.notify_one();
+}
+
+} // namespace
+
+int pdfExportWorkers(int requested)
+{
+    return requested > 0 ? requested : std::max(1, QThread::idealThreadCount());
+}
+
+PdfExportReport
+exportContractsInParallel(AppContext& context, const QString& folder, const QString& contractType,
+                          const QList<qint16>& responses, const QStringList& recordLines,
+                          const QString& identifierTemplate, const PdfExportRun& run)
+{
+    // Without an export file a run lays out only its first record, and a missing folder writes
+    // nothing: the single run handles both as it always has.
+    if (!context.exportConfigured() || !QFileInfo(folder).isDir() || recordLines.isEmpty())
+        return exportContractsToPdf(context, folder, contractType, responses, recordLines,
+                                    identifierTemplate, run.options);
+
+    PdfExportReport report;
+    Result<ContractSource> source = readContractSource(context, contractType);
+    if (!source) {
+        report.outcome = source.failure();
+        return report;
+    }
+    // The record folder is made here once, so the workers only ever find it.
+    if (const Result<QString> records = recordFileFolder(); !records) {
+        report.outcome =
+            Failure{u"The temporary record file could not be written."_s, records.failure().file};
+        return report;
+    }
+
+    ExportJob job;
+    job.folder = folder;
+    job.contractType = contractType;
+    job.responses = responses;
+    job.source = std::move(*source);
+    job.today = context.today();
+    job.layout = run.options.layout;
+    // A single run stops after the first malformed line, which it still writes, with fields off.
+    qsizetype malformed = -1;
+    for (qsizetype i = 0; i < recordLines.size(); ++i) {
+        if (!splitExportLine(recordLines.at(i)).isValid()) {
+            malformed = i;
+            break;
+        }
+    }
+    job.lines = malformed < 0 ? recordLines : recordLines.first(malformed + 1);
+    ExportDocumentNames names =
+        exportDocumentNames(contractType, job.lines, identifierTemplate, run.options.recordNumbers);
+    job.titles = std::move(names.titles);
+    job.paths = plannedPaths(folder, names.baseNames);
+
+    const int count = int(job.lines.size());
+    const int workers = std::min(pdfExportWorkers(run.workers), count);
+    ExportProgressState shared;
+    shared.done.resize(std::size_t(count));
+    shared.writtenPaths.resize(count);
+    shared.runningWorkers = workers;
+
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < workers; ++i) {
+        threads.emplace_back(QThread::create([&job, &shared] { runWorker(job, shared); }));
+        threads.back()->start();
+    }
+
+    bool malformedReached = false;
+    int nextToReport = 0;
+    while (true) {
+        QList<int> started;
+        QStringList reportablePaths;
+        bool finished = false;
+        {
+            std::unique_lock lock(shared.mutex);
+            shared.changed.wait_for(lock, pollInterval);
+            started.swap(shared.startedRecords);
+            while (nextToReport < count && shared.done[std::size_t(nextToReport)] &&
+                   shared.done[std::size_t(nextToReport)]->ok()) {
+                reportablePaths << shared.writtenPaths.at(nextToReport);
+                ++nextToReport;
+            }
+            finished = shared.runningWorkers == 0;
+        }
+        for (int record : std::as_const(started)) {
+            malformedReached = malformedReached || record == malformed;
+            if (run.options.documentStarted)
+                run.options.documentStarted(record);
+        }
+        if (run.options.fileWritten) {
+            for (const QString& path : std::as_const(reportablePaths))
+                run.options.fileWritten(path);
+        }
+        if (finished)
+            break;
+        if (!shared.stop && run.stopRequested && run.stopRequested()) {
+            shared.stop = true;
+            report.stopped = true;
+        }
+    }
+    for (const std::unique_ptr<QThread>& thread : threads)
+        thread->wait();
+
+    // Every record before the first failure was begun before it, so it is complete; the files of
+    // records after it are removed, as a single run would not have written them.
+    for (int record = 0; record < count; ++record) {
+        const std::optional<Result<void>>& outcome = shared.done[std::size_t(record)];
+        if (!outcome)
+            break;
+        if (!*outcome) {
+            report.outcome = outcome->failure();
+            for (int later = record + 1; later < count; ++later) {
+                if (shared.done[std::size_t(later)] && shared.done[std::size_t(later)]->ok())
+                    QFile::remove(shared.writtenPaths.at(later));
+            }
+            break;
+        }
+        report.files << shared.writtenPaths.at(record);
+    }
+    report.stopped = report.stopped && report.files.size() < count;
+
+    if (malformedReached) {
+        context.ui().message(malformedRecordMessage(), MessageButtons::Ok, MessageIcon::None);
+        context.setExportConfigured(false);
+    }
+    return report;
+}
