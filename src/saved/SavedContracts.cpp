@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -166,7 +167,8 @@ Result<void> deleteSavedContract(Store& store, const QString& name)
     return transaction.commit();
 }
 
-SaveOutcome saveContract(AppContext& context, const QString& type, const QList<qint16>& responses)
+SaveOutcome saveContract(AppContext& context, const QString& type, const QList<qint16>& responses,
+                         const QString& offeredName)
 {
     UiServices& ui = context.ui();
     Store& store = context.storeDb();
@@ -175,8 +177,9 @@ SaveOutcome saveContract(AppContext& context, const QString& type, const QList<q
         return SaveOutcome{SaveResult::Failed, {}};
     };
 
+    QString offered = offeredName;
     while (true) {
-        std::optional<QString> name = ui.input(namePrompt, nameTitle);
+        std::optional<QString> name = ui.input(namePrompt, nameTitle, std::exchange(offered, {}));
         while (name && savedContractNameLength(*name) > maxSavedContractNameLength)
             name = ui.input(nameTooLongPrompt, nameTitle, *name);
         if (!name)
@@ -204,6 +207,8 @@ Result<void> fillGenerationState(GenerationState& state, const SavedContractOpen
     if (Result<void> written = state.writeRecordFile(opening.recordLines); !written)
         return written;
     state.contractType = opening.type;
+    state.savedName = opening.name;
+    state.answersChanged = false;
     state.setResponses(opening.responses);
     return success();
 }
