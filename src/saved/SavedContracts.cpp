@@ -248,6 +248,7 @@ QString contractTypeChangedMessage(const QString& type, qsizetype questions, qsi
     return u"The contract type \"%1\" has changed since this contract was saved.\n"
            "Questions now: %2.  Answers saved: %3.\n"
            "Questions without a saved answer show only their body text; answers beyond the last "
-           "question are left out."_s.arg(type, QString::number(questions),
-                                          QString::number(answers));
+           "question are left out.\n"
+           "Change Answers... in the contract's right-click menu asks the questions again."_s.arg(
+               type, QString::number(questions), QString::number(answers));
 }
