@@ -542,8 +542,9 @@ void TestContractWindow::newWindowOpensClearOfAnOpenOne()
 
 void TestContractWindow::changeAnswersOpensOnTheAnswersInUse()
 {
+    // The whole contract on one page, so its page texts are all of its text.
     ContractWindow& window = openAnsweredWindow({2, 1, 3});
-    window.nextPage();
+    QCOMPARE(pageCount(), 1);
     const QStringList before = shownPageTexts(window);
     QVERIFY(before.contains(u"Meals A chosen."_s));
 
