@@ -1,5 +1,6 @@
 #include "generation/ContractWindow.h"
 
+#include "generation/AnswerChange.h"
 #include "generation/ContractLayout.h"
 #include "generation/ExportFile.h"
 #include "generation/OdtExport.h"
@@ -7,6 +8,8 @@
 #include "generation/ParallelPdfExport.h"
 #include "generation/PdfExport.h"
 #include "generation/Printing.h"
+#include "generation/QuestionDialog.h"
+#include "generation/RecordLoop.h"
 #include "shell/AppContext.h"
 #include "shell/ProgressReporter.h"
 #include "shell/Twips.h"
@@ -187,6 +190,8 @@ void ContractWindow::buildCommands()
     m_exportOdt = addCommand(u"actExportOdt"_s, u"Export for Editing (ODT)..."_s,
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     addSeparator();
+    m_changeAnswers = addCommand(u"actChangeAnswers"_s, u"Change Answers..."_s,
+                                 QKeySequence(Qt::CTRL | Qt::Key_R));
     m_save = addCommand(u"actSave"_s, u"Save..."_s, QKeySequence(Qt::CTRL | Qt::Key_S));
 
     connect(m_nextPage, &QAction::triggered, this, &ContractWindow::nextPage);
@@ -198,6 +203,7 @@ void ContractWindow::buildCommands()
     connect(m_printPreview, &QAction::triggered, this, &ContractWindow::printPreview);
     connect(m_exportPdf, &QAction::triggered, this, &ContractWindow::exportPdf);
     connect(m_exportOdt, &QAction::triggered, this, &ContractWindow::exportOdt);
+    connect(m_changeAnswers, &QAction::triggered, this, &ContractWindow::changeAnswers);
     connect(m_save, &QAction::triggered, this, &ContractWindow::save);
     m_save->setEnabled(false);
 
@@ -379,6 +385,43 @@ void ContractWindow::lastPage()
     while (hasPage(last + 1))
         ++last;
     showPage(last);
+}
+
+void ContractWindow::changeAnswers()
+{
+    if (m_layoutRunning)
+        return;
+    UiServices& ui = m_context.ui();
+    // The questions as the type has them now; a type that cannot be read has been reported.
+    std::optional<QList<ContractTypeRow>> rows =
+        loadContractTypeRows(m_context.storeDb(), ui, m_state.contractType);
+    if (!rows)
+        return;
+    AnswerChange change(std::move(*rows), m_state.responses());
+    if (change.questionCount() == 0) {
+        ui.message(noQuestionsToChangeMessage(m_state.contractType), MessageButtons::Ok,
+                   MessageIcon::None, changeAnswersTitle());
+        return;
+    }
+    if (const QString unanswered = unansweredQuestionsMessage(m_state.contractType, change);
+        !unanswered.isEmpty())
+        ui.message(unanswered, MessageButtons::Ok, MessageIcon::Exclamation, changeAnswersTitle());
+
+    {
+        // The dialog walks a state of its own: the contract stays as it is until the end.
+        QuestionDialog dialog(m_context, this);
+        dialog.setOwner(nullptr, change.walk());
+        dialog.setAnswersToChoose(change.answersToChoose());
+        dialog.exec();
+    }
+    const std::optional<QList<qint16>> answers = change.answersAfter();
+    if (!answers || m_layoutRunning)
+        return;
+    if (*answers != m_state.responses()) {
+        m_state.setResponses(*answers);
+        m_state.answersChanged = true;
+    }
+    refresh();
 }
 
 void ContractWindow::save()

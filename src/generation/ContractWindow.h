@@ -20,7 +20,7 @@ class QTimer;
 // The contract window: shows the laid-out contracts of its GenerationState one page at a time,
 // lets the user page through them, lays them out again on request and on every change of size,
 // prints them (one print job per record), exports them as PDF files or as OpenDocument text
-// files for editing, and hosts Save.
+// files for editing, lets the user change the answers, and hosts Save.
 //
 // Pages are never stored as pictures. A refresh runs buildContract invisibly over the page area,
 // at its size in twips, with the same font metrics as the drawing; the only thing kept is the page
@@ -75,6 +75,13 @@ public:
     void exportPdf();
     // Asks for a folder and writes one OpenDocument text file per record into it, for editing.
     void exportOdt();
+    // Walks the questions again in the question dialog, each opening on the answer in use (none
+    // for a question added or changed since the answers were given, which a message names first).
+    // Cancel anywhere leaves the contract as it was; finishing takes the new answers and lays the
+    // same records out again from page 1. The window holds one answer list for all its records:
+    // in the record loop's separate mode that is the record on show. Nothing happens while a
+    // layout, printing or an export runs.
+    void changeAnswers();
     // Runs the save handler.
     void save();
     // A short note in the window's button row ("Saved as ..."), gone after a few seconds.
@@ -137,6 +144,7 @@ private:
     QAction* m_printPreview = nullptr;
     QAction* m_exportPdf = nullptr;
     QAction* m_exportOdt = nullptr;
+    QAction* m_changeAnswers = nullptr;
     QAction* m_save = nullptr;
 
     bool m_closeWithoutQuestion = false; // cmdClose is closing the window

@@ -91,6 +91,13 @@ public:
     // line); answerPosition is left at the number of answers.
     void setResponses(const QList<qint16>& responses);
 
+    // The name the contract was opened or last saved under; empty when it has none.
+    QString savedName;
+    // The answers were changed after the contract was opened or last saved.
+    bool answersChanged = false;
+    // The name that Save offers: savedName once the answers were changed, else none.
+    QString nameToOffer() const { return answersChanged ? savedName : QString(); }
+
     // The record loop that waits for this contract window; a window opened for a saved contract
     // has none. The owner must outlive the state or be replaced before it goes.
     void setOwner(ContractOwner* owner);

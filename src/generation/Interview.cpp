@@ -83,6 +83,24 @@ NullableText Interview::answer(int number) const
     return isMissing(caption) ? std::nullopt : caption;
 }
 
+void Interview::setAnswersToChoose(QList<std::optional<int>> answers)
+{
+    m_answersToChoose = std::move(answers);
+}
+
+std::optional<int> Interview::answerToChoose() const
+{
+    if (m_screen != Screen::Question || atEnd())
+        return std::nullopt;
+    if (!m_answersToChoose)
+        return 1;
+    const qsizetype question = m_state.questionOnShow;
+    const std::optional<int> chosen = m_answersToChoose->value(question);
+    if (!chosen || !answer(*chosen))
+        return std::nullopt;
+    return chosen;
+}
+
 void Interview::ok(int selected)
 {
     if (m_screen == Screen::Question) {

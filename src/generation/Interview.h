@@ -2,8 +2,10 @@
 
 #include "store/StoreRows.h"
 
+#include <QList>
 #include <QString>
 
+#include <optional>
 #include <span>
 
 class GenerationState;
@@ -45,6 +47,14 @@ public:
     // row does not offer, and for every answer of the identification screen.
     NullableText answer(int number) const;
 
+    // The answers to choose as the questions open, by question from 0, when answers given before
+    // are walked again: nullopt (or no entry) for a question that opens with no answer chosen.
+    // Without such a list every question opens with answer 1 chosen.
+    void setAnswersToChoose(QList<std::optional<int>> answers);
+    // The answer chosen when the question on show opens, one it offers; nullopt for none, and on
+    // the other screens.
+    std::optional<int> answerToChoose() const;
+
     // OK with answer `selected` (1 to 7) chosen. On a question it is stored at answerPosition in
     // the response list and the next question follows; an answer the question does not offer is
     // refused (nothing changes). On the identification screen nothing is stored.
@@ -59,6 +69,7 @@ private:
     void showQuestion();
 
     GenerationState& m_state;
+    std::optional<QList<std::optional<int>>> m_answersToChoose;
     Screen m_screen = Screen::Cancelled;
     int m_questionNumber = 0;
     QString m_text;

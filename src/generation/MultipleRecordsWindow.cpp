@@ -193,6 +193,9 @@ void MultipleRecordsWindow::runRecordLoop()
             showRecordFileFailure();
             break;
         }
+        // A new contract: a name the last pass's contract was saved under is not its name.
+        state.savedName.clear();
+        state.answersChanged = false;
         state.answerPosition = mode == RecordQueue::Mode::Separate
                                    ? GenerationState::beforeIdentification
                                    : GenerationState::beforeFirstQuestion;

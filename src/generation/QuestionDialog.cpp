@@ -109,10 +109,17 @@ void QuestionDialog::setOwner(InterviewOwner* owner, GenerationState& state)
     m_interview.emplace(state);
 }
 
+void QuestionDialog::setAnswersToChoose(QList<std::optional<int>> answers)
+{
+    m_answersToChoose = std::move(answers);
+}
+
 int QuestionDialog::exec()
 {
     if (!m_interview)
         return Rejected;
+    if (m_answersToChoose)
+        m_interview->setAnswersToChoose(*m_answersToChoose);
     m_interview->start(m_context.storeDb());
     switch (m_interview->screen()) {
     case Interview::Screen::Finished:
@@ -143,11 +150,18 @@ void QuestionDialog::showScreen()
             option->setCaption(*caption);
         option->setVisible(question && caption);
     }
-    // Answer 1 is chosen and has the focus, so the arrow keys choose another and Enter (OK is the
-    // default button) confirms.
+    // The answer to choose (answer 1 in a new interview) is chosen and has the focus, so the
+    // arrow keys choose another and Enter (OK is the default button) confirms. A question that
+    // opens with none chosen waits for a choice: OK does nothing until then.
     if (question) {
-        m_answerOptions.constFirst()->setChecked(true);
-        m_answerOptions.constFirst()->setFocus();
+        const std::optional<int> chosen = m_interview->answerToChoose();
+        if (chosen) {
+            m_answerOptions.at(*chosen - 1)->setChecked(true);
+            m_answerOptions.at(*chosen - 1)->setFocus();
+        } else {
+            clearChoice();
+            m_answerOptions.constFirst()->setFocus();
+        }
     } else {
         m_okButton->setFocus();
     }
@@ -159,6 +173,16 @@ void QuestionDialog::fitHeight()
     // The designed height, or more when a long question or answer needs it.
     const int needed = heightForWidth(width());
     setFixedHeight(qMax(m_minimumHeight, needed));
+}
+
+void QuestionDialog::clearChoice()
+{
+    // A checked option of an exclusive set cannot be unchecked while the set is exclusive.
+    for (QRadioButton* option : std::as_const(m_answerOptions)) {
+        option->setAutoExclusive(false);
+        option->setChecked(false);
+        option->setAutoExclusive(true);
+    }
 }
 
 int QuestionDialog::selectedAnswer() const

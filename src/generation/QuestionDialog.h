@@ -39,6 +39,9 @@ public:
 
     // The record loop that runs the pass (may be null) and the state of its contract window.
     void setOwner(InterviewOwner* owner, GenerationState& state);
+    // Walks answers given before again: each question opens with its entry of `answers` chosen,
+    // or with none (see Interview::setAnswersToChoose()).
+    void setAnswersToChoose(QList<std::optional<int>> answers);
     // A window that is minimized and restored together with this dialog (the main window).
     void setFollowingWindow(QWidget* window) { m_followingWindow = window; }
 
@@ -56,6 +59,7 @@ private:
     void showScreen();
     void fitHeight();
     void confirm();
+    void clearChoice();
     void followWindowState();
     // The answer whose option is selected, from 1; 0 when none is.
     int selectedAnswer() const;
@@ -63,6 +67,7 @@ private:
     AppContext& m_context;
     InterviewOwner* m_owner = nullptr;
     std::optional<Interview> m_interview;
+    std::optional<QList<std::optional<int>>> m_answersToChoose;
     QPointer<QWidget> m_followingWindow;
 
     QLabel* m_questionLabel = nullptr;

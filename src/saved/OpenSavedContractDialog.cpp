@@ -219,7 +219,7 @@ void OpenSavedContractDialog::load()
     // Hidden first, so that the contract window comes up above the main window; this window
     // closes either way.
     hide();
-    if (m_opener({contract->type, contract->responses, chosenLines})) {
+    if (m_opener({contract->type, contract->responses, chosenLines, contract->name})) {
         accept();
         return;
     }

@@ -6,10 +6,14 @@
 
 void saveContractOfWindow(ContractWindow& window)
 {
+    GenerationState& state = window.state();
     const SaveOutcome saved =
-        saveContract(window.context(), window.state().contractType, window.state().responses());
-    if (saved.result == SaveResult::Saved)
-        window.showStatus(QStringLiteral("Saved as \"%1\".").arg(saved.name));
+        saveContract(window.context(), state.contractType, state.responses(), state.nameToOffer());
+    if (saved.result != SaveResult::Saved)
+        return;
+    state.savedName = saved.name;
+    state.answersChanged = false;
+    window.showStatus(QStringLiteral("Saved as \"%1\".").arg(saved.name));
 }
 
 bool openSavedContractWindow(AppContext& context, const SavedContractOpening& opening)

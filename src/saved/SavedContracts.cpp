@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -166,7 +167,8 @@ Result<void> deleteSavedContract(Store& store, const QString& name)
     return transaction.commit();
 }
 
-SaveOutcome saveContract(AppContext& context, const QString& type, const QList<qint16>& responses)
+SaveOutcome saveContract(AppContext& context, const QString& type, const QList<qint16>& responses,
+                         const QString& offeredName)
 {
     UiServices& ui = context.ui();
     Store& store = context.storeDb();
@@ -175,8 +177,9 @@ SaveOutcome saveContract(AppContext& context, const QString& type, const QList<q
         return SaveOutcome{SaveResult::Failed, {}};
     };
 
+    QString offered = offeredName;
     while (true) {
-        std::optional<QString> name = ui.input(namePrompt, nameTitle);
+        std::optional<QString> name = ui.input(namePrompt, nameTitle, std::exchange(offered, {}));
         while (name && savedContractNameLength(*name) > maxSavedContractNameLength)
             name = ui.input(nameTooLongPrompt, nameTitle, *name);
         if (!name)
@@ -204,6 +207,8 @@ Result<void> fillGenerationState(GenerationState& state, const SavedContractOpen
     if (Result<void> written = state.writeRecordFile(opening.recordLines); !written)
         return written;
     state.contractType = opening.type;
+    state.savedName = opening.name;
+    state.answersChanged = false;
     state.setResponses(opening.responses);
     return success();
 }
@@ -243,6 +248,7 @@ QString contractTypeChangedMessage(const QString& type, qsizetype questions, qsi
     return u"The contract type \"%1\" has changed since this contract was saved.\n"
            "Questions now: %2.  Answers saved: %3.\n"
            "Questions without a saved answer show only their body text; answers beyond the last "
-           "question are left out."_s.arg(type, QString::number(questions),
-                                          QString::number(answers));
+           "question are left out.\n"
+           "Change Answers... in the contract's right-click menu asks the questions again."_s.arg(
+               type, QString::number(questions), QString::number(answers));
 }

@@ -75,12 +75,15 @@ struct SaveOutcome {
     QString name; // the name the contract was stored under, when it was
 };
 
-// Asks the user for a name and stores the contract type and answers under it. A name that is too
-// long is asked for again, the box holding what was typed so it can be shortened; a name already
-// stored is replaced only when the user agrees (No is the default answer), otherwise a name is
-// asked for again. An empty name or a failed write shows the save failure message; success shows
-// nothing here: the caller tells the user where it can.
-SaveOutcome saveContract(AppContext& context, const QString& type, const QList<qint16>& responses);
+// Asks the user for a name and stores the contract type and answers under it. The first name box
+// holds `offeredName` (the name a changed contract was opened or last saved under), so Enter
+// keeps it. A name that is too long is asked for again, the box holding what was typed so it can
+// be shortened; a name already stored is replaced only when the user agrees (No is the default
+// answer), otherwise a name is asked for again in an empty box. An empty name or a failed write
+// shows the save failure message; success shows nothing here: the caller tells the user where it
+// can.
+SaveOutcome saveContract(AppContext& context, const QString& type, const QList<qint16>& responses,
+                         const QString& offeredName = QString());
 
 // ---- Opening a saved contract
 // --------------------------------------------------------------------
@@ -90,12 +93,13 @@ struct SavedContractOpening {
     QString type;
     QList<qint16> responses;
     QStringList recordLines; // the chosen export-file lines, in file order
+    QString name;            // the saved contract's name
 };
 
 // Fills a contract window's generation state for a saved contract: a new temporary record file
-// holding the record lines, the contract type, and the response list from position 0 with the
-// answer position left after the last answer. The state gets no owner. When the record file
-// cannot be written the state is unchanged.
+// holding the record lines, the contract type, the name it was saved under, and the response list
+// from position 0 with the answer position left after the last answer. The state gets no owner.
+// When the record file cannot be written the state is unchanged.
 Result<void> fillGenerationState(GenerationState& state, const SavedContractOpening& opening);
 
 // How a saved contract's answers fit its contract type as it stands now.

@@ -1,6 +1,8 @@
 #include "ContractFixture.h"
+#include "ContractTypeFixture.h"
 #include "PageCapture.h"
 #include "PdfText.h"
+#include "WindowScript.h"
 #include "generation/ContractWindow.h"
 #include "shell/Twips.h"
 
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +39,28 @@ private:
 
 const QString closeQuestion = u"Do you want to close this contract (Fees Contract)?"_s;
 
+QRadioButton* option(QWidget* dialog, int k)
+{
+    return dialog->findChild<QRadioButton*>(u"opt%1"_s.arg(k));
+}
+
+// The option of the question dialog that is chosen, from 1; 0 when none is.
+int chosenOption(QWidget* dialog)
+{
+    for (int k = 1; k <= maxAnswers; ++k) {
+        if (option(dialog, k)->isChecked())
+            return k;
+    }
+    return 0;
+}
+
+// Enter pressed where the dialog's focus is.
+void pressEnter(QWidget* dialog)
+{
+    QWidget* focus = dialog->focusWidget();
+    QTest::keyClick(focus ? focus : dialog, Qt::Key_Return);
+}
+
 } // namespace
 
 class TestContractWindow : public QObject {
@@ -61,11 +86,21 @@ private slots:
     void statusLineFades();
     void newWindowOpensClearOfAnOpenOne();
     void cancellingAnExportKeepsWholeFiles();
+    void changeAnswersOpensOnTheAnswersInUse();
+    void cancelHalfWayChangesNothing_data();
+    void cancelHalfWayChangesNothing();
+    void noChangeWhileARunIsInProgress();
 
 private:
     // A window over a contract of `questions` rows of `clauseLines` clauses, shown.
     ContractWindow& openWindow(int questions, int clauseLines,
                                const QStringList& lines = {ContractFixture::records.at(0)});
+    // A window over "Fees" with the questions Days, Meals and Hours, each offering the answers
+    // A, B and C, whose body texts have `clauseLines` lines each; answered `answers`, shown.
+    ContractWindow& openAnsweredWindow(const QList<qint16>& answers, int clauseLines = 1);
+    // Runs Change Answers from its key while `script` drives the question dialog; false when the
+    // dialog did not come as the script expected.
+    bool changeAnswers(WindowScript& script);
     int pageCount() const;
     QPushButton* button(const QString& name) const;
 
@@ -93,6 +128,43 @@ ContractWindow& TestContractWindow::openWindow(int questions, int clauseLines,
     [&] { QVERIFY(m_fixture->prepare(*m_window, lines, questions)); }();
     m_window->show();
     return *m_window;
+}
+
+ContractWindow& TestContractWindow::openAnsweredWindow(const QList<qint16>& answers,
+                                                       int clauseLines)
+{
+    [&] {
+        QVERIFY(m_fixture->writeContractType(0, 0));
+        Store& store = m_fixture->context().storeDb();
+        const QStringList questions{u"Days"_s, u"Meals"_s, u"Hours"_s};
+        for (int q = 1; q <= questions.size(); ++q) {
+            const QString& question = questions.at(q - 1);
+            QStringList clauses;
+            for (int line = 1; line <= clauseLines; ++line)
+                clauses << u"%1 clause %2: the parent agrees to the terms set out here."_s.arg(
+                    question, QString::number(line));
+            QVERIFY(writeContractRow(store, ContractFixture::type, q, question,
+                                     {question + u" A"_s, question + u" B"_s, question + u" C"_s},
+                                     clauses.join(u"\r\n"_s)));
+        }
+    }();
+    m_window = std::make_unique<ContractWindow>(m_fixture->context());
+    [&] { QVERIFY(m_fixture->prepare(*m_window, {ContractFixture::records.at(0)}, 0)); }();
+    m_window->state().setResponses(answers);
+    m_window->show();
+    return *m_window;
+}
+
+bool TestContractWindow::changeAnswers(WindowScript& script)
+{
+    m_window->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_window.get()))
+        return false;
+    script.start();
+    // The window's key, as the user presses it.
+    QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier);
+    script.stop();
+    return !script.timedOut() && script.finished();
 }
 
 int TestContractWindow::pageCount() const
@@ -402,12 +474,13 @@ void TestContractWindow::everyCommandHasItsWords()
         QVERIFY2(!action->text().isEmpty(), qPrintable(action->shortcut().toString()));
         entries << u"%1 (%2)"_s.arg(action->text(), action->shortcut().toString());
     }
-    QCOMPARE(
-        entries,
-        (QStringList{u"Next Page (PgDown)"_s, u"Previous Page (PgUp)"_s, u"First Page (Home)"_s,
-                     u"Last Page (End)"_s, u"Refresh (F5)"_s, u"Print... (Ctrl+P)"_s,
-                     u"Print Preview... (Ctrl+Shift+P)"_s, u"Export PDF... (Ctrl+E)"_s,
-                     u"Export for Editing (ODT)... (Ctrl+Shift+E)"_s, u"Save... (Ctrl+S)"_s}));
+    QCOMPARE(entries, (QStringList{u"Next Page (PgDown)"_s, u"Previous Page (PgUp)"_s,
+                                   u"First Page (Home)"_s, u"Last Page (End)"_s, u"Refresh (F5)"_s,
+                                   u"Print... (Ctrl+P)"_s, u"Print Preview... (Ctrl+Shift+P)"_s,
+                                   u"Export PDF... (Ctrl+E)"_s,
+                                   u"Export for Editing (ODT)... (Ctrl+Shift+E)"_s,
+                                   u"Change Answers... (Ctrl+R)"_s, u"Save... (Ctrl+S)"_s}));
+    QCOMPARE(window.findChild<QAction*>(u"actChangeAnswers"_s)->text(), u"Change Answers..."_s);
 }
 
 void TestContractWindow::everyKeyPressCounts()
@@ -499,6 +572,120 @@ void TestContractWindow::cancellingAnExportKeepsWholeFiles()
     QCOMPARE(ui.messages.constFirst().text,
              u"The export was cancelled. %1 PDF files were written to %2."_s.arg(files.size())
                  .arg(QDir::toNativeSeparators(out)));
+}
+
+void TestContractWindow::changeAnswersOpensOnTheAnswersInUse()
+{
+    // The whole contract on one page, so its page texts are all of its text.
+    ContractWindow& window = openAnsweredWindow({2, 1, 3});
+    QCOMPARE(pageCount(), 1);
+    const QStringList before = shownPageTexts(window);
+    QVERIFY(before.contains(u"Meals A chosen."_s));
+
+    // Each question opens on the answer in use, with the focus on it: Enter keeps it. The second
+    // answer is changed to C.
+    QList<int> opened;
+    QList<bool> focused;
+    WindowScript script;
+    for (int q = 1; q <= 3; ++q) {
+        script.whenTitled(u"question1"_s, u"Question %1"_s.arg(q), [&, q](QWidget* dialog) {
+            const int chosen = chosenOption(dialog);
+            opened << chosen;
+            focused << (chosen > 0 && dialog->focusWidget() == option(dialog, chosen));
+            if (q == 2)
+                option(dialog, 3)->click();
+            pressEnter(dialog);
+        });
+    }
+    QVERIFY(changeAnswers(script));
+    QCOMPARE(opened, (QList<int>{2, 1, 3}));
+    QCOMPARE(focused, (QList<bool>{true, true, true}));
+
+    // The contract is laid out again from page 1 with the new answer; its text changes in that
+    // answer's text and nowhere else.
+    QCOMPARE(window.state().responses(), (QList<qint16>{2, 3, 3}));
+    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.windowTitle(), u"Fees Contract"_s);
+    QStringList expected = before;
+    expected.replace(expected.indexOf(u"Meals A chosen."_s), u"Meals C chosen."_s);
+    QCOMPARE(shownPageTexts(window), expected);
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+    QVERIFY(window.state().answersChanged);
+}
+
+void TestContractWindow::cancelHalfWayChangesNothing_data()
+{
+    QTest::addColumn<int>("question");
+    QTest::addColumn<bool>("byCloseBox");
+
+    QTest::newRow("Cancel at the first question") << 1 << false;
+    QTest::newRow("Cancel at the second question") << 2 << false;
+    QTest::newRow("close box at the last question") << 3 << true;
+}
+
+void TestContractWindow::cancelHalfWayChangesNothing()
+{
+    QFETCH(int, question);
+    QFETCH(bool, byCloseBox);
+
+    ContractWindow& window = openAnsweredWindow({2, 1, 3}, 12);
+    QVERIFY2(pageCount() >= 3, qPrintable(QString::number(pageCount())));
+    window.nextPage();
+    const QList<qint16> answers = window.state().responses();
+    const PageStartTable pages = window.state().pageStarts();
+    const QStringList texts = shownPageTexts(window);
+    const QString recordFile = window.state().recordFilePath;
+    QSignalSpy titles(&window, &QWidget::windowTitleChanged);
+
+    // Other answers are chosen on the way; the walk ends before the last OK.
+    WindowScript script;
+    for (int q = 1; q <= question; ++q) {
+        script.whenTitled(u"question1"_s, u"Question %1"_s.arg(q), [=](QWidget* dialog) {
+            option(dialog, chosenOption(dialog) % 3 + 1)->click();
+            if (q < question)
+                dialog->findChild<QPushButton*>(u"cmd1"_s)->click();
+            else if (byCloseBox)
+                dialog->close();
+            else
+                dialog->findChild<QPushButton*>(u"cmdCancel"_s)->click();
+        });
+    }
+    QVERIFY(changeAnswers(script));
+
+    // Exactly as it was, and not even laid out again.
+    QCOMPARE(window.state().responses(), answers);
+    QCOMPARE(window.state().pageStarts(), pages);
+    QCOMPARE(window.state().shownPage, 1);
+    QCOMPARE(window.state().recordFilePath, recordFile);
+    QCOMPARE(shownPageTexts(window), texts);
+    QCOMPARE(titles.size(), 0);
+    QVERIFY(!window.state().answersChanged);
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+    QVERIFY(window.isVisible());
+}
+
+void TestContractWindow::noChangeWhileARunIsInProgress()
+{
+    // A malformed second record shows a message during the layout; Change Answers pressed then
+    // asks nothing and changes nothing.
+    ContractWindow& window = openAnsweredWindow({2, 1, 3});
+    QVERIFY(window.state().writeRecordFile({ContractFixture::records.at(0), u"Brown,\""_s}));
+    int dialogs = 0;
+    WindowScript script;
+    script.whenShown(u"question1"_s, [&](QWidget* dialog) {
+        ++dialogs;
+        dialog->close();
+    });
+    script.start();
+    m_fixture->ui().whileMessageShows = [&](const ScriptedUiServices::Message&) {
+        window.changeAnswers();
+    };
+    window.refresh();
+    m_fixture->ui().whileMessageShows = nullptr;
+    script.stop();
+    QCOMPARE(dialogs, 0);
+    QCOMPARE(m_fixture->ui().messages.size(), 1);
+    QCOMPARE(window.state().responses(), (QList<qint16>{2, 1, 3}));
 }
 
 QTEST_MAIN(TestContractWindow)

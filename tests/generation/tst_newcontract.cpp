@@ -7,6 +7,8 @@
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/MultipleRecordsWindow.h"
+#include "saved/SavedContractWindow.h"
+#include "saved/SavedContracts.h"
 #include "shell/AppContext.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuText.h"
@@ -63,6 +65,7 @@ private slots:
     void startChecks();
     void typeWithFaultsAsksOnce_data();
     void typeWithFaultsAsksOnce();
+    void separateModeChangesTheAnswersOfTheRecordOnShow();
 
 private:
     void writeExportFile(const QStringList& records);
@@ -74,6 +77,11 @@ private:
     void cancelQuestion(WindowScript& script);
     // Logs the contract on show page by page, then closes the window with its Close button.
     void readAndClose(WindowScript& script);
+    // On the contract window: Change Answers, whose questions the steps of `picks` answer (0
+    // keeps the answer the question opens with), then Save, whose name box is logged and
+    // cancelled. `savedAs`, when not empty, is the name the contract is saved under first.
+    void changeAnswersAndSave(WindowScript& script, const QList<int>& picks,
+                              const QString& savedAs = {});
 
     std::unique_ptr<MainWindow> m_mainWindow;
     QStringList m_log;
@@ -95,8 +103,11 @@ void TestNewContract::init()
     m_mainWindow = std::make_unique<MainWindow>(*m_context);
     m_mainWindow->setExitAction([] {});
     m_mainWindow->setContractStarter([this](const QString& type) {
-        MultipleRecordsWindow::start(*m_context, type, contractWindowFactory<ContractWindow>(),
-                                     m_mainWindow.get());
+        MultipleRecordsWindow::start(
+            *m_context, type, contractWindowFactory<ContractWindow>([](ContractWindow& window) {
+                window.setSaveHandler(&saveContractOfWindow);
+            }),
+            m_mainWindow.get());
     });
     m_mainWindow->show();
     m_log.clear();
@@ -187,6 +198,37 @@ void TestNewContract::readAndClose(WindowScript& script)
     });
 }
 
+void TestNewContract::changeAnswersAndSave(WindowScript& script, const QList<int>& picks,
+                                           const QString& savedAs)
+{
+    script.whenShown(u"conform"_s, [this, savedAs](QWidget* shown) {
+        auto* window = static_cast<ContractWindow*>(shown);
+        if (!savedAs.isEmpty()) {
+            m_ui->inputAnswers << savedAs;
+            window->save();
+        }
+        // Blocks while the steps below answer the questions.
+        window->findChild<QAction*>(u"actChangeAnswers"_s)->trigger();
+        m_ui->inputAnswers << std::nullopt;
+        window->save();
+        m_log << u"Save offers \"%1\""_s.arg(m_ui->inputTexts.value(m_ui->inputTexts.size() - 1));
+    });
+    for (qsizetype q = 1; q <= picks.size(); ++q) {
+        const int pick = picks.at(q - 1);
+        script.whenTitled(u"question1"_s, u"Question %1"_s.arg(q), [this, pick](QWidget* dialog) {
+            int chosen = 0;
+            for (int k = 1; k <= maxAnswers; ++k) {
+                if (dialog->findChild<QRadioButton*>(u"opt%1"_s.arg(k))->isChecked())
+                    chosen = k;
+            }
+            m_log << u"%1 opens on %2"_s.arg(dialog->windowTitle()).arg(chosen);
+            if (pick > 0)
+                dialog->findChild<QRadioButton*>(u"opt%1"_s.arg(pick))->click();
+            dialog->findChild<QPushButton*>(u"cmd1"_s)->click();
+        });
+    }
+}
+
 void TestNewContract::oneRecord()
 {
     writeExportFile({threeRecords.at(0)});
@@ -232,6 +274,52 @@ void TestNewContract::threeRecordsSeparately()
                         u"Question 1: Days"_s,
                         u"Question 2: Meals"_s,
                     }));
+}
+
+void TestNewContract::separateModeChangesTheAnswersOfTheRecordOnShow()
+{
+    // Answered separately, each pass's window holds the answers of its own record: a change
+    // there is that record's, and the next record is asked afresh.
+    writeExportFile({threeRecords.at(0), threeRecords.at(1)});
+    WindowScript script;
+    script.whenShown(u"frmMultiple"_s, [](QWidget* window) {
+        window->findChild<QRadioButton*>(u"optSeparate"_s)->setChecked(true);
+        window->findChild<QPushButton*>(u"cmdContinue"_s)->click();
+    });
+    identify(script);
+    answer(script, 1);
+    answer(script, 2);
+    changeAnswersAndSave(script, {0, 3}, u"Doe"_s);
+    readAndClose(script);
+    identify(script);
+    answer(script, 2);
+    answer(script, 2);
+    changeAnswersAndSave(script, {1, 0});
+    readAndClose(script);
+    choose(script, u"Enrolment"_s);
+
+    QCOMPARE(m_log, (QStringList{
+                        u"Question 0: "_s + identified + u"Jane Doe"_s,
+                        u"Question 1: Days"_s,
+                        u"Question 2: Meals"_s,
+                        u"Question 1 opens on 1"_s,
+                        u"Question 2 opens on 2"_s,
+                        // Changed after it was saved: Save offers its name.
+                        u"Save offers \"Doe\""_s,
+                        u"Enrolment Contract: Agreement for Jane Doe. | Days A chosen. | "
+                        "Meals C chosen."_s,
+                        u"Question 0: "_s + identified + u"Rick Roe"_s,
+                        u"Question 1: Days"_s,
+                        u"Question 2: Meals"_s,
+                        u"Question 1 opens on 2"_s,
+                        u"Question 2 opens on 2"_s,
+                        // Another record's contract: the first one's name is not offered.
+                        u"Save offers \"\""_s,
+                        u"Enrolment Contract: Agreement for Rick Roe. | Days A chosen. | "
+                        "Meals B chosen."_s,
+                    }));
+    QCOMPARE(loadSavedContract(m_context->storeDb(), u"Doe"_s).valueOr(std::nullopt),
+             (SavedContract{u"Doe"_s, u"Enrolment"_s, {1, 2}}));
 }
 
 void TestNewContract::threeRecordsTogether()

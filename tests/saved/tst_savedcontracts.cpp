@@ -40,6 +40,8 @@ private slots:
     void replacing_data();
     void replacing();
     void cancelEndsQuietlyAndEmptyNameFails();
+    void offeredNameIsReplacedOnlyOnYes_data();
+    void offeredNameIsReplacedOnlyOnYes();
     void quotedNameRoundTrips();
     void failedWriteKeepsTheOldContract_data();
     void failedWriteKeepsTheOldContract();
@@ -180,6 +182,42 @@ void TestSavedContracts::cancelEndsQuietlyAndEmptyNameFails()
     QVERIFY(detailRows(store()).isEmpty());
 }
 
+void TestSavedContracts::offeredNameIsReplacedOnlyOnYes_data()
+{
+    QTest::addColumn<MessageResult>("answer");
+    QTest::addColumn<QStringList>("boxTexts");
+    QTest::addColumn<QList<DetailRow>>("details");
+
+    const DetailRow other0{u"Other"_s, 0, 3}, other1{u"Other"_s, 1, 3}, other2{u"Other"_s, 2, 1};
+    QTest::newRow("Yes replaces it")
+        << MessageResult::Yes << QStringList{QString(), smith}
+        << QList<DetailRow>{{smith, 0, 3}, {smith, 1, 3}, {smith, 2, 1}};
+    // No asks again, in an empty box: the offered name is not pressed on the user twice.
+    QTest::newRow("No asks for another name")
+        << MessageResult::No << QStringList{QString(), smith, QString()}
+        << QList<DetailRow>{{smith, 0, 2}, {smith, 1, 1}, {smith, 2, 3}, other0, other1, other2};
+}
+
+void TestSavedContracts::offeredNameIsReplacedOnlyOnYes()
+{
+    QFETCH(MessageResult, answer);
+    QFETCH(QStringList, boxTexts);
+    QFETCH(QList<DetailRow>, details);
+
+    m_ui->inputAnswers << smith;
+    QCOMPARE(save({2, 1, 3}), SaveResult::Saved);
+
+    // The changed contract: the box holds its name, and Enter keeps it.
+    m_ui->inputAnswers << smith << u"Other"_s;
+    m_ui->messageAnswers << answer;
+    const SaveOutcome saved = saveContract(*m_context, enrolment, {3, 3, 1}, smith);
+    QCOMPARE(saved.result, SaveResult::Saved);
+    QCOMPARE(saved.name, answer == MessageResult::Yes ? smith : u"Other"_s);
+    QCOMPARE(m_ui->inputTexts, boxTexts);
+    QCOMPARE(m_ui->messageTexts(), QStringList{replaceQuestion});
+    QCOMPARE(detailRows(store()), details);
+}
+
 void TestSavedContracts::quotedNameRoundTrips()
 {
     const QString name = u"O'Brien's \"new\" [plan]; --"_s;
@@ -311,9 +349,16 @@ void TestSavedContracts::fillingTheGenerationState()
 {
     GenerationState state;
     const QStringList lines{u"\"Smith\",\"Jane\",12"_s, QString(), u"Doe,John,7"_s};
-    QVERIFY(fillGenerationState(state, {enrolment, {2, 1, 3}, lines}));
+    state.answersChanged = true;
+    QVERIFY(fillGenerationState(state, {enrolment, {2, 1, 3}, lines, smith}));
 
     QCOMPARE(state.contractType, enrolment);
+    // Save offers the name again only once the answers are changed.
+    QCOMPARE(state.savedName, smith);
+    QVERIFY(!state.answersChanged);
+    QCOMPARE(state.nameToOffer(), QString());
+    state.answersChanged = true;
+    QCOMPARE(state.nameToOffer(), smith);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
     QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
@@ -322,7 +367,8 @@ void TestSavedContracts::fillingTheGenerationState()
              QFile::Permissions());
 
     const QString firstFile = state.recordFilePath;
-    QVERIFY(fillGenerationState(state, {u"Fees"_s, {}, {u"a,b"_s}}));
+    QVERIFY(fillGenerationState(state, {u"Fees"_s, {}, {u"a,b"_s}, u"Jones"_s}));
+    QCOMPARE(state.savedName, u"Jones"_s);
     QCOMPARE(state.answerPosition, 0);
     QCOMPARE(readExportLines(state.recordFilePath).valueOr({}), QStringList{u"a,b"_s});
     QVERIFY(!QFile::exists(firstFile));

@@ -2,6 +2,8 @@
 #include "SavedFixture.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
+#include "WindowScript.h"
+#include "generation/AnswerChange.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
@@ -11,12 +13,14 @@
 #include "saved/SavedContracts.h"
 #include "shell/AppContext.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <memory>
@@ -41,6 +45,28 @@ ContractWindow* shownContractWindow()
             return qobject_cast<ContractWindow*>(window);
     }
     return nullptr;
+}
+
+const QString replaceQuestion = u"This Contract already exists.  Do you want to replace it?"_s;
+
+QRadioButton* option(QWidget* dialog, int k)
+{
+    return dialog->findChild<QRadioButton*>(u"opt%1"_s.arg(k));
+}
+
+// The option of the question dialog that is chosen, from 1; 0 when none is.
+int chosenOption(QWidget* dialog)
+{
+    for (int k = 1; k <= maxAnswers; ++k) {
+        if (option(dialog, k)->isChecked())
+            return k;
+    }
+    return 0;
+}
+
+void clickOk(QWidget* dialog)
+{
+    dialog->findChild<QPushButton*>(u"cmd1"_s)->click();
 }
 
 const QStringList threeLines{u"\"Smith\",\"Jane\",12"_s, u"\"Doe\",\"John\",7"_s,
@@ -70,6 +96,8 @@ private slots:
     void loadShowsTheContractsInAContractWindow();
     void answersMissingForNewQuestionsLayOutBodyTexts();
     void recordFileOfAWindowOpenAtTheEndIsRemoved();
+    void changedAnswersAreSavedAgainUnderTheContractsName();
+    void questionsNewToTheTypeOpenWithoutAnswer();
 
     void deleteWindowControls();
     void listWindowsShowWholeEntriesAndResize();
@@ -87,6 +115,12 @@ private:
                        const QString& identifier = u"<<F2>> <<F1>>"_s);
     std::unique_ptr<OpenSavedContractDialog> openLoadWindow();
     static void click(QListWidget* list, int row);
+    // Loads saved contract `name` for the first record through the load window; the contract
+    // window it opens, laid out.
+    ContractWindow* loadContract(const QString& name);
+    // Runs the contract window's Change Answers while `script` drives the question dialog; false
+    // when the dialog did not come as the script expected.
+    static bool changeAnswers(ContractWindow& contract, WindowScript& script);
     template <typename T> static T* control(QWidget* window, const QString& name);
 
     Store& store() { return m_context->storeDb(); }
@@ -148,6 +182,32 @@ void TestSavedWindows::click(QListWidget* list, int row)
 {
     const QRect rect = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+ContractWindow* TestSavedWindows::loadContract(const QString& name)
+{
+    OpenSavedContractDialog window(*m_context);
+    const QList<QListWidgetItem*> entries =
+        control<QListWidget>(&window, u"lstsave"_s)->findItems(name, Qt::MatchExactly);
+    if (entries.size() != 1)
+        return nullptr;
+    entries.first()->setSelected(true);
+    control<QPushButton>(&window, u"cmdload"_s)->click();
+    ContractWindow* contract = shownContractWindow();
+    if (!contract || !QTest::qWaitFor([&] { return contract->state().pageStart(0).has_value(); }))
+        return nullptr;
+    return contract;
+}
+
+bool TestSavedWindows::changeAnswers(ContractWindow& contract, WindowScript& script)
+{
+    auto* action = contract.findChild<QAction*>(u"actChangeAnswers"_s);
+    if (!action || !action->isEnabled())
+        return false;
+    script.start();
+    action->trigger();
+    script.stop();
+    return !script.timedOut() && script.finished();
 }
 
 template <typename T> T* TestSavedWindows::control(QWidget* window, const QString& name)
@@ -217,6 +277,7 @@ void TestSavedWindows::loadingTwoOfThreeRecords()
     QCOMPARE(opening.type, enrolment);
     QCOMPARE(opening.responses, (QList<qint16>{2, 1, 3}));
     QCOMPARE(opening.recordLines, (QStringList{threeLines.at(0), threeLines.at(2)}));
+    QCOMPARE(opening.name, smith);
     QVERIFY(!window->isVisible());
     QCOMPARE(window->result(), int(QDialog::Accepted));
 
@@ -226,6 +287,7 @@ void TestSavedWindows::loadingTwoOfThreeRecords()
     QCOMPARE(state.contractType, enrolment);
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
     QCOMPARE(state.answerPosition, 3);
+    QCOMPARE(state.savedName, smith);
     QVERIFY(!state.isOwned());
     QVERIFY(state.openRecordFile());
     state.restartRecordFields();
@@ -670,6 +732,108 @@ void TestSavedWindows::recordFileOfAWindowOpenAtTheEndIsRemoved()
     QVERIFY(!QFile::exists(recordFile));
     QVERIFY(contract);
     delete contract.data();
+}
+
+void TestSavedWindows::changedAnswersAreSavedAgainUnderTheContractsName()
+{
+    setExportFile(threeLines);
+    QPointer<ContractWindow> contract = loadContract(smith);
+    QVERIFY(contract);
+    QVERIFY(shownPageTexts(*contract).contains(u"Q2 answer 1."_s));
+
+    // Saved unchanged, the name box starts empty as ever.
+    m_ui->inputAnswers << std::nullopt;
+    contract->save();
+    QCOMPARE(m_ui->inputTexts, QStringList{QString()});
+
+    // The second answer changed from Yes to Maybe, the others kept.
+    QList<int> opened;
+    WindowScript script;
+    for (int q = 1; q <= 3; ++q) {
+        script.whenTitled(u"question1"_s, u"Question %1"_s.arg(q), [&, q](QWidget* dialog) {
+            opened << chosenOption(dialog);
+            if (q == 2)
+                option(dialog, 3)->click();
+            clickOk(dialog);
+        });
+    }
+    QVERIFY(changeAnswers(*contract, script));
+    QCOMPARE(opened, (QList<int>{2, 1, 3}));
+    QCOMPARE(contract->state().responses(), (QList<qint16>{2, 3, 3}));
+    QVERIFY(shownPageTexts(*contract).contains(u"Q2 answer 3."_s));
+    QVERIFY(!shownPageTexts(*contract).contains(u"Q2 answer 1."_s));
+    QVERIFY(m_ui->messages.isEmpty());
+
+    // Save now offers the contract's name; keeping it and answering Yes replaces the contract.
+    m_ui->inputAnswers << smith;
+    m_ui->messageAnswers << MessageResult::Yes;
+    control<QPushButton>(contract, u"cmdsave"_s)->click();
+    QCOMPARE(m_ui->inputTexts, (QStringList{QString(), smith}));
+    QCOMPARE(m_ui->messageTexts(), QStringList{replaceQuestion});
+    QCOMPARE(loadSavedContract(store(), smith).valueOr(std::nullopt),
+             (SavedContract{smith, enrolment, {2, 3, 3}}));
+    QCOMPARE(contractsRows(store()).count({smith, enrolment}), 1);
+    QCOMPARE(control<QLabel>(contract, u"lblStatus"_s)->text(), u"Saved as \"%1\"."_s.arg(smith));
+
+    // Once saved, it is unchanged again: the next Save offers no name.
+    m_ui->inputAnswers << std::nullopt;
+    contract->save();
+    QCOMPARE(m_ui->inputTexts.last(), QString());
+    control<QPushButton>(contract, u"cmdClose"_s)->click();
+    QTRY_VERIFY(contract.isNull());
+}
+
+void TestSavedWindows::questionsNewToTheTypeOpenWithoutAnswer()
+{
+    // Jones was saved when the type had one question; it has three now.
+    setExportFile(threeLines);
+    QVERIFY(writeSavedContract(store(), {jones, enrolment, {2}}));
+    QPointer<ContractWindow> contract = loadContract(jones);
+    QVERIFY(contract);
+    QCOMPARE(m_ui->messages.size(), 1); // what the opening says of the changed type
+
+    QList<int> opened;
+    qsizetype messagesBeforeTheWalk = -1;
+    bool okWithoutChoiceStays = false;
+    WindowScript script;
+    script.whenTitled(u"question1"_s, u"Question 1"_s, [&](QWidget* dialog) {
+        messagesBeforeTheWalk = m_ui->messages.size();
+        opened << chosenOption(dialog);
+        clickOk(dialog);
+    });
+    script.whenTitled(u"question1"_s, u"Question 2"_s, [&](QWidget* dialog) {
+        opened << chosenOption(dialog);
+        // OK with no answer chosen waits for one.
+        clickOk(dialog);
+        okWithoutChoiceStays = dialog->isVisible() && dialog->windowTitle() == u"Question 2"_s &&
+                               !chosenOption(dialog);
+        option(dialog, 1)->click();
+        clickOk(dialog);
+    });
+    script.whenTitled(u"question1"_s, u"Question 3"_s, [&](QWidget* dialog) {
+        opened << chosenOption(dialog);
+        option(dialog, 2)->click();
+        clickOk(dialog);
+    });
+    QVERIFY(changeAnswers(*contract, script));
+
+    // Before the walk a message named the new questions.
+    QCOMPARE(messagesBeforeTheWalk, 2);
+    const ScriptedUiServices::Message& named = m_ui->messages.at(1);
+    QCOMPARE(named.title, changeAnswersTitle());
+    QVERIFY2(named.text.contains(
+                 u"    Question 2: Question 2 (new)\n    Question 3: Question 3 (new)"_s),
+             qPrintable(named.text));
+    QVERIFY2(!named.text.contains(u"Question 1:"_s), qPrintable(named.text));
+
+    QCOMPARE(opened, (QList<int>{2, 0, 0}));
+    QVERIFY(okWithoutChoiceStays);
+    QCOMPARE(contract->state().responses(), (QList<qint16>{2, 1, 2}));
+    const QStringList texts = shownPageTexts(*contract);
+    for (const QString& answer : {u"Q1 answer 2."_s, u"Q2 answer 1."_s, u"Q3 answer 2."_s})
+        QVERIFY2(texts.contains(answer), qPrintable(answer));
+    QCOMPARE(contract->state().nameToOffer(), jones);
+    control<QPushButton>(contract, u"cmdClose"_s)->click();
 }
 
 QTEST_MAIN(TestSavedWindows)

@@ -30,6 +30,17 @@ public:
         m_steps.append({[name] { return visibleWindow(name); }, std::move(action)});
     }
 
+    // A step that acts on the visible top-level window named `name` once its title is `title`:
+    // the same dialog showing its next screen.
+    void whenTitled(const QString& name, const QString& title, Action action)
+    {
+        m_steps.append({[name, title] {
+                            QWidget* window = visibleWindow(name);
+                            return window && window->windowTitle() == title ? window : nullptr;
+                        },
+                        std::move(action)});
+    }
+
     void start(int timeoutMs = 20000)
     {
         m_timeoutMs = timeoutMs;
