@@ -12,6 +12,8 @@ packages=(
     poppler-utils                 # pdftotext, with which tests read generated contracts back
     unzip                         # with which tests read OpenDocument contracts back
     time                          # peak memory in scripts/bench-generate.sh
+    dpkg-dev file                 # dpkg-shlibdeps, with which cpack finds the package's libraries
+    desktop-file-utils appstream  # validators of the desktop entry and metainfo in the package test
 )
 
 missing=()

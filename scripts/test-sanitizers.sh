@@ -16,4 +16,6 @@ cmake --build "$build" --parallel
 # Leak reports are left out: Qt's font and plugin caches live until exit by design.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-scripts/run-tests.sh "$build" -j "$(nproc)"
+# The package test is left out: it checks packaging, which the plain build's run has checked, and
+# a package of instrumented code is not one anybody installs.
+scripts/run-tests.sh "$build" -j "$(nproc)" -E '^package$'

@@ -3,6 +3,7 @@
 #include "CommandParsing.h"
 #include "Commands.h"
 #include "generation/RecordFiles.h"
+#include "shell/ProgramIdentity.h"
 
 #include <QApplication>
 
@@ -60,8 +61,7 @@ int runQuillmere(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Quillmere"_s);
-    QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
+    applyProgramIdentity();
 
     // Record files that runs killed before their end left behind hold clients' data: they go now.
     // Those of instances still running stay.

@@ -11,6 +11,7 @@
 #include "saved/SavedContractWindow.h"
 #include "shell/AppContext.h"
 #include "shell/MainWindow.h"
+#include "shell/ProgramVersion.h"
 #include "shell/QtUiServices.h"
 #include "shell/UiServices.h"
 #include "shell/UserInfoDialog.h"
@@ -109,7 +110,7 @@ int windowProgram(QApplication& app, const QStringList& arguments)
     if (!outcome.proceed)
         return outcome.status;
     if (parser.isSet(u"version"_s)) {
-        printOut(u"quillmere %1\n"_s.arg(QApplication::applicationVersion()));
+        printOut(u"Quillmere %1\n"_s.arg(programVersion));
         return exitSuccess;
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -1,10 +1,10 @@
 #include "shell/AboutDialog.h"
 
+#include "shell/ProgramVersion.h"
 #include "shell/TwipsLayout.h"
 #include "shell/WindowPlacement.h"
 #include "store/Store.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,7 +73,7 @@ AboutDialog::AboutDialog(Store& store, QWidget* parent)
     product->setFont(productFont);
 
     auto* version = addLabel(this, u"Label1"_s, u"Version #"_s);
-    auto* versionNumber = addLabel(this, u"lblVersion"_s, QCoreApplication::applicationVersion());
+    auto* versionNumber = addLabel(this, u"lblVersion"_s, programVersion);
 
     // The vendor and how to reach it.
     auto* vendor = addLabel(this, u"Label4"_s, u"Quillmere developers"_s);

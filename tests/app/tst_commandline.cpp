@@ -3,6 +3,7 @@
 #include "OdtText.h"
 #include "TestSettings.h"
 #include "saved/SavedContracts.h"
+#include "shell/ProgramVersion.h"
 #include "store/DemoStore.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
@@ -37,6 +38,8 @@ private slots:
 
     void helpExitsZero_data();
     void helpExitsZero();
+    void versionNamesTheProgram_data();
+    void versionNamesTheProgram();
     void newStoreThenTypes();
     void generateWritesOnePdfPerRecord();
     void generateChosenRecords();
@@ -129,6 +132,22 @@ void TestCommandLine::helpExitsZero()
     const Run run = quillmere(arguments);
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(u"Usage:"_s));
+}
+
+void TestCommandLine::versionNamesTheProgram_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("long") << u"--version"_s;
+    QTest::newRow("short") << u"-v"_s;
+}
+
+void TestCommandLine::versionNamesTheProgram()
+{
+    QFETCH(QString, option);
+    const Run run = quillmere({option});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, u"Quillmere %1\n"_s.arg(programVersion));
+    QCOMPARE(run.err, QString());
 }
 
 void TestCommandLine::newStoreThenTypes()

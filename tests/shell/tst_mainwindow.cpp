@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainWindow.h"
+#include "shell/ProgramVersion.h"
 #include "shell/Twips.h"
 
 #include <QAction>
@@ -499,6 +500,7 @@ void TestMainWindow::aboutShowsTheOfficeProfile()
     QCOMPARE(about.windowTitle(), u"About"_s);
     QCOMPARE(about.findChild<QLabel*>(u"Label3"_s)->text(), u"Quillmere"_s);
     QCOMPARE(about.findChild<QLabel*>(u"Label1"_s)->text(), u"Version #"_s);
+    QCOMPARE(about.findChild<QLabel*>(u"lblVersion"_s)->text(), QString(programVersion));
     for (const QString& name : {u"Picture1"_s, u"Label2"_s, u"Label4"_s, u"Label5"_s, u"Label6"_s,
                                 u"Label7"_s, u"Label8"_s, u"Label9"_s, u"Label10"_s})
         QVERIFY2(about.findChild<QLabel*>(name), qPrintable(name));
