@@ -111,6 +111,8 @@ int windowProgram(QApplication& app, const QStringList& arguments)
 
     QtUiServices ui;
     AppContext context(ui);
+    // The first change of each day to the store is preceded by a copy of it.
+    context.setDailyBackups(true);
     const QString demoFolder =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/demo"_s;
     context.setFirstStart(
