@@ -91,6 +91,7 @@ int windowProgram(QApplication& app, const QStringList& arguments)
         "  types              list the contract types of the store\n"
         "  generate           write contracts as PDF files or print them\n"
         "  check              list the faults of contract types\n"
+        "  backup             copy the store, for scheduled backups\n"
         "Each command has its own --help."_s);
     parser.addVersionOption();
     parser.addOption(storeOption());
