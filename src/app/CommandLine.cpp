@@ -23,6 +23,7 @@ const std::map<QString, Command>& headlessCommands()
         {u"types"_s, typesCommand},
         {u"generate"_s, generateCommand},
         {u"check"_s, checkCommand},
+        {u"backup"_s, backupCommand},
     };
     return commands;
 }

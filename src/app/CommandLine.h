@@ -3,6 +3,6 @@
 #include <QStringList>
 
 // The program's command line: the window program (with --store or --demo) and the headless
-// commands new-store, types, generate and check. Returns the process exit status: 0 on success, 2
-// for a usage error, 1 for any other failure.
+// commands new-store, types, generate, check and backup. Returns the process exit status: 0 on
+// success, 2 for a usage error, 1 for any other failure.
 int runQuillmere(int argc, char* argv[]);

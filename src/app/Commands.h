@@ -19,6 +19,9 @@ int generateCommand(const QStringList& arguments);
 // check: lists the faults of contract types, one line per finding; 1 when any is an error.
 int checkCommand(const QStringList& arguments);
 
+// backup: makes a consistent copy of the store, into its backups folder or as a named file.
+int backupCommand(const QStringList& arguments);
+
 // Without a command: the window program, on the saved store, the one given with --store or the
 // sample store of --demo. Returns when the last window has closed.
 int windowProgram(QApplication& app, const QStringList& arguments);

@@ -93,6 +93,7 @@ int windowProgram(QApplication& app, const QStringList& arguments)
         "  types              list the contract types of the store\n"
         "  generate           write contracts as PDF files or print them\n"
         "  check              list the faults of contract types\n"
+        "  backup             copy the store, for scheduled backups\n"
         "Each command has its own --help."_s);
     parser.addVersionOption();
     parser.addOption(storeOption());
@@ -120,6 +121,8 @@ int windowProgram(QApplication& app, const QStringList& arguments)
 
     QtUiServices ui;
     AppContext context(ui);
+    // The first change of each day to the store is preceded by a copy of it.
+    context.setDailyBackups(true);
     const QString demoFolder =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/demo"_s;
     context.setFirstStart(

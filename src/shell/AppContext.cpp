@@ -2,12 +2,66 @@
 
 #include "shell/UiServices.h"
 #include "store/Settings.h"
+#include "store/StoreBackup.h"
 #include "store/StoreFile.h"
 #include "store/UserInfo.h"
 
+#include <QDir>
+
 using namespace Qt::StringLiterals;
 
-AppContext::AppContext(UiServices& ui) : m_ui(ui) {}
+AppContext::AppContext(UiServices& ui) : m_ui(ui)
+{
+    m_store.setBeforeChange([this](Store& store) { makeDailyBackup(store); });
+}
+
+QDateTime AppContext::now() const
+{
+    if (m_timeClock)
+        return m_timeClock();
+    return QDateTime(today(), QTime::currentTime());
+}
+
+Store::BeforeChange AppContext::beforeStoreChange()
+{
+    return [this](Store& store) { makeDailyBackup(store); };
+}
+
+void AppContext::makeDailyBackup(Store& store)
+{
+    if (!m_dailyBackups || !backupsPossible(store) || store.path().isEmpty())
+        return;
+    const QDateTime time = now();
+    const QString path = store.path();
+    if (m_dailyBackupDay.value(path) == time.date())
+        return;
+    // Settled for the day whatever happens: a copy that failed is not tried again before every
+    // further change, which would make each of them wait.
+    m_dailyBackupDay.insert(path, time.date());
+    const Result<std::optional<QString>> made = ::makeDailyBackup(path, time);
+    if (made || m_backupFailureTold)
+        return;
+    m_backupFailureTold = true;
+    m_ui.message(u"Today's backup copy of the store could not be made in %1:\n%2\n\nYour change "
+                 "is made all the same; this is not said again in this run."_s.arg(
+                     QDir::toNativeSeparators(backupsFolder(path)), made.failure().message),
+                 MessageButtons::Ok, MessageIcon::Exclamation, u"Backup Copy"_s);
+}
+
+Result<QString> AppContext::restoreStore(const QString& backupPath)
+{
+    const QString path = m_store.path();
+    if (path.isEmpty())
+        return Failure{u"No store is open."_s, {}};
+    m_store.close();
+    const Result<QString> restored = restoreStoreFile(path, backupPath, now());
+    const Result<void> reopened = openStore(path);
+    if (!restored)
+        return restored;
+    if (!reopened)
+        return reopened.failure();
+    return restored;
+}
 
 void AppContext::showUserInfoDialog()
 {

@@ -3,6 +3,8 @@
 #include "store/Store.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -44,6 +46,24 @@ public:
     // Today's date, as printed in contract footers; tests set a clock of their own.
     QDate today() const { return m_clock ? m_clock() : QDate::currentDate(); }
     void setClock(std::function<QDate()> clock) { m_clock = std::move(clock); }
+    // The date and time that name backup copies: today() at the present time of day, unless a
+    // test sets a clock of its own.
+    QDateTime now() const;
+    void setTimeClock(std::function<QDateTime()> clock) { m_timeClock = std::move(clock); }
+
+    // Whether the first change of each day to a store makes a copy of it first (in the backups
+    // folder beside it, the last few kept). The window program turns this on; commands only read.
+    // A copy that cannot be made does not stop the change: the user is told once per run.
+    void setDailyBackups(bool on) { m_dailyBackups = on; }
+    // What runs before a change to any store of this run: the daily copy. The store of the run
+    // runs it by itself; a store opened on a connection of its own is handed it.
+    Store::BeforeChange beforeStoreChange();
+
+    // Replaces the store of the run with the backup copy at `backupPath` (checked first; the store
+    // as it was is kept as a copy in its backups folder) and opens it again. Returns the path of
+    // the copy of the store as it was. Whether or not it succeeds, the store at the same path is
+    // open afterwards when it can be opened.
+    Result<QString> restoreStore(const QString& backupPath);
 
     // Reads the store path from the settings (or takes the store chosen for this run), sends the
     // user to the user-information dialog while it is unset or names no valid store, opens the
@@ -68,6 +88,7 @@ public:
 
 private:
     void showUserInfoDialog();
+    void makeDailyBackup(Store& store);
 
     UiServices& m_ui;
     Store m_store;
@@ -78,6 +99,12 @@ private:
     UserInfoDialog m_userInfoDialog;
     FirstStart m_firstStart;
     std::function<QDate()> m_clock;
+    std::function<QDateTime()> m_timeClock;
+    bool m_dailyBackups = false;
+    // The day each store's daily copy was settled in this run (made, found, or failed), so that
+    // later changes that day do not look again.
+    QHash<QString, QDate> m_dailyBackupDay;
+    bool m_backupFailureTold = false;
 };
 
 // Runs `attempt` until it succeeds, fails for another reason than a store held by another

@@ -4,14 +4,18 @@
 #include "shell/AppContext.h"
 #include "shell/HelpWindow.h"
 #include "shell/MenuText.h"
+#include "shell/RestoreBackupDialog.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
+#include "store/StoreBackup.h"
 #include "store/StoreFile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,6 +45,9 @@ const QString recordLoopWindowName = u"frmMultiple"_s;
 const QString runInProgressText =
     u"New contracts are already being written.\n"
     "Close the contract window of that run (or cancel its questions) before starting another."_s;
+
+const QString backupTitle = u"Back Up Store"_s;
+const QString restoreTitle = u"Restore from Backup"_s;
 
 } // namespace
 
@@ -94,6 +101,9 @@ void MainWindow::buildMenus()
     file->setObjectName(u"menFile"_s);
     m_openSavedContractItem = addItem(file, u"menFileOpen"_s, u"&Open Saved Contract"_s);
     m_deleteSavedContractItem = addItem(file, u"menFileDel"_s, u"&Delete Saved Contract"_s);
+    file->addSeparator()->setObjectName(u"lineBackup"_s);
+    m_backupItem = addItem(file, u"menFileBackup"_s, u"&Back Up Store..."_s);
+    m_restoreItem = addItem(file, u"menFileRestore"_s, u"&Restore from Backup..."_s);
     file->addSeparator()->setObjectName(u"line"_s);
     QAction* exit = addItem(file, u"exit"_s, u"&Exit"_s);
 
@@ -134,6 +144,8 @@ void MainWindow::buildMenus()
         if (m_deleteSavedContractDialog)
             m_deleteSavedContractDialog();
     });
+    connect(m_backupItem, &QAction::triggered, this, &MainWindow::backUpStore);
+    connect(m_restoreItem, &QAction::triggered, this, &MainWindow::restoreFromBackup);
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     connect(m_userInfoItem, &QAction::triggered, this, [this] {
@@ -226,6 +238,97 @@ void MainWindow::rebuildContractMenu()
     }
     m_hint->setText(k == 0 ? noContractTypesHint : contractTypesHint);
     updateContractItemsEnabled();
+    // The menu is rebuilt whenever the store may have changed, so the backup items follow it.
+    updateBackupItemsEnabled();
+}
+
+void MainWindow::updateBackupItemsEnabled()
+{
+    const Store& store = m_context.storeDb();
+    const bool possible = store.isOpen() && backupsPossible(store);
+    m_backupItem->setEnabled(possible);
+    m_restoreItem->setEnabled(possible);
+}
+
+void MainWindow::backUpStore()
+{
+    UiServices& ui = m_context.ui();
+    const Store& store = m_context.storeDb();
+    if (!store.isOpen())
+        return;
+    if (!backupsPossible(store)) {
+        ui.message(backupsNotPossibleMessage(), MessageButtons::Ok, MessageIcon::Exclamation,
+                   backupTitle);
+        return;
+    }
+    const std::optional<QString> folder = ui.chooseFolder(backupTitle);
+    if (!folder)
+        return;
+    const Result<QString> made =
+        ::backUpStore(store.path(), *folder, m_context.now(), BackupKind::Manual);
+    if (!made) {
+        ui.message(u"The store could not be copied to %1.\n%2"_s.arg(
+                       QDir::toNativeSeparators(*folder), made.failure().message),
+                   MessageButtons::Ok, MessageIcon::Exclamation, backupTitle);
+        return;
+    }
+    ui.message(u"The store has been copied to\n%1"_s.arg(QDir::toNativeSeparators(*made)),
+               MessageButtons::Ok, MessageIcon::None, backupTitle);
+}
+
+void MainWindow::restoreFromBackup()
+{
+    UiServices& ui = m_context.ui();
+    const Store& store = m_context.storeDb();
+    if (!store.isOpen())
+        return;
+    if (!backupsPossible(store)) {
+        ui.message(backupsNotPossibleMessage(), MessageButtons::Ok, MessageIcon::Exclamation,
+                   restoreTitle);
+        return;
+    }
+    // A contract on show reads its contract type from the store that would be replaced.
+    if (!ensureNoContractsOpen())
+        return;
+
+    const QString storePath = store.path();
+    const QString folder = backupsFolder(storePath);
+    const QList<BackupEntry> backups = listBackups(storePath);
+    const std::optional<QString> chosen =
+        m_backupChooser ? m_backupChooser(backups, folder)
+                        : RestoreBackupDialog::choose(backups, folder, ui, this);
+    if (!chosen)
+        return;
+
+    if (const Result<void> checked = checkBackup(*chosen); !checked) {
+        ui.message(u"The copy %1 cannot be restored.\n%2\n\nThe store is left as it is."_s.arg(
+                       QDir::toNativeSeparators(*chosen), checked.failure().message),
+                   MessageButtons::Ok, MessageIcon::Exclamation, restoreTitle);
+        return;
+    }
+    if (ui.message(u"Replace the store %1 with the copy %2?\n\nEverything changed in the store "
+                   "since that copy was made is replaced; the store as it is now is kept as a "
+                   "copy in %3."_s.arg(QDir::toNativeSeparators(storePath),
+                                       QFileInfo(*chosen).fileName(),
+                                       QDir::toNativeSeparators(folder)),
+                   MessageButtons::YesNoDefaultNo, MessageIcon::Question,
+                   restoreTitle) != MessageResult::Yes)
+        return;
+
+    const Result<QString> restored = m_context.restoreStore(*chosen);
+    rebuildContractMenu();
+    if (!restored) {
+        const QString state = m_context.storeDb().isOpen()
+                                  ? u"The store is left as it was."_s
+                                  : u"The store could not be opened again."_s;
+        ui.message(u"The store could not be restored from %1.\n%2\n\n%3"_s.arg(
+                       QDir::toNativeSeparators(*chosen), restored.failure().message, state),
+                   MessageButtons::Ok, MessageIcon::Exclamation, restoreTitle);
+        return;
+    }
+    ui.message(u"The store has been restored from %1.\nThe store as it was is kept as %2."_s.arg(
+                   QFileInfo(*chosen).fileName(), QDir::toNativeSeparators(*restored)),
+               MessageButtons::Ok, MessageIcon::None, restoreTitle);
 }
 
 void MainWindow::updateContractItemsEnabled()

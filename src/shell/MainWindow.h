@@ -6,12 +6,14 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class AppContext;
 class HelpWindow;
 class QAction;
 class QLabel;
 class QMenu;
+struct BackupEntry;
 
 // The program's main window: its menus lead to every other window. It offers one item per
 // contract type of the store and keeps those items in step with the store, opens the editors and
@@ -68,6 +70,17 @@ public:
     void setOpenSavedContractDialog(ShowWindow dialog);
     void setDeleteSavedContractDialog(ShowWindow dialog);
 
+    // File > Back Up Store...: a copy of the store in a folder the user chooses.
+    void backUpStore();
+    // File > Restore from Backup...: refused while a contract is open; otherwise the user chooses
+    // a copy, which replaces the store once confirmed, the store as it was kept as a copy.
+    void restoreFromBackup();
+    // Chooses the copy to restore from the list of copies in `folder`; nullopt on Cancel. By
+    // default the restore dialog; tests put a script in its place.
+    using BackupChooser = std::function<std::optional<QString>(const QList<BackupEntry>& backups,
+                                                               const QString& folder)>;
+    void setBackupChooser(BackupChooser chooser) { m_backupChooser = std::move(chooser); }
+
     // What ends the program once the user has confirmed the exit. By default every other window is
     // hidden, without its own close handling, and every event loop returns, the nested ones
     // included (QCoreApplication::exit). Tests put something harmless in its place.
@@ -88,6 +101,7 @@ private:
     QAction* newContractItem();
     void chooseContractType(QAction* item);
     void updateContractItemsEnabled();
+    void updateBackupItemsEnabled();
     void endProgram();
 
     AppContext& m_context;
@@ -100,6 +114,8 @@ private:
 
     QAction* m_openSavedContractItem = nullptr;
     QAction* m_deleteSavedContractItem = nullptr;
+    QAction* m_backupItem = nullptr;
+    QAction* m_restoreItem = nullptr;
     QAction* m_userInfoItem = nullptr;
     QAction* m_addContractTypeItem = nullptr;
     QAction* m_questionEditorItem = nullptr;
@@ -114,6 +130,7 @@ private:
     ShowWindow m_bodyEditor;
     ShowWindow m_openSavedContractDialog;
     ShowWindow m_deleteSavedContractDialog;
+    BackupChooser m_backupChooser;
     std::function<void()> m_exitAction;
     bool m_exitConfirmed = false;
 

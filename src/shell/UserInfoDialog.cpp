@@ -410,8 +410,8 @@ void UserInfoDialog::confirm()
     // refuses it (read-only media, a damaged table) leaves the run's store as it was.
     const QString exportPath = m_exportPath->text();
     const UserInfoRow row = rowFromProfile(profile());
-    if (const Result<void> written =
-            retryWhileStoreBusy(ui, [&] { return writeUserInfoToFile(path, row); });
+    if (const Result<void> written = retryWhileStoreBusy(
+            ui, [&] { return writeUserInfoToFile(path, row, m_context.beforeStoreChange()); });
         !written) {
         if (!keepSetting)
             static_cast<void>(writeSetting(configSection, dataPathValue, savedPath));

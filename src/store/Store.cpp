@@ -443,6 +443,8 @@ Result<void> Store::writeUserInfo(const UserInfoRow& row)
 
 Result<void> Store::transaction()
 {
+    if (m_beforeChange)
+        m_beforeChange(*this);
     QSqlDatabase db = database();
     if (!db.transaction())
         return failure(db.lastError());

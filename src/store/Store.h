@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 class QSqlError;
 class QSqlQuery;
@@ -82,13 +84,21 @@ public:
     // Writes the values into the first Userinfo row, or adds a row when there is none.
     Result<void> writeUserInfo(const UserInfoRow& row);
 
+    // Begins a transaction; the before-change hook runs first.
     Result<void> transaction();
     Result<void> commit();
     Result<void> rollback();
 
+    // Runs at the start of every transaction, before it begins. Every change the program makes to
+    // a store runs in a transaction (StoreTransaction), so the hook sees the store as it is just
+    // before each change; the program makes its daily copy there. The hook cannot stop the change.
+    using BeforeChange = std::function<void(Store&)>;
+    void setBeforeChange(BeforeChange hook) { m_beforeChange = std::move(hook); }
+
 private:
     QString m_connectionName;
     QString m_path;
+    BeforeChange m_beforeChange;
 };
 
 // The message of a failure that comes from a damaged store file: the engine found the file

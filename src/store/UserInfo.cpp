@@ -18,9 +18,11 @@ Result<std::optional<UserInfoRow>> readUserInfoFromFile(const QString& path)
     return store.userInfo();
 }
 
-Result<void> writeUserInfoToFile(const QString& path, const UserInfoRow& row)
+Result<void> writeUserInfoToFile(const QString& path, const UserInfoRow& row,
+                                 const Store::BeforeChange& beforeChange)
 {
     Store store;
+    store.setBeforeChange(beforeChange);
     if (Result<void> opened = store.open(path); !opened)
         return opened;
     return store.writeUserInfo(row);

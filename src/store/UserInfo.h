@@ -1,13 +1,12 @@
 #pragma once
 
 #include "store/Result.h"
+#include "store/Store.h"
 #include "store/StoreRows.h"
 
 #include <QString>
 
 #include <optional>
-
-class Store;
 
 // The office profile (the Userinfo row) as the rest of the program reads it. Reading never
 // writes: a store whose table holds no row yet (a new store, or one on read-only media) has the
@@ -21,8 +20,10 @@ Result<UserInfoRow> readOfficeProfile(Store& store);
 Result<std::optional<UserInfoRow>> readUserInfoFromFile(const QString& path);
 
 // Writes `row` as the office profile of the store file at `path`, on a connection of its own, so
-// that the open store stays as it is whether or not the write succeeds.
-Result<void> writeUserInfoToFile(const QString& path, const UserInfoRow& row);
+// that the open store stays as it is whether or not the write succeeds. `beforeChange` runs as
+// before any other change to a store (Store::setBeforeChange()).
+Result<void> writeUserInfoToFile(const QString& path, const UserInfoRow& row,
+                                 const Store::BeforeChange& beforeChange = {});
 
 // The profile's template that names a client record to the user ("<<F2>> <<F1>>"), Null read as
 // empty; nullopt when the profile cannot be read. The template only labels records, so no reader

@@ -6,11 +6,13 @@
 #include "shell/ProgramVersion.h"
 #include "store/DemoStore.h"
 #include "store/Store.h"
+#include "store/StoreBackup.h"
 #include "store/StoreFile.h"
 
 #include <QDir>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +26,15 @@ struct Run {
     QString out;
     QString err;
 };
+
+// The contract types of the store file at `path`.
+QStringList typesOf(const QString& path)
+{
+    Store store;
+    if (!store.open(path, Store::Access::ReadOnly))
+        return {u"<unreadable>"_s};
+    return listContractTypes(store).valueOr({u"<unreadable>"_s});
+}
 
 } // namespace
 
@@ -55,6 +66,8 @@ private slots:
     void storeProblemsSayWhatToDo();
     void storeInUseIsNamed();
     void recordFilesOfEndedRunsGoAtStart();
+    void backupIntoTheBackupsFolder();
+    void backupAsANamedFile();
 
 private:
     Run quillmere(const QStringList& arguments) const;
@@ -124,6 +137,7 @@ void TestCommandLine::helpExitsZero_data()
     QTest::newRow("types") << QStringList{u"types"_s, u"--help"_s};
     QTest::newRow("generate") << QStringList{u"generate"_s, u"--help"_s};
     QTest::newRow("check") << QStringList{u"check"_s, u"--help"_s};
+    QTest::newRow("backup") << QStringList{u"backup"_s, u"--help"_s};
 }
 
 void TestCommandLine::helpExitsZero()
@@ -554,6 +568,85 @@ void TestCommandLine::recordFilesOfEndedRunsGoAtStart()
     QCOMPARE(temp.entryList({u"quillmere-records-*"_s}, QDir::AllEntries | QDir::Hidden),
              (QStringList{running, running + u".lock"_s}));
     QVERIFY(temp.exists(running + u"/records-1.txt"_s));
+}
+
+void TestCommandLine::backupIntoTheBackupsFolder()
+{
+    // Eleven automatic copies from long ago, and one made by hand.
+    const QString folder = backupsFolder(m_demo.storePath);
+    QVERIFY(QDir().mkpath(folder));
+    QStringList old;
+    for (int day = 1; day <= 11; ++day) {
+        const QDateTime made(QDate(2000, 1, day), QTime(9, 0));
+        const Result<QString> copy =
+            backUpStore(m_demo.storePath, folder, made, BackupKind::Automatic);
+        QVERIFY(copy);
+        old << QFileInfo(*copy).fileName();
+    }
+    QVERIFY(backUpStore(m_demo.storePath, folder, QDateTime(QDate(2000, 1, 1), QTime(8, 0)),
+                        BackupKind::Manual));
+
+    const Run run = quillmere({u"backup"_s, u"--store"_s, m_demo.storePath});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    const QString copy = run.out.trimmed();
+    QCOMPARE(QFileInfo(copy).absolutePath(), folder);
+    QVERIFY2(QRegularExpression(u"^Little Acorns \\d{4}-\\d{2}-\\d{2} \\d{4}\\.dkt$"_s)
+                 .match(QFileInfo(copy).fileName())
+                 .hasMatch(),
+             qPrintable(copy));
+    QVERIFY(checkBackup(copy));
+    QCOMPARE(typesOf(copy), (QStringList{u"Enrolment Agreement"_s, u"Fee Change Notice"_s}));
+
+    // The last ten automatic copies stay, the new one among them; the one made by hand stays.
+    QStringList expected = old.mid(2);
+    expected << QFileInfo(copy).fileName() << u"Little Acorns 2000-01-01 0800 manual.dkt"_s;
+    expected.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+
+    Run refused = quillmere({u"backup"_s, u"now"_s, u"--store"_s, m_demo.storePath});
+    QCOMPARE(refused.status, 2);
+    QVERIFY2(refused.err.contains(u"backup takes no arguments."_s), qPrintable(refused.err));
+    refused = quillmere({u"backup"_s, u"--store"_s, m_dir->filePath(u"missing.dkt"_s)});
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains(u"cannot be used"_s), qPrintable(refused.err));
+}
+
+void TestCommandLine::backupAsANamedFile()
+{
+    // A nightly copy to the same file replaces the one before.
+    const QString nightly = m_dir->filePath(u"nightly.dkt"_s);
+    Run run = quillmere({u"backup"_s, u"--store"_s, m_demo.storePath, u"--to"_s, u"nightly.dkt"_s});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.trimmed(), QDir::toNativeSeparators(nightly));
+    {
+        Store store;
+        QVERIFY(store.open(m_demo.storePath));
+        QVERIFY(store.createContractType(u"Outings"_s));
+    }
+    run = quillmere({u"backup"_s, u"--store"_s, m_demo.storePath, u"--to"_s, nightly});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(typesOf(nightly),
+             (QStringList{u"Enrolment Agreement"_s, u"Fee Change Notice"_s, u"Outings"_s}));
+
+    // A folder gets a dated copy.
+    QVERIFY(QDir(m_dir->path()).mkdir(u"usb"_s));
+    run = quillmere({u"backup"_s, u"--store"_s, m_demo.storePath, u"--to"_s, u"usb"_s});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.trimmed().endsWith(u" manual.dkt"_s), qPrintable(run.out));
+    QCOMPARE(QFileInfo(run.out.trimmed()).absolutePath(), m_dir->filePath(u"usb"_s));
+    QVERIFY(checkBackup(run.out.trimmed()));
+
+    // A file that is no store is left alone.
+    QFile letter(m_dir->filePath(u"letter.dkt"_s));
+    QVERIFY(letter.open(QIODevice::WriteOnly));
+    letter.write("Dear parents");
+    letter.close();
+    run = quillmere({u"backup"_s, u"--store"_s, m_demo.storePath, u"--to"_s, u"letter.dkt"_s});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(u"is not a copy of a store"_s), qPrintable(run.err));
+    QVERIFY(letter.open(QIODevice::ReadOnly));
+    QCOMPARE(letter.readAll(), QByteArray("Dear parents"));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

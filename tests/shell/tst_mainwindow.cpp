@@ -184,6 +184,7 @@ void TestMainWindow::windowAndMenus()
     }
     const QStringList expected{
         u"menFile &File: menFileOpen &Open Saved Contract, menFileDel &Delete Saved Contract, "
+        "lineBackup -, menFileBackup &Back Up Store..., menFileRestore &Restore from Backup..., "
         "line -, exit &Exit"_s,
         // With no contract type the template item is the one separator.
         u"newcontracts &New Contracts: menNewContract -"_s,

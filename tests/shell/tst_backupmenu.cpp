@@ -1,0 +1,271 @@
+#include "StoreFixture.h"
+#include "shell/MainWindow.h"
+#include "shell/RestoreBackupDialog.h"
+#include "store/StoreBackup.h"
+#include "store/StoreFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime now(QDate(2026, 12, 16), QTime(14, 32));
+
+const QString contractsOpenText = u"Modifications cannot be made while any contracts are open.\n"
+                                  "Please close all contracts before continuing."_s;
+
+QStringList typesOf(const QString& path)
+{
+    Store store;
+    if (!store.open(path, Store::Access::ReadOnly))
+        return {u"<unreadable>"_s};
+    return listContractTypes(store).valueOr({u"<unreadable>"_s});
+}
+
+} // namespace
+
+// File > Back Up Store... and Restore from Backup... of the main window, and the restore list.
+class TestBackupMenu : public QObject, StoreFixtureTest {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void backUpToAChosenFolder();
+    void restoreReplacesTheStoreAndReopensIt();
+    void restoreRefusedWhileAContractIsOpen();
+    void damagedCopyIsRefusedWithAMessage();
+    void restoreListShowsTheCopies();
+
+private:
+    std::unique_ptr<MainWindow> makeWindow();
+    QAction* item(MainWindow& window, const QString& name);
+    // A copy of the store as it is now, in its backups folder.
+    QString backUpNow();
+
+    // What the restore chooser was shown, and what it answers.
+    QList<BackupEntry> m_offered;
+    int m_choices = 0;
+    std::optional<QString> m_choice;
+};
+
+void TestBackupMenu::init()
+{
+    QVERIFY(setUpFixture());
+    QVERIFY(m_store->addBlankUserInfo());
+    m_context->setTimeClock([] { return now; });
+    m_offered.clear();
+    m_choices = 0;
+    m_choice.reset();
+}
+
+void TestBackupMenu::cleanup()
+{
+    tearDownFixture();
+}
+
+std::unique_ptr<MainWindow> TestBackupMenu::makeWindow()
+{
+    auto window = std::make_unique<MainWindow>(*m_context);
+    window->setExitAction([] {});
+    window->setContractStarter([](const QString&) {});
+    window->setBackupChooser([this](const QList<BackupEntry>& backups, const QString&) {
+        ++m_choices;
+        m_offered = backups;
+        return m_choice;
+    });
+    return window;
+}
+
+QAction* TestBackupMenu::item(MainWindow& window, const QString& name)
+{
+    QAction* action = window.findChild<QAction*>(name);
+    if (action && !action->isEnabled())
+        qWarning("The item %s is disabled", qPrintable(name));
+    return action && action->isEnabled() ? action : nullptr;
+}
+
+QString TestBackupMenu::backUpNow()
+{
+    const QString storePath = m_fixture->storePath();
+    const Result<QString> copy =
+        backUpStore(storePath, backupsFolder(storePath), now.addDays(-1), BackupKind::Automatic);
+    return copy ? *copy : QString();
+}
+
+void TestBackupMenu::backUpToAChosenFolder()
+{
+    QVERIFY(m_store->createContractType(u"Fees"_s));
+    auto window = makeWindow();
+    QAction* backUp = item(*window, u"menFileBackup"_s);
+    QVERIFY(backUp);
+
+    // Cancel in the folder dialog: nothing is made or said.
+    m_ui->folderAnswers.enqueue(std::nullopt);
+    backUp->trigger();
+    QCOMPARE(m_ui->messages.size(), 0);
+
+    const QString folder = m_fixture->filePath(u"usb"_s);
+    QVERIFY(QDir().mkpath(folder));
+    m_ui->folderAnswers.enqueue(folder);
+    backUp->trigger();
+    QCOMPARE(m_ui->folderTitles, (QStringList{u"Back Up Store"_s, u"Back Up Store"_s}));
+    const QString copy = QDir(folder).filePath(u"office 2026-12-16 1432 manual.dkt"_s);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(copy).fileName()});
+    QCOMPARE(typesOf(copy), QStringList{u"Fees"_s});
+    QCOMPARE(m_ui->messageTexts(),
+             QStringList{u"The store has been copied to\n"_s + QDir::toNativeSeparators(copy)});
+    QCOMPARE(m_ui->messages.constFirst().title, u"Back Up Store"_s);
+}
+
+void TestBackupMenu::restoreReplacesTheStoreAndReopensIt()
+{
+    QVERIFY(m_store->createContractType(u"Fees"_s));
+    const QString copy = backUpNow();
+    QVERIFY(!copy.isEmpty());
+    QVERIFY(m_store->createContractType(u"Meals"_s));
+    auto window = makeWindow();
+    QAction* restore = item(*window, u"menFileRestore"_s);
+    QVERIFY(restore);
+    const auto shownTypes = [&window] {
+        QStringList shown;
+        for (QAction* action : window->findChildren<QAction*>(u"menNewContract"_s)) {
+            if (action->isVisible() && !action->isSeparator())
+                shown << action->text();
+        }
+        return shown;
+    };
+    QCOMPARE(shownTypes(), (QStringList{u"&Fees"_s, u"&Meals"_s}));
+
+    // The user answers No to the question: nothing changes.
+    m_choice = copy;
+    m_ui->messageAnswers.enqueue(MessageResult::No);
+    restore->trigger();
+    QCOMPARE(m_choices, 1);
+    QCOMPARE(m_offered.size(), 1);
+    QCOMPARE(m_offered.constFirst().path, copy);
+    QCOMPARE(m_offered.constFirst().contractTypes, std::optional(1));
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages.constFirst().buttons, MessageButtons::YesNoDefaultNo);
+    QCOMPARE(listContractTypes(*m_store).valueOr({}), (QStringList{u"Fees"_s, u"Meals"_s}));
+
+    m_ui->messages.clear();
+    m_ui->messageAnswers.enqueue(MessageResult::Yes);
+    restore->trigger();
+    QCOMPARE(m_ui->messages.size(), 2);
+    const QString kept = QDir(backupsFolder(m_fixture->storePath()))
+                             .filePath(u"office 2026-12-16 1432 before restore.dkt"_s);
+    QCOMPARE(m_ui->messages.at(1).text,
+             u"The store has been restored from %1.\nThe store as it was is kept as %2."_s.arg(
+                 QFileInfo(copy).fileName(), QDir::toNativeSeparators(kept)));
+
+    // The store of the run is the restored one, open, and the menu shows its types; the store as
+    // it was is kept.
+    QVERIFY(m_store->isOpen());
+    QCOMPARE(m_store->path(), m_fixture->storePath());
+    QCOMPARE(listContractTypes(*m_store).valueOr({}), QStringList{u"Fees"_s});
+    QCOMPARE(shownTypes(), QStringList{u"&Fees"_s});
+    QCOMPARE(typesOf(kept), (QStringList{u"Fees"_s, u"Meals"_s}));
+}
+
+void TestBackupMenu::restoreRefusedWhileAContractIsOpen()
+{
+    m_choice = backUpNow();
+    auto window = makeWindow();
+    QAction* restore = item(*window, u"menFileRestore"_s);
+    QVERIFY(restore);
+    {
+        QWidget contract;
+        contract.setObjectName(u"conform"_s);
+        contract.show();
+        restore->trigger();
+    }
+    QCOMPARE(m_choices, 0);
+    QCOMPARE(m_ui->messageTexts(), QStringList{contractsOpenText});
+    QCOMPARE(m_ui->messages.constFirst().title, u"Contracts Open"_s);
+}
+
+void TestBackupMenu::damagedCopyIsRefusedWithAMessage()
+{
+    QVERIFY(m_store->createContractType(u"Fees"_s));
+    const QString copy = backUpNow();
+    QFile file(copy);
+    QVERIFY(file.resize(file.size() / 2));
+    m_choice = copy;
+    auto window = makeWindow();
+    QAction* restore = item(*window, u"menFileRestore"_s);
+    QVERIFY(restore);
+    restore->trigger();
+
+    // Refused before the user is asked anything; the store stays as it was and open.
+    QCOMPARE(m_ui->messages.size(), 1);
+    const ScriptedUiServices::Message& told = m_ui->messages.constFirst();
+    QCOMPARE(told.title, u"Restore from Backup"_s);
+    QCOMPARE(told.icon, MessageIcon::Exclamation);
+    QVERIFY2(told.text.startsWith(
+                 u"The copy %1 cannot be restored.\n"_s.arg(QDir::toNativeSeparators(copy))),
+             qPrintable(told.text));
+    QVERIFY2(told.text.contains(u"is damaged"_s), qPrintable(told.text));
+    QVERIFY(told.text.endsWith(u"The store is left as it is."_s));
+    QVERIFY(m_store->isOpen());
+    QCOMPARE(listContractTypes(*m_store).valueOr({}), QStringList{u"Fees"_s});
+    QCOMPARE(QDir(backupsFolder(m_fixture->storePath())).entryList(QDir::Files),
+             QStringList{QFileInfo(copy).fileName()});
+}
+
+void TestBackupMenu::restoreListShowsTheCopies()
+{
+    QVERIFY(m_store->createContractType(u"Fees"_s));
+    QVERIFY(!backUpNow().isEmpty());
+    const QString storePath = m_fixture->storePath();
+    const Result<QString> manual =
+        backUpStore(storePath, backupsFolder(storePath), now, BackupKind::Manual);
+    QVERIFY(manual);
+    const QList<BackupEntry> backups = listBackups(storePath);
+    QCOMPARE(backups.size(), 2);
+
+    QStringList shown;
+    QTimer::singleShot(0, qApp, [&] {
+        QWidget* dialog = nullptr;
+        // A failed check must not leave the dialog waiting for a user.
+        const auto closeDialog = qScopeGuard([&dialog] {
+            if (dialog && dialog->isVisible())
+                dialog->close();
+        });
+        QTRY_VERIFY((dialog = QApplication::activeModalWidget()) != nullptr);
+        QCOMPARE(dialog->objectName(), u"frmRestore"_s);
+        auto* list = dialog->findChild<QTreeWidget*>(u"lstBackups"_s);
+        auto* restore = dialog->findChild<QPushButton*>(u"cmdRestore"_s);
+        QVERIFY(list && restore);
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* entry = list->topLevelItem(row);
+            shown << QStringList{entry->text(0), entry->text(2), entry->text(3)}.join(u" | "_s);
+        }
+        // Nothing is chosen yet, so nothing can be restored.
+        QVERIFY(!restore->isEnabled());
+        list->setCurrentItem(list->topLevelItem(1));
+        QVERIFY(restore->isEnabled());
+        restore->click();
+    });
+    const std::optional<QString> chosen =
+        RestoreBackupDialog::choose(backups, backupsFolder(storePath), *m_ui);
+    QCOMPARE(shown, (QStringList{u"2026-12-16 14:32 (made by hand) | 1 | 0"_s,
+                                 u"2026-12-15 14:32 | 1 | 0"_s}));
+    QCOMPARE(chosen, std::optional(backups.at(1).path));
+}
+
+QTEST_MAIN(TestBackupMenu)
+#include "tst_backupmenu.moc"
