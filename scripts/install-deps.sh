@@ -12,6 +12,9 @@ packages=(
     poppler-utils                 # pdftotext, with which tests read generated contracts back
     unzip                         # with which tests read OpenDocument contracts back
     time                          # peak memory in scripts/bench-generate.sh
+    libcups2-dev                  # asks CUPS whether a queue is stopped and whether it took a job
+    cups                          # the private print server of the tests (scripts/with-cups.sh)
+    printer-driver-cups-pdf       # its PDF queue; brings ghostscript, which writes the PDF files
 )
 
 missing=()
