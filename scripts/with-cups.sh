@@ -119,8 +119,11 @@ unshare --mount --propagation private sh -c \
 server_pid=$!
 
 export CUPS_SERVER="$socket"
-for _ in $(seq 100); do
-    lpstat -r >/dev/null 2>&1 && break
+for _ in $(seq 200); do
+    # lpstat -r succeeds whether or not the scheduler runs; its words tell.
+    if [ -S "$socket" ] && [ "$(LC_ALL=C lpstat -r 2>/dev/null)" = "scheduler is running" ]; then
+        break
+    fi
     if ! kill -0 "$server_pid" 2>/dev/null; then
         cat "$folder/log/error_log" >&2 2>/dev/null || true
         echo "with-cups.sh: the print server did not start" >&2
@@ -128,11 +131,24 @@ for _ in $(seq 100); do
     fi
     sleep 0.05
 done
+
+# An administration request that comes while the server is still saving the one before can find
+# the connection closed: each is tried three times.
+admin() {
+    for _ in 1 2 3; do
+        if lpadmin "$@" 2>"$folder/lpadmin.err"; then
+            grep -v 'drivers are deprecated' "$folder/lpadmin.err" >&2 || true
+            return 0
+        fi
+        sleep 0.2
+    done
+    cat "$folder/lpadmin.err" >&2
+    return 1
+}
 # The queue turns the PDF documents it gets into PostScript for cups-pdf with poppler's Cairo
 # renderer: the other renderers lose the text's characters, which the tests read back.
-lpadmin -p "$queue" -E -v cups-pdf:/ -P "$ppd" -o pdftops-renderer-default=pdftocairo 2>&1 |
-    grep -v 'drivers are deprecated' >&2 || true
-lpadmin -d "$queue"
+admin -p "$queue" -E -v cups-pdf:/ -P "$ppd" -o pdftops-renderer-default=pdftocairo
+admin -d "$queue"
 
 export QUILLMERE_TEST_PRINTER="$queue"
 export QUILLMERE_TEST_PRINTER_OUTPUT="$folder/output"
