@@ -14,6 +14,9 @@ packages=(
     time                          # peak memory in scripts/bench-generate.sh
     dpkg-dev file                 # dpkg-shlibdeps, with which cpack finds the package's libraries
     desktop-file-utils appstream  # validators of the desktop entry and metainfo in the package test
+    libcups2-dev                  # asks CUPS whether a queue is stopped and whether it took a job
+    cups                          # the private print server of the tests (scripts/with-cups.sh)
+    printer-driver-cups-pdf       # its PDF queue; brings ghostscript, which writes the PDF files
 )
 
 missing=()

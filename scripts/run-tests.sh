@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the test suite of the build folder $1 (build/ by default) with a private temporary folder,
-# then fails when a temporary record file was left behind in it: every run must remove its copy
-# of client records, also when it stops early.
+# Runs the test suite of the build folder $1 (build/ by default) with a private temporary folder
+# and a private print server (scripts/with-cups.sh), then fails when a temporary record file was
+# left behind in the folder: every run must remove its copy of client records, also when it stops
+# early.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +10,8 @@ build="${1:-build}"
 shift || true
 private_tmp="$(mktemp -d)"
 trap 'rm -rf "$private_tmp"' EXIT
-TMPDIR="$private_tmp" ctest --test-dir "$build" --output-on-failure --timeout 1200 "$@"
+TMPDIR="$private_tmp" scripts/with-cups.sh \
+    ctest --test-dir "$build" --output-on-failure --timeout 1200 "$@"
 
 left="$(find "$private_tmp" -name 'quillmere-records-*' -print)"
 if [ -n "$left" ]; then

@@ -401,11 +401,21 @@ int printRecords(AppContext& context, const ConsoleUiServices& ui,
                  const std::optional<QString>& printerName, const ContractChoice& choice,
                  const QStringList& records)
 {
+    const QStringList installed = QPrinterInfo::availablePrinterNames();
+    if (installed.isEmpty()) {
+        printError(u"No printer is installed on this computer. To keep the contracts as files, "
+                   "use --pdf DIR instead of --print."_s);
+        return exitFailure;
+    }
     const QPrinterInfo printerInfo =
         printerName ? QPrinterInfo::printerInfo(*printerName) : QPrinterInfo::defaultPrinter();
     if (printerInfo.isNull()) {
-        printError(printerName ? u"There is no printer named \"%1\"."_s.arg(*printerName)
-                               : u"No printer is set up on this computer."_s);
+        printError(
+            printerName
+                ? u"There is no printer named \"%1\". The printers: %2."_s.arg(
+                      *printerName, installed.join(u", "_s))
+                : u"No printer is set as the default. Name one with --print PRINTER: %1."_s.arg(
+                      installed.join(u", "_s)));
         return exitFailure;
     }
     QPrinter printer(printerInfo, QPrinter::HighResolution);

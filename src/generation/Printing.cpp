@@ -5,6 +5,7 @@
 #include "generation/GenerationState.h"
 #include "generation/PainterSurface.h"
 #include "generation/PdfExport.h"
+#include "generation/PrintQueue.h"
 #include "shell/AppContext.h"
 #include "shell/ProgressReporter.h"
 #include "store/UserInfo.h"
@@ -58,6 +59,9 @@ public:
         ++m_jobs;
         if (m_printer.printerState() == QPrinter::Error)
             return Failure{u"The printer reported an error."_s, m_printer.outputFileName()};
+        // QPrinter does not hear whether the print system took the job; ask it.
+        if (const std::optional<QString> refusal = printJobRefusal(m_printer))
+            return Failure{*refusal, {}};
         return success();
     }
 
@@ -86,6 +90,10 @@ private:
 Result<void> printContracts(AppContext& context, GenerationState& state, QPrinter& printer,
                             PrintProgress* progress)
 {
+    // A stopped queue would take the jobs and hold them: nothing would come out of the printer.
+    if (const std::optional<QString> problem = printQueueProblem(printer))
+        return Failure{*problem, {}};
+
     QStringList names;
     const QString identifier = recordIdentifierTemplate(context.storeDb()).value_or(QString());
     for (const QString& line : readExportLines(state.recordFilePath).valueOr({}))

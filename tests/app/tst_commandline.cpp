@@ -60,6 +60,8 @@ private slots:
     void generatePdfAndOdt();
     void refusals_data();
     void refusals();
+    void printingWithoutAnyPrinter_data();
+    void printingWithoutAnyPrinter();
     void check_data();
     void check();
     void storeProblemsSayWhatToDo_data();
@@ -70,7 +72,8 @@ private slots:
     void backupAsANamedFile();
 
 private:
-    Run quillmere(const QStringList& arguments) const;
+    // Runs the program; `printServer`, when given, is the print server it asks for its printers.
+    Run quillmere(const QStringList& arguments, const QString& printServer = {}) const;
     QString pdfText(const QString& path) const;
 
     QTemporaryDir* m_dir = nullptr;
@@ -101,7 +104,7 @@ void TestCommandLine::cleanup()
     m_dir = nullptr;
 }
 
-Run TestCommandLine::quillmere(const QStringList& arguments) const
+Run TestCommandLine::quillmere(const QStringList& arguments, const QString& printServer) const
 {
     QProcess process;
     // Settings and data of this run stay in the test's own folder.
@@ -111,6 +114,8 @@ Run TestCommandLine::quillmere(const QStringList& arguments) const
     environment.insert(u"XDG_RUNTIME_DIR"_s, m_dir->filePath(u"runtime"_s));
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     environment.insert(u"TMPDIR"_s, m_dir->filePath(u"tmp"_s));
+    if (!printServer.isEmpty())
+        environment.insert(u"CUPS_SERVER"_s, printServer);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(m_dir->path());
     process.start(QStringLiteral(QUILLMERE_EXECUTABLE), arguments);
@@ -409,6 +414,28 @@ void TestCommandLine::refusals()
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(u"out"_s)) ||
             QDir(m_dir->filePath(u"out"_s)).isEmpty());
+}
+
+void TestCommandLine::printingWithoutAnyPrinter_data()
+{
+    QTest::addColumn<QStringList>("printer");
+    QTest::newRow("default printer") << QStringList{u"--print"_s};
+    QTest::newRow("named printer") << QStringList{u"--print"_s, u"Office"_s};
+}
+
+void TestCommandLine::printingWithoutAnyPrinter()
+{
+    QFETCH(QStringList, printer);
+    // A print server that is not there offers no printer at all.
+    const Run run =
+        quillmere(QStringList{u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
+                              u"Fee Change Notice"_s, u"--answers"_s, u"1,1"_s} +
+                      printer,
+                  m_dir->filePath(u"no-print-server.sock"_s));
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(u"No printer is installed on this computer."_s), qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"--pdf"_s), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
 }
 
 void TestCommandLine::check_data()

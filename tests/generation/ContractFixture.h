@@ -23,6 +23,7 @@ public:
 
     bool isReady() const { return m_ready; }
     QString folder() const { return m_store.folder(); }
+    QString storePath() const { return m_store.storePath(); }
     ScriptedUiServices& ui() { return m_store.ui(); }
     AppContext& context() { return m_store.context(); }
 

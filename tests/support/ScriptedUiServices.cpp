@@ -85,13 +85,17 @@ bool ScriptedUiServices::previewPrint(QPrinter& printer,
     return printFromPreview;
 }
 
-bool ScriptedUiServices::choosePrinter(QPrinter&)
+bool ScriptedUiServices::choosePrinter(QPrinter& printer)
 {
     ++printerDialogs;
-    if (!printerAnswers.isEmpty())
-        return printerAnswers.dequeue();
-    ++unanswered;
-    return false;
+    if (printerAnswers.isEmpty()) {
+        ++unanswered;
+        return false;
+    }
+    const bool chosen = printerAnswers.dequeue();
+    if (chosen && whilePrinterDialogShows)
+        whilePrinterDialogShows(printer);
+    return chosen;
 }
 
 std::optional<QString> ScriptedUiServices::chooseFolder(const QString& title)

@@ -63,6 +63,8 @@ public:
     QQueue<std::optional<QString>> inputAnswers;
     QQueue<std::optional<QString>> fileAnswers;
     QQueue<bool> printerAnswers;
+    // What the user picks in each printer dialog answered with true (a printer, its settings).
+    std::function<void(QPrinter&)> whilePrinterDialogShows;
     QQueue<std::optional<QString>> folderAnswers;
 
     QStringList messageTexts() const;
