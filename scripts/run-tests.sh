@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the test suite of the build folder $1 (build/ by default) with a private temporary folder,
 # then fails when a temporary record file was left behind in it: every run must remove its copy
-# of client records, also when it stops early.
+# of client records, also when it stops early. The store tests run on store files and, under a
+# throwaway PostgreSQL server of their own (scripts/with-postgres.sh), once more on the server;
+# where PostgreSQL's server is not installed those runs are skipped (and fail in CI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +11,11 @@ build="${1:-build}"
 shift || true
 private_tmp="$(mktemp -d)"
 trap 'rm -rf "$private_tmp"' EXIT
-TMPDIR="$private_tmp" ctest --test-dir "$build" --output-on-failure --timeout 1200 "$@"
+server=()
+if ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
+    server=(scripts/with-postgres.sh)
+fi
+TMPDIR="$private_tmp" "${server[@]}" ctest --test-dir "$build" --output-on-failure --timeout 1200 "$@"
 
 left="$(find "$private_tmp" -name 'quillmere-records-*' -print)"
 if [ -n "$left" ]; then

@@ -374,6 +374,8 @@ void TestContractTypeDialogs::failedDeleteIsReportedAndChangesNothing()
     QVERIFY(store().createContractType(u"Fees"_s));
     QVERIFY(saveContractOfType(store(), u"Jo's contract"_s, u"Fees"_s));
     // The table and the answers are gone by the time the saved contracts' rows refuse to go.
+    if (testStoresOnServer())
+        QSKIP("A failure is injected here with an SQLite trigger, which a server does not take.");
     QVERIFY(store().exec(u"CREATE TRIGGER fail BEFORE DELETE ON Contracts "
                          "BEGIN SELECT RAISE(ABORT, 'injected'); END"_s));
     const StoreSnapshot before = snapshot(store());
