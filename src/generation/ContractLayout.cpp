@@ -148,10 +148,10 @@ Result<void> ContractLayout::readRunSources()
     }
     Result<QList<ContractTypeRow>> rows = store.contractTypeRows(m_state.contractType);
     if (!rows && rows.failure().isMissingTable()) {
-        return Failure{
-            u"The contract type \"%1\" was just deleted from %2 (by another "
-            "workstation, or in another window)."_s.arg(m_state.contractType, store.path()),
-            store.path()};
+        return Failure{u"The contract type \"%1\" could not be read from %2: it is no longer "
+                       "there (deleted meanwhile, perhaps at another workstation)."_s.arg(
+                           m_state.contractType, store.path()),
+                       store.path()};
     }
     if (!rows) {
         return Failure{u"The contract type \"%1\" could not be read from %2: %3"_s.arg(

@@ -331,12 +331,18 @@ Result<void> Store::createContractType(const QString& name)
     StoreTransaction transaction(*this);
     if (!transaction.begun())
         return transaction.begun();
-    // Table names compare without regard to case; a server would take "FEES" beside "Fees".
-    const Result<bool> taken = hasTable(name);
-    if (!taken)
-        return taken.failure();
-    if (*taken)
-        return failure(u"A table named \"%1\" exists already (letter case aside)."_s.arg(name));
+    // Names compare without regard to case; a server would take "FEES" beside "Fees", or beside
+    // an index "fees".
+    QSqlQuery names(database());
+    names.setForwardOnly(true);
+    if (!names.exec(dialect().namesInUseQuery()))
+        return failure(names);
+    while (names.next()) {
+        if (names.value(0).toString().compare(name, Qt::CaseInsensitive) == 0) {
+            return failure(u"The name \"%1\" is in use already (letter case aside)."_s.arg(name));
+        }
+    }
+    names = QSqlQuery();
     for (const QString& statement :
          {createTable(dialect(), name, columns),
           u"INSERT INTO %1 (Forder) VALUES (0)"_s.arg(quoteIdentifier(name))}) {

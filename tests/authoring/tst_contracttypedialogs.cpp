@@ -225,7 +225,9 @@ void TestContractTypeDialogs::failedCreateIsReported()
     const ScriptedUiServices::Message& shown = m_ui->messages.first();
     QVERIFY2(shown.text.startsWith(u"The contract \"Outings\" could not be created.\n\n"_s),
              qPrintable(shown.text));
-    QVERIFY2(shown.text.contains(u"readonly"_s), qPrintable(shown.text));
+    // The engine's own words: "readonly" from a store file, "read-only" from a server.
+    QVERIFY2(shown.text.contains(u"readonly"_s) || shown.text.contains(u"read-only"_s),
+             qPrintable(shown.text));
     QCOMPARE(shown.icon, MessageIcon::Exclamation);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.createdType(), std::nullopt);
