@@ -9,8 +9,11 @@
 #include "store/StoreFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,7 @@ private slots:
     void copyGoesBackWhole();
     void copyRefusesATargetThatIsNotEmpty();
     void nameTakenMeanwhileIsRefused();
+    void twoProcessesSavingOneName();
     void typeDeletedMeanwhileIsNamed();
 
 private:
@@ -157,6 +161,41 @@ void TestSharedStore::nameTakenMeanwhileIsRefused()
     const auto kept = loadSavedContract(second, u"smith"_s);
     QVERIFY(kept && *kept);
     QCOMPARE(**kept, (SavedContract{u"Smith"_s, u"Fees"_s, {1, 2}}));
+}
+
+void TestSharedStore::twoProcessesSavingOneName()
+{
+    QVERIFY(createStore(location()));
+    const QString go = m_fixture->filePath(u"go"_s);
+    QProcess desks[2];
+    for (int i = 0; i < 2; ++i) {
+        desks[i].start(QStringLiteral(SAVE_SAME_NAME),
+                       {location(), i == 0 ? u"Smith"_s : u"smith"_s, u"Fees"_s, go});
+    }
+    // Both have found the name free before either saves.
+    for (QProcess& desk : desks) {
+        QVERIFY(desk.waitForReadyRead(30000));
+        QCOMPARE(desk.readLine().trimmed(), QByteArray("ready"));
+    }
+    QFile signal(go);
+    QVERIFY(signal.open(QIODevice::WriteOnly));
+    signal.close();
+
+    QList<int> statuses;
+    QStringList said;
+    for (QProcess& desk : desks) {
+        QVERIFY(desk.waitForFinished(30000));
+        statuses << desk.exitCode();
+        said << QString::fromUtf8(desk.readAllStandardOutput()).trimmed();
+    }
+    // Exactly one saved; the other was told the name was just taken.
+    std::sort(statuses.begin(), statuses.end());
+    QCOMPARE(statuses, (QList<int>{0, 3}));
+    QCOMPARE(said.filter(u"was just taken"_s).size(), 1);
+    QCOMPARE(said.count(u"saved"_s), 1);
+    Store store;
+    QVERIFY(store.open(location()));
+    QCOMPARE(savedContractNames(store).valueOr({}).size(), 1);
 }
 
 void TestSharedStore::typeDeletedMeanwhileIsNamed()
