@@ -8,9 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString passwordAdvice =
-    u"A store location never holds a password: give it in the file ~/.pgpass (on Windows "
-    "%APPDATA%\\postgresql\\pgpass.conf) or in the environment variable PGPASSWORD."_s;
+const QString passwordRefused =
+    u"The store location holds a password, which the program never keeps. Give the password in "
+    "the file ~/.pgpass (on Windows %APPDATA%\\postgresql\\pgpass.conf) or in the environment "
+    "variable PGPASSWORD."_s;
 
 } // namespace
 
@@ -37,9 +38,7 @@ Result<StoreLocation> StoreLocation::parse(const QString& text)
                        QString()};
     }
     if (!url.password().isEmpty() || url.userInfo().contains(u':')) {
-        return Failure{u"The store location holds a password, which is never kept. "_s +
-                           passwordAdvice,
-                       QString()};
+        return Failure{passwordRefused, QString()};
     }
     location.m_kind = Kind::Server;
     location.m_host = url.host(QUrl::FullyDecoded);
@@ -49,9 +48,7 @@ Result<StoreLocation> StoreLocation::parse(const QString& text)
     const QUrlQuery query(url);
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
         if (key.compare(u"password"_s, Qt::CaseInsensitive) == 0) {
-            return Failure{u"The store location holds a password, which is never kept. "_s +
-                               passwordAdvice,
-                           QString()};
+            return Failure{passwordRefused, QString()};
         }
         // The driver joins its settings with ';', so a value may not hold one.
         if (key.isEmpty() || key.contains(u';') || value.contains(u';')) {
