@@ -30,5 +30,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # driver of the store, and the fonts whose metrics the contract layout is designed on ("Arial"
 # resolves to Liberation Sans).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, fonts-liberation2")
+# The PostgreSQL driver, loaded only for a store on a server: an office with one desk does without.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql")
 
 include(CPack)

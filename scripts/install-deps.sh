@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev                  # Qt Widgets, Sql, PrintSupport, Test
     qt6-qpa-plugins               # platform plugins for the desktop and for offscreen tests
     libqt6sql6-sqlite             # the store's SQLite driver
+    libqt6sql6-psql               # the PostgreSQL driver, for a store shared on a server
+    postgresql                    # a throwaway server of the tests' own (scripts/with-postgres.sh)
     fonts-liberation2             # "Arial" with Arial's metrics, so pages break as designed
     poppler-utils                 # pdftotext, with which tests read generated contracts back
     unzip                         # with which tests read OpenDocument contracts back

@@ -3,6 +3,7 @@
 #include "shell/AppContext.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
+#include "store/StoreLocation.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -50,8 +51,10 @@ int usageError(const QString& command, const QString& text)
 const QCommandLineOption& storeOption()
 {
     static const QCommandLineOption option(
-        u"store"_s, u"Use the store file <path> for this run; the saved setting stays as it is."_s,
-        u"path"_s);
+        u"store"_s,
+        u"Use the store at <location> for this run, a file or a postgresql:// address; the saved "
+        "setting stays as it is."_s,
+        u"location"_s);
     return option;
 }
 
@@ -78,9 +81,8 @@ bool openStore(AppContext& context, const QCommandLineParser& parser)
         u"Name a store with --store PATH, or start quillmere once without a command and choose "
         "one in its Userinfo window."_s;
     const bool given = parser.isSet(storeOption());
-    const QString path =
-        given ? QDir::cleanPath(QDir::current().absoluteFilePath(parser.value(storeOption())))
-              : readSetting(configSection, dataPathValue);
+    const QString path = given ? absoluteStoreLocation(parser.value(storeOption()))
+                               : readSetting(configSection, dataPathValue);
     if (path.isEmpty()) {
         printError(u"No store is set. "_s + howToChoose);
         return false;
@@ -97,7 +99,11 @@ bool openStore(AppContext& context, const QCommandLineParser& parser)
     if (opened)
         return true;
 
-    const QString file = QDir::toNativeSeparators(path);
+    // An address that cannot be read (one holding a password) is not repeated.
+    const Result<StoreLocation> location = StoreLocation::parse(path);
+    const QString file = !location              ? u"location"_s
+                         : location->isServer() ? location->text()
+                                                : QDir::toNativeSeparators(path);
     if (opened.failure().isStoreBusy()) {
         printError(u"The store %1 is in use by another program, which keeps it locked. Try again "
                    "when that program has finished with it."_s.arg(file));

@@ -10,6 +10,9 @@ class QApplication;
 // new-store <path>: creates an empty store file.
 int newStoreCommand(const QStringList& arguments);
 
+// copy-store <from> <to>: copies a whole store into a new one, file or server.
+int copyStoreCommand(const QStringList& arguments);
+
 // types: lists the contract types of the store, one per line.
 int typesCommand(const QStringList& arguments);
 

@@ -89,7 +89,8 @@ int windowProgram(QApplication& app, const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         u"Quillmere writes contracts from a questionnaire.\n\nCommands without a window:\n"
-        "  new-store <path>   create an empty store file\n"
+        "  new-store <path>   create an empty store file (or one on a PostgreSQL server)\n"
+        "  copy-store <from> <to>  copy a whole store into a new one\n"
         "  types              list the contract types of the store\n"
         "  generate           write contracts as PDF files or print them\n"
         "  check              list the faults of contract types\n"

@@ -151,6 +151,12 @@ Result<ContractSource> readContractSource(AppContext& context, const QString& co
                        store.path()};
     }
     Result<QList<ContractTypeRow>> rows = store.contractTypeRows(contractType);
+    if (!rows && rows.failure().isMissingTable()) {
+        return Failure{u"The contract type \"%1\" could not be read from %2: it is no longer "
+                       "there (deleted meanwhile, perhaps at another workstation)."_s.arg(
+                           contractType, store.path()),
+                       store.path()};
+    }
     if (!rows) {
         return Failure{u"The contract type \"%1\" could not be read from %2: %3"_s.arg(
                            contractType, store.path(), rows.failure().message),

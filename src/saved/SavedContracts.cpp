@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/UiServices.h"
 #include "store/Store.h"
+#include "store/StoreDialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -59,6 +60,12 @@ Result<void> removeRows(Store& store, const QString& name)
 
 } // namespace
 
+QString nameJustTakenMessage(const QString& name)
+{
+    return u"The name \"%1\" was just taken: another workstation has saved a contract under it. "
+           "Please enter another name."_s.arg(name);
+}
+
 qsizetype savedContractNameLength(const QString& name)
 {
     return name.toUcs4().size();
@@ -68,8 +75,9 @@ Result<QStringList> savedContractNames(Store& store)
 {
     QSqlQuery query(store.database());
     query.setForwardOnly(true);
-    if (Result<void> read = store.run(
-            query, u"SELECT Fname FROM %1 ORDER BY Fname COLLATE NOCASE, rowid"_s.arg(contracts()));
+    if (Result<void> read =
+            store.run(query, u"SELECT Fname FROM %1 ORDER BY Fname COLLATE NOCASE, %2"_s.arg(
+                                 contracts(), store.dialect().rowOrder()));
         !read)
         return read.failure();
     QStringList names;
@@ -106,10 +114,11 @@ Result<std::optional<SavedContract>> loadSavedContract(Store& store, const QStri
     SavedContract contract{query.value(0).toString(), query.value(1).toString(), {}};
 
     query.finish();
-    if (Result<void> read = store.run(query,
-                                      u"SELECT Response FROM %1 WHERE ContractName = ? COLLATE "
-                                      "NOCASE ORDER BY Question, rowid"_s.arg(details()),
-                                      {name});
+    if (Result<void> read =
+            store.run(query,
+                      u"SELECT Response FROM %1 WHERE ContractName = ? COLLATE "
+                      "NOCASE ORDER BY Question, %2"_s.arg(details(), store.dialect().rowOrder()),
+                      {name});
         !read)
         return read.failure();
     while (query.next()) {
@@ -127,20 +136,31 @@ Result<std::optional<SavedContract>> loadSavedContract(Store& store, const QStri
     return std::optional(contract);
 }
 
-Result<void> writeSavedContract(Store& store, const SavedContract& contract)
+Result<void> writeSavedContract(Store& store, const SavedContract& contract, SavedContractWrite how)
 {
     StoreTransaction transaction(store);
     if (!transaction.begun())
         return transaction.begun();
-    if (Result<void> removed = removeRows(store, contract.name); !removed)
-        return removed;
-
     QSqlQuery query(store.database());
+    if (how == SavedContractWrite::Replace) {
+        if (Result<void> removed = removeRows(store, contract.name); !removed)
+            return removed;
+    }
+    // A new name goes in first: when another workstation has just saved under it, the key
+    // refuses it here and nothing else is touched.
     if (Result<void> written =
             store.run(query, u"INSERT INTO %1 (Fname, Ftype) VALUES (?, ?)"_s.arg(contracts()),
                       {contract.name, contract.type});
         !written)
         return written;
+    // Detail rows left under the name without their contract row are not this contract's.
+    if (how == SavedContractWrite::New) {
+        if (Result<void> removed = store.run(
+                query, u"DELETE FROM %1 WHERE ContractName = ? COLLATE NOCASE"_s.arg(details()),
+                {contract.name});
+            !removed)
+            return removed;
+    }
 
     // One prepared statement for all detail rows, in the order of the response list.
     if (!query.prepare(
@@ -195,8 +215,18 @@ SaveOutcome saveContract(AppContext& context, const QString& type, const QList<q
             ui.message(replaceQuestion, MessageButtons::YesNoDefaultNo) != MessageResult::Yes)
             continue;
 
-        // The replaced contract goes in the same transaction, so a failed write keeps it.
-        if (!writeSavedContract(store, SavedContract{*name, type, responses}))
+        // The replaced contract goes in the same transaction, so a failed write keeps it. A name
+        // that was free when asked but has been taken meanwhile (another workstation saved under
+        // it) is not replaced unasked: the user is told and gives another.
+        const Result<void> written =
+            writeSavedContract(store, SavedContract{*name, type, responses},
+                               *exists ? SavedContractWrite::Replace : SavedContractWrite::New);
+        if (!written && written.failure().isDuplicateKey()) {
+            ui.message(nameJustTakenMessage(*name), MessageButtons::Ok, MessageIcon::Exclamation,
+                       nameTitle);
+            continue;
+        }
+        if (!written)
             return fail();
         return SaveOutcome{SaveResult::Saved, *name};
     }

@@ -51,11 +51,20 @@ Result<bool> savedContractExists(Store& store, const QString& name);
 // of it is returned, so no contract is made without that answer.
 Result<std::optional<SavedContract>> loadSavedContract(Store& store, const QString& name);
 
-// Writes the saved contract in one transaction, first removing any saved contract of the same name
-// (letter case aside) together with any detail rows left under that name. When anything fails,
+enum class SavedContractWrite {
+    Replace, // a saved contract of the same name (letter case aside) is replaced
+    New,     // the name must be free: one taken meanwhile fails as Failure::Kind::DuplicateKey
+};
+
+// Writes the saved contract in one transaction, removing any detail rows left under its name and,
+// when replacing, any saved contract of the same name (letter case aside). When anything fails,
 // nothing changes: a contract that was to be replaced stays whole. An empty response list stores
 // the Contracts row alone.
-Result<void> writeSavedContract(Store& store, const SavedContract& contract);
+Result<void> writeSavedContract(Store& store, const SavedContract& contract,
+                                SavedContractWrite how = SavedContractWrite::Replace);
+
+// What the user is told when a name that was free has just been taken by another workstation.
+QString nameJustTakenMessage(const QString& name);
 
 // Removes the saved contract's Contracts row and all its ContractDetail rows in one transaction.
 // A name that is not stored removes nothing and still succeeds.

@@ -8,6 +8,7 @@
 #include "shell/WindowPlacement.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
+#include "store/StoreLocation.h"
 #include "store/UserInfo.h"
 
 #include <QApplication>
@@ -240,6 +241,17 @@ bool UserInfoDialog::eventFilter(QObject* watched, QEvent* event)
 bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
 {
     UiServices& ui = m_context.ui();
+    if (StoreLocation::isServerText(path)) {
+        // A server's database is made a store with the new-store command, not from here; what
+        // stands in the way (no connection, a password, not a store) is told as it is.
+        const Result<void> checked = retryWhileStoreBusy(ui, [&] { return checkDatabase(path); });
+        asked = true;
+        if (!checked && !checked.failure().isStoreBusy()) {
+            ui.message(invalidDatabaseText + u"\n\n"_s + checked.failure().message,
+                       MessageButtons::Ok, MessageIcon::Exclamation, invalidDatabaseTitle);
+        }
+        return checked.ok();
+    }
     if (QFileInfo::exists(path)) {
         // Each try that finds the store in use has asked whether to try again.
         const Result<void> checked = retryWhileStoreBusy(ui, [&] {

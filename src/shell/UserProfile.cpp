@@ -1,5 +1,7 @@
 #include "shell/UserProfile.h"
 
+#include "store/StoreLocation.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,7 +40,7 @@ UserInfoRow rowFromProfile(const UserProfile& profile)
 QString absoluteStorePath(const QString& text)
 {
     const QString path = text.trimmed();
-    if (path.isEmpty())
+    if (path.isEmpty() || StoreLocation::isServerText(path))
         return path;
     return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
 }
@@ -46,7 +48,7 @@ QString absoluteStorePath(const QString& text)
 QString normalizedStorePath(const QString& text)
 {
     QString path = absoluteStorePath(text);
-    if (path.isEmpty())
+    if (path.isEmpty() || StoreLocation::isServerText(path))
         return path;
     if (!path.endsWith(defaultStoreExtension, Qt::CaseInsensitive) &&
         !path.endsWith(u".mdb"_s, Qt::CaseInsensitive))

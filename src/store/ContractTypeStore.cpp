@@ -1,6 +1,7 @@
 #include "store/ContractTypeStore.h"
 
 #include "store/Store.h"
+#include "store/StoreDialect.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -22,8 +23,7 @@ Result<QStringList> namesInUse(Store& store)
 {
     QSqlQuery query(store.database());
     query.setForwardOnly(true);
-    if (!query.exec(u"SELECT name FROM sqlite_master WHERE type IN ('table', 'view', 'index') "
-                    "ORDER BY rowid"_s))
+    if (!query.exec(store.dialect().namesInUseQuery()))
         return store.failure(query);
     QStringList names;
     while (query.next())
@@ -33,7 +33,10 @@ Result<QStringList> namesInUse(Store& store)
 
 Result<void> dropContractTypeTable(Store& store, const QString& type)
 {
-    return run(store, u"DROP TABLE %1"_s.arg(quoteIdentifier(type)));
+    const Result<QString> table = store.storedTableName(type);
+    if (!table)
+        return table.failure();
+    return run(store, u"DROP TABLE %1"_s.arg(quoteIdentifier(*table)));
 }
 
 Result<void> deleteSavedContractsOfType(Store& store, const QString& type)

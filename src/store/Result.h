@@ -12,15 +12,19 @@
 //
 // `kind` tells a store held by another program (a lock that did not clear in time: the same
 // operation may well succeed later) from every other failure, so that callers can offer to try
-// again instead of calling the file unusable.
+// again instead of calling the file unusable. With several workstations on one store, it also
+// tells a row another connection has just written under the same key (DuplicateKey) and a table
+// another connection has just dropped (MissingTable), so that callers can say what happened.
 struct Failure {
-    enum class Kind { Other, StoreBusy };
+    enum class Kind { Other, StoreBusy, DuplicateKey, MissingTable };
 
     QString message;
     QString file;
     Kind kind = Kind::Other;
 
     bool isStoreBusy() const { return kind == Kind::StoreBusy; }
+    bool isDuplicateKey() const { return kind == Kind::DuplicateKey; }
+    bool isMissingTable() const { return kind == Kind::MissingTable; }
 
     friend bool operator==(const Failure&, const Failure&) = default;
 };

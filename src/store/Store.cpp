@@ -1,5 +1,7 @@
 #include "store/Store.h"
 
+#include "store/StoreDialect.h"
+
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,42 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Marks a store file as ours ("QLMR"), so a later format can recognise its files.
-constexpr int storeApplicationId = 0x514C4D52;
-constexpr int storeFormatVersion = 1;
-
-// SQLite's result codes for a file locked by another connection (the low byte of an extended
-// code).
-constexpr int sqliteBusy = 5;
-constexpr int sqliteLocked = 6;
-
 std::atomic<int> busyWaitMilliseconds{5000};
 
-bool isBusyError(const QSqlError& error)
+QString savepointName(int depth)
 {
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    return ok && (code == sqliteBusy || code == sqliteLocked);
-}
-
-// SQLite's result codes for a file that is damaged or not a database; extended codes keep them
-// in their low byte.
-constexpr int engineCorrupt = 11;
-constexpr int engineNotADatabase = 26;
-
-bool isDamageError(const QSqlError& error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok && ((code & 0xFF) == engineCorrupt || (code & 0xFF) == engineNotADatabase);
-}
-
-// The text of an engine error; for a damaged file, a message that says so and names it.
-QString errorText(const QSqlError& error, const QString& path)
-{
-    if (isDamageError(error))
-        return damagedStoreMessage(path, error.databaseText());
-    return error.text();
+    return u"nested_%1"_s.arg(depth);
 }
 
 QString nextConnectionName()
@@ -70,49 +41,28 @@ NullableText toNullableText(const QVariant& value)
     return value.toString();
 }
 
-// Column definitions carrying the column rules of the store format as CHECK constraints: a Text(n)
-// column holds 1..n characters or Null, a Memo column at least one character or Null, an Integer
-// or Long column a 16- or 32-bit number or Null.
-QString textColumn(const QString& name, int width, const QString& extra = {})
+QString createTable(const StoreDialect& dialect, const QString& name,
+                    const QList<ColumnRule>& columns)
 {
-    const QString q = quoteIdentifier(name);
-    return u"%1 VARCHAR(%2)%3 CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND length(%1) BETWEEN 1 AND %2))"_s
-        .arg(q)
-        .arg(width)
-        .arg(extra);
+    QStringList definitions;
+    for (const ColumnRule& column : columns)
+        definitions << dialect.columnDefinition(column);
+    return u"CREATE TABLE %1 (%2)"_s.arg(quoteIdentifier(name), definitions.join(u", "_s));
 }
 
-QString memoColumn(const QString& name)
+ColumnRule text(const QString& name, int width, bool ignoreCase = false)
 {
-    const QString q = quoteIdentifier(name);
-    return u"%1 TEXT CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND length(%1) >= 1))"_s.arg(q);
+    return {name, ColumnRule::Type::Text, width, false, ignoreCase};
 }
 
-QString integerColumn(const QString& name, qint64 min, qint64 max, const QString& typeName,
-                      const QString& extra = {})
+ColumnRule memo(const QString& name)
 {
-    const QString q = quoteIdentifier(name);
-    return u"%1 %2%3 CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN %4 AND %5))"_s
-        .arg(q, typeName, extra)
-        .arg(min)
-        .arg(max);
+    return {name, ColumnRule::Type::Memo};
 }
 
-QString shortColumn(const QString& name, const QString& extra = {})
+ColumnRule longNumber(const QString& name)
 {
-    // SMALLINT rather than INTEGER: a column declared INTEGER PRIMARY KEY would become SQLite's
-    // row id and number a Null key instead of refusing it.
-    return integerColumn(name, -32768, 32767, u"SMALLINT"_s, extra);
-}
-
-QString longColumn(const QString& name)
-{
-    return integerColumn(name, -2147483648LL, 2147483647LL, u"INTEGER"_s);
-}
-
-QString createTable(const QString& name, const QStringList& columns)
-{
-    return u"CREATE TABLE %1 (%2)"_s.arg(quoteIdentifier(name), columns.join(u", "_s));
+    return {name, ColumnRule::Type::Long};
 }
 
 QStringList contractTypeColumnNames()
@@ -177,40 +127,55 @@ QSqlDatabase Store::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-Result<void> Store::open(const QString& path, Access access)
+Result<void> Store::open(const QString& location, Access access)
 {
     close();
 
+    const Result<StoreLocation> parsed = StoreLocation::parse(location);
+    if (!parsed)
+        return parsed.failure();
     // SQLite would create a missing file; a store is only ever created by createDatabase.
-    if (!QFileInfo(path).isFile())
-        return Failure{u"The file '%1' does not exist."_s.arg(path), path};
+    if (parsed->isFile() && !QFileInfo(location).isFile())
+        return Failure{u"The file '%1' does not exist."_s.arg(location), location};
 
+    std::unique_ptr<StoreDialect> dialect = StoreDialect::forLocation(*parsed);
+    const bool readOnly = access == Access::ReadOnly;
+    const int busyWait = busyWaitMilliseconds.load();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
-        db.setDatabaseName(path);
-        QString options = u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyWaitMilliseconds.load());
-        if (access == Access::ReadOnly)
-            options += u";QSQLITE_OPEN_READONLY"_s;
-        db.setConnectOptions(options);
+        QSqlDatabase db = QSqlDatabase::addDatabase(dialect->driverName(), m_connectionName);
+        if (!db.isValid()) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            return Failure{
+                u"Qt's SQL driver %1 is not installed (on Debian: the package %2)."_s.arg(
+                    dialect->driverName(),
+                    parsed->isFile() ? u"libqt6sql6-sqlite"_s : u"libqt6sql6-psql"_s),
+                parsed->text()};
+        }
+        dialect->configure(db, *parsed, readOnly, busyWait);
         if (!db.open()) {
-            m_path = path;
-            const Failure failed = failure(db.lastError());
-            m_path.clear();
+            m_location = *parsed;
+            m_dialect = std::move(dialect);
+            Failure failed = failure(db.lastError());
+            failed.message = m_dialect->connectFailure(m_location, failed.message);
+            m_dialect.reset();
+            m_location = StoreLocation();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
             return failed;
         }
     }
-    m_path = path;
+    m_location = *parsed;
+    m_dialect = std::move(dialect);
 
-    // Opening is lazy; reading the schema tells at once whether the file is a database at all,
-    // and whether another program holds it locked.
-    QSqlQuery probe(database());
-    if (!probe.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
-        const Failure failed = failure(probe);
-        probe = QSqlQuery();
-        close();
-        return failed;
+    for (const QString& statement : m_dialect->sessionStatements(readOnly, busyWait)) {
+        QSqlQuery query(database());
+        if (!query.exec(statement)) {
+            const Failure failed = failure(query);
+            query = QSqlQuery();
+            close();
+            return failed;
+        }
     }
     return success();
 }
@@ -224,7 +189,8 @@ void Store::close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
-    m_path.clear();
+    m_location = StoreLocation();
+    m_transactionDepth = 0;
 }
 
 bool Store::isOpen() const
@@ -232,9 +198,17 @@ bool Store::isOpen() const
     return database().isOpen();
 }
 
+const StoreDialect& Store::dialect() const
+{
+    // A closed store answers as a store file does; its statements fail anyway.
+    static const std::unique_ptr<StoreDialect> fileDialect =
+        StoreDialect::forLocation(StoreLocation());
+    return m_dialect ? *m_dialect : *fileDialect;
+}
+
 Failure Store::failure(const QString& message) const
 {
-    return Failure{message, m_path};
+    return Failure{message, path()};
 }
 
 Failure Store::failure(const QSqlQuery& query) const
@@ -244,9 +218,11 @@ Failure Store::failure(const QSqlQuery& query) const
 
 Failure Store::failure(const QSqlError& error) const
 {
-    Failure failed = failure(errorText(error, m_path));
-    if (isBusyError(error))
-        failed.kind = Failure::Kind::StoreBusy;
+    // For a damaged file, a message that says so and names it.
+    Failure failed =
+        failure(dialect().isDamage(error) ? damagedStoreMessage(path(), error.databaseText())
+                                          : error.text());
+    failed.kind = dialect().failureKind(error);
     return failed;
 }
 
@@ -272,6 +248,12 @@ Result<void> Store::exec(const QString& statement)
 
 Result<void> Store::run(QSqlQuery& query, const QString& statement, const QVariantList& values)
 {
+    // Without values there is nothing to bind, and a server prepares no DROP or CREATE.
+    if (values.isEmpty()) {
+        if (!query.exec(statement))
+            return failure(query);
+        return success();
+    }
     if (!query.prepare(statement))
         return failure(query);
     for (const QVariant& value : values)
@@ -283,14 +265,13 @@ Result<QStringList> Store::tableNames()
 {
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (!query.exec(u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"_s))
+    if (!query.exec(dialect().tableNamesQuery()))
         return failure(query);
     QStringList names;
-    while (query.next()) {
-        const QString name = query.value(0).toString();
-        if (!name.startsWith(u"sqlite_"_s, Qt::CaseInsensitive))
-            names << name;
-    }
+    while (query.next())
+        names << query.value(0).toString();
+    if (query.lastError().isValid())
+        return failure(query);
     return names;
 }
 
@@ -304,30 +285,36 @@ Result<bool> Store::hasTable(const QString& name)
     });
 }
 
+Result<QString> Store::storedTableName(const QString& name)
+{
+    const Result<QStringList> names = tableNames();
+    if (!names)
+        return names.failure();
+    for (const QString& table : *names) {
+        if (table.compare(name, Qt::CaseInsensitive) == 0)
+            return table;
+    }
+    return name;
+}
+
 Result<void> Store::createSchema()
 {
-    for (const QString& mark : {u"PRAGMA application_id = %1"_s.arg(storeApplicationId),
-                                u"PRAGMA user_version = %1"_s.arg(storeFormatVersion)}) {
-        if (Result<void> marked = exec(mark); !marked)
-            return marked;
-    }
-
     StoreTransaction transaction(*this);
     if (!transaction.begun())
         return transaction.begun();
-    const QString notNullKey = u" COLLATE NOCASE NOT NULL PRIMARY KEY"_s;
-    const QString noCase = u" COLLATE NOCASE"_s;
-    const QStringList tables{
-        createTable(contractsTable,
-                    {textColumn(u"Fname"_s, 50, notNullKey), textColumn(u"Ftype"_s, 50, noCase)}),
-        createTable(contractDetailTable, {textColumn(u"ContractName"_s, 50, noCase),
-                                          longColumn(u"Question"_s), longColumn(u"Response"_s)}),
-        createTable(userInfoTable, {textColumn(u"FName"_s, 50), textColumn(u"FAdd1"_s, 70),
-                                    textColumn(u"FAdd2"_s, 70), textColumn(u"FPhone"_s, 50),
-                                    textColumn(u"FPath"_s, 100), textColumn(u"Identifier"_s, 30)}),
-    };
-    for (const QString& table : tables) {
-        if (Result<void> created = exec(table); !created)
+    QStringList statements = dialect().schemaPreamble();
+    statements << createTable(dialect(), contractsTable,
+                              {{u"Fname"_s, ColumnRule::Type::Text, 50, true, true},
+                               text(u"Ftype"_s, 50, true)})
+               << createTable(dialect(), contractDetailTable,
+                              {text(u"ContractName"_s, 50, true), longNumber(u"Question"_s),
+                               longNumber(u"Response"_s)})
+               << createTable(dialect(), userInfoTable,
+                              {text(u"FName"_s, 50), text(u"FAdd1"_s, 70), text(u"FAdd2"_s, 70),
+                               text(u"FPhone"_s, 50), text(u"FPath"_s, 100),
+                               text(u"Identifier"_s, 30)});
+    for (const QString& statement : statements) {
+        if (Result<void> created = exec(statement); !created)
             return created;
     }
     return transaction.commit();
@@ -335,17 +322,29 @@ Result<void> Store::createSchema()
 
 Result<void> Store::createContractType(const QString& name)
 {
-    QStringList columns{shortColumn(u"Forder"_s, u" NOT NULL PRIMARY KEY"_s),
-                        memoColumn(u"Fquests"_s)};
+    QList<ColumnRule> columns{{u"Forder"_s, ColumnRule::Type::Integer, 0, true, false},
+                              memo(u"Fquests"_s)};
     for (int i = 1; i <= maxAnswers; ++i)
-        columns << textColumn(u"Fansw%1"_s.arg(i), 150) << memoColumn(u"Ftext%1"_s.arg(i));
-    columns << memoColumn(u"Fend"_s);
+        columns << text(u"Fansw%1"_s.arg(i), 150) << memo(u"Ftext%1"_s.arg(i));
+    columns << memo(u"Fend"_s);
 
     StoreTransaction transaction(*this);
     if (!transaction.begun())
         return transaction.begun();
+    // Names compare without regard to case; a server would take "FEES" beside "Fees", or beside
+    // an index "fees".
+    QSqlQuery names(database());
+    names.setForwardOnly(true);
+    if (!names.exec(dialect().namesInUseQuery()))
+        return failure(names);
+    while (names.next()) {
+        if (names.value(0).toString().compare(name, Qt::CaseInsensitive) == 0) {
+            return failure(u"The name \"%1\" is in use already (letter case aside)."_s.arg(name));
+        }
+    }
+    names = QSqlQuery();
     for (const QString& statement :
-         {createTable(name, columns),
+         {createTable(dialect(), name, columns),
           u"INSERT INTO %1 (Forder) VALUES (0)"_s.arg(quoteIdentifier(name))}) {
         if (Result<void> done = exec(statement); !done)
             return done;
@@ -360,20 +359,31 @@ Result<void> Store::writeContractTypeRow(const QString& type, const ContractType
     for (int i = 0; i < maxAnswers; ++i)
         values << toVariant(row.fansw[i]) << toVariant(row.ftext[i]);
     values << toVariant(row.fend);
+    const Result<QString> table = storedTableName(type);
+    if (!table)
+        return table.failure();
+    QStringList updates;
+    for (const QString& column : columns.mid(1))
+        updates << u"%1 = excluded.%1"_s.arg(column);
     QSqlQuery query(database());
     return run(query,
-               u"INSERT OR REPLACE INTO %1 (%2) VALUES (%3)"_s.arg(
-                   quoteIdentifier(type), columns.join(u", "_s),
-                   QStringList(columns.size(), u"?"_s).join(u", "_s)),
+               u"INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (Forder) DO UPDATE SET %4"_s.arg(
+                   quoteIdentifier(*table), columns.join(u", "_s),
+                   QStringList(columns.size(), u"?"_s).join(u", "_s), updates.join(u", "_s)),
                values);
 }
 
 Result<QList<ContractTypeRow>> Store::contractTypeRows(const QString& type)
 {
+    const Result<QString> table = storedTableName(type);
+    if (!table)
+        return table.failure();
     QSqlQuery query(database());
     query.setForwardOnly(true);
+    // One statement reads every row, so the rows are one consistent reading of the type even
+    // while another workstation edits it.
     const QString statement = u"SELECT %1 FROM %2 ORDER BY Forder"_s.arg(
-        contractTypeColumnNames().join(u", "_s), quoteIdentifier(type));
+        contractTypeColumnNames().join(u", "_s), quoteIdentifier(*table));
     if (!query.exec(statement))
         return failure(query);
     QList<ContractTypeRow> rows;
@@ -398,8 +408,8 @@ Result<std::optional<UserInfoRow>> Store::userInfo()
 {
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (!query.exec(u"SELECT %1 FROM %2 ORDER BY rowid LIMIT 1"_s.arg(
-            userInfoColumns, quoteIdentifier(userInfoTable))))
+    if (!query.exec(u"SELECT %1 FROM %2 ORDER BY %3 LIMIT 1"_s.arg(
+            userInfoColumns, quoteIdentifier(userInfoTable), dialect().rowOrder())))
         return failure(query);
     if (!query.next())
         return std::optional<UserInfoRow>();
@@ -433,7 +443,8 @@ Result<void> Store::writeUserInfo(const UserInfoRow& row)
 
     const QString statement =
         hasRow ? u"UPDATE %1 SET FName = ?, FAdd1 = ?, FAdd2 = ?, FPhone = ?, FPath = ?, "
-                 "Identifier = ? WHERE rowid = (SELECT min(rowid) FROM %1)"_s.arg(table)
+                 "Identifier = ? WHERE %2 = (SELECT min(%2) FROM %1)"_s.arg(table,
+                                                                            dialect().rowOrder())
                : u"INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?)"_s.arg(table, userInfoColumns);
     QSqlQuery query(database());
     if (Result<void> written = run(query, statement, userInfoValues(row)); !written)
@@ -441,26 +452,47 @@ Result<void> Store::writeUserInfo(const UserInfoRow& row)
     return transaction.commit();
 }
 
+// A transaction begun inside another becomes a savepoint of it, so that operations that each
+// hold a transaction of their own can run together in one: the outer one decides.
 Result<void> Store::transaction()
 {
-    if (m_beforeChange)
-        m_beforeChange(*this);
-    QSqlDatabase db = database();
-    if (!db.transaction())
+    if (m_transactionDepth > 0) {
+        if (Result<void> begun = exec(u"SAVEPOINT %1"_s.arg(savepointName(m_transactionDepth)));
+            !begun)
+            return begun;
+    } else {
+        if (m_beforeChange)
+            m_beforeChange(*this);
+        if (QSqlDatabase db = database(); !db.transaction())
         return failure(db.lastError());
+    }
+    ++m_transactionDepth;
     return success();
 }
 
 Result<void> Store::commit()
 {
+    if (m_transactionDepth > 1) {
+        --m_transactionDepth;
+        return exec(u"RELEASE SAVEPOINT %1"_s.arg(savepointName(m_transactionDepth)));
+    }
     QSqlDatabase db = database();
     if (!db.commit())
         return failure(db.lastError());
+    m_transactionDepth = 0;
     return success();
 }
 
 Result<void> Store::rollback()
 {
+    if (m_transactionDepth > 1) {
+        --m_transactionDepth;
+        const QString name = savepointName(m_transactionDepth);
+        if (Result<void> undone = exec(u"ROLLBACK TO SAVEPOINT %1"_s.arg(name)); !undone)
+            return undone;
+        return exec(u"RELEASE SAVEPOINT %1"_s.arg(name));
+    }
+    m_transactionDepth = 0;
     QSqlDatabase db = database();
     if (!db.rollback())
         return failure(db.lastError());

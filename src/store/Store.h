@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Result.h"
+#include "store/StoreLocation.h"
 #include "store/StoreRows.h"
 
 #include <QList>
@@ -9,21 +10,25 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class QSqlError;
 class QSqlQuery;
+class StoreDialect;
 
 // The names of the three system tables, as new stores spell them. Lookups ignore case.
 inline const QString contractsTable = QStringLiteral("Contracts");
 inline const QString contractDetailTable = QStringLiteral("ContractDetail");
 inline const QString userInfoTable = QStringLiteral("Userinfo");
 
-// One open store file. The class owns its Qt SQL connection; every statement binds its values and
-// quotes its table names with quoteIdentifier(), so no text read from a file or typed by the user
-// can change what a statement does. Every operation that can fail returns a Result whose Failure
-// carries the engine's own text and the store's path.
+// One open store: a store file, or a database on a PostgreSQL server (see StoreLocation). The
+// class owns its Qt SQL connection; every statement binds its values and quotes its table names
+// with quoteIdentifier(), so no text read from a store or typed by the user can change what a
+// statement does. The SQL that differs between the engines comes from dialect(). Every operation
+// that can fail returns a Result whose Failure carries the engine's own text and the store's
+// location.
 class Store {
 public:
     enum class Access { ReadWrite, ReadOnly };
@@ -33,12 +38,20 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // Opens an existing store file; never creates one. A file that is not an SQLite database
+    // Opens the store at `location`, a file path or a server URL (StoreLocation); never creates a
+    // store file. A file that is not an SQLite database, or a server that cannot be reached,
     // fails here rather than at the first query. An open store is closed first.
-    Result<void> open(const QString& path, Access access = Access::ReadWrite);
+    Result<void> open(const QString& location, Access access = Access::ReadWrite);
     void close();
     bool isOpen() const;
-    QString path() const { return m_path; }
+    // The location's text, as messages name the store: the file path, or the server URL.
+    QString path() const { return m_location.text(); }
+    const StoreLocation& location() const { return m_location; }
+    // Whether the store is a file (rather than a database on a server); file copies and backups
+    // only apply to a file.
+    bool isFile() const { return m_location.isFile(); }
+    // The engine's own SQL for what differs between the engines.
+    const StoreDialect& dialect() const;
 
     // The connection, for the store operations of other subsystems.
     QSqlDatabase database() const;
@@ -51,22 +64,29 @@ public:
     // binding error that running it anyway would give. `query` then holds the rows, if any.
     Result<void> run(QSqlQuery& query, const QString& statement, const QVariantList& values = {});
 
-    // A failure of this store: `message`, or the error of `query`, with the store's path. An
-    // error that says the file is locked by another connection is a Failure::Kind::StoreBusy.
+    // A failure of this store: `message`, or the error of `query`, with the store's location. An
+    // error that says the store is locked by another connection is a Failure::Kind::StoreBusy; a
+    // duplicate key and a missing table have kinds of their own too.
     Failure failure(const QString& message) const;
     Failure failure(const QSqlQuery& query) const;
     Failure failure(const QSqlError& error) const;
 
-    // How long a statement waits for another program's lock on the file to clear before failing
+    // How long a statement waits for another connection's lock to clear before failing
     // as busy; applies to stores opened afterwards. Five seconds unless set.
     static void setBusyWait(int milliseconds);
 
-    // Every table of the store in creation order, the engine's own (sqlite_...) left out.
+    // Every table of the store in creation order, the engine's own (sqlite_..., the server's
+    // catalogs) left out.
     Result<QStringList> tableNames();
     // Whether a table of that name exists; names compare without regard to case.
     Result<bool> hasTable(const QString& name);
 
-    // Writes the three system tables and the file marks into an empty store.
+    // The table's name as the store spells it, letter case aside; `name` itself when no table has
+    // it. A server tells names apart by case, a store file does not; this makes both alike.
+    Result<QString> storedTableName(const QString& name);
+
+    // Writes the three system tables, and the file marks or the server's collation, into an
+    // empty store, in one transaction.
     Result<void> createSchema();
     // Creates the table of a new contract type with its opening row (Forder 0, all else Null).
     // Nothing is left behind when it fails.
@@ -84,7 +104,8 @@ public:
     // Writes the values into the first Userinfo row, or adds a row when there is none.
     Result<void> writeUserInfo(const UserInfoRow& row);
 
-    // Begins a transaction; the before-change hook runs first.
+    // Begins a transaction; the before-change hook runs first. A transaction begun while another
+    // is open is a savepoint inside it, and the hook does not run again.
     Result<void> transaction();
     Result<void> commit();
     Result<void> rollback();
@@ -97,7 +118,9 @@ public:
 
 private:
     QString m_connectionName;
-    QString m_path;
+    StoreLocation m_location;
+    std::unique_ptr<StoreDialect> m_dialect;
+    int m_transactionDepth = 0;
     BeforeChange m_beforeChange;
 };
 
@@ -107,8 +130,9 @@ QString damagedStoreMessage(const QString& path, const QString& reason);
 // Whether a failure's message is one made by damagedStoreMessage().
 bool isDamagedStoreMessage(const QString& message);
 
-// An identifier (table or column name) quoted for SQLite: between double quotes, inner double
-// quotes doubled. Any text, brackets, dots and semicolons included, stays one identifier.
+// An identifier (table or column name) quoted as standard SQL, which both engines take: between
+// double quotes, inner double quotes doubled. Any text, brackets, dots and semicolons included,
+// stays one identifier.
 QString quoteIdentifier(const QString& name);
 
 // Rolls back on scope exit unless commit() succeeded; several statements that belong together

@@ -365,10 +365,11 @@ Result<QString> restoreStoreFile(const QString& storePath, const QString& backup
     return kept;
 }
 
-bool backupsPossible(const Store&)
+bool backupsPossible(const Store& store)
 {
-    // Every store this program opens is a file of its own engine, which copies it.
-    return true;
+    // A store file is copied by SQLite itself; a store on a server is backed up by the server's
+    // own tools.
+    return store.isFile();
 }
 
 QString backupsNotPossibleMessage()

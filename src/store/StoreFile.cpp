@@ -101,8 +101,39 @@ Result<void> createDatabase(const QString& path)
     return success();
 }
 
+Result<void> createStore(const QString& location)
+{
+    if (!StoreLocation::isServerText(location))
+        return createDatabase(location);
+
+    Store store;
+    if (Result<void> opened = store.open(location); !opened)
+        return opened;
+    // A new store only goes into an empty database (or schema): it must not mix with another
+    // program's tables, nor replace an older store.
+    StoreTransaction transaction(store);
+    if (!transaction.begun())
+        return transaction.begun();
+    const Result<QStringList> tables = store.tableNames();
+    if (!tables)
+        return tables.failure();
+    if (!tables->isEmpty()) {
+        const QStringList shown = tables->mid(0, 5);
+        return store.failure(
+            u"The database at %1 already holds tables (%2%3); a new store needs an empty "
+            "database."_s.arg(location, shown.join(u", "_s),
+                              tables->size() > shown.size() ? u", ..."_s : QString()));
+    }
+    if (Result<void> created = store.createSchema(); !created)
+        return created;
+    return transaction.commit();
+}
+
 std::optional<QString> storeFileDamage(const QString& path)
 {
+    // Only a file can be damaged in this sense; a server keeps its own files whole.
+    if (StoreLocation::isServerText(path))
+        return std::nullopt;
     Store store;
     if (const Result<void> opened = store.open(path, Store::Access::ReadOnly); !opened) {
         return isDamagedStoreMessage(opened.failure().message)
@@ -147,11 +178,13 @@ Result<void> checkDatabase(const QString& path)
         if (!tables->contains(name, Qt::CaseInsensitive))
             missing << name;
     }
-    if (!missing.isEmpty())
-        return Failure{
-            u"The file is a database, but not one of this program: it has no table %1."_s.arg(
-                missing.join(u", "_s)),
-            path};
+    if (!missing.isEmpty()) {
+        return store.failure((store.isFile() ? u"The file is a database, but not one of this "
+                                               "program: it has no table %1."_s
+                                             : u"The database is not a store of this program: "
+                                               "it has no table %1."_s)
+                                 .arg(missing.join(u", "_s)));
+    }
     return success();
 }
 

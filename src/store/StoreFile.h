@@ -16,13 +16,18 @@ class Store;
 // or the folder is not usable, or the engine's or system's reason.
 Result<void> createDatabase(const QString& path);
 
+// Creates a new store at `location`: a store file as createDatabase() does, or the schema in an
+// empty database on a PostgreSQL server. A database that already holds tables is refused.
+Result<void> createStore(const QString& location);
+
 // Why the store file at `path` is damaged (truncated, a damaged page, not a database at all) as
 // damagedStoreMessage() tells it; nullopt when the engine finds it whole, or when it cannot be
 // read for another reason (missing, locked). Reads the whole file.
 std::optional<QString> storeFileDamage(const QString& path);
 
-// Succeeds when `path` names an undamaged database file that holds the tables Userinfo, Contracts
-// and ContractDetail (in any letter case); the file is only read. A file that another program
+// Succeeds when `path` names an undamaged database file, or a database on a server, that holds
+// the tables Userinfo, Contracts and ContractDetail (in any letter case); the store is only
+// read. A file that another program
 // holds locked fails as Failure::Kind::StoreBusy: it may be a good store, which cannot be told
 // now. A damaged file fails with damagedStoreMessage().
 Result<void> checkDatabase(const QString& path);

@@ -516,6 +516,9 @@ void TestCommandLine::storeProblemsSayWhatToDo_data()
         << QStringList{u"types"_s, u"--store"_s, u"missing.dkt"_s} << u"missing.dkt"_s;
     QTest::newRow("not a store") << (generate + QStringList{u"--store"_s, u"notes.txt"_s})
                                  << u"notes.txt"_s;
+    QTest::newRow("password in the address")
+        << QStringList{u"types"_s, u"--store"_s, u"postgresql://office:Secret42@db.example/q"_s}
+        << QString();
 }
 
 void TestCommandLine::storeProblemsSayWhatToDo()
@@ -535,6 +538,8 @@ void TestCommandLine::storeProblemsSayWhatToDo()
     QVERIFY2(!run.err.contains(u"following screen"_s), qPrintable(run.err));
     if (!file.isEmpty())
         QVERIFY2(run.err.contains(m_dir->filePath(file)), qPrintable(run.err));
+    // A password given in a server's address is refused and never repeated.
+    QVERIFY2(!run.err.contains(u"Secret42"_s), qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(u"out"_s)));
 }
 

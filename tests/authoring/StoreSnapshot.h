@@ -2,6 +2,7 @@
 
 #include "saved/SavedContracts.h"
 #include "store/Store.h"
+#include "store/StoreDialect.h"
 #include "store/StoreFile.h"
 
 #include <QList>
@@ -45,9 +46,11 @@ inline StoreSnapshot snapshot(Store& store)
     for (const QString& type : types.valueOr({QStringLiteral("unreadable")}))
         taken.types.insert(type, store.contractTypeRows(type).valueOr({}));
     taken.contracts =
-        rowsOf(store, QStringLiteral("SELECT Fname, Ftype FROM Contracts ORDER BY rowid"));
+        rowsOf(store, QStringLiteral("SELECT Fname, Ftype FROM \"Contracts\" ORDER BY ") +
+                          store.dialect().rowOrder());
     taken.details = rowsOf(store, QStringLiteral("SELECT ContractName, Question, Response FROM "
-                                                 "ContractDetail ORDER BY rowid"));
+                                                 "\"ContractDetail\" ORDER BY ") +
+                                      store.dialect().rowOrder());
     return taken;
 }
 

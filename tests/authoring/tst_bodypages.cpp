@@ -291,6 +291,8 @@ void TestBodyPages::refusedSaveChangesNothing()
     QVERIFY(createBodyType(*m_store, alpha, before));
     QVERIFY(createBodyType(*m_store, beta, {u"Beta opening"_s}));
     // The third row of the page is refused, after two rows were already written.
+    if (testStoresOnServer())
+        QSKIP("A failure is injected here with an SQLite trigger, which a server does not take.");
     QVERIFY(refuseUpdatesOf(*m_store, alpha, 2));
 
     BodyPages pages(*m_store);
@@ -340,7 +342,7 @@ void TestBodyPages::nextPageAfterRowsWentAway()
 
     // The fifth row goes while page 1 is on show: the store, not the page read before, decides.
     QSqlQuery remove(m_store->database());
-    QVERIFY(remove.exec(u"DELETE FROM Alpha WHERE Forder = 4"_s));
+    QVERIFY(remove.exec(u"DELETE FROM \"Alpha\" WHERE Forder = 4"_s));
     const Result<PageMove> moved = pages.nextPage(PendingEdits::Drop);
     QVERIFY(moved);
     QCOMPARE(*moved, PageMove::NoMoreRows);

@@ -321,6 +321,8 @@ void TestContractBodyEditor::refusedSaveKeepsTheEdits()
     QVERIFY(createBodyType(store(), alpha, numberedFends(5)));
     QVERIFY(createBodyType(store(), beta, {u"Beta opening"_s}));
     // Rows 0 and 1 are written before the third row is refused.
+    if (testStoresOnServer())
+        QSKIP("A failure is injected here with an SQLite trigger, which a server does not take.");
     QVERIFY(refuseUpdatesOf(store(), alpha, 2));
     auto editor = openEditor();
     QVERIFY(editor);
@@ -433,7 +435,7 @@ void TestContractBodyEditor::nextPageWithNoMoreRows()
     auto editor = openEditor();
     QVERIFY(editor);
     QSqlQuery remove(store().database());
-    QVERIFY(remove.exec(u"DELETE FROM Alpha WHERE Forder = 4"_s));
+    QVERIFY(remove.exec(u"DELETE FROM \"Alpha\" WHERE Forder = 4"_s));
 
     auto* next = control<QPushButton>(u"cmdnext"_s);
     next->click();

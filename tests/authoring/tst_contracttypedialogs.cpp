@@ -225,7 +225,9 @@ void TestContractTypeDialogs::failedCreateIsReported()
     const ScriptedUiServices::Message& shown = m_ui->messages.first();
     QVERIFY2(shown.text.startsWith(u"The contract \"Outings\" could not be created.\n\n"_s),
              qPrintable(shown.text));
-    QVERIFY2(shown.text.contains(u"readonly"_s), qPrintable(shown.text));
+    // The engine's own words: "readonly" from a store file, "read-only" from a server.
+    QVERIFY2(shown.text.contains(u"readonly"_s) || shown.text.contains(u"read-only"_s),
+             qPrintable(shown.text));
     QCOMPARE(shown.icon, MessageIcon::Exclamation);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.createdType(), std::nullopt);
@@ -374,6 +376,8 @@ void TestContractTypeDialogs::failedDeleteIsReportedAndChangesNothing()
     QVERIFY(store().createContractType(u"Fees"_s));
     QVERIFY(saveContractOfType(store(), u"Jo's contract"_s, u"Fees"_s));
     // The table and the answers are gone by the time the saved contracts' rows refuse to go.
+    if (testStoresOnServer())
+        QSKIP("A failure is injected here with an SQLite trigger, which a server does not take.");
     QVERIFY(store().exec(u"CREATE TRIGGER fail BEFORE DELETE ON Contracts "
                          "BEGIN SELECT RAISE(ABORT, 'injected'); END"_s));
     const StoreSnapshot before = snapshot(store());

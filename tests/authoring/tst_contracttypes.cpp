@@ -134,8 +134,8 @@ void TestContractTypes::validateContractName()
 void TestContractTypes::namesInUseCoverEverythingATableCollidesWith()
 {
     QVERIFY(m_store->createContractType(u"Fees"_s));
-    QVERIFY(m_store->exec(u"CREATE VIEW \"Fee list\" AS SELECT Forder FROM Fees"_s));
-    QVERIFY(m_store->exec(u"CREATE INDEX \"Fee order\" ON Fees (Fend)"_s));
+    QVERIFY(m_store->exec(u"CREATE VIEW \"Fee list\" AS SELECT Forder FROM \"Fees\""_s));
+    QVERIFY(m_store->exec(u"CREATE INDEX \"Fee order\" ON \"Fees\" (Fend)"_s));
 
     const Result<QStringList> names = namesInUse(*m_store);
     QVERIFY(names);
@@ -143,7 +143,7 @@ void TestContractTypes::namesInUseCoverEverythingATableCollidesWith()
                                 u"Fee list"_s, u"Fee order"_s})
         QVERIFY2(names->contains(name), qPrintable(name));
     // The keys of Contracts and of the type have indexes of the engine's own.
-    QVERIFY(names->filter(u"sqlite_autoindex_"_s).size() >= 2);
+    QVERIFY(names->filter(m_store->isFile() ? u"sqlite_autoindex_"_s : u"_pkey"_s).size() >= 2);
 
     // A view or an index blocks a table of its name, so such a name is refused up front.
     for (const QString& name : {u"fee LIST"_s, u"FEE ORDER"_s}) {
@@ -220,6 +220,9 @@ void TestContractTypes::failedDeleteChangesNothing()
     QVERIFY(saveContractOfType(*m_store, u"Lee's contract"_s, u"Meals"_s));
     const StoreSnapshot before = snapshot(*m_store);
 
+    if (testStoresOnServer())
+        QSKIP("The failures are injected with SQLite triggers and locks, which a server does not "
+              "have.");
     // Without a trigger, a statement still reading the table keeps it from being dropped.
     QSqlQuery reader(m_store->database());
     if (obstacle.isEmpty()) {

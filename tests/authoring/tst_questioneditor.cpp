@@ -306,6 +306,8 @@ void TestQuestionEditor::overlongCaptionFromAnOldStore()
     QVERIFY(fixture().addType(fees, {u"Days"_s}));
     // An older store whose caption column took more: the text is shown whole, not cut.
     const QString longCaption = QString(160, u'c');
+    if (testStoresOnServer())
+        QSKIP("Only a store file can be written past its CHECK constraints, as old stores were.");
     QVERIFY(fixture().exec(u"PRAGMA ignore_check_constraints = ON"_s));
     QVERIFY(
         fixture().exec(u"UPDATE \"Fees\" SET Fansw2 = '%1' WHERE Forder = 1"_s.arg(longCaption)));
@@ -645,6 +647,8 @@ void TestQuestionEditor::failedChangesLeaveStoreAndScreen()
     QFETCH(QString, trigger);
     const QStringList questions{u"Days"_s, u"Meals"_s, u"Hours"_s};
     QVERIFY(fixture().addType(fees, questions));
+    if (testStoresOnServer())
+        QSKIP("A failure is injected here with an SQLite trigger, which a server does not take.");
     QVERIFY(fixture().exec(u"CREATE TRIGGER fail "_s + trigger +
                            u" BEGIN SELECT RAISE(ABORT, 'injected'); END"_s));
     const QList<ContractTypeRow> before = fixture().fullRows(fees);

@@ -448,6 +448,8 @@ void TestQuestionStore::failureHalfwayLeavesTheTable()
     QFETCH(QString, operation);
     QFETCH(QString, trigger);
     QVERIFY(fixture().addType(fees, {u"Days"_s, u"Meals"_s, u"Hours"_s}));
+    if (testStoresOnServer())
+        QSKIP("A failure is injected here with an SQLite trigger, which a server does not take.");
     QVERIFY(fixture().exec(u"CREATE TRIGGER fail "_s + trigger +
                            u" BEGIN SELECT RAISE(ABORT, 'injected'); END"_s));
     const QList<ContractTypeRow> before = fixture().fullRows(fees);

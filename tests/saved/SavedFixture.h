@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Store.h"
+#include "store/StoreDialect.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -17,7 +18,8 @@ inline QList<ContractsRow> contractsRows(Store& store)
 {
     QList<ContractsRow> rows;
     QSqlQuery query(store.database());
-    query.exec(QStringLiteral("SELECT Fname, Ftype FROM Contracts ORDER BY rowid"));
+    query.exec(QStringLiteral("SELECT Fname, Ftype FROM \"Contracts\" ORDER BY ") +
+               store.dialect().rowOrder());
     while (query.next())
         rows.append({query.value(0).toString(), query.value(1).toString()});
     return rows;
@@ -28,7 +30,8 @@ inline QList<DetailRow> detailRows(Store& store)
     QList<DetailRow> rows;
     QSqlQuery query(store.database());
     query.exec(QStringLiteral(
-        "SELECT ContractName, Question, Response FROM ContractDetail ORDER BY rowid"));
+                   "SELECT ContractName, Question, Response FROM \"ContractDetail\" ORDER BY ") +
+               store.dialect().rowOrder());
     while (query.next())
         rows.append(
             {query.value(0).toString(), query.value(1).toLongLong(), query.value(2).toLongLong()});

@@ -257,6 +257,9 @@ void TestSavedContracts::failedWriteKeepsTheOldContract()
     } else if (fault == u"closed"_s) {
         store().close();
     } else {
+        if (testStoresOnServer())
+            QSKIP(
+                "A failure is injected here with an SQLite trigger, which a server does not take.");
         QVERIFY(store().exec(u"CREATE TRIGGER refuse BEFORE INSERT ON ContractDetail "
                              "WHEN NEW.Question = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
     }
@@ -291,8 +294,8 @@ void TestSavedContracts::readingTakesQuestionOrderNotPositions()
 {
     // Rows written out of order, with gaps in Question and an answer number no question offers.
     QSqlQuery query(store().database());
-    QVERIFY(query.exec(u"INSERT INTO Contracts (Fname, Ftype) VALUES ('Gaps', 'Enrolment')"_s));
-    QVERIFY(query.exec(u"INSERT INTO ContractDetail VALUES ('Gaps', 7, 3), ('gaps', 0, 2), "
+    QVERIFY(query.exec(u"INSERT INTO \"Contracts\" (Fname, Ftype) VALUES ('Gaps', 'Enrolment')"_s));
+    QVERIFY(query.exec(u"INSERT INTO \"ContractDetail\" VALUES ('Gaps', 7, 3), ('gaps', 0, 2), "
                        "('Gaps', 3, 0), ('Gaps', 9, 8), ('Other', 1, 5)"_s));
 
     const Result<std::optional<SavedContract>> read = loadSavedContract(store(), u"Gaps"_s);
@@ -325,6 +328,8 @@ void TestSavedContracts::deletingRemovesOnlyThatContract()
     QCOMPARE(contractsRows(store()).size(), 1);
 
     // Both deletions or none: a failure in the second keeps the first.
+    if (testStoresOnServer())
+        QSKIP("A failure is injected here with an SQLite trigger, which a server does not take.");
     QVERIFY(store().exec(u"CREATE TRIGGER refuse BEFORE DELETE ON ContractDetail "
                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
     QVERIFY(!deleteSavedContract(store(), u"Jones"_s));
@@ -387,13 +392,15 @@ void TestSavedContracts::unreadableAnswerMakesTheContractDamaged_data()
 void TestSavedContracts::unreadableAnswerMakesTheContractDamaged()
 {
     QFETCH(QString, response);
+    if (testStoresOnServer())
+        QSKIP("Columns without a type, which hold such values, exist only in a store file.");
     // A detail table as another program may have made it: no rules on its columns.
     QSqlQuery query(store().database());
-    QVERIFY(query.exec(u"DROP TABLE ContractDetail"_s));
-    QVERIFY(query.exec(u"CREATE TABLE ContractDetail (ContractName, Question, Response)"_s));
-    QVERIFY(query.exec(u"INSERT INTO Contracts (Fname, Ftype) VALUES ('Odd', 'Enrolment')"_s));
+    QVERIFY(query.exec(u"DROP TABLE \"ContractDetail\""_s));
+    QVERIFY(query.exec(u"CREATE TABLE \"ContractDetail\" (ContractName, Question, Response)"_s));
+    QVERIFY(query.exec(u"INSERT INTO \"Contracts\" (Fname, Ftype) VALUES ('Odd', 'Enrolment')"_s));
     QVERIFY(query.exec(
-        u"INSERT INTO ContractDetail VALUES ('Odd', 0, 2), ('Odd', 1, %1), ('Odd', 2, 3)"_s.arg(
+        u"INSERT INTO \"ContractDetail\" VALUES ('Odd', 0, 2), ('Odd', 1, %1), ('Odd', 2, 3)"_s.arg(
             response)));
 
     const Result<std::optional<SavedContract>> read = loadSavedContract(store(), u"odd"_s);
@@ -430,7 +437,7 @@ void TestSavedContracts::typeFit()
     QFETCH(ContractTypeFit::Kind, kind);
     QFETCH(qsizetype, questions);
     QVERIFY(addContractType(store(), u"Gapped"_s, 3));
-    QVERIFY(store().exec(u"UPDATE Gapped SET Forder = 5 WHERE Forder = 2"_s));
+    QVERIFY(store().exec(u"UPDATE \"Gapped\" SET Forder = 5 WHERE Forder = 2"_s));
 
     const ContractTypeFit fit = checkContractTypeFit(store(), {u"n"_s, type, responses});
     QCOMPARE(fit.kind, kind);

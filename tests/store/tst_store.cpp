@@ -3,6 +3,7 @@
 #include "store/StoreFile.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <memory>
@@ -70,6 +71,9 @@ void TestStore::newStoreHasSystemTablesAndNoRows()
         QVERIFY(count.next());
         QCOMPARE(count.value(0).toInt(), 0);
     }
+    // Only a file carries the marks.
+    if (!m_store->isFile())
+        return;
     QSqlQuery marks(m_store->database());
     QVERIFY(marks.exec(u"PRAGMA application_id"_s) && marks.next());
     QVERIFY(marks.value(0).toInt() != 0);
@@ -103,7 +107,7 @@ void TestStore::textRules()
     QFETCH(bool, accepted);
 
     const Result<void> inserted =
-        insert(u"INSERT INTO Userinfo (%1) VALUES (?)"_s.arg(column), {value});
+        insert(u"INSERT INTO \"Userinfo\" (%1) VALUES (?)"_s.arg(column), {value});
     QCOMPARE(inserted.ok(), accepted);
     if (!accepted) {
         QVERIFY(inserted.failure().message.contains(u"CHECK"_s, Qt::CaseInsensitive));
@@ -135,20 +139,20 @@ void TestStore::integerRanges()
 
     QVERIFY(m_store->createContractType(u"Fees"_s));
     const QString statement = column == u"Forder"_s
-                                  ? u"INSERT INTO Fees (Forder) VALUES (?)"_s
-                                  : u"INSERT INTO ContractDetail (%1) VALUES (?)"_s.arg(column);
+                                  ? u"INSERT INTO \"Fees\" (Forder) VALUES (?)"_s
+                                  : u"INSERT INTO \"ContractDetail\" (%1) VALUES (?)"_s.arg(column);
     QCOMPARE(insert(statement, {value}).ok(), accepted);
 }
 
 void TestStore::contractsKeyIsUniqueWithoutRegardToCase()
 {
-    const QString statement = u"INSERT INTO Contracts (Fname, Ftype) VALUES (?, ?)"_s;
+    const QString statement = u"INSERT INTO \"Contracts\" (Fname, Ftype) VALUES (?, ?)"_s;
     QVERIFY(insert(statement, {u"Smith"_s, u"Fees"_s}));
     QVERIFY(!insert(statement, {u"SMITH"_s, u"Fees"_s}));
     QVERIFY(!insert(statement, {QVariant(QMetaType::fromType<QString>()), u"Fees"_s}));
 
     QSqlQuery query(m_store->database());
-    query.prepare(u"SELECT Fname FROM Contracts WHERE Fname = ?"_s);
+    query.prepare(u"SELECT Fname FROM \"Contracts\" WHERE Fname = ?"_s);
     query.addBindValue(u"smith"_s);
     QVERIFY(query.exec() && query.next());
     QCOMPARE(query.value(0).toString(), u"Smith"_s);
@@ -161,12 +165,13 @@ void TestStore::failedStatementLeavesNothingHalfWritten()
     {
         StoreTransaction transaction(*m_store);
         QVERIFY(transaction.begun());
-        QVERIFY(insert(u"INSERT INTO Contracts (Fname, Ftype) VALUES (?, ?)"_s, {u"A"_s, u"T"_s}));
-        refused = insert(u"INSERT INTO ContractDetail (ContractName) VALUES (?)"_s, {u""_s});
+        QVERIFY(
+            insert(u"INSERT INTO \"Contracts\" (Fname, Ftype) VALUES (?, ?)"_s, {u"A"_s, u"T"_s}));
+        refused = insert(u"INSERT INTO \"ContractDetail\" (ContractName) VALUES (?)"_s, {u""_s});
         QVERIFY(!refused);
     }
     QSqlQuery count(m_store->database());
-    QVERIFY(count.exec(u"SELECT count(*) FROM Contracts"_s) && count.next());
+    QVERIFY(count.exec(u"SELECT count(*) FROM \"Contracts\""_s) && count.next());
     QCOMPARE(count.value(0).toInt(), 0);
     QVERIFY(refused.failure().message.contains(u"CHECK"_s, Qt::CaseInsensitive));
 }
@@ -180,10 +185,13 @@ void TestStore::newContractTypeHasOnlyItsOpeningRow()
     QCOMPARE(rows->first(), ContractTypeRow{}); // Forder 0, every other column Null
 
     QSqlQuery columns(m_store->database());
-    QVERIFY(columns.exec(u"SELECT name FROM pragma_table_info('Fees') ORDER BY cid"_s));
+    QVERIFY(columns.exec(u"SELECT * FROM \"Fees\" LIMIT 0"_s));
+    // A server keeps the names in lower case; both engines compare them without regard to case.
     QStringList names;
-    while (columns.next())
-        names << columns.value(0).toString();
+    for (int i = 0; i < columns.record().count(); ++i) {
+        const QString name = columns.record().fieldName(i);
+        names << (m_store->isFile() ? name : name.left(1).toUpper() + name.mid(1));
+    }
     QCOMPARE(names.size(), 17);
     QCOMPARE(names.mid(0, 4), (QStringList{u"Forder"_s, u"Fquests"_s, u"Fansw1"_s, u"Ftext1"_s}));
     QCOMPARE(names.mid(14), (QStringList{u"Fansw7"_s, u"Ftext7"_s, u"Fend"_s}));
@@ -192,13 +200,14 @@ void TestStore::newContractTypeHasOnlyItsOpeningRow()
 void TestStore::contractTypeKeyRefusesNullAndDuplicates()
 {
     QVERIFY(m_store->createContractType(u"Fees"_s));
-    QVERIFY(!insert(u"INSERT INTO Fees (Forder) VALUES (?)"_s, {0}));
-    QVERIFY(
-        !insert(u"INSERT INTO Fees (Forder) VALUES (?)"_s, {QVariant(QMetaType::fromType<int>())}));
-    QVERIFY(!insert(u"INSERT INTO Fees (Forder, Fquests) VALUES (?, ?)"_s, {1, u""_s}));
-    QVERIFY(insert(u"INSERT INTO Fees (Forder, Fquests, Fansw1) VALUES (?, ?, ?)"_s,
+    QVERIFY(!insert(u"INSERT INTO \"Fees\" (Forder) VALUES (?)"_s, {0}));
+    QVERIFY(!insert(u"INSERT INTO \"Fees\" (Forder) VALUES (?)"_s,
+                    {QVariant(QMetaType::fromType<int>())}));
+    QVERIFY(!insert(u"INSERT INTO \"Fees\" (Forder, Fquests) VALUES (?, ?)"_s, {1, u""_s}));
+    QVERIFY(insert(u"INSERT INTO \"Fees\" (Forder, Fquests, Fansw1) VALUES (?, ?, ?)"_s,
                    {1, u"How many children?"_s, QString(150, u'a')}));
-    QVERIFY(!insert(u"INSERT INTO Fees (Forder, Fansw1) VALUES (?, ?)"_s, {2, QString(151, u'a')}));
+    QVERIFY(
+        !insert(u"INSERT INTO \"Fees\" (Forder, Fansw1) VALUES (?, ?)"_s, {2, QString(151, u'a')}));
     QCOMPARE(m_store->contractTypeRows(u"Fees"_s)->size(), 2);
 }
 
@@ -254,11 +263,14 @@ void TestStore::rowNumbering()
     QFETCH(QString, problem);
 
     // A table as another program may have made it: no key and no rules on Forder.
-    QVERIFY(m_store->exec(u"CREATE TABLE Fees (Forder, Fquests, Fansw1, Ftext1, Fansw2, Ftext2, "
-                          "Fansw3, Ftext3, Fansw4, Ftext4, Fansw5, Ftext5, Fansw6, Ftext6, Fansw7, "
-                          "Ftext7, Fend)"_s));
+    if (testStoresOnServer())
+        QSKIP("Columns without a type, which hold such rows, exist only in a store file.");
+    QVERIFY(
+        m_store->exec(u"CREATE TABLE \"Fees\" (Forder, Fquests, Fansw1, Ftext1, Fansw2, Ftext2, "
+                      "Fansw3, Ftext3, Fansw4, Ftext4, Fansw5, Ftext5, Fansw6, Ftext6, Fansw7, "
+                      "Ftext7, Fend)"_s));
     for (const QVariant& number : numbers)
-        QVERIFY(insert(u"INSERT INTO Fees (Forder) VALUES (?)"_s, {number}));
+        QVERIFY(insert(u"INSERT INTO \"Fees\" (Forder) VALUES (?)"_s, {number}));
 
     const Result<QList<ContractTypeRow>> rows = m_store->contractTypeRows(u"Fees"_s);
     QVERIFY(rows);
@@ -328,7 +340,7 @@ void TestStore::userInfoRoundTripKeepsNullApartFromText()
     QCOMPARE(m_store->userInfo().valueOr(std::nullopt), std::optional(office));
 
     // A table that cannot be read is a failure, not a missing row.
-    QVERIFY(m_store->exec(u"DROP TABLE Userinfo"_s));
+    QVERIFY(m_store->exec(u"DROP TABLE \"Userinfo\""_s));
     QVERIFY(!m_store->userInfo());
 }
 
@@ -373,13 +385,16 @@ void TestStore::unpreparedStatementFailsWithTheEngineReason()
     QFETCH(QString, column);
 
     // A table that lost a column the program writes (a store damaged or edited elsewhere).
-    QVERIFY(m_store->exec(u"DROP TABLE Userinfo"_s));
-    QVERIFY(m_store->exec(u"CREATE TABLE Userinfo (FName, FAdd1, FPhone, FPath, Identifier)"_s));
+    QVERIFY(m_store->exec(u"DROP TABLE \"Userinfo\""_s));
+    QVERIFY(m_store->exec(
+        u"CREATE TABLE \"Userinfo\" (FName TEXT, FAdd1 TEXT, FPhone TEXT, FPath TEXT, Identifier TEXT)"_s));
     if (operation == u"update profile"_s)
-        QVERIFY(m_store->exec(u"INSERT INTO Userinfo (FName) VALUES ('Acorns')"_s));
-    QVERIFY(m_store->exec(u"CREATE TABLE Fees (Forder SMALLINT PRIMARY KEY, Fquests, Fansw1, "
-                          "Ftext1, Fansw2, Ftext2, Fansw3, Ftext3, Fansw4, Ftext4, Fansw5, Ftext5, "
-                          "Fansw6, Ftext6, Ftext7, Fend)"_s));
+        QVERIFY(m_store->exec(u"INSERT INTO \"Userinfo\" (FName) VALUES ('Acorns')"_s));
+    QVERIFY(m_store->exec(u"CREATE TABLE \"Fees\" (Forder SMALLINT PRIMARY KEY, Fquests TEXT, "
+                          u"Fansw1 TEXT, Ftext1 TEXT, "
+                          "Fansw2 TEXT, Ftext2 TEXT, Fansw3 TEXT, Ftext3 TEXT, Fansw4 TEXT, Ftext4 "
+                          "TEXT, Fansw5 TEXT, "
+                          "Ftext5 TEXT, Fansw6 TEXT, Ftext6 TEXT, Ftext7 TEXT, Fend TEXT)"_s));
 
     const UserInfoRow row{u"Birches"_s, u"2 Elm"_s, u"Oakham"_s, u"1"_s, std::nullopt, u" "_s};
     ContractTypeRow question;
@@ -393,7 +408,8 @@ void TestStore::unpreparedStatementFailsWithTheEngineReason()
     QVERIFY(!done);
     // The engine's own words name the missing column; running the statement anyway would only
     // have said that the values did not match the parameters.
-    QVERIFY2(done.failure().message.contains(column), qPrintable(done.failure().message));
+    QVERIFY2(done.failure().message.contains(column, Qt::CaseInsensitive),
+             qPrintable(done.failure().message));
     QVERIFY2(!done.failure().message.contains(u"Parameter count"_s),
              qPrintable(done.failure().message));
     QCOMPARE(done.failure().file, m_fixture->storePath());

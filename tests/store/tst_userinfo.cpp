@@ -51,7 +51,7 @@ void TestUserInfo::missingProfileReadsBlankWithoutWriting()
     QCOMPARE(*row, blank);
     {
         QSqlQuery count(store().database());
-        QVERIFY(count.exec(u"SELECT count(*) FROM Userinfo"_s) && count.next());
+        QVERIFY(count.exec(u"SELECT count(*) FROM \"Userinfo\""_s) && count.next());
         QCOMPARE(count.value(0).toInt(), 0);
     }
 
@@ -59,7 +59,7 @@ void TestUserInfo::missingProfileReadsBlankWithoutWriting()
     QVERIFY(store().writeUserInfo(office));
     QCOMPARE(readOfficeProfile(store()).valueOr(blank), office);
 
-    QVERIFY(store().exec(u"DROP TABLE Userinfo"_s));
+    QVERIFY(store().exec(u"DROP TABLE \"Userinfo\""_s));
     const Result<UserInfoRow> unreadable = readOfficeProfile(store());
     QVERIFY(!unreadable);
     QCOMPARE(unreadable.failure().file, m_fixture->storePath());
@@ -113,8 +113,8 @@ void TestUserInfo::writingAnotherFileLeavesTheOpenStoreAlone()
     {
         Store second;
         QVERIFY(second.open(damaged));
-        QVERIFY(second.exec(u"DROP TABLE Userinfo"_s));
-        QVERIFY(second.exec(u"CREATE TABLE Userinfo (x)"_s));
+        QVERIFY(second.exec(u"DROP TABLE \"Userinfo\""_s));
+        QVERIFY(second.exec(u"CREATE TABLE \"Userinfo\" (x)"_s));
     }
     const Result<void> refused = writeUserInfoToFile(damaged, theirs);
     QVERIFY(!refused);
@@ -151,7 +151,7 @@ void TestUserInfo::recordIdentifierTemplate()
     QCOMPARE(::recordIdentifierTemplate(store()), expected);
 
     // A profile that cannot be read counts as none.
-    QVERIFY(store().exec(u"DROP TABLE Userinfo"_s));
+    QVERIFY(store().exec(u"DROP TABLE \"Userinfo\""_s));
     QCOMPARE(::recordIdentifierTemplate(store()), std::nullopt);
 }
 

@@ -10,11 +10,15 @@ StoreFixture::StoreFixture(StoreFile storeFile) : m_context(m_ui)
         qWarning("The temporary folder could not be made: %s", qPrintable(m_dir.errorString()));
         return;
     }
+    if (testStoresOnServer() && m_schema.location().isEmpty()) {
+        qWarning("The test schema could not be made: %s", qPrintable(m_schema.error()));
+        return;
+    }
     if (storeFile == StoreFile::None) {
         m_ready = true;
         return;
     }
-    Result<void> made = createDatabase(storePath());
+    Result<void> made = createStore(storePath());
     if (made)
         made = store().open(storePath());
     if (!made)

@@ -3,6 +3,7 @@
 #include "FailureText.h"
 #include "ScriptedUiServices.h"
 #include "TestSettings.h"
+#include "TestStores.h"
 #include "shell/AppContext.h"
 
 #include <QString>
@@ -12,8 +13,9 @@
 
 // What a test of the program's store, logic or windows starts from: a temporary folder, the
 // program's settings kept in a folder of their own, scripted UI services, and a program context
-// over them. Unless told otherwise the context's store is a new store file in the folder, open and
-// without rows. One fixture serves one test function: make it in init(), drop it in cleanup().
+// over them. Unless told otherwise the context's store is a new store, open and without rows: a
+// file in the folder, or a schema of its own on the test server (see TestStores.h). One fixture
+// serves one test function: make it in init(), drop it in cleanup().
 class StoreFixture {
 public:
     enum class StoreFile { Open, None };
@@ -29,8 +31,12 @@ public:
     // Where the settings are kept while the fixture lives.
     QString settingsFolder() const { return m_settings.folder(); }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
-    // The path of the store file, whether or not it was made.
-    QString storePath() const { return filePath(QStringLiteral("office.dkt")); }
+    // The location of the store, whether or not it was made: the path of the store file, or the
+    // address of the store's schema on the test server.
+    QString storePath() const
+    {
+        return testStoresOnServer() ? m_schema.location() : filePath(QStringLiteral("office.dkt"));
+    }
 
     ScriptedUiServices& ui() { return m_ui; }
     AppContext& context() { return m_context; }
@@ -39,6 +45,7 @@ public:
 private:
     TestSettings m_settings;
     QTemporaryDir m_dir;
+    TestServerSchema m_schema;
     ScriptedUiServices m_ui;
     AppContext m_context;
     bool m_ready = false;

@@ -1,0 +1,267 @@
+#include "store/StoreDialect.h"
+
+#include "store/Store.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// ---- SQLite: a store file -----------------------------------------------------------------------
+
+// Marks a store file as ours ("QLMR"), so a later format can recognise its files.
+constexpr int storeApplicationId = 0x514C4D52;
+constexpr int storeFormatVersion = 1;
+
+// SQLite's result codes; extended codes keep the primary code in their low byte.
+constexpr int sqliteBusy = 5;
+constexpr int sqliteLocked = 6;
+constexpr int sqliteCorrupt = 11;
+constexpr int sqliteNotADatabase = 26;
+constexpr int sqliteConstraintPrimaryKey = 1555;
+constexpr int sqliteConstraintUnique = 2067;
+
+std::optional<int> sqliteCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? std::optional(code) : std::nullopt;
+}
+
+class SqliteDialect final : public StoreDialect {
+public:
+    QString driverName() const override { return u"QSQLITE"_s; }
+
+    void configure(QSqlDatabase& database, const StoreLocation& location, bool readOnly,
+                   int busyWaitMilliseconds) const override
+    {
+        database.setDatabaseName(location.filePath());
+        QString options = u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyWaitMilliseconds);
+        if (readOnly)
+            options += u";QSQLITE_OPEN_READONLY"_s;
+        database.setConnectOptions(options);
+    }
+
+    QStringList sessionStatements(bool, int) const override
+    {
+        // Opening is lazy; reading the schema tells at once whether the file is a database at
+        // all, and whether another program holds it locked.
+        return {u"SELECT count(*) FROM sqlite_master"_s};
+    }
+
+    QString connectFailure(const StoreLocation&, const QString& engineText) const override
+    {
+        return engineText;
+    }
+
+    QStringList schemaPreamble() const override
+    {
+        return {u"PRAGMA application_id = %1"_s.arg(storeApplicationId),
+                u"PRAGMA user_version = %1"_s.arg(storeFormatVersion)};
+    }
+
+    QString columnDefinition(const ColumnRule& column) const override
+    {
+        const QString q = quoteIdentifier(column.name);
+        QString extra;
+        if (column.ignoreCase)
+            extra += u" COLLATE NOCASE"_s;
+        if (column.primaryKey)
+            extra += u" NOT NULL PRIMARY KEY"_s;
+        switch (column.type) {
+        case ColumnRule::Type::Text:
+            return u"%1 VARCHAR(%2)%3 CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND length(%1) "
+                   "BETWEEN 1 AND %2))"_s.arg(q)
+                       .arg(column.width)
+                       .arg(extra);
+        case ColumnRule::Type::Memo:
+            return u"%1 TEXT%2 CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND length(%1) >= 1))"_s
+                .arg(q, extra);
+        case ColumnRule::Type::Integer:
+            // SMALLINT rather than INTEGER: a column declared INTEGER PRIMARY KEY would become
+            // SQLite's row id and number a Null key instead of refusing it.
+            return integer(q, u"SMALLINT"_s, extra, -32768, 32767);
+        case ColumnRule::Type::Long:
+            return integer(q, u"INTEGER"_s, extra, -2147483648LL, 2147483647LL);
+        }
+        return {};
+    }
+
+    QString tableNamesQuery() const override
+    {
+        return u"SELECT name FROM sqlite_master WHERE type = 'table' AND "
+               "lower(substr(name, 1, 7)) <> 'sqlite_' ORDER BY rowid"_s;
+    }
+
+    QString namesInUseQuery() const override
+    {
+        return u"SELECT name FROM sqlite_master WHERE type IN ('table', 'view', 'index') "
+               "ORDER BY rowid"_s;
+    }
+
+    QString rowOrder() const override { return u"rowid"_s; }
+
+    Failure::Kind failureKind(const QSqlError& error) const override
+    {
+        const std::optional<int> code = sqliteCode(error);
+        if (code && ((*code & 0xff) == sqliteBusy || (*code & 0xff) == sqliteLocked))
+            return Failure::Kind::StoreBusy;
+        if (code && (*code == sqliteConstraintPrimaryKey || *code == sqliteConstraintUnique))
+            return Failure::Kind::DuplicateKey;
+        if (error.databaseText().startsWith(u"no such table"_s))
+            return Failure::Kind::MissingTable;
+        return Failure::Kind::Other;
+    }
+
+    bool isDamage(const QSqlError& error) const override
+    {
+        const std::optional<int> code = sqliteCode(error);
+        return code && ((*code & 0xff) == sqliteCorrupt || (*code & 0xff) == sqliteNotADatabase);
+    }
+
+private:
+    static QString integer(const QString& q, const QString& typeName, const QString& extra,
+                           qint64 min, qint64 max)
+    {
+        return u"%1 %2%3 CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN %4 AND %5))"_s
+            .arg(q, typeName, extra)
+            .arg(min)
+            .arg(max);
+    }
+};
+
+// ---- PostgreSQL: a store on a server ------------------------------------------------------------
+
+// SQLSTATE codes of the errors the store tells apart.
+const QString lockNotAvailable = u"55P03"_s;
+const QString serializationFailure = u"40001"_s;
+const QString deadlockDetected = u"40P01"_s;
+const QString uniqueViolation = u"23505"_s;
+const QString undefinedTable = u"42P01"_s;
+
+// A libpq connection setting's value, quoted as its connection strings want it.
+QString connectionValue(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(u'\\', u"\\\\"_s);
+    quoted.replace(u'\'', u"\\'"_s);
+    return u'\'' + quoted + u'\'';
+}
+
+class PostgresDialect final : public StoreDialect {
+public:
+    QString driverName() const override { return u"QPSQL"_s; }
+
+    void configure(QSqlDatabase& database, const StoreLocation& location, bool, int) const override
+    {
+        // Left empty, libpq's environment (PGHOST, PGUSER, PGDATABASE, ...) and defaults apply;
+        // the password comes from PGPASSWORD or the password file, never from here.
+        database.setHostName(location.host());
+        if (location.port() > 0)
+            database.setPort(location.port());
+        database.setUserName(location.user());
+        database.setDatabaseName(location.database());
+        QStringList options{u"connect_timeout=10"_s, u"application_name=quillmere"_s};
+        for (const auto& [key, value] : location.parameters())
+            options << key + u'=' + connectionValue(value);
+        database.setConnectOptions(options.join(u';'));
+    }
+
+    QStringList sessionStatements(bool readOnly, int busyWaitMilliseconds) const override
+    {
+        // A statement waits at most the busy wait for another workstation's lock, and then fails
+        // as busy, as a store file does.
+        QStringList statements{u"SET client_min_messages = warning"_s,
+                               u"SET lock_timeout = %1"_s.arg(busyWaitMilliseconds)};
+        if (readOnly)
+            statements << u"SET default_transaction_read_only = on"_s;
+        return statements;
+    }
+
+    QString connectFailure(const StoreLocation& location, const QString& engineText) const override
+    {
+        QString message =
+            u"The PostgreSQL server %1 could not be reached for the database "
+            "'%2': %3"_s.arg(location.serverName(),
+                             location.database().isEmpty() ? u"(default)"_s : location.database(),
+                             engineText.trimmed());
+        if (engineText.contains(u"password"_s, Qt::CaseInsensitive)) {
+            message += u"\nThe password is missing or wrong. Give it in the file ~/.pgpass (on "
+                       "Windows %APPDATA%\\postgresql\\pgpass.conf) or in the environment "
+                       "variable PGPASSWORD."_s;
+        }
+        return message;
+    }
+
+    QStringList schemaPreamble() const override
+    {
+        // Text that compares without regard to letter case, under the name the statements use.
+        return {u"CREATE COLLATION IF NOT EXISTS nocase (provider = icu, locale = "
+                "'und-u-ks-level2', deterministic = false)"_s};
+    }
+
+    QString columnDefinition(const ColumnRule& column) const override
+    {
+        // The name in lower case: PostgreSQL folds the unquoted names of the statements so.
+        const QString q = quoteIdentifier(column.name.toLower());
+        QString extra;
+        if (column.ignoreCase)
+            extra += u" COLLATE nocase"_s;
+        if (column.primaryKey)
+            extra += u" NOT NULL PRIMARY KEY"_s;
+        switch (column.type) {
+        case ColumnRule::Type::Text:
+            // TEXT with the width in the CHECK, as in a store file, so that a value too long is
+            // refused by the same rule as an empty one.
+            return u"%1 TEXT%3 CHECK (%1 IS NULL OR char_length(%1) BETWEEN 1 AND %2)"_s.arg(q)
+                .arg(column.width)
+                .arg(extra);
+        case ColumnRule::Type::Memo:
+            return u"%1 TEXT%2 CHECK (%1 IS NULL OR char_length(%1) >= 1)"_s.arg(q, extra);
+        case ColumnRule::Type::Integer:
+            return u"%1 SMALLINT%2"_s.arg(q, extra);
+        case ColumnRule::Type::Long:
+            return u"%1 INTEGER%2"_s.arg(q, extra);
+        }
+        return {};
+    }
+
+    QString tableNamesQuery() const override
+    {
+        return u"SELECT relname FROM pg_catalog.pg_class WHERE relnamespace = "
+               "current_schema()::regnamespace AND relkind IN ('r', 'p') ORDER BY oid"_s;
+    }
+
+    QString namesInUseQuery() const override
+    {
+        return u"SELECT relname FROM pg_catalog.pg_class WHERE relnamespace = "
+               "current_schema()::regnamespace ORDER BY oid"_s;
+    }
+
+    QString rowOrder() const override { return u"ctid"_s; }
+
+    Failure::Kind failureKind(const QSqlError& error) const override
+    {
+        const QString state = error.nativeErrorCode();
+        if (state == lockNotAvailable || state == serializationFailure || state == deadlockDetected)
+            return Failure::Kind::StoreBusy;
+        if (state == uniqueViolation)
+            return Failure::Kind::DuplicateKey;
+        if (state == undefinedTable)
+            return Failure::Kind::MissingTable;
+        return Failure::Kind::Other;
+    }
+
+    bool isDamage(const QSqlError&) const override { return false; }
+};
+
+} // namespace
+
+std::unique_ptr<StoreDialect> StoreDialect::forLocation(const StoreLocation& location)
+{
+    if (location.isServer())
+        return std::make_unique<PostgresDialect>();
+    return std::make_unique<SqliteDialect>();
+}

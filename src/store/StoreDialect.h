@@ -1,0 +1,68 @@
+#pragma once
+
+#include "store/Result.h"
+#include "store/StoreLocation.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QSqlDatabase;
+class QSqlError;
+
+// What the store's SQL needs to know about one column of the schema.
+struct ColumnRule {
+    enum class Type { Text, Memo, Integer, Long };
+    QString name;
+    Type type = Type::Text;
+    int width = 0;           // characters of a Text column
+    bool primaryKey = false; // NOT NULL and unique
+    bool ignoreCase = false; // compares and sorts without regard to letter case
+};
+
+// The part of the store's SQL that differs between the two engines, SQLite for a store file and
+// PostgreSQL for a store on a server; every other statement is the same on both. Statements name
+// the system columns without quotes (both engines then ignore their letter case), quote table
+// names with quoteIdentifier(), bind every value, and compare text without regard to case with
+// "COLLATE NOCASE", which both engines know by that name.
+class StoreDialect {
+public:
+    virtual ~StoreDialect() = default;
+
+    // The dialect of a location's engine.
+    static std::unique_ptr<StoreDialect> forLocation(const StoreLocation& location);
+
+    // The Qt SQL driver.
+    virtual QString driverName() const = 0;
+    // Points a new connection at the location. `busyWaitMilliseconds` is how long a statement
+    // waits for another connection's lock to clear.
+    virtual void configure(QSqlDatabase& database, const StoreLocation& location, bool readOnly,
+                           int busyWaitMilliseconds) const = 0;
+    // Statements run on every connection once it is open; the first one also tells whether the
+    // location holds a database at all.
+    virtual QStringList sessionStatements(bool readOnly, int busyWaitMilliseconds) const = 0;
+    // What a failed connection tells the user, given the engine's text: it names the location
+    // but never a secret.
+    virtual QString connectFailure(const StoreLocation& location,
+                                   const QString& engineText) const = 0;
+
+    // Statements that prepare an empty database for the schema (marks, the NOCASE collation).
+    virtual QStringList schemaPreamble() const = 0;
+    // The column's definition in CREATE TABLE, its rule written as a CHECK constraint.
+    virtual QString columnDefinition(const ColumnRule& column) const = 0;
+
+    // One column naming the tables of the store, in creation order, the engine's own left out.
+    virtual QString tableNamesQuery() const = 0;
+    // One column naming everything a new table's name may collide with (tables, views,
+    // indexes, ...), in creation order.
+    virtual QString namesInUseQuery() const = 0;
+    // An expression that orders a table's rows as they were written, for rows otherwise equal.
+    virtual QString rowOrder() const = 0;
+
+    // What kind of failure an engine error is (a lock held elsewhere, a duplicate key, a missing
+    // table, a damaged file).
+    virtual Failure::Kind failureKind(const QSqlError& error) const = 0;
+    // Whether the error says the database file is damaged or not a database.
+    virtual bool isDamage(const QSqlError& error) const = 0;
+};
