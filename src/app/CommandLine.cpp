@@ -21,8 +21,7 @@ const std::map<QString, Command>& headlessCommands()
     static const std::map<QString, Command> commands{
         {u"new-store"_s, newStoreCommand}, {u"copy-store"_s, copyStoreCommand},
         {u"types"_s, typesCommand},        {u"generate"_s, generateCommand},
-        {u"check"_s, checkCommand},
-        {u"backup"_s, backupCommand},
+        {u"check"_s, checkCommand},        {u"backup"_s, backupCommand},
     };
     return commands;
 }

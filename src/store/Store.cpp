@@ -464,7 +464,7 @@ Result<void> Store::transaction()
         if (m_beforeChange)
             m_beforeChange(*this);
         if (QSqlDatabase db = database(); !db.transaction())
-        return failure(db.lastError());
+            return failure(db.lastError());
     }
     ++m_transactionDepth;
     return success();

@@ -104,7 +104,8 @@ void TestCupsPrinting::initTestCase()
         // even in CI, saying why; anywhere else CI must have the server.
         const QByteArray unavailable = qgetenv("QUILLMERE_PRINT_SERVER_UNAVAILABLE");
         if (!unavailable.isEmpty())
-            QSKIP(QByteArray("No private print server on this machine: " + unavailable).constData());
+            QSKIP(
+                QByteArray("No private print server on this machine: " + unavailable).constData());
         if (qEnvironmentVariableIsSet("CI"))
             QFAIL(reason);
         QSKIP(reason);
