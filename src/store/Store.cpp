@@ -246,6 +246,15 @@ Result<void> Store::exec(const QString& statement)
     return success();
 }
 
+Result<QSqlQuery> Store::query(const QString& statement, const QVariantList& values)
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (const Result<void> ran = run(query, statement, values); !ran)
+        return ran.failure();
+    return query;
+}
+
 Result<void> Store::run(QSqlQuery& query, const QString& statement, const QVariantList& values)
 {
     // Without values there is nothing to bind, and a server prepares no DROP or CREATE.

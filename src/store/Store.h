@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,12 @@ public:
 
     // The connection, for the store operations of other subsystems.
     QSqlDatabase database() const;
+
+    // Prepares `statement`, binds `values` in order and runs it: the one way the store's table
+    // operations run a statement. The query holds the rows, if any, read forward only. A
+    // statement the engine cannot prepare (a missing table or column) fails with the engine's
+    // reason, not with the binding error that running it anyway would give.
+    Result<QSqlQuery> query(const QString& statement, const QVariantList& values = {});
 
     // Runs a prepared statement, or a statement given as text.
     Result<void> exec(QSqlQuery& query);
