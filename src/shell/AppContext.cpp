@@ -2,7 +2,6 @@
 
 #include "shell/UiServices.h"
 #include "store/Settings.h"
-#include "store/StoreBackup.h"
 #include "store/StoreFile.h"
 #include "store/UserInfo.h"
 
@@ -12,55 +11,12 @@ using namespace Qt::StringLiterals;
 
 AppContext::AppContext(UiServices& ui) : m_ui(ui)
 {
-    m_store.setBeforeChange([this](Store& store) { makeDailyBackup(store); });
-}
-
-QDateTime AppContext::now() const
-{
-    if (m_timeClock)
-        return m_timeClock();
-    return QDateTime(today(), QTime::currentTime());
-}
-
-Store::BeforeChange AppContext::beforeStoreChange()
-{
-    return [this](Store& store) { makeDailyBackup(store); };
-}
-
-void AppContext::makeDailyBackup(Store& store)
-{
-    if (!m_dailyBackups || !backupsPossible(store) || store.path().isEmpty())
-        return;
-    const QDateTime time = now();
-    const QString path = store.path();
-    if (m_dailyBackupDay.value(path) == time.date())
-        return;
-    // Settled for the day whatever happens: a copy that failed is not tried again before every
-    // further change, which would make each of them wait.
-    m_dailyBackupDay.insert(path, time.date());
-    const Result<std::optional<QString>> made = ::makeDailyBackup(path, time);
-    if (made || m_backupFailureTold)
-        return;
-    m_backupFailureTold = true;
-    m_ui.message(u"Today's backup copy of the store could not be made in %1:\n%2\n\nYour change "
-                 "is made all the same; this is not said again in this run."_s.arg(
-                     QDir::toNativeSeparators(backupsFolder(path)), made.failure().message),
-                 MessageButtons::Ok, MessageIcon::Exclamation, u"Backup Copy"_s);
-}
-
-Result<QString> AppContext::restoreStore(const QString& backupPath)
-{
-    const QString path = m_store.path();
-    if (path.isEmpty())
-        return Failure{u"No store is open."_s, {}};
-    m_store.close();
-    const Result<QString> restored = restoreStoreFile(path, backupPath, now());
-    const Result<void> reopened = openStore(path);
-    if (!restored)
-        return restored;
-    if (!reopened)
-        return reopened.failure();
-    return restored;
+    setBackupFailureNotice([this](const QString& folder, const Failure& why) {
+        m_ui.message(u"Today's backup copy of the store could not be made in %1:\n%2\n\nYour "
+                     "change is made all the same; this is not said again in this run."_s.arg(
+                         QDir::toNativeSeparators(folder), why.message),
+                     MessageButtons::Ok, MessageIcon::Exclamation, u"Backup Copy"_s);
+    });
 }
 
 void AppContext::showUserInfoDialog()
@@ -71,16 +27,16 @@ void AppContext::showUserInfoDialog()
 
 bool AppContext::openDataStore()
 {
-    m_dataPath = m_storeForThisRun ? *m_storeForThisRun : readSetting(configSection, dataPathValue);
+    setDataPath(m_storeForThisRun ? *m_storeForThisRun : readSetting(configSection, dataPathValue));
 
     // From here on the store of an earlier call is replaced, or the dialog opens one; whether a
     // store is open afterwards tells whether the run can go on.
-    m_store.close();
-    if (m_dataPath.isEmpty()) {
+    store().close();
+    if (dataPath().isEmpty()) {
         if (!m_firstStart) {
             m_ui.message(u"The data path is not set!"_s);
             showUserInfoDialog();
-            return m_store.isOpen();
+            return store().isOpen();
         }
         // The first start's own question says that no store is set and what can be done.
         const FirstStartChoice choice = m_firstStart(*this);
@@ -89,27 +45,27 @@ bool AppContext::openDataStore()
             return false;
         case FirstStartChoice::Kind::ChooseStore:
             showUserInfoDialog();
-            return m_store.isOpen();
+            return store().isOpen();
         case FirstStartChoice::Kind::UseForThisRun:
             useStoreForThisRun(choice.path);
-            m_dataPath = choice.path;
+            setDataPath(choice.path);
             break;
         }
     }
 
-    const QString path = m_dataPath;
+    const QString path = dataPath();
     const Result<void> checked = retryWhileStoreBusy(m_ui, [&] { return checkDatabase(path); });
     if (!checked) {
         if (checked.failure().isStoreBusy())
             return false;
         // A damaged store is told as such, naming the file, rather than as a wrong path.
         const QString& reason = checked.failure().message;
-        m_ui.message(isDamagedStoreMessage(reason)
+        m_ui.message(checked.failure().isDamagedStore()
                          ? reason + u"\nPlease specify another store in the following screen."_s
                          : u"The data path is not set or is incorrect. Please specify a correct "
                            "path in the following screen."_s);
         showUserInfoDialog();
-        return m_store.isOpen();
+        return store().isOpen();
     }
 
     const Result<void> opened = retryWhileStoreBusy(m_ui, [&] { return openStore(path); });
@@ -125,21 +81,7 @@ bool AppContext::openDataStore()
         u"The database '%1' could not be opened.\n%2"_s.arg(path, opened.failure().message),
         MessageButtons::Ok, MessageIcon::Exclamation);
     showUserInfoDialog();
-    return m_store.isOpen();
-}
-
-Result<void> AppContext::openStore(const QString& path)
-{
-    m_dataPath = path;
-    if (Result<void> opened = m_store.open(path, m_storeAccess); !opened)
-        return opened;
-    const Result<UserInfoRow> row = readOfficeProfile(m_store);
-    if (!row) {
-        m_store.close();
-        return row.failure();
-    }
-    m_exportConfigured = row->fpath.has_value() && !row->fpath->isEmpty();
-    return success();
+    return store().isOpen();
 }
 
 Result<void> retryWhileStoreBusy(UiServices& ui, const std::function<Result<void>()>& attempt)

@@ -39,6 +39,9 @@ const QString contractTypesHint =
 const QString noContractTypesHint =
     u"This store has no contract types yet. Add the first one with Configuration > Add New "
     "Contract, then write its questions with Modify questions.\nPress F1 for help."_s;
+const QString typesUnreadableItem = u"(The contract types could not be read)"_s;
+const QString typesUnreadableHint =
+    u"The contract types could not be read from the store:\n%1\nPress F1 for help."_s;
 
 // The window of a run of new contracts, which lives until the run's last contract is closed.
 const QString recordLoopWindowName = u"frmMultiple"_s;
@@ -210,9 +213,10 @@ void MainWindow::rebuildContractMenu()
 {
     AccessKeySet taken;
     int k = 0;
-    const QStringList types = m_context.storeDb().isOpen()
-                                  ? listContractTypes(m_context.storeDb()).valueOr({})
-                                  : QStringList();
+    const Result<QStringList> listed = m_context.storeDb().isOpen()
+                                           ? listContractTypes(m_context.storeDb())
+                                           : Result<QStringList>(QStringList());
+    const QStringList types = listed.valueOr({});
     for (const QString& type : types) {
         ++k;
         QAction* item =
@@ -228,15 +232,23 @@ void MainWindow::rebuildContractMenu()
         m_contractTypeItems.at(i)->setVisible(false);
         m_contractTypeItems.at(i)->setEnabled(false);
     }
-    if (k == 0) {
+    if (!listed) {
+        // A store whose tables cannot be listed is not a store without contract types: the menu
+        // and the window say that the list could not be read, and why.
+        templateItem->setSeparator(false);
+        templateItem->setText(typesUnreadableItem);
+        templateItem->setEnabled(false);
+        m_hint->setText(typesUnreadableHint.arg(listed.failure().message));
+    } else if (k == 0) {
         // The caption "-" of a menu item means a separator line. A separator that keeps a text is
         // drawn as a titled section by some styles, so the line goes without one.
         templateItem->setText(QString());
         templateItem->setSeparator(true);
+        m_hint->setText(noContractTypesHint);
     } else {
         templateItem->setVisible(false);
+        m_hint->setText(contractTypesHint);
     }
-    m_hint->setText(k == 0 ? noContractTypesHint : contractTypesHint);
     updateContractItemsEnabled();
     // The menu is rebuilt whenever the store may have changed, so the backup items follow it.
     updateBackupItemsEnabled();

@@ -14,9 +14,11 @@
 // operation may well succeed later) from every other failure, so that callers can offer to try
 // again instead of calling the file unusable. With several workstations on one store, it also
 // tells a row another connection has just written under the same key (DuplicateKey) and a table
-// another connection has just dropped (MissingTable), so that callers can say what happened.
+// another connection has just dropped (MissingTable), so that callers can say what happened. A
+// store file that the engine finds malformed, truncated or not a database at all is DamagedStore:
+// it cannot be used until it is restored, however often it is tried.
 struct Failure {
-    enum class Kind { Other, StoreBusy, DuplicateKey, MissingTable };
+    enum class Kind { Other, StoreBusy, DuplicateKey, MissingTable, DamagedStore };
 
     QString message;
     QString file;
@@ -25,6 +27,7 @@ struct Failure {
     bool isStoreBusy() const { return kind == Kind::StoreBusy; }
     bool isDuplicateKey() const { return kind == Kind::DuplicateKey; }
     bool isMissingTable() const { return kind == Kind::MissingTable; }
+    bool isDamagedStore() const { return kind == Kind::DamagedStore; }
 
     friend bool operator==(const Failure&, const Failure&) = default;
 };

@@ -98,14 +98,10 @@ QVariantList userInfoValues(const UserInfoRow& row)
 
 } // namespace
 
-QString damagedStoreMessage(const QString& path, const QString& reason)
+Failure damagedStoreFailure(const QString& path, const QString& reason)
 {
-    return u"The store file '%1' is damaged: %2"_s.arg(path, reason);
-}
-
-bool isDamagedStoreMessage(const QString& message)
-{
-    return message.startsWith(u"The store file '"_s) && message.contains(u"' is damaged: "_s);
+    return Failure{u"The store file '%1' is damaged: %2"_s.arg(path, reason), path,
+                   Failure::Kind::DamagedStore};
 }
 
 QString quoteIdentifier(const QString& name)
@@ -218,11 +214,12 @@ Failure Store::failure(const QSqlQuery& query) const
 
 Failure Store::failure(const QSqlError& error) const
 {
+    const Failure::Kind kind = dialect().failureKind(error);
     // For a damaged file, a message that says so and names it.
-    Failure failed =
-        failure(dialect().isDamage(error) ? damagedStoreMessage(path(), error.databaseText())
-                                          : error.text());
-    failed.kind = dialect().failureKind(error);
+    if (kind == Failure::Kind::DamagedStore)
+        return damagedStoreFailure(path(), error.databaseText());
+    Failure failed = failure(error.text());
+    failed.kind = kind;
     return failed;
 }
 
@@ -252,6 +249,14 @@ Result<QSqlQuery> Store::query(const QString& statement, const QVariantList& val
     query.setForwardOnly(true);
     if (const Result<void> ran = run(query, statement, values); !ran)
         return ran.failure();
+    return query;
+}
+
+Result<QSqlQuery> Store::prepare(const QString& statement)
+{
+    QSqlQuery query(database());
+    if (!query.prepare(statement))
+        return failure(query);
     return query;
 }
 

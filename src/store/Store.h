@@ -62,6 +62,8 @@ public:
     // statement the engine cannot prepare (a missing table or column) fails with the engine's
     // reason, not with the binding error that running it anyway would give.
     Result<QSqlQuery> query(const QString& statement, const QVariantList& values = {});
+    // Prepares `statement` for running many times over: bind its values, then exec() it.
+    Result<QSqlQuery> prepare(const QString& statement);
 
     // Runs a prepared statement, or a statement given as text.
     Result<void> exec(QSqlQuery& query);
@@ -131,11 +133,10 @@ private:
     BeforeChange m_beforeChange;
 };
 
-// The message of a failure that comes from a damaged store file: the engine found the file
-// malformed or not a database. It names the file, since the engine's own text does not.
-QString damagedStoreMessage(const QString& path, const QString& reason);
-// Whether a failure's message is one made by damagedStoreMessage().
-bool isDamagedStoreMessage(const QString& message);
+// The failure of a damaged store file (Failure::Kind::DamagedStore): the engine found the file
+// malformed or not a database, for `reason`. Its message names the file, since the engine's own
+// text does not.
+Failure damagedStoreFailure(const QString& path, const QString& reason);
 
 // An identifier (table or column name) quoted as standard SQL, which both engines take: between
 // double quotes, inner double quotes doubled. Any text, brackets, dots and semicolons included,

@@ -117,10 +117,8 @@ Result<void> vacuumInto(const QString& storePath, const QString& target)
     Store store;
     if (Result<void> opened = store.open(storePath, Store::Access::ReadOnly); !opened)
         return opened;
-    QSqlQuery query(store.database());
-    if (Result<void> copied = store.run(query, u"VACUUM INTO ?"_s, {target}); !copied)
-        return copied;
-    query = QSqlQuery();
+    if (Result<QSqlQuery> copied = store.query(u"VACUUM INTO ?"_s, {target}); !copied)
+        return copied.failure();
     store.close();
     if (!syncFileToDisk(target))
         return Failure{u"The copy could not be written to the disk."_s, target};
@@ -162,11 +160,11 @@ std::optional<int> countContractTypes(Store& store)
 
 std::optional<int> countSavedContracts(Store& store)
 {
-    QSqlQuery query(store.database());
-    if (!store.run(query, u"SELECT count(*) FROM %1"_s.arg(quoteIdentifier(contractsTable))) ||
-        !query.next())
+    Result<QSqlQuery> query =
+        store.query(u"SELECT count(*) FROM %1"_s.arg(quoteIdentifier(contractsTable)));
+    if (!query || !query->next())
         return std::nullopt;
-    return query.value(0).toInt();
+    return query->value(0).toInt();
 }
 
 } // namespace
@@ -300,40 +298,7 @@ Result<std::optional<QString>> makeDailyBackup(const QString& storePath, const Q
 
 Result<void> checkBackup(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        return Failure{u"The file does not exist."_s, path};
-    Store copy;
-    if (Result<void> opened = copy.open(path, Store::Access::ReadOnly); !opened)
-        return opened;
-    // The full check: the copy is about to become the store, so every page and index is read.
-    QSqlQuery check(copy.database());
-    if (Result<void> checked = copy.run(check, u"PRAGMA integrity_check"_s); !checked)
-        return checked;
-    QStringList problems;
-    while (check.next()) {
-        const QString line = check.value(0).toString();
-        if (line != u"ok"_s)
-            problems << line;
-    }
-    if (check.lastError().isValid())
-        return copy.failure(check);
-    if (!problems.isEmpty())
-        return Failure{damagedStoreMessage(path, problems.mid(0, 3).join(u"; "_s)), path};
-    check = QSqlQuery();
-
-    const Result<QStringList> tables = copy.tableNames();
-    if (!tables)
-        return tables.failure();
-    QStringList missing;
-    for (const QString& name : {userInfoTable, contractsTable, contractDetailTable}) {
-        if (!tables->contains(name, Qt::CaseInsensitive))
-            missing << name;
-    }
-    if (!missing.isEmpty())
-        return Failure{
-            u"The file is not a copy of a store: it has no table %1."_s.arg(missing.join(u", "_s)),
-            path};
-    return success();
+    return validateStore(path, StoreFilePurpose::ReplaceStore);
 }
 
 Result<QString> restoreStoreFile(const QString& storePath, const QString& backupPath,

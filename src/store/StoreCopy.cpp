@@ -20,27 +20,24 @@ namespace {
 Result<void> copyRows(Store& source, Store& target, const QString& table,
                       const QStringList& columns)
 {
-    QSqlQuery read(source.database());
-    read.setForwardOnly(true);
-    if (Result<void> done = source.run(
-            read, u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(
-                      columns.join(u", "_s), quoteIdentifier(table), source.dialect().rowOrder()));
-        !done)
-        return done;
-    QSqlQuery write(target.database());
-    if (!write.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-            quoteIdentifier(table), columns.join(u", "_s),
-            QStringList(columns.size(), u"?"_s).join(u", "_s))))
-        return target.failure(write);
-    while (read.next()) {
+    Result<QSqlQuery> read = source.query(u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(
+        columns.join(u", "_s), quoteIdentifier(table), source.dialect().rowOrder()));
+    if (!read)
+        return read.failure();
+    Result<QSqlQuery> write = target.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+        quoteIdentifier(table), columns.join(u", "_s),
+        QStringList(columns.size(), u"?"_s).join(u", "_s)));
+    if (!write)
+        return write.failure();
+    while (read->next()) {
         for (int i = 0; i < columns.size(); ++i)
-            write.bindValue(i, read.value(i));
-        if (Result<void> written = target.exec(write); !written)
+            write->bindValue(i, read->value(i));
+        if (Result<void> written = target.exec(*write); !written)
             return written;
     }
-    if (read.lastError().isValid())
-        return source.failure(read);
-    write.finish();
+    if (read->lastError().isValid())
+        return source.failure(*read);
+    write->finish();
     return success();
 }
 

@@ -106,6 +106,8 @@ public:
     Failure::Kind failureKind(const QSqlError& error) const override
     {
         const std::optional<int> code = sqliteCode(error);
+        if (code && ((*code & 0xff) == sqliteCorrupt || (*code & 0xff) == sqliteNotADatabase))
+            return Failure::Kind::DamagedStore;
         if (code && ((*code & 0xff) == sqliteBusy || (*code & 0xff) == sqliteLocked))
             return Failure::Kind::StoreBusy;
         if (code && (*code == sqliteConstraintPrimaryKey || *code == sqliteConstraintUnique))
@@ -113,12 +115,6 @@ public:
         if (error.databaseText().startsWith(u"no such table"_s))
             return Failure::Kind::MissingTable;
         return Failure::Kind::Other;
-    }
-
-    bool isDamage(const QSqlError& error) const override
-    {
-        const std::optional<int> code = sqliteCode(error);
-        return code && ((*code & 0xff) == sqliteCorrupt || (*code & 0xff) == sqliteNotADatabase);
     }
 
 private:
@@ -254,7 +250,6 @@ public:
         return Failure::Kind::Other;
     }
 
-    bool isDamage(const QSqlError&) const override { return false; }
 };
 
 } // namespace

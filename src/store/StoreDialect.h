@@ -63,6 +63,4 @@ public:
     // What kind of failure an engine error is (a lock held elsewhere, a duplicate key, a missing
     // table, a damaged file).
     virtual Failure::Kind failureKind(const QSqlError& error) const = 0;
-    // Whether the error says the database file is damaged or not a database.
-    virtual bool isDamage(const QSqlError& error) const = 0;
 };

@@ -129,47 +129,62 @@ Result<void> createStore(const QString& location)
     return transaction.commit();
 }
 
-std::optional<QString> storeFileDamage(const QString& path)
+namespace {
+
+// The engine's own check of every page of an open store file (`pragma` is quick_check, or
+// integrity_check, which also reads every index), so that a truncated file or a damaged page
+// shows here rather than in the middle of some later task.
+Result<void> checkPages(Store& store, const QString& pragma)
 {
-    // Only a file can be damaged in this sense; a server keeps its own files whole.
-    if (StoreLocation::isServerText(path))
-        return std::nullopt;
-    Store store;
-    if (const Result<void> opened = store.open(path, Store::Access::ReadOnly); !opened) {
-        return isDamagedStoreMessage(opened.failure().message)
-                   ? std::optional(opened.failure().message)
-                   : std::nullopt;
-    }
-    // The engine's own quick check reads every page, so a truncated file or a damaged page shows
-    // here rather than in the middle of some later task.
-    QSqlQuery check(store.database());
-    if (!check.exec(u"PRAGMA quick_check"_s)) {
-        const Failure failure = store.failure(check);
-        return isDamagedStoreMessage(failure.message) ? std::optional(failure.message)
-                                                      : std::nullopt;
-    }
+    Result<QSqlQuery> check = store.query(pragma);
+    if (!check)
+        return check.failure();
     QStringList problems;
-    while (check.next()) {
-        const QString line = check.value(0).toString();
+    while (check->next()) {
+        const QString line = check->value(0).toString();
         if (line != u"ok"_s)
             problems << line;
     }
-    if (problems.isEmpty() && !check.lastError().isValid())
-        return std::nullopt;
-    const QString reason =
-        problems.isEmpty() ? check.lastError().databaseText() : problems.mid(0, 3).join(u"; "_s);
-    return damagedStoreMessage(path, reason);
+    if (check->lastError().isValid())
+        return store.failure(*check);
+    if (!problems.isEmpty())
+        return damagedStoreFailure(store.path(), problems.mid(0, 3).join(u"; "_s));
+    return success();
 }
 
-Result<void> checkDatabase(const QString& path)
+// Why a database without the system tables `missing` is not what `purpose` needs.
+QString missingTablesMessage(const Store& store, StoreFilePurpose purpose,
+                             const QStringList& missing)
 {
-    if (path.isEmpty())
-        return Failure{u"No database file is named."_s, path};
-    if (const std::optional<QString> damage = storeFileDamage(path))
-        return Failure{*damage, path};
+    const QString tables = missing.join(u", "_s);
+    if (purpose == StoreFilePurpose::ReplaceStore)
+        return u"The file is not a copy of a store: it has no table %1."_s.arg(tables);
+    return (store.isFile() ? u"The file is a database, but not one of this program: it has no "
+                             "table %1."_s
+                           : u"The database is not a store of this program: it has no table %1."_s)
+        .arg(tables);
+}
+
+} // namespace
+
+Result<void> validateStore(const QString& location, StoreFilePurpose purpose)
+{
+    if (location.isEmpty())
+        return Failure{u"No database file is named."_s, location};
+    if (purpose == StoreFilePurpose::ReplaceStore && !QFileInfo(location).isFile())
+        return Failure{u"The file does not exist."_s, location};
     Store store;
-    if (Result<void> opened = store.open(path, Store::Access::ReadOnly); !opened)
+    if (Result<void> opened = store.open(location, Store::Access::ReadOnly); !opened)
         return opened;
+    // Only a file can be damaged in this sense; a server keeps its own files whole. A copy about
+    // to become the store gets the full check.
+    if (store.isFile()) {
+        const QString pragma = purpose == StoreFilePurpose::ReplaceStore
+                                   ? u"PRAGMA integrity_check"_s
+                                   : u"PRAGMA quick_check"_s;
+        if (Result<void> pages = checkPages(store, pragma); !pages)
+            return pages;
+    }
     const Result<QStringList> tables = store.tableNames();
     if (!tables)
         return tables.failure();
@@ -178,14 +193,14 @@ Result<void> checkDatabase(const QString& path)
         if (!tables->contains(name, Qt::CaseInsensitive))
             missing << name;
     }
-    if (!missing.isEmpty()) {
-        return store.failure((store.isFile() ? u"The file is a database, but not one of this "
-                                               "program: it has no table %1."_s
-                                             : u"The database is not a store of this program: "
-                                               "it has no table %1."_s)
-                                 .arg(missing.join(u", "_s)));
-    }
+    if (!missing.isEmpty())
+        return store.failure(missingTablesMessage(store, purpose, missing));
     return success();
+}
+
+Result<void> checkDatabase(const QString& path)
+{
+    return validateStore(path, StoreFilePurpose::OpenStore);
 }
 
 bool isValidDatabase(const QString& path)

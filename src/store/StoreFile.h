@@ -20,16 +20,19 @@ Result<void> createDatabase(const QString& path);
 // empty database on a PostgreSQL server. A database that already holds tables is refused.
 Result<void> createStore(const QString& location);
 
-// Why the store file at `path` is damaged (truncated, a damaged page, not a database at all) as
-// damagedStoreMessage() tells it; nullopt when the engine finds it whole, or when it cannot be
-// read for another reason (missing, locked). Reads the whole file.
-std::optional<QString> storeFileDamage(const QString& path);
+// What a store is checked for: to be opened as the store of a run, or to replace the store as
+// a backup copy (then it must be a file, and the check reads every index as well as every page).
+enum class StoreFilePurpose { OpenStore, ReplaceStore };
 
-// Succeeds when `path` names an undamaged database file, or a database on a server, that holds
-// the tables Userinfo, Contracts and ContractDetail (in any letter case); the store is only
-// read. A file that another program
+// The one check of a store before it is used: succeeds when `location` names an undamaged
+// database file, or a database on a server, that holds the tables Userinfo, Contracts and
+// ContractDetail (in any letter case). The store is only read; a file's every page is read. A
+// damaged file fails as Failure::Kind::DamagedStore, naming the file; a file that another program
 // holds locked fails as Failure::Kind::StoreBusy: it may be a good store, which cannot be told
-// now. A damaged file fails with damagedStoreMessage().
+// now. The failure's message says what is wrong.
+Result<void> validateStore(const QString& location, StoreFilePurpose purpose);
+
+// validateStore() for opening `path` as the store of a run.
 Result<void> checkDatabase(const QString& path);
 
 // checkDatabase() as a yes or no: every failure, a busy store's included, means false.

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -59,6 +60,7 @@ private slots:
     void contractTypeCaptions_data();
     void contractTypeCaptions();
     void deletingEveryTypeLeavesTheSeparator();
+    void typesThatCannotBeListedAreNamedAsSuch();
     void hiddenItemsAreReused();
     void choosingATypeStartsIt();
     void secondRunRefusedWhileOneIsWaiting();
@@ -257,6 +259,30 @@ void TestMainWindow::deletingEveryTypeLeavesTheSeparator()
     QVERIFY(hint().startsWith(u"Choose a contract type from the New Contracts menu"_s));
     QVERIFY(!items.at(0)->isVisible());
     QVERIFY(items.at(1)->isEnabled());
+}
+
+void TestMainWindow::typesThatCannotBeListedAreNamedAsSuch()
+{
+    createTypes({u"Fees"_s});
+    auto window = makeWindow();
+    window->setContractStarter([](const QString&) {});
+    QCOMPARE(shownContractItems(*window), QStringList{u"&Fees"_s});
+
+    // The store file is damaged while the window is open; the next listing fails.
+    window->setDeleteContractTypeDialog([this] {
+        QFile file(m_context->storeDb().path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(100, '\xA5'));
+    });
+    item(*window, u"menDelContract"_s)->trigger();
+
+    // Not an empty store's separator and welcome: the menu and the window say what went wrong.
+    QCOMPARE(shownContractItems(*window), QStringList{u"(The contract types could not be read)"_s});
+    QVERIFY(!contractItems(*window).at(0)->isEnabled());
+    const QString hint = window->findChild<QLabel*>(u"lblHint"_s)->text();
+    QVERIFY2(hint.startsWith(u"The contract types could not be read from the store:"_s),
+             qPrintable(hint));
+    QVERIFY2(hint.contains(m_context->storeDb().path()), qPrintable(hint));
 }
 
 void TestMainWindow::hiddenItemsAreReused()

@@ -1,5 +1,6 @@
 #include "FailureText.h"
 #include "store/Store.h"
+#include "store/StoreBackup.h"
 #include "store/StoreFile.h"
 
 #include <QFile>
@@ -233,7 +234,7 @@ void TestStoreFile::damagedStoreIsToldAsDamaged()
             QVERIFY(store.writeContractTypeRow(u"Fees"_s, row));
         }
     }
-    QVERIFY(storeFileDamage(full) == std::nullopt);
+    QVERIFY2(checkDatabase(full), failureText(checkDatabase(full)).constData());
     QFile file(full);
     QVERIFY(file.size() > 2 * offset);
     if (truncate) {
@@ -245,11 +246,13 @@ void TestStoreFile::damagedStoreIsToldAsDamaged()
         file.close();
     }
 
-    const std::optional<QString> damage = storeFileDamage(full);
-    QVERIFY(damage);
-    QVERIFY2(damage->startsWith(u"The store file '%1' is damaged: "_s.arg(full)),
-             qPrintable(*damage));
-    QVERIFY(!isValidDatabase(full));
+    const Result<void> checked = checkDatabase(full);
+    QVERIFY(!checked);
+    QVERIFY2(checked.failure().isDamagedStore(), failureText(checked).constData());
+    QVERIFY2(checked.failure().message.startsWith(u"The store file '%1' is damaged: "_s.arg(full)),
+             failureText(checked).constData());
+    // A copy about to replace the store gets the fuller check, with the same verdict.
+    QVERIFY(checkBackup(full).failure().isDamagedStore());
 }
 
 void TestStoreFile::aNewStoreLeavesNoBuildingFile()
