@@ -25,8 +25,7 @@ SaveNameCheck checkSaveName(const QString& name)
     return SaveNameCheck::Usable;
 }
 
-Result<SaveWrite> saveUnderName(Store& store, const SavedContract& contract,
-                                SavedContractWrite how)
+Result<SaveWrite> saveUnderName(Store& store, const SavedContract& contract, SavedContractWrite how)
 {
     // The replaced contract goes in the same transaction, so a failed write keeps it. A name that
     // was free when asked but has been taken meanwhile is not replaced unasked.

@@ -51,10 +51,10 @@ Result<std::optional<UserInfoRow>> readOfficeProfileRow(Store& store)
         return query.failure();
     if (!query->next())
         return std::optional<UserInfoRow>();
-    return std::optional(UserInfoRow{
-        toNullableText(query->value(0)), toNullableText(query->value(1)),
-        toNullableText(query->value(2)), toNullableText(query->value(3)),
-        toNullableText(query->value(4)), toNullableText(query->value(5))});
+    return std::optional(
+        UserInfoRow{toNullableText(query->value(0)), toNullableText(query->value(1)),
+                    toNullableText(query->value(2)), toNullableText(query->value(3)),
+                    toNullableText(query->value(4)), toNullableText(query->value(5))});
 }
 
 Result<void> addBlankOfficeProfileRow(Store& store)

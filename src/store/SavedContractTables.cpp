@@ -53,9 +53,8 @@ Result<void> removeDetails(Store& store, const QString& name)
 // Removes the rows of a saved contract; the caller holds the transaction.
 Result<void> removeRows(Store& store, const QString& name)
 {
-    if (Result<void> removed =
-            change(store, u"DELETE FROM %1 WHERE Fname = ? COLLATE NOCASE"_s.arg(contracts()),
-                   {name});
+    if (Result<void> removed = change(
+            store, u"DELETE FROM %1 WHERE Fname = ? COLLATE NOCASE"_s.arg(contracts()), {name});
         !removed)
         return removed;
     return removeDetails(store, name);
@@ -65,8 +64,9 @@ Result<void> removeRows(Store& store, const QString& name)
 
 Result<QStringList> savedContractNames(Store& store)
 {
-    Result<QSqlQuery> query = store.query(u"SELECT Fname FROM %1 ORDER BY Fname COLLATE NOCASE, %2"_s.arg(
-        contracts(), store.dialect().rowOrder()));
+    Result<QSqlQuery> query =
+        store.query(u"SELECT Fname FROM %1 ORDER BY Fname COLLATE NOCASE, %2"_s.arg(
+            contracts(), store.dialect().rowOrder()));
     if (!query)
         return query.failure();
     QStringList names;
@@ -149,9 +149,8 @@ Result<void> writeSavedContract(Store& store, const SavedContract& contract, Sav
     const QString insert =
         u"INSERT INTO %1 (ContractName, Question, Response) VALUES (?, ?, ?)"_s.arg(details());
     for (qsizetype i = 0; i < contract.responses.size(); ++i) {
-        if (Result<void> written = change(store, insert,
-                                          {contract.name, qlonglong(i),
-                                           int(contract.responses.at(i))});
+        if (Result<void> written =
+                change(store, insert, {contract.name, qlonglong(i), int(contract.responses.at(i))});
             !written)
             return written;
     }
