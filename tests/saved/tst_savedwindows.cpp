@@ -97,6 +97,7 @@ private slots:
     void contractTypeChanged_data();
     void contractTypeChanged();
     void openerFailureIsReported();
+    void unreadableContractTypeIsNotCalledDeleted();
     void loadShowsTheContractsInAContractWindow();
     void answersMissingForNewQuestionsLayOutBodyTexts();
     void recordFileOfAWindowOpenAtTheEndIsRemoved();
@@ -487,6 +488,27 @@ void TestSavedWindows::openerFailureIsReported()
     QCOMPARE(m_ui->messageTexts(), QStringList{loadError + u"\n\n"_s + openerFailure});
     QVERIFY(!window->isVisible());
     QCOMPARE(window->result(), int(QDialog::Rejected));
+}
+
+void TestSavedWindows::unreadableContractTypeIsNotCalledDeleted()
+{
+    // The type's table is there but cannot be read as one: the engine's reason is told, not that
+    // the type no longer exists, and the window stays open.
+    setExportFile(threeLines);
+    QVERIFY(store().exec(u"CREATE TABLE \"Odd\" (Forder INTEGER)"_s));
+    QVERIFY(writeSavedContract(store(), {jones, u"Odd"_s, {1}}));
+    auto window = openLoadWindow();
+    QVERIFY(window);
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
+
+    QCOMPARE(m_ui->messages.size(), 1);
+    const QString told = m_ui->messages.first().text;
+    QVERIFY2(told.startsWith(loadError + u"\n\n"_s) &&
+                 told.contains(u"Fquests"_s, Qt::CaseInsensitive),
+             qPrintable(told));
+    QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
+    QVERIFY(m_openings.isEmpty());
+    QVERIFY(window->isVisible());
 }
 
 void TestSavedWindows::loadShowsTheContractsInAContractWindow()
