@@ -8,7 +8,6 @@
 
 #include <QGridLayout>
 #include <QListWidget>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,7 +34,22 @@ constexpr int margin = 120;
 
 } // namespace
 
-DeleteSavedContractDialog::DeleteSavedContractDialog(AppContext& context, QWidget* parent)
+std::optional<QStringList> DeleteSavedContractDialog::readNames(AppContext& context)
+{
+    const Result<QStringList> names = savedContractNames(context.storeDb());
+    if (!names) {
+        context.ui().message(listErrorText + u"\n\n"_s + names.failure().message);
+        return std::nullopt;
+    }
+    if (names->isEmpty()) {
+        context.ui().message(noSavedContractsText);
+        return std::nullopt;
+    }
+    return *names;
+}
+
+DeleteSavedContractDialog::DeleteSavedContractDialog(AppContext& context, const QStringList& names,
+                                                     QWidget* parent)
     : QDialog(parent), m_context(context)
 {
     setObjectName(u"Contractdel"_s);
@@ -43,20 +57,26 @@ DeleteSavedContractDialog::DeleteSavedContractDialog(AppContext& context, QWidge
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     buildControls();
 
-    if (!fillSavedContracts())
-        m_closeWhenShown = true;
+    // No entry is chosen for the user.
+    m_savedContractList->addItems(names);
+    m_savedContractList->setCurrentRow(-1);
 
     const TwipsLayout twips(*this);
     openLargeEnough(*this, twips.size(clientWidth, clientHeight), *m_savedContractList,
                     widthForEntries(*m_savedContractList));
 }
 
-int DeleteSavedContractDialog::showModal(AppContext& context, QWidget* parent)
+std::optional<QStringList> DeleteSavedContractDialog::showModal(AppContext& context,
+                                                                QWidget* parent)
 {
-    DeleteSavedContractDialog dialog(context, parent);
-    if (dialog.closesWhenShown())
-        return QDialog::Rejected;
-    return dialog.exec();
+    const std::optional<QStringList> names = readNames(context);
+    if (!names)
+        return std::nullopt;
+    DeleteSavedContractDialog dialog(context, *names, parent);
+    dialog.exec();
+    if (dialog.deletedNames().isEmpty())
+        return std::nullopt;
+    return dialog.deletedNames();
 }
 
 void DeleteSavedContractDialog::buildControls()
@@ -91,27 +111,6 @@ void DeleteSavedContractDialog::buildControls()
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void DeleteSavedContractDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_closeWhenShown)
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-}
-
-bool DeleteSavedContractDialog::fillSavedContracts()
-{
-    const Result<QStringList> names = savedContractNames(m_context.storeDb());
-    if (!names || names->isEmpty()) {
-        m_context.ui().message(names ? noSavedContractsText : listErrorText);
-        return false;
-    }
-    // No entry is chosen for the user.
-    m_savedContractList->clear();
-    m_savedContractList->addItems(*names);
-    m_savedContractList->setCurrentRow(-1);
-    return true;
-}
-
 void DeleteSavedContractDialog::deleteChosen()
 {
     UiServices& ui = m_context.ui();
@@ -124,15 +123,21 @@ void DeleteSavedContractDialog::deleteChosen()
         return;
 
     const QString name = chosen.first()->text();
-    if (!deleteSavedContract(m_context.storeDb(), name)) {
-        ui.message(deleteErrorText);
+    if (const Result<void> deleted = deleteSavedContract(m_context.storeDb(), name); !deleted) {
+        ui.message(deleteErrorText + u"\n\n"_s + deleted.failure().message);
         return;
     }
+    m_deleted << name;
     ui.message(deletedText);
 
     // The deleted name is no longer offered; the window stays open, empty when it was the last.
     const Result<QStringList> names = savedContractNames(m_context.storeDb());
+    if (!names) {
+        // What is left cannot be read: say why, and drop the deleted entry from the list shown.
+        ui.message(listErrorText + u"\n\n"_s + names.failure().message);
+        delete chosen.first();
+        return;
+    }
     m_savedContractList->clear();
-    if (names)
-        m_savedContractList->addItems(*names);
+    m_savedContractList->addItems(*names);
 }

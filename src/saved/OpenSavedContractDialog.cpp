@@ -12,7 +12,6 @@
 
 #include <QGridLayout>
 #include <QListWidget>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,8 +38,27 @@ constexpr int margin = 120;
 
 } // namespace
 
-OpenSavedContractDialog::OpenSavedContractDialog(AppContext& context, QWidget* parent,
-                                                 ContractOpener opener)
+std::optional<OpenSavedContractDialog::Lists>
+OpenSavedContractDialog::readLists(AppContext& context)
+{
+    UiServices& ui = context.ui();
+    const Result<QStringList> names = savedContractNames(context.storeDb());
+    if (!names) {
+        ui.message(loadErrorText + u"\n\n"_s + names.failure().message);
+        return std::nullopt;
+    }
+    if (names->isEmpty()) {
+        ui.message(noSavedContractsText);
+        return std::nullopt;
+    }
+    const std::optional<QStringList> lines = openExportFile(context.storeDb(), ui);
+    if (!lines)
+        return std::nullopt;
+    return Lists{*names, *lines};
+}
+
+OpenSavedContractDialog::OpenSavedContractDialog(AppContext& context, const Lists& lists,
+                                                 QWidget* parent, ContractOpener opener)
     : QDialog(parent), m_context(context), m_opener(std::move(opener))
 {
     if (!m_opener) {
@@ -53,9 +71,9 @@ OpenSavedContractDialog::OpenSavedContractDialog(AppContext& context, QWidget* p
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     buildControls();
 
-    fillSavedContracts();
-    if (!m_closeWhenShown)
-        fillRecords();
+    m_savedContractList->addItems(lists.savedContracts);
+    m_savedContractList->setCurrentRow(0);
+    listRecords(lists.recordLines);
 
     // Wide enough for a whole record line (or contract name), the buttons beside the lists.
     const TwipsLayout twips(*this);
@@ -63,12 +81,16 @@ OpenSavedContractDialog::OpenSavedContractDialog(AppContext& context, QWidget* p
                     qMax(widthForEntries(*m_recordList), widthForEntries(*m_savedContractList)));
 }
 
-int OpenSavedContractDialog::showModal(AppContext& context, QWidget* parent, ContractOpener opener)
+std::optional<QString> OpenSavedContractDialog::showModal(AppContext& context, QWidget* parent,
+                                                          ContractOpener opener)
 {
-    OpenSavedContractDialog dialog(context, parent, std::move(opener));
-    if (dialog.closesWhenShown())
-        return QDialog::Rejected;
-    return dialog.exec();
+    const std::optional<Lists> lists = readLists(context);
+    if (!lists)
+        return std::nullopt;
+    OpenSavedContractDialog dialog(context, *lists, parent, std::move(opener));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.m_openedName;
 }
 
 void OpenSavedContractDialog::buildControls()
@@ -107,38 +129,6 @@ void OpenSavedContractDialog::buildControls()
 
     connect(m_loadButton, &QPushButton::clicked, this, &OpenSavedContractDialog::load);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void OpenSavedContractDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_closeWhenShown)
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-}
-
-void OpenSavedContractDialog::fillSavedContracts()
-{
-    UiServices& ui = m_context.ui();
-    const Result<QStringList> names = savedContractNames(m_context.storeDb());
-    if (!names || names->isEmpty()) {
-        ui.message(names ? noSavedContractsText : loadErrorText);
-        m_closeWhenShown = true;
-        return;
-    }
-    m_savedContractList->clear();
-    m_savedContractList->addItems(*names);
-    m_savedContractList->setCurrentRow(0);
-}
-
-void OpenSavedContractDialog::fillRecords()
-{
-    m_recordList->clear();
-    const std::optional<QStringList> lines = openExportFile(m_context.storeDb(), m_context.ui());
-    if (!lines) {
-        m_closeWhenShown = true;
-        return;
-    }
-    listRecords(*lines);
 }
 
 void OpenSavedContractDialog::listRecords(const QStringList& lines)
@@ -206,6 +196,11 @@ void OpenSavedContractDialog::load()
                    MessageIcon::Exclamation);
         return;
     }
+    if (fit.kind == ContractTypeFit::Kind::Unreadable) {
+        ui.message(loadErrorText + u"\n\n"_s + fit.problem, MessageButtons::Ok,
+                   MessageIcon::Exclamation);
+        return;
+    }
     if (fit.kind == ContractTypeFit::Kind::Damaged) {
         ui.message(contractTypeDamagedMessage(contract->type, fit.problem), MessageButtons::Ok,
                    MessageIcon::Exclamation);
@@ -219,10 +214,13 @@ void OpenSavedContractDialog::load()
     // Hidden first, so that the contract window comes up above the main window; this window
     // closes either way.
     hide();
-    if (m_opener({contract->type, contract->responses, chosenLines, contract->name})) {
+    const Result<void> opened =
+        m_opener({contract->type, contract->responses, chosenLines, contract->name});
+    if (opened) {
+        m_openedName = contract->name;
         accept();
         return;
     }
-    ui.message(loadErrorText);
+    ui.message(loadErrorText + u"\n\n"_s + opened.failure().message);
     reject();
 }

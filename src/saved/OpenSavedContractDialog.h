@@ -1,9 +1,12 @@
 #pragma once
 
+#include "store/Result.h"
+
 #include <QDialog>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class AppContext;
 class QListWidget;
@@ -14,34 +17,38 @@ struct SavedContractOpening;
 // current export file, and gets a contract window with the saved contract's type and answers over
 // those records, without being asked the questions.
 //
-// Shown modally by the main window. A window that finds while it is made that it cannot work (no
-// saved contract, no export file named, an export file that cannot be read) says why and closes as
-// soon as it is shown; showModal() then does not show it at all.
+// Shown modally by the main window through showModal(), which first reads what the window lists
+// (readLists()) and does not make the window when it cannot work: no saved contract, no export
+// file named, an export file that cannot be read.
 class OpenSavedContractDialog : public QDialog {
     Q_OBJECT
 
 public:
     // Creates, fills (fillGenerationState) and shows the contract window for a saved contract,
-    // without owner. False when the window could not be made; nothing is then shown. Without one
+    // without owner. Fails when the window could not be made; nothing is then shown. Without one
     // of its own the window uses openSavedContractWindow().
-    using ContractOpener = std::function<bool(const SavedContractOpening&)>;
+    using ContractOpener = std::function<Result<void>(const SavedContractOpening&)>;
 
-    explicit OpenSavedContractDialog(AppContext& context, QWidget* parent = nullptr,
-                                     ContractOpener opener = {});
+    // What the window lists: the names of the saved contracts and the lines of the export file.
+    struct Lists {
+        QStringList savedContracts;
+        QStringList recordLines;
+    };
 
-    static int showModal(AppContext& context, QWidget* parent = nullptr,
-                         ContractOpener opener = {});
+    // Reads what the window lists. Without a saved contract, or when the names or the export file
+    // cannot be read, tells the user why and returns nullopt.
+    static std::optional<Lists> readLists(AppContext& context);
 
-    // True when the window found while it was made that it cannot work; it closes when shown.
-    bool closesWhenShown() const { return m_closeWhenShown; }
+    OpenSavedContractDialog(AppContext& context, const Lists& lists, QWidget* parent = nullptr,
+                            ContractOpener opener = {});
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    // Shows the window modally when it can work. The name of the saved contract that was opened;
+    // nullopt when the window could not open, was cancelled, or opened nothing.
+    static std::optional<QString> showModal(AppContext& context, QWidget* parent = nullptr,
+                                            ContractOpener opener = {});
 
 private:
     void buildControls();
-    void fillSavedContracts();
-    void fillRecords();
     void listRecords(const QStringList& lines);
     void load();
 
@@ -51,5 +58,5 @@ private:
     QListWidget* m_recordList = nullptr;
     QPushButton* m_loadButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
-    bool m_closeWhenShown = false;
+    QString m_openedName;
 };

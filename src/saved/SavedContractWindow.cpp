@@ -1,5 +1,6 @@
 #include "saved/SavedContractWindow.h"
 
+#include "saved/SaveContractDialogue.h"
 #include "saved/SavedContracts.h"
 
 #include <memory>
@@ -16,16 +17,16 @@ void saveContractOfWindow(ContractWindow& window)
     window.showStatus(QStringLiteral("Saved as \"%1\".").arg(saved.name));
 }
 
-bool openSavedContractWindow(AppContext& context, const SavedContractOpening& opening)
+Result<void> openSavedContractWindow(AppContext& context, const SavedContractOpening& opening)
 {
     auto window = std::make_unique<ContractWindow>(context);
-    if (!fillGenerationState(window->state(), opening))
-        return false;
+    if (Result<void> filled = fillGenerationState(window->state(), opening); !filled)
+        return filled;
     window->setSaveHandler(&saveContractOfWindow);
     // Nothing waits for this window: it is shown once and goes when it closes.
     window->setAttribute(Qt::WA_DeleteOnClose);
     ContractWindow* shown = window.release();
     shown->show();
     shown->activateWindow();
-    return true;
+    return success();
 }

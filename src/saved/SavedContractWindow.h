@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/ContractWindow.h"
+#include "store/Result.h"
 
 class AppContext;
 struct SavedContractOpening;
@@ -13,6 +14,6 @@ struct SavedContractOpening;
 void saveContractOfWindow(ContractWindow& window);
 
 // Opens a contract window for a saved contract: without parent and without owner, filled with
-// fillGenerationState(), its Save set, shown, and deleted when it closes. False when its
-// temporary record file cannot be written; no window is then left behind.
-bool openSavedContractWindow(AppContext& context, const SavedContractOpening& opening);
+// fillGenerationState(), its Save set, shown, and deleted when it closes. Fails with the system's
+// reason when its temporary record file cannot be written; no window is then left behind.
+Result<void> openSavedContractWindow(AppContext& context, const SavedContractOpening& opening);

@@ -2,6 +2,7 @@
 
 #include "generation/Placeholders.h"
 #include "shell/AppContext.h"
+#include "shell/OfficeProfileEditor.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/UserProfile.h"
@@ -9,7 +10,6 @@
 #include "store/Settings.h"
 #include "store/StoreFile.h"
 #include "store/StoreLocation.h"
-#include "store/UserInfo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,6 +37,11 @@ const QString invalidDatabaseText = u"Invalid Database.  Please select a valid d
 const QString invalidDatabaseTitle = u"Invalid Database"_s;
 const QString createDatabaseText = u"Database does not exist. Do you wish to create it?"_s;
 const QString createDatabaseTitle = u"Create Database?"_s;
+
+QString profileUnreadableText(const QString& path, const QString& reason)
+{
+    return u"The office profile of the database '%1' could not be read.\n%2"_s.arg(path, reason);
+}
 
 // Width of the dialog at start; its height follows from its contents.
 constexpr int dialogWidthTwips = 6600;
@@ -191,12 +196,15 @@ void UserInfoDialog::fillFromStore()
     m_database->setText(dataPath);
     if (dataPath.isEmpty() || !isValidDatabase(dataPath))
         return;
-    m_acceptedPath = dataPath;
+    m_editor.acceptPath(dataPath);
 
     Store& store = m_context.storeDb();
     if (store.isOpen() && store.path() == dataPath) {
-        if (const Result<UserInfoRow> row = readOfficeProfile(store))
-            setProfile(profileFromRow(*row));
+        if (const Result<void> read = m_editor.readFrom(store); !read) {
+            showUnreadableProfile(dataPath, read.failure());
+            return;
+        }
+        setProfile(m_editor.profile());
     } else {
         loadDetailsFromFile(dataPath);
     }
@@ -204,8 +212,19 @@ void UserInfoDialog::fillFromStore()
 
 void UserInfoDialog::loadDetailsFromFile(const QString& path)
 {
-    if (const std::optional<UserInfoRow> row = readUserInfoFromFile(path).valueOr(std::nullopt))
-        setProfile(profileFromRow(*row));
+    const Result<bool> read = m_editor.readFromFile(path);
+    if (!read) {
+        showUnreadableProfile(path, read.failure());
+        return;
+    }
+    if (*read)
+        setProfile(m_editor.profile());
+}
+
+void UserInfoDialog::showUnreadableProfile(const QString& path, const Failure& failure)
+{
+    m_context.ui().message(profileUnreadableText(path, failure.message), MessageButtons::Ok,
+                           MessageIcon::Exclamation);
 }
 
 void UserInfoDialog::setProfile(const UserProfile& profile)
@@ -264,8 +283,8 @@ bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
         // A store in use has been named as such; declining to try again refuses it.
         if (!checked.failure().isStoreBusy()) {
             asked = true;
-            ui.message(invalidDatabaseText, MessageButtons::Ok, MessageIcon::Exclamation,
-                       invalidDatabaseTitle);
+            ui.message(invalidDatabaseText + u"\n\n"_s + checked.failure().message,
+                       MessageButtons::Ok, MessageIcon::Exclamation, invalidDatabaseTitle);
         }
         return false;
     }
@@ -292,7 +311,7 @@ void UserInfoDialog::browseDatabase()
         if (!acceptStorePath(path, asked))
             continue;
         m_database->setText(path);
-        m_acceptedPath = path;
+        m_editor.acceptPath(path);
         loadDetailsFromFile(path);
         break;
     }
@@ -301,21 +320,20 @@ void UserInfoDialog::browseDatabase()
 
 UserInfoDialog::PathOutcome UserInfoDialog::applyDatabasePath(bool& asked)
 {
-    const QString text = m_database->text();
     // An empty box is accepted; a path accepted before is not checked, nor its store read, again.
-    if (text.isEmpty() || text == m_acceptedPath)
+    const std::optional<OfficeProfileEditor::TypedPath> typed =
+        m_editor.typedPath(m_database->text());
+    if (!typed)
         return PathOutcome::Unchanged;
-
-    const QString path = normalizedStorePath(text);
-    m_database->setText(path);
-    // Only spaces, or the same store written another way: nothing to check or reload.
-    if (path.isEmpty() || path == m_acceptedPath)
+    m_database->setText(typed->path);
+    if (!typed->check)
         return PathOutcome::Unchanged;
+    const QString path = typed->path;
     if (!acceptStorePath(path, asked)) {
         m_database->setFocus(Qt::OtherFocusReason);
         return PathOutcome::Refused;
     }
-    m_acceptedPath = path;
+    m_editor.acceptPath(path);
     loadDetailsFromFile(path);
     return PathOutcome::Accepted;
 }
@@ -394,18 +412,18 @@ void UserInfoDialog::confirm()
     if (const Result<void> checked = retryWhileStoreBusy(ui, [&] { return checkDatabase(path); });
         !checked) {
         if (!checked.failure().isStoreBusy())
-            ui.message(u"The database returned was not valid"_s);
+            ui.message(u"The database returned was not valid"_s + u"\n\n"_s +
+                       checked.failure().message);
         m_database->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (m_database->text() == m_acceptedPath)
-        m_acceptedPath = path;
+    if (m_database->text() == m_editor.acceptedPath())
+        m_editor.acceptPath(path);
     m_database->setText(path);
 
-    for (QLineEdit* box : {m_name, m_address1, m_address2, m_phone, m_identifier}) {
-        if (box->text().isEmpty())
-            box->setText(u" "_s);
-    }
+    // The boxes show the profile as it is kept.
+    m_editor.setProfile(OfficeProfileEditor::keptProfile(profile()));
+    setProfile(m_editor.profile());
 
     // Without the setting, the next start would open the old store: say so and change nothing.
     // A store chosen for this run leaves the setting alone and stays the run's store.
@@ -420,10 +438,9 @@ void UserInfoDialog::confirm()
 
     // The profile goes into the chosen store on a connection of its own, so that a store that
     // refuses it (read-only media, a damaged table) leaves the run's store as it was.
-    const QString exportPath = m_exportPath->text();
-    const UserInfoRow row = rowFromProfile(profile());
+    const QString exportPath = m_editor.profile().exportPath;
     if (const Result<void> written = retryWhileStoreBusy(
-            ui, [&] { return writeUserInfoToFile(path, row, m_context.beforeStoreChange()); });
+            ui, [&] { return m_editor.save(path, m_context.beforeStoreChange()); });
         !written) {
         if (!keepSetting)
             static_cast<void>(writeSetting(configSection, dataPathValue, savedPath));

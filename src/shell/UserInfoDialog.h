@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/OfficeProfileEditor.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -8,10 +10,11 @@ class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-struct UserProfile;
+struct Failure;
 
 // Edits the office profile that heads every contract, the path of the store and where the export
-// file is and how its records are named to the user.
+// file is and how its records are named to the user. A view over an OfficeProfileEditor, which
+// keeps what was read and the rules of what is kept.
 //
 // Shown modally with the main window as owner, from its menu and during start-up. Accepting first
 // applies the path box as leaving it does, so the profile written is always one the user has seen
@@ -35,7 +38,8 @@ public:
     static int showModal(AppContext& context, QWidget* parent = nullptr);
 
     // Fills the profile and export boxes from the Userinfo row of the store file at `path`, which
-    // is read apart from the open store. A file without a row leaves the boxes as they are.
+    // is read apart from the open store. A file without a row leaves the boxes as they are; one
+    // whose profile cannot be read is a message with the engine's text.
     void loadDetailsFromFile(const QString& path);
 
 protected:
@@ -44,6 +48,7 @@ protected:
 private:
     void buildControls();
     void fillFromStore();
+    void showUnreadableProfile(const QString& path, const Failure& failure);
     void setProfile(const UserProfile& profile);
     UserProfile profile() const;
 
@@ -81,9 +86,9 @@ private:
     QPushButton* m_cancel = nullptr;
     QLabel* m_runStoreNote = nullptr;
 
-    // The store path last accepted into the box; leaving the box with this text checks nothing
-    // again, so boxes edited since are not refilled.
-    QString m_acceptedPath;
+    // The profile read and the store path last accepted into the box (leaving the box with that
+    // text checks nothing again, so boxes edited since are not refilled).
+    OfficeProfileEditor m_editor;
     // Set while a check of the path box runs, so the boxes it shows do not start another one.
     bool m_checkingPath = false;
     // The button whose press started a check of the path box that showed a box: that press no

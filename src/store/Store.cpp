@@ -1,5 +1,6 @@
 #include "store/Store.h"
 
+#include "store/OfficeProfileTable.h"
 #include "store/StoreDialect.h"
 
 #include <QFileInfo>
@@ -85,15 +86,6 @@ int forderFromColumn(const QVariant& value)
     if (number <= std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
         return unreadableForder;
     return int(number);
-}
-
-const QString userInfoColumns = u"FName, FAdd1, FAdd2, FPhone, FPath, Identifier"_s;
-
-// The values of a Userinfo row in the order of userInfoColumns.
-QVariantList userInfoValues(const UserInfoRow& row)
-{
-    return {toVariant(row.fname),  toVariant(row.fadd1), toVariant(row.fadd2),
-            toVariant(row.fphone), toVariant(row.fpath), toVariant(row.identifier)};
 }
 
 } // namespace
@@ -418,52 +410,20 @@ Result<QList<ContractTypeRow>> Store::contractTypeRows(const QString& type)
     return rows;
 }
 
+// The office profile's statements live with its table.
 Result<std::optional<UserInfoRow>> Store::userInfo()
 {
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    if (!query.exec(u"SELECT %1 FROM %2 ORDER BY %3 LIMIT 1"_s.arg(
-            userInfoColumns, quoteIdentifier(userInfoTable), dialect().rowOrder())))
-        return failure(query);
-    if (!query.next())
-        return std::optional<UserInfoRow>();
-    return std::optional(UserInfoRow{toNullableText(query.value(0)), toNullableText(query.value(1)),
-                                     toNullableText(query.value(2)), toNullableText(query.value(3)),
-                                     toNullableText(query.value(4)),
-                                     toNullableText(query.value(5))});
+    return readOfficeProfileRow(*this);
 }
 
 Result<void> Store::addBlankUserInfo()
 {
-    QSqlQuery query(database());
-    return run(query,
-               u"INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?)"_s.arg(
-                   quoteIdentifier(userInfoTable), userInfoColumns),
-               userInfoValues(blankUserInfo()));
+    return addBlankOfficeProfileRow(*this);
 }
 
 Result<void> Store::writeUserInfo(const UserInfoRow& row)
 {
-    const QString table = quoteIdentifier(userInfoTable);
-    StoreTransaction transaction(*this);
-    if (!transaction.begun())
-        return transaction.begun();
-
-    QSqlQuery count(database());
-    if (!count.exec(u"SELECT count(*) FROM %1"_s.arg(table)) || !count.next())
-        return failure(count);
-    const bool hasRow = count.value(0).toLongLong() > 0;
-    count = QSqlQuery();
-
-    const QString statement =
-        hasRow ? u"UPDATE %1 SET FName = ?, FAdd1 = ?, FAdd2 = ?, FPhone = ?, FPath = ?, "
-                 "Identifier = ? WHERE %2 = (SELECT min(%2) FROM %1)"_s.arg(table,
-                                                                            dialect().rowOrder())
-               : u"INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?)"_s.arg(table, userInfoColumns);
-    QSqlQuery query(database());
-    if (Result<void> written = run(query, statement, userInfoValues(row)); !written)
-        return written;
-    return transaction.commit();
+    return writeOfficeProfileRow(*this, row);
 }
 
 // A transaction begun inside another becomes a savepoint of it, so that operations that each

@@ -106,7 +106,8 @@ public:
     // All rows of a contract-type table ordered by Forder.
     Result<QList<ContractTypeRow>> contractTypeRows(const QString& type);
 
-    // The first Userinfo row, or nullopt when the table holds none.
+    // The office profile's row (OfficeProfileTable.h): the first Userinfo row, or nullopt when
+    // the table holds none.
     Result<std::optional<UserInfoRow>> userInfo();
     // Adds the office-profile row of single spaces with Null FPath.
     Result<void> addBlankUserInfo();

@@ -1,10 +1,11 @@
 #include "store/UserInfo.h"
 
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 
 Result<UserInfoRow> readOfficeProfile(Store& store)
 {
-    const Result<std::optional<UserInfoRow>> row = store.userInfo();
+    const Result<std::optional<UserInfoRow>> row = readOfficeProfileRow(store);
     if (!row)
         return row.failure();
     return row->value_or(blankUserInfo());
@@ -15,7 +16,7 @@ Result<std::optional<UserInfoRow>> readUserInfoFromFile(const QString& path)
     Store store;
     if (Result<void> opened = store.open(path, Store::Access::ReadOnly); !opened)
         return opened.failure();
-    return store.userInfo();
+    return readOfficeProfileRow(store);
 }
 
 Result<void> writeUserInfoToFile(const QString& path, const UserInfoRow& row,
@@ -25,7 +26,7 @@ Result<void> writeUserInfoToFile(const QString& path, const UserInfoRow& row,
     store.setBeforeChange(beforeChange);
     if (Result<void> opened = store.open(path); !opened)
         return opened;
-    return store.writeUserInfo(row);
+    return writeOfficeProfileRow(store, row);
 }
 
 std::optional<QString> recordIdentifierTemplate(Store& store)

@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
+#include "saved/SaveContractDialogue.h"
 #include "saved/SavedContracts.h"
 #include "shell/AppContext.h"
 
@@ -54,6 +55,7 @@ private slots:
     void fillingTheGenerationState();
     void typeFit_data();
     void typeFit();
+    void typeThatCannotBeReadIsNotCalledMissing();
 
 private:
     Store& store() { return m_context->storeDb(); }
@@ -238,15 +240,18 @@ void TestSavedContracts::quotedNameRoundTrips()
 void TestSavedContracts::failedWriteKeepsTheOldContract_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("read-only store") << u"read-only"_s;
-    QTest::newRow("closed connection") << u"closed"_s;
+    // What the engine's text, told after the usual message, must contain; empty: any text.
+    QTest::addColumn<QString>("engineText");
+    QTest::newRow("read-only store") << u"read-only"_s << QString();
+    QTest::newRow("closed connection") << u"closed"_s << QString();
     // The old rows are already removed inside the transaction when the third detail row fails.
-    QTest::newRow("failure midway") << u"trigger"_s;
+    QTest::newRow("failure midway") << u"trigger"_s << u"refused"_s;
 }
 
 void TestSavedContracts::failedWriteKeepsTheOldContract()
 {
     QFETCH(QString, fault);
+    QFETCH(QString, engineText);
 
     QVERIFY(writeSavedContract(store(), {smith, enrolment, {2, 1, 3}}));
     const QList<ContractsRow> oldContracts = contractsRows(store());
@@ -267,7 +272,13 @@ void TestSavedContracts::failedWriteKeepsTheOldContract()
     m_ui->inputAnswers << smith;
     m_ui->messageAnswers << MessageResult::Yes;
     QCOMPARE(save({3, 3, 3}), SaveResult::Failed);
-    QCOMPARE(m_ui->messageTexts().last(), saveFailed);
+    // The usual message, then why the store refused.
+    const QString told = m_ui->messageTexts().last();
+    QVERIFY2(told.startsWith(saveFailed + u"\n\n"_s) && told.size() > saveFailed.size() + 2 &&
+                 told.contains(engineText),
+             qPrintable(told));
+    QCOMPARE(m_ui->messages.last().title, u"Error"_s);
+    QCOMPARE(m_ui->messages.last().icon, MessageIcon::Exclamation);
 
     Store check;
     QVERIFY(check.open(m_fixture->storePath(), Store::Access::ReadOnly));
@@ -444,6 +455,16 @@ void TestSavedContracts::typeFit()
     QCOMPARE(fit.questions, questions);
     QCOMPARE(fit.answers, responses.size());
     QCOMPARE(fit.problem.isEmpty(), kind != ContractTypeFit::Kind::Damaged);
+}
+
+void TestSavedContracts::typeThatCannotBeReadIsNotCalledMissing()
+{
+    // The type is there; only the store cannot be read. That is no deleted type, and the
+    // engine's reason comes with it.
+    store().close();
+    const ContractTypeFit fit = checkContractTypeFit(store(), {smith, enrolment, {1, 2, 3}});
+    QCOMPARE(fit.kind, ContractTypeFit::Kind::Unreadable);
+    QVERIFY(!fit.problem.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSavedContracts)

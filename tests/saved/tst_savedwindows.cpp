@@ -10,6 +10,8 @@
 #include "generation/RecordFiles.h"
 #include "saved/DeleteSavedContractDialog.h"
 #include "saved/OpenSavedContractDialog.h"
+#include "saved/SaveContractDialogue.h"
+#include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
 #include "shell/AppContext.h"
 
@@ -46,6 +48,8 @@ ContractWindow* shownContractWindow()
     }
     return nullptr;
 }
+
+const QString openerFailure = u"No room for the record file."_s;
 
 const QString replaceQuestion = u"This Contract already exists.  Do you want to replace it?"_s;
 
@@ -93,6 +97,7 @@ private slots:
     void contractTypeChanged_data();
     void contractTypeChanged();
     void openerFailureIsReported();
+    void unreadableContractTypeIsNotCalledDeleted();
     void loadShowsTheContractsInAContractWindow();
     void answersMissingForNewQuestionsLayOutBodyTexts();
     void recordFileOfAWindowOpenAtTheEndIsRemoved();
@@ -108,11 +113,17 @@ private slots:
 
     void withoutSavedContractsBothWindowsClose_data();
     void withoutSavedContractsBothWindowsClose();
+    void unreadableNamesAreToldWithTheEnginesText_data();
+    void unreadableNamesAreToldWithTheEnginesText();
 
 private:
     // Sets the export file (written from `lines` unless nullopt) and the identifying template.
     void setExportFile(const std::optional<QStringList>& lines,
                        const QString& identifier = u"<<F2>> <<F1>>"_s);
+    // The windows made as showModal() makes them; nullptr when they cannot open.
+    std::unique_ptr<OpenSavedContractDialog>
+    makeLoadWindow(OpenSavedContractDialog::ContractOpener opener = {});
+    std::unique_ptr<DeleteSavedContractDialog> makeDeleteWindow();
     std::unique_ptr<OpenSavedContractDialog> openLoadWindow();
     static void click(QListWidget* list, int row);
     // Loads saved contract `name` for the first record through the load window; the contract
@@ -165,13 +176,35 @@ void TestSavedWindows::setExportFile(const std::optional<QStringList>& lines,
     m_context->setExportConfigured(lines.has_value());
 }
 
+std::unique_ptr<OpenSavedContractDialog>
+TestSavedWindows::makeLoadWindow(OpenSavedContractDialog::ContractOpener opener)
+{
+    const std::optional<OpenSavedContractDialog::Lists> lists =
+        OpenSavedContractDialog::readLists(*m_context);
+    if (!lists)
+        return nullptr;
+    return std::make_unique<OpenSavedContractDialog>(*m_context, *lists, nullptr,
+                                                     std::move(opener));
+}
+
+std::unique_ptr<DeleteSavedContractDialog> TestSavedWindows::makeDeleteWindow()
+{
+    const std::optional<QStringList> names = DeleteSavedContractDialog::readNames(*m_context);
+    if (!names)
+        return nullptr;
+    return std::make_unique<DeleteSavedContractDialog>(*m_context, *names);
+}
+
 std::unique_ptr<OpenSavedContractDialog> TestSavedWindows::openLoadWindow()
 {
-    auto window = std::make_unique<OpenSavedContractDialog>(
-        *m_context, nullptr, [this](const SavedContractOpening& opening) {
-            m_openings << opening;
-            return m_openerSucceeds;
-        });
+    auto window = makeLoadWindow([this](const SavedContractOpening& opening) -> Result<void> {
+        m_openings << opening;
+        if (!m_openerSucceeds)
+            return Failure{openerFailure, QString()};
+        return success();
+    });
+    if (!window)
+        return nullptr;
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         return nullptr;
@@ -186,13 +219,15 @@ void TestSavedWindows::click(QListWidget* list, int row)
 
 ContractWindow* TestSavedWindows::loadContract(const QString& name)
 {
-    OpenSavedContractDialog window(*m_context);
+    const auto window = makeLoadWindow();
+    if (!window)
+        return nullptr;
     const QList<QListWidgetItem*> entries =
-        control<QListWidget>(&window, u"lstsave"_s)->findItems(name, Qt::MatchExactly);
+        control<QListWidget>(window.get(), u"lstsave"_s)->findItems(name, Qt::MatchExactly);
     if (entries.size() != 1)
         return nullptr;
     entries.first()->setSelected(true);
-    control<QPushButton>(&window, u"cmdload"_s)->click();
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
     ContractWindow* contract = shownContractWindow();
     if (!contract || !QTest::qWaitFor([&] { return contract->state().pageStart(0).has_value(); }))
         return nullptr;
@@ -231,7 +266,7 @@ void TestSavedWindows::loadWindowControls()
     QCOMPARE(control<QPushButton>(window.get(), u"cmdload"_s)->text(), u"Load"_s);
     QCOMPARE(control<QPushButton>(window.get(), u"CmdCancel"_s)->text(), u"Cancel"_s);
 
-    // Every control lies inside the window.
+    // Every control lies inside the window->
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         QVERIFY2(window->rect().contains(child->geometry()), qPrintable(child->objectName()));
 
@@ -350,13 +385,14 @@ void TestSavedWindows::exportFileProblemsCloseTheWindow()
     } else {
         setExportFile(std::nullopt);
     }
-    OpenSavedContractDialog window(*m_context);
-    QVERIFY(window.closesWhenShown());
-    window.show();
-    QTRY_VERIFY(!window.isVisible());
+    // The window is not made, and showModal() shows nothing but the message.
+    QVERIFY(!makeLoadWindow());
     QCOMPARE(m_ui->messageTexts(), QStringList{exportFileProblemText(problem)});
     QCOMPARE(m_ui->messages.first().title, exportFileProblemTitle(problem));
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
+    QCOMPARE(OpenSavedContractDialog::showModal(*m_context), std::nullopt);
+    QCOMPARE(m_ui->messageTexts(), QStringList(2, exportFileProblemText(problem)));
+    QVERIFY(m_openings.isEmpty());
 }
 
 void TestSavedWindows::linesLostBeforeLoadAreListedAgain()
@@ -448,9 +484,31 @@ void TestSavedWindows::openerFailureIsReported()
     auto window = openLoadWindow();
     QVERIFY(window);
     control<QPushButton>(window.get(), u"cmdload"_s)->click();
-    QCOMPARE(m_ui->messageTexts(), QStringList{loadError});
+    // The usual message, then why the contract window could not be made.
+    QCOMPARE(m_ui->messageTexts(), QStringList{loadError + u"\n\n"_s + openerFailure});
     QVERIFY(!window->isVisible());
     QCOMPARE(window->result(), int(QDialog::Rejected));
+}
+
+void TestSavedWindows::unreadableContractTypeIsNotCalledDeleted()
+{
+    // The type's table is there but cannot be read as one: the engine's reason is told, not that
+    // the type no longer exists, and the window stays open.
+    setExportFile(threeLines);
+    QVERIFY(store().exec(u"CREATE TABLE \"Odd\" (Forder INTEGER)"_s));
+    QVERIFY(writeSavedContract(store(), {jones, u"Odd"_s, {1}}));
+    auto window = openLoadWindow();
+    QVERIFY(window);
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
+
+    QCOMPARE(m_ui->messages.size(), 1);
+    const QString told = m_ui->messages.first().text;
+    QVERIFY2(told.startsWith(loadError + u"\n\n"_s) &&
+                 told.contains(u"Fquests"_s, Qt::CaseInsensitive),
+             qPrintable(told));
+    QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
+    QVERIFY(m_openings.isEmpty());
+    QVERIFY(window->isVisible());
 }
 
 void TestSavedWindows::loadShowsTheContractsInAContractWindow()
@@ -459,14 +517,15 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     ContractTypeRow opening;
     opening.fend = u"Client: <<F2>> <<F1>>."_s;
     QVERIFY(store().writeContractTypeRow(enrolment, opening));
-    OpenSavedContractDialog window(*m_context);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    click(control<QListWidget>(&window, u"lstsave"_s), 1);
-    click(control<QListWidget>(&window, u"lstRecords"_s), 2);
-    control<QPushButton>(&window, u"cmdload"_s)->click();
+    const auto window = makeLoadWindow();
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    click(control<QListWidget>(window.get(), u"lstsave"_s), 1);
+    click(control<QListWidget>(window.get(), u"lstRecords"_s), 2);
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
     QVERIFY(m_ui->messages.isEmpty());
-    QVERIFY(!window.isVisible());
+    QVERIFY(!window->isVisible());
 
     QPointer<ContractWindow> contract = shownContractWindow();
     QVERIFY(contract);
@@ -513,7 +572,7 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     QCOMPARE(control<QLabel>(contract, u"lblStatus"_s)->text(), u"Saved as \"Smith again\"."_s);
     QCOMPARE(m_ui->messages.size(), messagesBefore);
 
-    // Closing asks nothing of anyone else, removes the record file and the window.
+    // Closing asks nothing of anyone else, removes the record file and the window->
     control<QPushButton>(contract, u"cmdClose"_s)->click();
     QTRY_VERIFY(contract.isNull());
     QVERIFY(!QFile::exists(recordFile));
@@ -523,10 +582,11 @@ void TestSavedWindows::answersMissingForNewQuestionsLayOutBodyTexts()
 {
     setExportFile(threeLines);
     QVERIFY(writeSavedContract(store(), {jones, enrolment, {2}}));
-    OpenSavedContractDialog window(*m_context);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    control<QPushButton>(&window, u"cmdload"_s)->click();
+    const auto window = makeLoadWindow();
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages.first().text, contractTypeChangedMessage(enrolment, 3, 1));
 
@@ -544,16 +604,17 @@ void TestSavedWindows::answersMissingForNewQuestionsLayOutBodyTexts()
 
 void TestSavedWindows::deleteWindowControls()
 {
-    DeleteSavedContractDialog window(*m_context);
-    QCOMPARE(window.objectName(), u"Contractdel"_s);
-    QCOMPARE(window.windowTitle(), u"Delete Contract(s)"_s);
-    QCOMPARE(control<QLabel>(&window, u"Label1"_s)->text(), u"Contract Name"_s);
-    QCOMPARE(control<QPushButton>(&window, u"cmdDelete"_s)->text(), u"Delete"_s);
-    QCOMPARE(control<QPushButton>(&window, u"CmdCancel"_s)->text(), u"Cancel"_s);
-    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        QVERIFY2(window.rect().contains(child->geometry()), qPrintable(child->objectName()));
+    const auto window = makeDeleteWindow();
+    QVERIFY(window);
+    QCOMPARE(window->objectName(), u"Contractdel"_s);
+    QCOMPARE(window->windowTitle(), u"Delete Contract(s)"_s);
+    QCOMPARE(control<QLabel>(window.get(), u"Label1"_s)->text(), u"Contract Name"_s);
+    QCOMPARE(control<QPushButton>(window.get(), u"cmdDelete"_s)->text(), u"Delete"_s);
+    QCOMPARE(control<QPushButton>(window.get(), u"CmdCancel"_s)->text(), u"Cancel"_s);
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(window->rect().contains(child->geometry()), qPrintable(child->objectName()));
 
-    auto* savedList = control<QListWidget>(&window, u"lstsave"_s);
+    auto* savedList = control<QListWidget>(window.get(), u"lstsave"_s);
     QCOMPARE(savedList->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(savedList->count(), 2);
     QVERIFY(savedList->selectedItems().isEmpty());
@@ -572,9 +633,10 @@ void TestSavedWindows::listWindowsShowWholeEntriesAndResize()
 
     auto load = openLoadWindow();
     QVERIFY(load);
-    DeleteSavedContractDialog remove(*m_context);
-    remove.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&remove));
+    const auto remove = makeDeleteWindow();
+    QVERIFY(remove);
+    remove->show();
+    QVERIFY(QTest::qWaitForWindowExposed(remove.get()));
 
     const auto showsWhole = [](QListWidget* list) {
         if (list->viewport()->width() >= list->sizeHintForColumn(0))
@@ -589,10 +651,11 @@ void TestSavedWindows::listWindowsShowWholeEntriesAndResize()
         qPrintable(
             u"%1 < %2"_s.arg(records->viewport()->width()).arg(records->sizeHintForColumn(0))));
     QVERIFY(showsWhole(control<QListWidget>(load.get(), u"lstsave"_s)));
-    QVERIFY(showsWhole(control<QListWidget>(&remove, u"lstsave"_s)));
+    QVERIFY(showsWhole(control<QListWidget>(remove.get(), u"lstsave"_s)));
 
     // Both can be made larger, and the lists grow with them.
-    for (QWidget* window : {static_cast<QWidget*>(load.get()), static_cast<QWidget*>(&remove)}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(load.get()), static_cast<QWidget*>(remove.get())}) {
         QVERIFY(window->minimumSize() != window->maximumSize());
         auto* list = control<QListWidget>(window, u"lstsave"_s);
         const int before = list->width();
@@ -607,16 +670,17 @@ void TestSavedWindows::deletingRemovesOnlyThatContract()
 {
     const QString quoted = u"O'Brien's"_s;
     QVERIFY(writeSavedContract(store(), {quoted, enrolment, {3}}));
-    DeleteSavedContractDialog window(*m_context);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* savedList = control<QListWidget>(&window, u"lstsave"_s);
+    const auto window = makeDeleteWindow();
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* savedList = control<QListWidget>(window.get(), u"lstsave"_s);
 
     for (const QString& name : {smith, quoted}) {
         click(savedList,
               int(savedList->row(savedList->findItems(name, Qt::MatchExactly).value(0))));
         m_ui->messageAnswers << MessageResult::Yes;
-        control<QPushButton>(&window, u"cmdDelete"_s)->click();
+        control<QPushButton>(window.get(), u"cmdDelete"_s)->click();
     }
 
     QCOMPARE(m_ui->messageTexts(), (QStringList{u"Are you sure you want to delete this Contract?"_s,
@@ -627,20 +691,21 @@ void TestSavedWindows::deletingRemovesOnlyThatContract()
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
     QCOMPARE(contractsRows(store()), (QList<ContractsRow>{{jones, enrolment}}));
     QCOMPARE(detailRows(store()), (QList<DetailRow>{{jones, 0, 1}, {jones, 1, 1}, {jones, 2, 1}}));
-    QVERIFY(window.isVisible());
+    QVERIFY(window->isVisible());
     QCOMPARE(savedList->count(), 1);
     QCOMPARE(savedList->item(0)->text(), jones);
 }
 
 void TestSavedWindows::answeringNoChangesNothing()
 {
-    DeleteSavedContractDialog window(*m_context);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* savedList = control<QListWidget>(&window, u"lstsave"_s);
+    const auto window = makeDeleteWindow();
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* savedList = control<QListWidget>(window.get(), u"lstsave"_s);
     click(savedList, 0);
     m_ui->messageAnswers << MessageResult::No;
-    control<QPushButton>(&window, u"cmdDelete"_s)->click();
+    control<QPushButton>(window.get(), u"cmdDelete"_s)->click();
 
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(contractsRows(store()).size(), 2);
@@ -650,8 +715,9 @@ void TestSavedWindows::answeringNoChangesNothing()
 
 void TestSavedWindows::deleteWithoutChoiceAsksNothing()
 {
-    DeleteSavedContractDialog window(*m_context);
-    control<QPushButton>(&window, u"cmdDelete"_s)->click();
+    const auto window = makeDeleteWindow();
+    QVERIFY(window);
+    control<QPushButton>(window.get(), u"cmdDelete"_s)->click();
     QCOMPARE(m_ui->messageTexts(), QStringList{u"Select a contract to delete."_s});
     QCOMPARE(m_ui->messages.first().buttons, MessageButtons::Ok);
     QCOMPARE(contractsRows(store()).size(), 2);
@@ -659,20 +725,25 @@ void TestSavedWindows::deleteWithoutChoiceAsksNothing()
 
 void TestSavedWindows::failedDeletionKeepsTheContract()
 {
-    DeleteSavedContractDialog window(*m_context);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto window = makeDeleteWindow();
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QVERIFY(store().open(m_fixture->storePath(), Store::Access::ReadOnly));
-    click(control<QListWidget>(&window, u"lstsave"_s), 0);
+    click(control<QListWidget>(window.get(), u"lstsave"_s), 0);
     m_ui->messageAnswers << MessageResult::Yes;
-    control<QPushButton>(&window, u"cmdDelete"_s)->click();
+    control<QPushButton>(window.get(), u"cmdDelete"_s)->click();
 
-    QCOMPARE(m_ui->messageTexts().last(),
-             u"There was an error deleting the contract.  Please try again later."_s);
+    // The usual message, then the engine's reason.
+    const QString told = m_ui->messageTexts().last();
+    const QString deleteError =
+        u"There was an error deleting the contract.  Please try again later."_s;
+    QVERIFY2(told.startsWith(deleteError + u"\n\n"_s) && told.size() > deleteError.size() + 2,
+             qPrintable(told));
     QCOMPARE(m_ui->messages.last().icon, MessageIcon::None);
     QCOMPARE(contractsRows(store()).size(), 2);
     QCOMPARE(detailRows(store()).size(), 6);
-    QVERIFY(window.isVisible());
+    QVERIFY(window->isVisible());
 }
 
 void TestSavedWindows::withoutSavedContractsBothWindowsClose_data()
@@ -690,36 +761,58 @@ void TestSavedWindows::withoutSavedContractsBothWindowsClose()
     QVERIFY(deleteSavedContract(store(), smith));
     QVERIFY(deleteSavedContract(store(), jones));
 
-    std::unique_ptr<QDialog> window;
+    // The window is not made: the user is told why instead.
     if (loadWindow)
-        window = std::make_unique<OpenSavedContractDialog>(*m_context);
+        QVERIFY(!makeLoadWindow());
     else
-        window = std::make_unique<DeleteSavedContractDialog>(*m_context);
+        QVERIFY(!makeDeleteWindow());
     QCOMPARE(m_ui->messageTexts(), QStringList{noSavedContracts});
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
     QCOMPARE(m_ui->messages.first().title, applicationTitle);
 
-    // Shown anyway, it closes at once.
-    window->show();
-    QTRY_VERIFY(!window->isVisible());
-    QCOMPARE(window->result(), int(QDialog::Rejected));
+    // showModal() says the same and returns nothing, without showing a window.
+    if (loadWindow)
+        QCOMPARE(OpenSavedContractDialog::showModal(*m_context), std::nullopt);
+    else
+        QCOMPARE(DeleteSavedContractDialog::showModal(*m_context), std::nullopt);
+    QCOMPARE(m_ui->messageTexts(), (QStringList{noSavedContracts, noSavedContracts}));
+}
 
-    // showModal() does not show it at all.
-    const int result = loadWindow ? OpenSavedContractDialog::showModal(*m_context)
-                                  : DeleteSavedContractDialog::showModal(*m_context);
-    QCOMPARE(result, int(QDialog::Rejected));
-    QCOMPARE(m_ui->messages.size(), 2);
+void TestSavedWindows::unreadableNamesAreToldWithTheEnginesText_data()
+{
+    QTest::addColumn<bool>("loadWindow");
+    QTest::newRow("Contractload") << true;
+    QTest::newRow("Contractdel") << false;
+}
+
+void TestSavedWindows::unreadableNamesAreToldWithTheEnginesText()
+{
+    QFETCH(bool, loadWindow);
+
+    setExportFile(threeLines);
+    QVERIFY(store().exec(u"DROP TABLE \"ContractDetail\""_s));
+    QVERIFY(store().exec(u"DROP TABLE \"Contracts\""_s));
+    if (loadWindow)
+        QVERIFY(!makeLoadWindow());
+    else
+        QVERIFY(!makeDeleteWindow());
+    QCOMPARE(m_ui->messages.size(), 1);
+    const QString told = m_ui->messages.first().text;
+    // The usual message, then the engine's reason, which names the table it did not find.
+    QVERIFY2(told.startsWith(loadError + u"\n\n"_s), qPrintable(told));
+    QVERIFY2(told.contains(u"Contracts"_s, Qt::CaseInsensitive), qPrintable(told));
 }
 
 void TestSavedWindows::recordFileOfAWindowOpenAtTheEndIsRemoved()
 {
     setExportFile(threeLines);
-    OpenSavedContractDialog window(*m_context);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    click(control<QListWidget>(&window, u"lstsave"_s), 1);
-    click(control<QListWidget>(&window, u"lstRecords"_s), 2);
-    control<QPushButton>(&window, u"cmdload"_s)->click();
+    const auto window = makeLoadWindow();
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    click(control<QListWidget>(window.get(), u"lstsave"_s), 1);
+    click(control<QListWidget>(window.get(), u"lstRecords"_s), 2);
+    control<QPushButton>(window.get(), u"cmdload"_s)->click();
     QPointer<ContractWindow> contract = shownContractWindow();
     QVERIFY(contract);
     const QString recordFile = contract->state().recordFilePath;

@@ -55,6 +55,7 @@ private slots:
     void pressingOkWhileLeavingARefusedPathDoesNotConfirm();
     void newStoreKeepsTheBoxesAndOkSavesThem();
     void browsingAStoreFillsTheBoxes();
+    void unreadableProfileIsTold();
     void browsingRetriesAfterARefusal();
     void browsingShowsWhyAStoreCannotBeCreated();
     void browsedNewNameGetsTheStoreExtension();
@@ -294,6 +295,9 @@ void TestUserInfoDialog::refusedPathKeepsTheFocus()
     if (existing) {
         QCOMPARE(m_ui->messages.first().title, u"Invalid Database"_s);
         QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
+        // After a blank line, why the file is no store, in the engine's words.
+        QVERIFY2(!m_ui->messages.first().text.section(u"\n\n"_s, 1).isEmpty(),
+                 qPrintable(m_ui->messages.first().text));
     }
     QCOMPARE(QFileInfo::exists(path), existing);
     QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(u"txtdatabase"_s));
@@ -405,6 +409,33 @@ void TestUserInfoDialog::browsingAStoreFillsTheBoxes()
     // The open store is not touched before OK.
     QCOMPARE(m_context->storeDb().path(), first);
     QCOMPARE(m_context->storeDb().userInfo().valueOr(std::nullopt), std::optional(blankRow));
+}
+
+void TestUserInfoDialog::unreadableProfileIsTold()
+{
+    // A store whose profile table has lost its columns: the store is accepted, its profile
+    // cannot be read, and the boxes keep what they held.
+    const QString path = m_fixture->filePath(u"odd.dkt"_s);
+    QVERIFY(createDatabase(path));
+    {
+        Store store;
+        QVERIFY(store.open(path));
+        QVERIFY(store.exec(u"DROP TABLE \"Userinfo\""_s));
+        QVERIFY(store.exec(u"CREATE TABLE \"Userinfo\" (Other TEXT)"_s));
+    }
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    control<QLineEdit>(dialog.get(), u"txtname"_s)->setText(u"Typed"_s);
+    typePathAndLeave(dialog.get(), path);
+
+    QCOMPARE(m_ui->messages.size(), 1);
+    const QString told = m_ui->messages.first().text;
+    const QString heading =
+        u"The office profile of the database '%1' could not be read.\n"_s.arg(path);
+    QVERIFY2(told.startsWith(heading) && told.size() > heading.size(), qPrintable(told));
+    QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
+    QCOMPARE(box(dialog.get(), u"txtname"_s), u"Typed"_s);
+    QCOMPARE(box(dialog.get(), u"txtdatabase"_s), path);
 }
 
 void TestUserInfoDialog::browsingRetriesAfterARefusal()
@@ -574,6 +605,9 @@ void TestUserInfoDialog::okRefusesAMissingOrInvalidPath()
     ok->click();
     QCOMPARE(askedTexts(), QStringList{u"The database returned was not valid"_s});
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
+    // After a blank line, why it is not valid.
+    QVERIFY2(!m_ui->messages.first().text.section(u"\n\n"_s, 1).isEmpty(),
+             qPrintable(m_ui->messages.first().text));
     QVERIFY(dialog->isVisible());
     QCOMPARE(readSetting(configSection, dataPathValue), QString());
 }
@@ -694,13 +728,17 @@ void TestUserInfoDialog::okOnAStoreThatRefusesTheProfile()
     control<QLineEdit>(dialog.get(), u"txtdatabase"_s)->setText(broken);
     control<QPushButton>(dialog.get(), u"cmdOk"_s)->click();
 
-    // A message, and the same dialog stays open on the path box; no second dialog.
+    // Its profile could not be read when the path was applied, and it cannot be written: each is
+    // a message, and the same dialog stays open on the path box; no second dialog.
     QCOMPARE(nested, 0);
-    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages.size(), 2);
     QVERIFY2(m_ui->messages.first().text.startsWith(
-                 u"The office profile could not be saved in the database '%1'"_s.arg(broken)),
+                 u"The office profile of the database '%1' could not be read."_s.arg(broken)),
              qPrintable(m_ui->messages.first().text));
-    QVERIFY(m_ui->messages.first().text.contains(u"FName"_s));
+    QVERIFY2(m_ui->messages.last().text.startsWith(
+                 u"The office profile could not be saved in the database '%1'"_s.arg(broken)),
+             qPrintable(m_ui->messages.last().text));
+    QVERIFY(m_ui->messages.last().text.contains(u"FName"_s));
     QVERIFY(dialog->isVisible());
     QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(dialog.get(), u"txtdatabase"_s));
     QCOMPARE(m_context->storeDb().path(), path);

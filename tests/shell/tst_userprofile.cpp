@@ -1,4 +1,6 @@
+#include "shell/OfficeProfileEditor.h"
 #include "shell/UserProfile.h"
+#include "store/StoreFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,9 @@ private slots:
     void normalizedStorePath();
     void rowFromProfile();
     void checkExportFile();
+    void editorTypedPath_data();
+    void editorTypedPath();
+    void editorSavesWhatIsKeptAndReadsItBack();
 };
 
 void TestUserProfile::normalizedStorePath_data()
@@ -74,6 +79,92 @@ void TestUserProfile::checkExportFile()
     QVERIFY(!folder);
     QCOMPARE(folder.failure().file, dir.path());
     QVERIFY(!folder.failure().message.isEmpty());
+}
+
+void TestUserProfile::editorTypedPath_data()
+{
+    QTest::addColumn<QString>("accepted");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<bool>("check");
+
+    const QString office =
+        QDir::toNativeSeparators(QDir::current().absoluteFilePath(u"office.dkt"_s));
+    QTest::newRow("empty box") << office << QString() << false << false;
+    QTest::newRow("the accepted path") << office << office << false << false;
+    QTest::newRow("the accepted path written another way")
+        << office << u"office"_s << true << false;
+    QTest::newRow("only spaces") << office << u"   "_s << true << false;
+    QTest::newRow("another store") << office << u"other"_s << true << true;
+    QTest::newRow("nothing accepted yet") << QString() << u"office"_s << true << true;
+}
+
+void TestUserProfile::editorTypedPath()
+{
+    QFETCH(QString, accepted);
+    QFETCH(QString, typed);
+    QFETCH(bool, applied);
+    QFETCH(bool, check);
+
+    OfficeProfileEditor editor;
+    editor.acceptPath(accepted);
+    const std::optional<OfficeProfileEditor::TypedPath> path = editor.typedPath(typed);
+    QCOMPARE(path.has_value(), applied);
+    if (path) {
+        QCOMPARE(path->path, ::normalizedStorePath(typed));
+        QCOMPARE(path->check, check);
+    }
+}
+
+void TestUserProfile::editorSavesWhatIsKeptAndReadsItBack()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"office.dkt"_s);
+    QVERIFY(createDatabase(path));
+
+    OfficeProfileEditor editor;
+    // A new store holds no profile: nothing is read and the boxes keep theirs.
+    editor.setProfile(UserProfile{u"Acorns"_s, {}, {}, {}, {}, {}});
+    QCOMPARE(editor.readFromFile(path).valueOr(true), false);
+    QCOMPARE(editor.profile().name, u"Acorns"_s);
+    QVERIFY(editor.isChanged());
+
+    // Empty texts are kept as single spaces, the export path as typed.
+    QVERIFY(editor.save(path));
+    const UserProfile kept{u"Acorns"_s, u" "_s, u" "_s, u" "_s, QString(), u" "_s};
+    QCOMPARE(editor.profile(), kept);
+    QVERIFY(!editor.isChanged());
+
+    OfficeProfileEditor other;
+    QCOMPARE(other.readFromFile(path).valueOr(false), true);
+    QCOMPARE(other.readProfile(), kept);
+    QVERIFY(!other.isChanged());
+
+    // A store whose profile table takes no profile fails with the engine's text and keeps the
+    // edits.
+    {
+        Store store;
+        QVERIFY(store.open(path));
+        QVERIFY(store.exec(u"DROP TABLE \"Userinfo\""_s));
+        QVERIFY(store.exec(u"CREATE TABLE \"Userinfo\" (x)"_s));
+    }
+    other.setProfile(UserProfile{u"Birches"_s, {}, {}, {}, {}, {}});
+    const Result<void> refused = other.save(path);
+    QVERIFY(!refused);
+    QVERIFY2(refused.failure().message.contains(u"FName"_s), qPrintable(refused.failure().message));
+    QVERIFY(other.isChanged());
+    QCOMPARE(other.profile().name, u"Birches"_s);
+
+    // A file that is no store cannot be read, and says why.
+    const QString text = folder.filePath(u"notes.dkt"_s);
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("just some text");
+    file.close();
+    const Result<bool> unread = other.readFromFile(text);
+    QVERIFY(!unread);
+    QVERIFY(!unread.failure().message.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestUserProfile)
