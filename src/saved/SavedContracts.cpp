@@ -3,6 +3,7 @@
 #include "generation/GenerationState.h"
 #include "shell/AppContext.h"
 #include "shell/UiServices.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreDialect.h"
 
@@ -251,7 +252,7 @@ ContractTypeFit checkContractTypeFit(Store& store, const SavedContract& contract
         fit.kind = ContractTypeFit::Kind::TypeMissing;
         return fit;
     }
-    const Result<QList<ContractTypeRow>> rows = store.contractTypeRows(contract.type);
+    const Result<QList<ContractTypeRow>> rows = contractTypeRows(store, contract.type);
     if (!rows) {
         fit.kind = ContractTypeFit::Kind::TypeMissing;
         return fit;

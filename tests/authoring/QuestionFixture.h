@@ -2,6 +2,7 @@
 
 #include "ContractTypeFixture.h"
 #include "StoreFixture.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 
 #include <QSqlQuery>
@@ -26,7 +27,7 @@ public:
     // Each row of the type as "<Forder> <question> / <body text>", Null written as "-".
     QStringList rows(const QString& type)
     {
-        const Result<QList<ContractTypeRow>> rows = store().contractTypeRows(type);
+        const Result<QList<ContractTypeRow>> rows = contractTypeRows(store(), type);
         if (!rows)
             return {QStringLiteral("unreadable: ") + rows.failure().message};
         QStringList shape;
@@ -42,6 +43,6 @@ public:
     // Every column of every row, for comparing a table before and after.
     QList<ContractTypeRow> fullRows(const QString& type)
     {
-        return store().contractTypeRows(type).valueOr(QList<ContractTypeRow>());
+        return contractTypeRows(store(), type).valueOr(QList<ContractTypeRow>());
     }
 };

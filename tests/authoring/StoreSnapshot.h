@@ -1,6 +1,7 @@
 #pragma once
 
 #include "saved/SavedContracts.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreDialect.h"
 #include "store/StoreFile.h"
@@ -44,7 +45,7 @@ inline StoreSnapshot snapshot(Store& store)
     StoreSnapshot taken;
     const Result<QStringList> types = listContractTypes(store);
     for (const QString& type : types.valueOr({QStringLiteral("unreadable")}))
-        taken.types.insert(type, store.contractTypeRows(type).valueOr({}));
+        taken.types.insert(type, contractTypeRows(store, type).valueOr({}));
     taken.contracts =
         rowsOf(store, QStringLiteral("SELECT Fname, Ftype FROM \"Contracts\" ORDER BY ") +
                           store.dialect().rowOrder());

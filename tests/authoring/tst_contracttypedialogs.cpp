@@ -5,6 +5,7 @@
 #include "authoring/DeleteContractTypeDialog.h"
 #include "shell/AppContext.h"
 #include "shell/MainWindow.h"
+#include "store/ContractTypeTables.h"
 #include "store/StoreFile.h"
 
 #include <QAction>
@@ -146,7 +147,7 @@ void TestContractTypeDialogs::createTrimsTheNameAndMakesTheType()
     QCOMPARE(dialog.createdType(), std::optional<QString>(u"O'Brien's Fees"_s));
     QCOMPARE(storedTypes(), QStringList{u"O'Brien's Fees"_s});
     // Only the opening row, every column but Forder Null.
-    QCOMPARE(store().contractTypeRows(u"O'Brien's Fees"_s).valueOr({}),
+    QCOMPARE(contractTypeRows(store(), u"O'Brien's Fees"_s).valueOr({}),
              QList<ContractTypeRow>{ContractTypeRow{}});
 }
 
@@ -169,7 +170,7 @@ void TestContractTypeDialogs::refusedNameKeepsTheDialogOpen()
     QFETCH(QString, typed);
     QFETCH(QString, message);
 
-    QVERIFY(store().createContractType(u"Meals"_s));
+    QVERIFY(createContractType(store(), u"Meals"_s));
     const StoreSnapshot before = snapshot(store());
     AddContractTypeDialog dialog(*m_context);
     QVERIFY(showActive(dialog));
@@ -272,7 +273,7 @@ void TestContractTypeDialogs::cancelMakesNothing()
 void TestContractTypeDialogs::deleteDialogControls()
 {
     for (const QString& type : {u"Meals"_s, u"Fees"_s, u"apples"_s})
-        QVERIFY(store().createContractType(type));
+        QVERIFY(createContractType(store(), type));
 
     DeleteContractTypeDialog dialog(*m_context);
     QVERIFY(!dialog.isUnloading());
@@ -325,8 +326,8 @@ void TestContractTypeDialogs::withoutTypesTheDeleteDialogClosesAtOnce()
 
 void TestContractTypeDialogs::answeringNoDeletesNothing()
 {
-    QVERIFY(store().createContractType(u"Fees"_s));
-    QVERIFY(store().createContractType(u"Meals"_s));
+    QVERIFY(createContractType(store(), u"Fees"_s));
+    QVERIFY(createContractType(store(), u"Meals"_s));
     QVERIFY(saveContractOfType(store(), u"Jo's contract"_s, u"Meals"_s));
     const StoreSnapshot before = snapshot(store());
 
@@ -349,8 +350,8 @@ void TestContractTypeDialogs::answeringNoDeletesNothing()
 void TestContractTypeDialogs::deleteRemovesTheTypeAndItsSavedContracts()
 {
     const QString type = u"O'Brien's Fees"_s;
-    QVERIFY(store().createContractType(type));
-    QVERIFY(store().createContractType(u"Meals"_s));
+    QVERIFY(createContractType(store(), type));
+    QVERIFY(createContractType(store(), u"Meals"_s));
     QVERIFY(saveContractOfType(store(), u"Jo's contract"_s, type));
     QVERIFY(saveContractOfType(store(), u"Kim's contract"_s, u"Meals"_s));
 
@@ -373,7 +374,7 @@ void TestContractTypeDialogs::deleteRemovesTheTypeAndItsSavedContracts()
 
 void TestContractTypeDialogs::failedDeleteIsReportedAndChangesNothing()
 {
-    QVERIFY(store().createContractType(u"Fees"_s));
+    QVERIFY(createContractType(store(), u"Fees"_s));
     QVERIFY(saveContractOfType(store(), u"Jo's contract"_s, u"Fees"_s));
     // The table and the answers are gone by the time the saved contracts' rows refuse to go.
     if (testStoresOnServer())
@@ -402,7 +403,7 @@ void TestContractTypeDialogs::failedDeleteIsReportedAndChangesNothing()
 
 void TestContractTypeDialogs::addAndDeleteThroughTheMainWindow()
 {
-    QVERIFY(store().createContractType(u"Meals"_s));
+    QVERIFY(createContractType(store(), u"Meals"_s));
     QVERIFY(saveContractOfType(store(), u"Kim's contract"_s, u"Meals"_s));
 
     // Wired as the program wires them.

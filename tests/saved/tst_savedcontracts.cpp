@@ -5,6 +5,7 @@
 #include "generation/GenerationState.h"
 #include "saved/SavedContracts.h"
 #include "shell/AppContext.h"
+#include "store/ContractTypeTables.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -277,7 +278,7 @@ void TestSavedContracts::failedWriteKeepsTheOldContract()
 
 void TestSavedContracts::contractWithoutAnswersIsSavedAndRead()
 {
-    QVERIFY(store().createContractType(u"Notice"_s));
+    QVERIFY(createContractType(store(), u"Notice"_s));
     m_ui->inputAnswers << u"Notice only"_s;
     QCOMPARE(save(u"Notice"_s, {}), SaveResult::Saved);
     QCOMPARE(contractsRows(store()), (QList<ContractsRow>{{u"Notice only"_s, u"Notice"_s}}));

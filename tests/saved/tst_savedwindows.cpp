@@ -12,6 +12,7 @@
 #include "saved/OpenSavedContractDialog.h"
 #include "saved/SavedContracts.h"
 #include "shell/AppContext.h"
+#include "store/ContractTypeTables.h"
 
 #include <QAction>
 #include <QApplication>
@@ -458,7 +459,7 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     setExportFile(threeLines);
     ContractTypeRow opening;
     opening.fend = u"Client: <<F2>> <<F1>>."_s;
-    QVERIFY(store().writeContractTypeRow(enrolment, opening));
+    QVERIFY(writeContractTypeRow(store(), enrolment, opening));
     OpenSavedContractDialog window(*m_context);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
