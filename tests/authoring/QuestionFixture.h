@@ -40,9 +40,16 @@ public:
         return shape;
     }
 
-    // Every column of every row, for comparing a table before and after.
+    // Every column of every row, for comparing a table before and after. A table that cannot be
+    // read gives one row saying why, which compares equal to no table's rows.
     QList<ContractTypeRow> fullRows(const QString& type)
     {
-        return contractTypeRows(store(), type).valueOr(QList<ContractTypeRow>());
+        const Result<QList<ContractTypeRow>> rows = contractTypeRows(store(), type);
+        if (rows)
+            return *rows;
+        ContractTypeRow unreadable;
+        unreadable.forder = unreadableForder;
+        unreadable.fquests = QStringLiteral("unreadable: ") + rows.failure().message;
+        return {unreadable};
     }
 };

@@ -86,7 +86,8 @@ private slots:
     void cancelMakesNothing();
 
     void deleteDialogControls();
-    void withoutTypesTheDeleteDialogClosesAtOnce();
+    void deleteDialogIsNotShownWithoutTypes_data();
+    void deleteDialogIsNotShownWithoutTypes();
     void answeringNoDeletesNothing();
     void deleteRemovesTheTypeAndItsSavedContracts();
     void failedDeleteIsReportedAndChangesNothing();
@@ -275,8 +276,7 @@ void TestContractTypeDialogs::deleteDialogControls()
     for (const QString& type : {u"Meals"_s, u"Fees"_s, u"apples"_s})
         QVERIFY(createContractType(store(), type));
 
-    DeleteContractTypeDialog dialog(*m_context);
-    QVERIFY(!dialog.isUnloading());
+    DeleteContractTypeDialog dialog(*m_context, storedTypes());
     QCOMPARE(dialog.objectName(), u"delContract"_s);
     QCOMPARE(dialog.windowTitle(), u"Delete Contract"_s);
     QVERIFY(
@@ -299,8 +299,27 @@ void TestContractTypeDialogs::deleteDialogControls()
     QVERIFY(m_ui->messages.isEmpty());
 }
 
-void TestContractTypeDialogs::withoutTypesTheDeleteDialogClosesAtOnce()
+void TestContractTypeDialogs::deleteDialogIsNotShownWithoutTypes_data()
 {
+    QTest::addColumn<bool>("storeClosed"); // the types cannot be listed
+    QTest::addColumn<QString>("text");     // how the message begins
+    QTest::addColumn<MessageIcon>("icon");
+
+    QTest::newRow("no contract types") << false << noTypes << MessageIcon::None;
+    QTest::newRow("types cannot be listed")
+        << true << u"The contracts could not be listed.\n\n"_s << MessageIcon::Exclamation;
+}
+
+void TestContractTypeDialogs::deleteDialogIsNotShownWithoutTypes()
+{
+    QFETCH(bool, storeClosed);
+    QFETCH(QString, text);
+    QFETCH(MessageIcon, icon);
+    if (storeClosed) {
+        QVERIFY(createContractType(store(), u"Fees"_s));
+        store().close();
+    }
+
     // Should the dialog come up after all, the script closes it and the test fails.
     WindowScript script;
     script.whenShown(u"delContract"_s, [](QWidget* dialog) { dialog->close(); });
@@ -312,16 +331,12 @@ void TestContractTypeDialogs::withoutTypesTheDeleteDialogClosesAtOnce()
     QCOMPARE(deleted, std::nullopt);
     QCOMPARE(m_ui->messages.size(), 1);
     const ScriptedUiServices::Message& shown = m_ui->messages.first();
-    QCOMPARE(shown.text, noTypes);
+    QVERIFY2(shown.text.startsWith(text), qPrintable(shown.text));
+    // The store's own reason follows.
+    QCOMPARE(shown.text.size() > text.size(), storeClosed);
     QCOMPARE(shown.title, applicationTitle);
     QCOMPARE(shown.buttons, MessageButtons::Ok);
-    QCOMPARE(shown.icon, MessageIcon::None);
-
-    // Shown anyway, it closes as soon as it is up.
-    DeleteContractTypeDialog dialog(*m_context);
-    QVERIFY(dialog.isUnloading());
-    dialog.show();
-    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(shown.icon, icon);
 }
 
 void TestContractTypeDialogs::answeringNoDeletesNothing()
@@ -331,7 +346,7 @@ void TestContractTypeDialogs::answeringNoDeletesNothing()
     QVERIFY(saveContractOfType(store(), u"Jo's contract"_s, u"Meals"_s));
     const StoreSnapshot before = snapshot(store());
 
-    DeleteContractTypeDialog dialog(*m_context);
+    DeleteContractTypeDialog dialog(*m_context, storedTypes());
     control<QComboBox>(dialog, u"cmbcontract"_s)->setCurrentIndex(1);
     m_ui->messageAnswers.enqueue(MessageResult::No);
     control<QPushButton>(dialog, u"Command1"_s)->click();
@@ -355,7 +370,7 @@ void TestContractTypeDialogs::deleteRemovesTheTypeAndItsSavedContracts()
     QVERIFY(saveContractOfType(store(), u"Jo's contract"_s, type));
     QVERIFY(saveContractOfType(store(), u"Kim's contract"_s, u"Meals"_s));
 
-    DeleteContractTypeDialog dialog(*m_context);
+    DeleteContractTypeDialog dialog(*m_context, storedTypes());
     auto* types = control<QComboBox>(dialog, u"cmbcontract"_s);
     QCOMPARE(types->currentText(), u"Meals"_s); // listed first
     types->setCurrentIndex(types->findText(type));
@@ -383,7 +398,7 @@ void TestContractTypeDialogs::failedDeleteIsReportedAndChangesNothing()
                          "BEGIN SELECT RAISE(ABORT, 'injected'); END"_s));
     const StoreSnapshot before = snapshot(store());
 
-    DeleteContractTypeDialog dialog(*m_context);
+    DeleteContractTypeDialog dialog(*m_context, storedTypes());
     QVERIFY(showActive(dialog));
     m_ui->messageAnswers.enqueue(MessageResult::Yes);
     control<QPushButton>(dialog, u"Command1"_s)->click();
