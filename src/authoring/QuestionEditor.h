@@ -10,8 +10,8 @@
 
 class Store;
 
-// What the question editor asks before some of its events; the window asks it and calls back with
-// the answer. Yes and No are the buttons of each.
+// What the question editor must ask before some of its events; the window asks it and calls back
+// with the answer.
 // Add Question with a question selected: Yes adds at the beginning, No after the selected one.
 inline const QString addWhereQuestion = QStringLiteral(
     "Do you wish to add the question at the beginning of the list?\r"
