@@ -10,6 +10,7 @@
 #include "generation/RecordLoop.h"
 #include "saved/SavedContracts.h"
 #include "shell/AppContext.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 #include "store/UserInfo.h"
@@ -237,7 +238,7 @@ std::optional<ContractChoice> chooseContract(Store& store, const GenerateRequest
         return std::nullopt;
     }
     choice->type = *stored;
-    const Result<QList<ContractTypeRow>> rows = store.contractTypeRows(choice->type);
+    const Result<QList<ContractTypeRow>> rows = contractTypeRows(store, choice->type);
     if (!rows) {
         printError(u"The contract type \"%1\" could not be read from %2: %3"_s.arg(
             choice->type, store.path(), rows.failure().message));

@@ -5,7 +5,7 @@
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"
 #include "shell/WindowPlacement.h"
-#include "store/ContractTypeStore.h"
+#include "store/ContractTypeTables.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -90,7 +90,7 @@ void AddContractTypeDialog::create()
         return refuse(*refusal, MessageIcon::None);
 
     setInputEnabled(false);
-    if (const Result<void> created = store.createContractType(name); !created) {
+    if (const Result<void> created = createContractType(store, name); !created) {
         setInputEnabled(true);
         return refuse(createFailedMessage(name, created.failure().message),
                       MessageIcon::Exclamation);

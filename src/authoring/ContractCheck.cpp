@@ -3,7 +3,7 @@
 #include "authoring/EditedText.h"
 #include "generation/ExportFile.h"
 #include "generation/Placeholders.h"
-#include "shell/UiServices.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 
 #include <algorithm>
@@ -298,7 +298,7 @@ Result<QList<ContractFinding>>
 checkContractType(Store& store, const QString& type,
                   const std::optional<ExportFieldCount>& exportFields)
 {
-    const Result<QList<ContractTypeRow>> rows = store.contractTypeRows(type);
+    const Result<QList<ContractTypeRow>> rows = contractTypeRows(store, type);
     if (!rows)
         return rows.failure();
     return checkContractType(*rows, exportFields);
@@ -350,12 +350,11 @@ QString startDespiteErrorsQuestion(const QString& type, const QList<ContractFind
            "Do you wish to go on?"_s.arg(type, named.join(u'\n'));
 }
 
-bool confirmStartDespiteErrors(UiServices& ui, const QString& type,
-                               const QList<ContractTypeRow>& rows, const QStringList& records)
+std::optional<QString> questionBeforeStart(const QString& type, const QList<ContractTypeRow>& rows,
+                                           const QStringList& records)
 {
     const QList<ContractFinding> findings = checkContractType(rows, countExportFields(records));
     if (!hasErrors(findings))
-        return true;
-    return ui.message(startDespiteErrorsQuestion(type, findings), MessageButtons::YesNo,
-                      MessageIcon::Exclamation, startDespiteErrorsTitle) == MessageResult::Yes;
+        return std::nullopt;
+    return startDespiteErrorsQuestion(type, findings);
 }

@@ -10,7 +10,6 @@
 #include <optional>
 
 class Store;
-class UiServices;
 
 // Checking a contract type before it reaches a client: the faults in its texts and questions that
 // would otherwise show only on a printed contract. Placeholders are read by the same scan that
@@ -99,7 +98,7 @@ QString findingLine(const QString& type, const ContractFinding& finding);
 QString startDespiteErrorsQuestion(const QString& type, const QList<ContractFinding>& findings);
 inline const QString startDespiteErrorsTitle = QStringLiteral("Faults in the contract type");
 
-// Before contracts of `type` are made from `records` (lines of the export file): when the check
-// finds errors, asks once whether to go on. True when there are none or the user answered Yes.
-bool confirmStartDespiteErrors(UiServices& ui, const QString& type,
-                               const QList<ContractTypeRow>& rows, const QStringList& records);
+// Before contracts of `type` are made from `records` (lines of the export file): the question to
+// ask once when the check finds errors; nullopt when there are none and nothing is to be asked.
+std::optional<QString> questionBeforeStart(const QString& type, const QList<ContractTypeRow>& rows,
+                                           const QStringList& records);

@@ -111,3 +111,13 @@ std::optional<ContractFinding> checkAndChooseFinding(Store& store, UiServices& u
     dialog.exec();
     return dialog.chosenFinding();
 }
+
+bool confirmStartDespiteErrors(UiServices& ui, const QString& type,
+                               const QList<ContractTypeRow>& rows, const QStringList& records)
+{
+    const std::optional<QString> question = questionBeforeStart(type, rows, records);
+    if (!question)
+        return true;
+    return ui.message(*question, MessageButtons::YesNo, MessageIcon::Exclamation,
+                      startDespiteErrorsTitle) == MessageResult::Yes;
+}

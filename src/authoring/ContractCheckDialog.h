@@ -40,3 +40,8 @@ private:
 // one that cannot be read, are reported in a message instead.
 std::optional<ContractFinding> checkAndChooseFinding(Store& store, UiServices& ui,
                                                      const QString& type, QWidget* parent);
+
+// Before contracts of `type` are made from `records` (lines of the export file): when the check
+// finds errors, asks once whether to go on. True when there are none or the user answered Yes.
+bool confirmStartDespiteErrors(UiServices& ui, const QString& type,
+                               const QList<ContractTypeRow>& rows, const QStringList& records);

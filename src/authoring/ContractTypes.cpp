@@ -1,6 +1,7 @@
 #include "authoring/ContractTypes.h"
 
 #include "store/ContractTypeStore.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 

@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -46,23 +45,31 @@ QString deleteFailedMessage(const QString& type, const QString& reason)
 
 } // namespace
 
-DeleteContractTypeDialog::DeleteContractTypeDialog(AppContext& context, QWidget* parent)
+DeleteContractTypeDialog::DeleteContractTypeDialog(AppContext& context, const QStringList& types,
+                                                   QWidget* parent)
     : QDialog(parent), m_context(context)
 {
     setObjectName(u"delContract"_s);
     setWindowTitle(u"Delete Contract"_s);
     setWindowFlags(fixedDialogFlags);
     buildControls();
-
-    if (!fillContractTypes())
-        m_unload = true;
+    m_types->addItems(types);
+    m_types->setCurrentIndex(0);
 }
 
 std::optional<QString> DeleteContractTypeDialog::showModal(AppContext& context, QWidget* parent)
 {
-    DeleteContractTypeDialog dialog(context, parent);
-    if (dialog.isUnloading())
+    const Result<QStringList> types = listContractTypes(context.storeDb());
+    if (!types) {
+        context.ui().message(listFailedMessage(types.failure().message), MessageButtons::Ok,
+                             MessageIcon::Exclamation);
         return std::nullopt;
+    }
+    if (types->isEmpty()) {
+        context.ui().message(noTypesMessage);
+        return std::nullopt;
+    }
+    DeleteContractTypeDialog dialog(context, *types, parent);
     dialog.exec();
     return dialog.deletedType();
 }
@@ -83,30 +90,6 @@ void DeleteContractTypeDialog::buildControls()
 
     connect(m_delete, &QPushButton::clicked, this, &DeleteContractTypeDialog::deleteChosen);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void DeleteContractTypeDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_unload)
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-}
-
-bool DeleteContractTypeDialog::fillContractTypes()
-{
-    const Result<QStringList> types = listContractTypes(m_context.storeDb());
-    if (!types) {
-        m_context.ui().message(listFailedMessage(types.failure().message), MessageButtons::Ok,
-                               MessageIcon::Exclamation);
-        return false;
-    }
-    if (types->isEmpty()) {
-        m_context.ui().message(noTypesMessage);
-        return false;
-    }
-    m_types->addItems(*types);
-    m_types->setCurrentIndex(0);
-    return true;
 }
 
 void DeleteContractTypeDialog::deleteChosen()

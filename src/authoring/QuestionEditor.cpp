@@ -1,6 +1,5 @@
 #include "authoring/QuestionEditor.h"
 
-#include "shell/UiServices.h"
 #include "store/StoreFile.h"
 
 #include <algorithm>
@@ -9,9 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString addWhereText =
-    u"Do you wish to add the question at the beginning of the list?\r"
-    "(Otherwise the question will be inserted after the currently selected question.)"_s;
 const QString blankQuestionText = u"The question box cannot be left blank."_s;
 const QString noAnswerText = u"Each question must have at least one answer."_s;
 const QString duplicateText = u"The question you are trying to save already exists."_s;
@@ -19,11 +15,6 @@ const QString notSavedNowText =
     u"This record cannot be saved at this time.\rPlease try again at a later time."_s;
 const QString accessErrorText = u"Error Accessing Question. Please try again."_s;
 const QString noSelectionText = u"There is no Question selected."_s;
-const QString deleteText = u"Do you want to delete this question?"_s;
-const QString deleteTitle = u"Delete Warning!"_s;
-const QString closeText =
-    u"The current question has been changed.  Do you wish to save the changes?"_s;
-const QString closeTitle = u"Save Changes?"_s;
 
 QString corruptedText(const QString& type)
 {
@@ -96,25 +87,25 @@ private:
 
 } // namespace
 
-QuestionEditor::QuestionEditor(Store& store, UiServices& ui) : m_store(store), m_ui(ui)
+QuestionEditor::QuestionEditor(Store& store) : m_store(store)
 {
     m_captionLimits.fill(maxCaptionLength);
 }
 
-void QuestionEditor::open()
+QuestionEditor::Notices QuestionEditor::open()
 {
+    Notices notices;
     const Result<QStringList> types = listContractTypes(m_store);
     if (!types)
-        m_ui.message(typesUnreadableText(types.failure()), MessageButtons::Ok,
-                     MessageIcon::Exclamation);
+        notices.append({typesUnreadableText(types.failure()), true});
     m_contractTypes = types.valueOr(QStringList());
     m_lastLoaded = 0;
     if (m_contractTypes.isEmpty()) {
         m_typeIndex = -1;
         m_state = State::Unavailable;
-        return;
+        return notices;
     }
-    chooseContractType(0);
+    return notices + chooseContractType(0);
 }
 
 QString QuestionEditor::contractType() const
@@ -165,16 +156,16 @@ QString QuestionEditor::exitCaption() const
     return hasPendingEdit() ? u"Cancel"_s : u"EXIT"_s;
 }
 
-void QuestionEditor::chooseContractType(int index)
+QuestionEditor::Notices QuestionEditor::chooseContractType(int index)
 {
     if (hasPendingEdit() || index < 0 || index >= m_contractTypes.size())
-        return;
+        return {};
     m_typeIndex = index;
     backToBrowsing();
-    fillQuestionList();
+    return fillQuestionList();
 }
 
-void QuestionEditor::fillQuestionList(int forderToSelect, bool listAgainWhenGone)
+QuestionEditor::Notices QuestionEditor::fillQuestionList(int forderToSelect, bool listAgainWhenGone)
 {
     m_questions.clear();
     m_selected = -1;
@@ -182,20 +173,17 @@ void QuestionEditor::fillQuestionList(int forderToSelect, bool listAgainWhenGone
     const Result<QuestionList> list = listQuestions(m_store, type);
     if (!list) {
         m_state = State::Unavailable;
-        m_ui.message(unreadableText(type, list.failure()), MessageButtons::Ok,
-                     MessageIcon::Exclamation);
-        return;
+        return {{unreadableText(type, list.failure()), true}};
     }
     if (!list->hasRows) {
         m_state = State::Unavailable;
-        m_ui.message(corruptedText(type));
-        return;
+        return {{corruptedText(type)}};
     }
     m_questions = list->questions;
     if (m_questions.isEmpty()) {
         m_state = State::EmptyType;
         m_lastLoaded = -1;
-        return;
+        return {};
     }
     m_state = State::Browsing;
     if (forderToSelect != 0) {
@@ -210,34 +198,34 @@ void QuestionEditor::fillQuestionList(int forderToSelect, bool listAgainWhenGone
     if (m_lastLoaded >= m_questions.size())
         m_lastLoaded = int(m_questions.size()) - 1;
     if (m_lastLoaded >= 0)
-        loadQuestionAt(m_lastLoaded, listAgainWhenGone);
+        return loadQuestionAt(m_lastLoaded, listAgainWhenGone);
+    return {};
 }
 
-void QuestionEditor::selectQuestion(int position)
+QuestionEditor::Notices QuestionEditor::selectQuestion(int position)
 {
     if (m_state != State::Browsing || position < 0 || position >= m_questions.size())
-        return;
-    loadQuestionAt(position, true);
+        return {};
+    return loadQuestionAt(position, true);
 }
 
-void QuestionEditor::loadQuestionAt(int position, bool listAgainWhenGone)
+QuestionEditor::Notices QuestionEditor::loadQuestionAt(int position, bool listAgainWhenGone)
 {
     const Result<std::optional<QuestionRecord>> loaded =
         loadQuestion(m_store, contractType(), m_questions.at(position));
     if (!loaded) {
         // The boxes keep the question they show, and so does the selection.
-        m_ui.message(accessErrorText + u"\n\n"_s + loaded.failure().message);
-        return;
+        return {{accessErrorText + u"\n\n"_s + loaded.failure().message}};
     }
     if (!loaded->has_value()) {
-        m_ui.message(accessErrorText);
+        Notices notices{{accessErrorText}};
         // The store no longer holds the question as listed: list what it holds now. Should the
         // question at that place be gone as well, the editor stops there rather than list again.
         if (listAgainWhenGone) {
             clearBoxes();
-            fillQuestionList(0, false);
+            notices += fillQuestionList(0, false);
         }
-        return;
+        return notices;
     }
 
     FlagGuard loading(m_loading);
@@ -249,6 +237,7 @@ void QuestionEditor::loadQuestionAt(int position, bool listAgainWhenGone)
     }
     m_selected = position;
     m_lastLoaded = position;
+    return {};
 }
 
 void QuestionEditor::setQuestionText(const QString& text)
@@ -314,13 +303,17 @@ void QuestionEditor::backToBrowsing()
     m_state = State::Browsing;
 }
 
-void QuestionEditor::addQuestion()
+bool QuestionEditor::asksWhereToAdd() const
+{
+    return addEnabled() && m_selected >= 0;
+}
+
+void QuestionEditor::addQuestion(AddPlace place)
 {
     if (!addEnabled())
         return;
     if (m_selected >= 0) {
-        const MessageResult answer = m_ui.message(addWhereText, MessageButtons::YesNo);
-        m_insertPosition = answer == MessageResult::Yes ? 1 : m_questions.at(m_selected).forder + 1;
+        m_insertPosition = place == AddPlace::Beginning ? 1 : m_questions.at(m_selected).forder + 1;
         m_lastLoaded = m_selected;
         m_selected = -1;
     } else {
@@ -341,116 +334,107 @@ void QuestionEditor::addQuestion()
         markChanged();
 }
 
-QuestionEditor::SaveOutcome QuestionEditor::save()
+QuestionEditor::SaveResult QuestionEditor::save()
 {
+    const auto refused = [](const QString& text) {
+        return SaveResult{SaveOutcome::Refused, {{text}}};
+    };
+    const auto failed = [](const QString& text) {
+        return SaveResult{SaveOutcome::Failed, {{text, true}}};
+    };
     if (!hasPendingEdit())
-        return SaveOutcome::Refused;
-    if (m_record.question.isEmpty()) {
-        m_ui.message(blankQuestionText);
-        return SaveOutcome::Refused;
-    }
-    if (m_record.captions[0].isEmpty()) {
-        m_ui.message(noAnswerText);
-        return SaveOutcome::Refused;
-    }
+        return {SaveOutcome::Refused, {}};
+    if (m_record.question.isEmpty())
+        return refused(blankQuestionText);
+    if (m_record.captions[0].isEmpty())
+        return refused(noAnswerText);
     for (int answer = 1; answer <= maxAnswers; ++answer) {
         const qsizetype length = storedLength(m_record.captions[answerIndex(answer)]);
-        if (length > maxCaptionLength) {
-            m_ui.message(captionTooLongText(answer, length));
-            return SaveOutcome::Refused;
-        }
+        if (length > maxCaptionLength)
+            return refused(captionTooLongText(answer, length));
     }
 
     if (m_state == State::Adding) {
         const Result<InsertOutcome> inserted =
             insertQuestion(m_store, contractType(), m_insertPosition, m_record);
-        if (!inserted) {
-            m_ui.message(saveFailedText(inserted.failure()), MessageButtons::Ok,
-                         MessageIcon::Exclamation);
-            return SaveOutcome::Failed;
-        }
-        if (*inserted == InsertOutcome::DuplicateText) {
-            m_ui.message(duplicateText);
-            return SaveOutcome::Refused;
-        }
+        if (!inserted)
+            return failed(saveFailedText(inserted.failure()));
+        if (*inserted == InsertOutcome::DuplicateText)
+            return refused(duplicateText);
         backToBrowsing();
-        fillQuestionList(m_insertPosition);
-        return SaveOutcome::Saved;
+        return {SaveOutcome::Saved, fillQuestionList(m_insertPosition)};
     }
 
     if (m_selected < 0)
-        return SaveOutcome::Refused;
+        return {SaveOutcome::Refused, {}};
     const Result<ChangeOutcome> updated =
         updateQuestion(m_store, contractType(), m_questions.at(m_selected), m_record);
-    if (!updated) {
-        m_ui.message(saveFailedText(updated.failure()), MessageButtons::Ok,
-                     MessageIcon::Exclamation);
-        return SaveOutcome::Failed;
-    }
-    if (*updated == ChangeOutcome::NotFound) {
-        m_ui.message(notSavedNowText);
-        return SaveOutcome::Refused;
-    }
+    if (!updated)
+        return failed(saveFailedText(updated.failure()));
+    if (*updated == ChangeOutcome::NotFound)
+        return refused(notSavedNowText);
     m_lastLoaded = m_selected;
     backToBrowsing();
-    fillQuestionList();
-    return SaveOutcome::Saved;
+    return {SaveOutcome::Saved, fillQuestionList()};
 }
 
-void QuestionEditor::deleteQuestion()
+QuestionEditor::DeleteCheck QuestionEditor::checkDelete() const
 {
     if (!deleteEnabled())
-        return;
-    if (m_selected < 0) {
-        m_ui.message(noSelectionText);
-        return;
-    }
-    if (m_ui.message(deleteText, MessageButtons::YesNoDefaultNo, MessageIcon::Question,
-                     deleteTitle) != MessageResult::Yes)
-        return;
+        return DeleteCheck::Unavailable;
+    return m_selected < 0 ? DeleteCheck::NoSelection : DeleteCheck::Confirm;
+}
+
+QuestionEditor::Notice QuestionEditor::noSelectionNotice()
+{
+    return {noSelectionText};
+}
+
+QuestionEditor::Notices QuestionEditor::deleteQuestion()
+{
+    if (checkDelete() != DeleteCheck::Confirm)
+        return {};
 
     const int position = m_selected;
     const Result<ChangeOutcome> deleted =
         ::deleteQuestion(m_store, contractType(), m_questions.at(position));
-    if (!deleted) {
-        m_ui.message(deleteFailedText(deleted.failure()), MessageButtons::Ok,
-                     MessageIcon::Exclamation);
-        return;
-    }
+    if (!deleted)
+        return {{deleteFailedText(deleted.failure()), true}};
     // The question that moved into its place is selected, or the new last one. When the question
     // was not found, the list is read again as the store holds it now.
     if (*deleted == ChangeOutcome::Done)
         m_lastLoaded = position == m_questions.size() - 1 ? position - 1 : position;
     backToBrowsing();
-    fillQuestionList();
+    return fillQuestionList();
 }
 
-bool QuestionEditor::exitOrCancel()
+QuestionEditor::CloseResult QuestionEditor::exitOrCancel()
 {
     if (!hasPendingEdit())
-        return true;
-    cancelEdit();
-    return false;
+        return {true, {}};
+    return {false, cancelEdit()};
 }
 
-void QuestionEditor::cancelEdit()
+QuestionEditor::Notices QuestionEditor::cancelEdit()
 {
     backToBrowsing();
-    fillQuestionList();
+    return fillQuestionList();
 }
 
-bool QuestionEditor::confirmClose()
+QuestionEditor::CloseResult QuestionEditor::close(PendingEditAnswer answer)
 {
     if (!hasPendingEdit())
-        return true;
-    switch (m_ui.message(closeText, MessageButtons::YesNoCancel, MessageIcon::None, closeTitle)) {
-    case MessageResult::Yes:
+        return {true, {}};
+    switch (answer) {
+    case PendingEditAnswer::Save: {
         // A save that a check refused still closes; one the store refused keeps the edits on show.
-        return save() != SaveOutcome::Failed;
-    case MessageResult::No:
-        cancelEdit();
-        return true;
-    default:
-        return false;
+        SaveResult saved = save();
+        return {saved.outcome != SaveOutcome::Failed, std::move(saved.notices)};
     }
+    case PendingEditAnswer::Drop:
+        return {true, cancelEdit()};
+    case PendingEditAnswer::Stay:
+        break;
+    }
+    return {false, {}};
 }

@@ -9,12 +9,26 @@
 #include <array>
 
 class Store;
-class UiServices;
+
+// What the question editor must ask before some of its events; the window asks it and calls back
+// with the answer.
+// Add Question with a question selected: Yes adds at the beginning, No after the selected one.
+inline const QString addWhereQuestion = QStringLiteral(
+    "Do you wish to add the question at the beginning of the list?\r"
+    "(Otherwise the question will be inserted after the currently selected question.)");
+// Delete Question: Yes deletes; No is the default.
+inline const QString deleteQuestionText = QStringLiteral("Do you want to delete this question?");
+inline const QString deleteQuestionTitle = QStringLiteral("Delete Warning!");
+// Closing with an edit pending: Yes saves, No drops the edit, Cancel stays.
+inline const QString saveBeforeClosingText =
+    QStringLiteral("The current question has been changed.  Do you wish to save the changes?");
+inline const QString saveBeforeClosingTitle = QStringLiteral("Save Changes?");
 
 // What the question editor window does, without the window: the contract types, the question list
-// of the chosen type, the question in the boxes, the pending addition or change, and every message
-// and question the user is shown on the way (through UiServices). The window turns its events
-// into calls here and shows the result; tests drive it the same way without any window.
+// of the chosen type, the question in the boxes and the pending addition or change. It shows
+// nothing and asks nothing: its events return the messages the user is to be shown, in order, and
+// what it must ask first it names (asksWhereToAdd(), checkDelete(), hasPendingEdit()), so that the
+// window asks and calls back with the answer. Tests drive it the same way without any window.
 //
 // Every change goes to the store at once, in one transaction; what the editor lists afterwards is
 // read back from the store, so it never shows a question the store does not hold.
@@ -29,17 +43,51 @@ public:
                      // (and the type box, when there are types)
     };
 
+    // A message for the user: its text, and whether it warns of a failure (shown with the
+    // exclamation icon) rather than explains a refusal.
+    struct Notice {
+        QString text;
+        bool warning = false;
+
+        friend bool operator==(const Notice&, const Notice&) = default;
+    };
+    // The messages of one event, in the order in which they are to be shown; mostly none.
+    using Notices = QList<Notice>;
+
     enum class SaveOutcome {
         Saved,   // written; the editor is browsing again
-        Refused, // a check refused it and said why; nothing written, the edits stay
-        Failed,  // the store refused the write and the message said why; the edits stay
+        Refused, // a check refused it and a notice says why; nothing written, the edits stay
+        Failed,  // the store refused the write and a notice says why; the edits stay
+    };
+    struct SaveResult {
+        SaveOutcome outcome = SaveOutcome::Refused;
+        Notices notices;
     };
 
-    QuestionEditor(Store& store, UiServices& ui);
+    // Where Add Question puts the new question when one is selected.
+    enum class AddPlace { Beginning, AfterSelected };
+
+    // What Delete Question does first.
+    enum class DeleteCheck {
+        Unavailable, // nothing to delete: the button is off
+        NoSelection, // tell the user noSelectionNotice() and stop
+        Confirm,     // ask deleteQuestionText, and on Yes call deleteQuestion()
+    };
+
+    // What the user answered when asked saveBeforeClosingText.
+    enum class PendingEditAnswer { Save, Drop, Stay };
+
+    // Whether the window is to close after EXIT / Cancel or a close request, and what to show.
+    struct CloseResult {
+        bool closes = false;
+        Notices notices;
+    };
+
+    explicit QuestionEditor(Store& store);
 
     // Lists the contract types and chooses the first, which lists its questions and loads the
     // first one.
-    void open();
+    Notices open();
 
     // ---- What the window shows --------------------------------------------------------------
     State state() const { return m_state; }
@@ -75,9 +123,9 @@ public:
     int insertPosition() const { return m_insertPosition; }
 
     // ---- Events -------------------------------------------------------------------------------
-    void chooseContractType(int index);
+    Notices chooseContractType(int index);
     // Loads the question at list position `position`; -1 (no selection) does nothing.
-    void selectQuestion(int position);
+    Notices selectQuestion(int position);
     void setQuestionText(const QString& text);
     // Caption of answer n (1..7) as typed; its answer-text button follows whether it holds more
     // than spaces.
@@ -87,29 +135,34 @@ public:
     // An answer text taken back from the answer text editor; an unchanged text changes nothing.
     void updateText(int answer, const QString& text);
 
-    // Add Question: asks where the question goes when one is selected, then opens empty boxes.
-    void addQuestion();
-    SaveOutcome save();
-    // Delete Question: asks first, then deletes the selected question.
-    void deleteQuestion();
-    // EXIT / Cancel: true when the window is to close; otherwise the pending edit was dropped.
-    bool exitOrCancel();
-    // The window is asked to close: with an edit pending the user chooses to save it, drop it or
-    // stay. True when the window may close.
-    bool confirmClose();
+    // Whether Add Question first asks addWhereQuestion (a question is selected).
+    bool asksWhereToAdd() const;
+    // Add Question: opens empty boxes for a question that will stand at `place`; without a
+    // selection it stands at the beginning whatever `place` says.
+    void addQuestion(AddPlace place = AddPlace::Beginning);
+    SaveResult save();
+    DeleteCheck checkDelete() const;
+    static Notice noSelectionNotice();
+    // Deletes the selected question; the user has confirmed it.
+    Notices deleteQuestion();
+    // EXIT / Cancel: closes when no edit is pending; otherwise drops the pending edit.
+    CloseResult exitOrCancel();
+    // The window is asked to close. With an edit pending (hasPendingEdit()), the window has asked
+    // saveBeforeClosingText first: Save saves it (a save that a check refused still closes, one
+    // the store refused does not), Drop drops it, Stay keeps it on show.
+    CloseResult close(PendingEditAnswer answer);
 
 private:
     // Lists the questions of the chosen type and loads the one at lastLoadedPosition(), or the
     // one at Forder `forderToSelect` when that is not 0.
-    void fillQuestionList(int forderToSelect = 0, bool listAgainWhenGone = true);
-    void loadQuestionAt(int position, bool listAgainWhenGone);
+    Notices fillQuestionList(int forderToSelect = 0, bool listAgainWhenGone = true);
+    Notices loadQuestionAt(int position, bool listAgainWhenGone);
     void clearBoxes();
     void markChanged();
-    void cancelEdit();
+    Notices cancelEdit();
     void backToBrowsing();
 
     Store& m_store;
-    UiServices& m_ui;
 
     State m_state = State::Unavailable;
     QStringList m_contractTypes;

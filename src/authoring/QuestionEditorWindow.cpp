@@ -86,7 +86,7 @@ void showText(QLineEdit* box, const QString& text)
 } // namespace
 
 QuestionEditorWindow::QuestionEditorWindow(Store& store, UiServices& ui, QWidget* parent)
-    : QDialog(parent), m_store(store), m_ui(ui), m_editor(store, ui)
+    : QDialog(parent), m_store(store), m_ui(ui), m_editor(store)
 {
     setObjectName(u"frmQuestions"_s);
     setWindowTitle(u"Modify questions"_s);
@@ -95,7 +95,7 @@ QuestionEditorWindow::QuestionEditorWindow(Store& store, UiServices& ui, QWidget
     TwipsLayout(*this).fixWindowSize(clientWidth, clientHeight);
     centreOnScreen(*this);
 
-    m_editor.open();
+    showNotices(m_editor.open());
     showEditorState();
 }
 
@@ -140,13 +140,13 @@ void QuestionEditorWindow::buildControls()
     m_cmdSave->setDefault(true);
 
     connect(m_cmbcontract, &QComboBox::activated, this, [this](int index) {
-        m_editor.chooseContractType(index);
+        showNotices(m_editor.chooseContractType(index));
         showEditorState();
     });
     connect(m_lstquest, &QListWidget::currentRowChanged, this, [this](int row) {
         if (m_showing)
             return;
-        m_editor.selectQuestion(row);
+        showNotices(m_editor.selectQuestion(row));
         showEditorState();
     });
     connect(m_lstquest, &QListWidget::itemSelectionChanged, this, [this] {
@@ -169,16 +169,9 @@ void QuestionEditorWindow::buildControls()
         connect(m_cmd[std::size_t(row)], &QPushButton::clicked, this,
                 [this, answer] { editAnswerText(answer); });
     }
-    connect(m_cmdAdd, &QPushButton::clicked, this, [this] {
-        m_editor.addQuestion();
-        showEditorState();
-        m_text1->setFocus();
-    });
+    connect(m_cmdAdd, &QPushButton::clicked, this, &QuestionEditorWindow::addQuestion);
     connect(m_cmdSave, &QPushButton::clicked, this, &QuestionEditorWindow::save);
-    connect(m_cmdDelete, &QPushButton::clicked, this, [this] {
-        m_editor.deleteQuestion();
-        showEditorState();
-    });
+    connect(m_cmdDelete, &QPushButton::clicked, this, &QuestionEditorWindow::deleteQuestion);
     connect(m_cmdExit, &QPushButton::clicked, this, &QuestionEditorWindow::exitOrCancel);
     connect(m_cmdCheck, &QPushButton::clicked, this, &QuestionEditorWindow::checkContractType);
 }
@@ -252,16 +245,53 @@ void QuestionEditorWindow::finishFocusedCaption()
     }
 }
 
+void QuestionEditorWindow::showNotices(const QuestionEditor::Notices& notices)
+{
+    for (const QuestionEditor::Notice& notice : notices)
+        m_ui.message(notice.text, MessageButtons::Ok,
+                     notice.warning ? MessageIcon::Exclamation : MessageIcon::None);
+}
+
+void QuestionEditorWindow::addQuestion()
+{
+    auto place = QuestionEditor::AddPlace::Beginning;
+    if (m_editor.asksWhereToAdd() &&
+        m_ui.message(addWhereQuestion, MessageButtons::YesNo) != MessageResult::Yes)
+        place = QuestionEditor::AddPlace::AfterSelected;
+    m_editor.addQuestion(place);
+    showEditorState();
+    m_text1->setFocus();
+}
+
 void QuestionEditorWindow::save()
 {
     finishFocusedCaption();
-    m_editor.save();
+    showNotices(m_editor.save().notices);
+    showEditorState();
+}
+
+void QuestionEditorWindow::deleteQuestion()
+{
+    switch (m_editor.checkDelete()) {
+    case QuestionEditor::DeleteCheck::Unavailable:
+        break;
+    case QuestionEditor::DeleteCheck::NoSelection:
+        showNotices({QuestionEditor::noSelectionNotice()});
+        break;
+    case QuestionEditor::DeleteCheck::Confirm:
+        if (m_ui.message(deleteQuestionText, MessageButtons::YesNoDefaultNo, MessageIcon::Question,
+                         deleteQuestionTitle) == MessageResult::Yes)
+            showNotices(m_editor.deleteQuestion());
+        break;
+    }
     showEditorState();
 }
 
 void QuestionEditorWindow::exitOrCancel()
 {
-    if (m_editor.exitOrCancel()) {
+    const QuestionEditor::CloseResult result = m_editor.exitOrCancel();
+    showNotices(result.notices);
+    if (result.closes) {
         close();
         return;
     }
@@ -286,7 +316,7 @@ void QuestionEditorWindow::goToFinding(const ContractFinding& finding)
     const int position = finding.question - 1;
     if (position < 0 || position >= m_editor.questions().size())
         return;
-    m_editor.selectQuestion(position);
+    showNotices(m_editor.selectQuestion(position));
     showEditorState();
     // An answer's caption box, whose "!" button opens its text; otherwise the question box.
     QLineEdit* box = finding.place == FindingPlace::AnswerText && finding.answer >= 1 &&
@@ -304,11 +334,26 @@ void QuestionEditorWindow::reject()
 
 void QuestionEditorWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_editor.hasPendingEdit())
+    auto answer = QuestionEditor::PendingEditAnswer::Drop;
+    if (m_editor.hasPendingEdit()) {
         finishFocusedCaption();
-    const bool mayClose = m_editor.confirmClose();
+        switch (m_ui.message(saveBeforeClosingText, MessageButtons::YesNoCancel, MessageIcon::None,
+                             saveBeforeClosingTitle)) {
+        case MessageResult::Yes:
+            answer = QuestionEditor::PendingEditAnswer::Save;
+            break;
+        case MessageResult::No:
+            answer = QuestionEditor::PendingEditAnswer::Drop;
+            break;
+        default:
+            answer = QuestionEditor::PendingEditAnswer::Stay;
+            break;
+        }
+    }
+    const QuestionEditor::CloseResult result = m_editor.close(answer);
+    showNotices(result.notices);
     showEditorState();
-    if (!mayClose) {
+    if (!result.closes) {
         event->ignore();
         return;
     }

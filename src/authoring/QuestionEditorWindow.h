@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class UiServices;
 
 // The window in which the user keeps the questions of each contract type: the question, up to
 // seven answer captions, and through the "!" buttons the contract text of each answer. It is a
@@ -39,8 +40,14 @@ protected:
 private:
     void buildControls();
     void showEditorState();
+    // Shows the editor's messages for the user, in order.
+    void showNotices(const QuestionEditor::Notices& notices);
     void editAnswerText(int answer);
+    // Add Question: asks where it goes when a question is selected.
+    void addQuestion();
     void save();
+    // Delete Question: says there is no selection, or asks first.
+    void deleteQuestion();
     void exitOrCancel();
     // Check...: the findings of the type on show; the one chosen is selected.
     void checkContractType();

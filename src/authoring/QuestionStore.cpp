@@ -1,64 +1,58 @@
 #include "authoring/QuestionStore.h"
 
 #include "authoring/EditedText.h"
+#include "store/ContractTypeTables.h"
+#include "store/QuestionRows.h"
 #include "store/Store.h"
 
-#include <QSqlQuery>
-#include <QVariant>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Prepares `statement`, binds `values` in order and runs it.
-Result<void> run(Store& store, QSqlQuery& query, const QString& statement,
-                 const QVariantList& values = {})
-{
-    return store.run(query, statement, values);
-}
-
 // An empty text is written as Null: the store takes no zero-length text.
-QVariant nullWhenEmpty(const QString& text)
+NullableText nullWhenEmpty(const QString& text)
 {
-    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+    return text.isEmpty() ? NullableText() : NullableText(text);
 }
 
-QString textOf(const QVariant& value)
+// The question's row as written at `forder`: its text, captions and answer texts (with CR LF).
+ContractTypeRow rowOf(int forder, const QuestionRecord& record)
 {
-    return value.isNull() ? QString() : value.toString();
+    ContractTypeRow row;
+    row.forder = forder;
+    row.fquests = nullWhenEmpty(record.question);
+    for (std::size_t i = 0; i < maxAnswers; ++i) {
+        row.fansw[i] = nullWhenEmpty(record.captions[i]);
+        row.ftext[i] = nullWhenEmpty(textForStoring(record.answerTexts[i]));
+    }
+    return row;
 }
 
-// Column names in the order that recordValues() binds them: the question, then each answer's
-// caption and contract text.
-QStringList recordColumns()
+// Row `entry.forder` when it exists and carries the entry's text as its question (Null counting
+// as empty); nullopt otherwise. The caller holds the transaction.
+Result<std::optional<ContractTypeRow>> rowCarrying(Store& store, const QString& type,
+                                                   const QuestionEntry& entry)
 {
-    QStringList columns{u"Fquests"_s};
-    for (int i = 1; i <= maxAnswers; ++i)
-        columns << u"Fansw%1"_s.arg(i) << u"Ftext%1"_s.arg(i);
-    return columns;
+    Result<std::optional<ContractTypeRow>> row = contractTypeRow(store, type, entry.forder);
+    if (row && *row && textOrEmpty((*row)->fquests) != entry.text)
+        return std::optional<ContractTypeRow>();
+    return row;
 }
 
-QVariantList recordValues(const QuestionRecord& record)
+// The Forder of every question row (Forder above 0), in Forder order.
+Result<QList<int>> questionNumbers(Store& store, const QString& type)
 {
-    QVariantList values{nullWhenEmpty(record.question)};
-    for (std::size_t i = 0; i < maxAnswers; ++i)
-        values << nullWhenEmpty(record.captions[i])
-               << nullWhenEmpty(textForStoring(record.answerTexts[i]));
-    return values;
-}
-
-// Whether row `forder` exists and carries `text` as its question (Null counting as empty). The
-// caller holds the transaction.
-Result<bool> rowCarries(Store& store, const QString& table, const QuestionEntry& entry)
-{
-    QSqlQuery query(store.database());
-    if (Result<void> done = run(
-            store, query, u"SELECT Fquests FROM %1 WHERE Forder = ?"_s.arg(table), {entry.forder});
-        !done)
-        return done.failure();
-    if (!query.next())
-        return false;
-    return textOf(query.value(0)) == entry.text;
+    const Result<QList<NumberedText>> rows = questionTexts(store, type);
+    if (!rows)
+        return rows.failure();
+    QList<int> numbers;
+    for (const NumberedText& row : *rows) {
+        if (row.forder > 0)
+            numbers << row.forder;
+    }
+    return numbers;
 }
 
 } // namespace
@@ -70,20 +64,14 @@ qsizetype storedLength(const QString& text)
 
 Result<QuestionList> listQuestions(Store& store, const QString& type)
 {
-    QSqlQuery query(store.database());
-    query.setForwardOnly(true);
-    if (Result<void> done =
-            run(store, query,
-                u"SELECT Forder, Fquests FROM %1 ORDER BY Forder"_s.arg(quoteIdentifier(type)));
-        !done)
-        return done.failure();
+    const Result<QList<NumberedText>> rows = questionTexts(store, type);
+    if (!rows)
+        return rows.failure();
     QuestionList list;
-    list.hasRows = false;
-    while (query.next()) {
-        list.hasRows = true;
-        const int forder = query.value(0).toInt();
-        if (forder != 0)
-            list.questions.append({forder, textOf(query.value(1))});
+    list.hasRows = !rows->isEmpty();
+    for (const NumberedText& row : *rows) {
+        if (row.forder != 0)
+            list.questions.append({row.forder, textOrEmpty(row.text)});
     }
     return list;
 }
@@ -91,21 +79,16 @@ Result<QuestionList> listQuestions(Store& store, const QString& type)
 Result<std::optional<QuestionRecord>> loadQuestion(Store& store, const QString& type,
                                                    const QuestionEntry& entry)
 {
-    QSqlQuery query(store.database());
-    query.setForwardOnly(true);
-    if (Result<void> done = run(store, query,
-                                u"SELECT %1 FROM %2 WHERE Forder = ?"_s.arg(
-                                    recordColumns().join(u", "_s), quoteIdentifier(type)),
-                                {entry.forder});
-        !done)
-        return done.failure();
-    if (!query.next() || textOf(query.value(0)) != entry.text)
+    const Result<std::optional<ContractTypeRow>> row = rowCarrying(store, type, entry);
+    if (!row)
+        return row.failure();
+    if (!*row)
         return std::optional<QuestionRecord>();
     QuestionRecord record;
-    record.question = textOf(query.value(0));
-    for (int i = 0; i < maxAnswers; ++i) {
-        record.captions[std::size_t(i)] = textOf(query.value(1 + 2 * i));
-        record.answerTexts[std::size_t(i)] = textForEditing(textOf(query.value(2 + 2 * i)));
+    record.question = textOrEmpty((*row)->fquests);
+    for (std::size_t i = 0; i < maxAnswers; ++i) {
+        record.captions[i] = textOrEmpty((*row)->fansw[i]);
+        record.answerTexts[i] = textForEditing(textOrEmpty((*row)->ftext[i]));
     }
     return std::optional<QuestionRecord>(record);
 }
@@ -115,49 +98,31 @@ Result<InsertOutcome> insertQuestion(Store& store, const QString& type, int ford
 {
     if (forder < 1)
         return Failure{u"A question cannot stand before the opening row."_s, store.path()};
-    const QString table = quoteIdentifier(type);
     StoreTransaction transaction(store);
     if (!transaction.begun())
         return transaction.begun().failure();
 
+    const Result<QList<NumberedText>> rows = questionTexts(store, type);
+    if (!rows)
+        return rows.failure();
     // Compared here rather than in SQL, so the comparison is exact whatever the engine's collation.
-    QSqlQuery query(store.database());
-    query.setForwardOnly(true);
-    if (Result<void> done = run(store, query, u"SELECT Fquests FROM %1"_s.arg(table)); !done)
-        return done.failure();
-    while (query.next()) {
-        if (!query.value(0).isNull() && query.value(0).toString() == record.question)
-            return InsertOutcome::DuplicateText;
-    }
+    if (std::any_of(rows->cbegin(), rows->cend(),
+                    [&](const NumberedText& row) { return row.text == record.question; }))
+        return InsertOutcome::DuplicateText;
 
+    // The rows from `forder` on move one place down, the last one first.
     QList<int> moving;
-    if (Result<void> done = run(
-            store, query,
-            u"SELECT Forder FROM %1 WHERE Forder >= ? ORDER BY Forder DESC"_s.arg(table), {forder});
-        !done)
-        return done.failure();
-    while (query.next())
-        moving << query.value(0).toInt();
-    query.finish();
-
-    QSqlQuery write(store.database());
+    for (const NumberedText& row : *rows) {
+        if (row.forder >= forder)
+            moving << row.forder;
+    }
+    std::sort(moving.begin(), moving.end(), std::greater<>());
     for (const int from : std::as_const(moving)) {
-        if (Result<void> done =
-                run(store, write, u"UPDATE %1 SET Forder = ? WHERE Forder = ?"_s.arg(table),
-                    {from + 1, from});
-            !done)
+        if (Result<void> done = renumberRow(store, type, from, from + 1); !done)
             return done.failure();
     }
 
-    const QStringList columns = recordColumns();
-    QVariantList values{forder};
-    values << recordValues(record);
-    if (Result<void> done =
-            run(store, write,
-                u"INSERT INTO %1 (Forder, %2) VALUES (?%3)"_s.arg(
-                    table, columns.join(u", "_s), u", ?"_s.repeated(columns.size())),
-                values);
-        !done)
+    if (Result<void> done = insertQuestionRow(store, type, rowOf(forder, record)); !done)
         return done.failure();
 
     if (Result<void> committed = transaction.commit(); !committed)
@@ -168,27 +133,17 @@ Result<InsertOutcome> insertQuestion(Store& store, const QString& type, int ford
 Result<ChangeOutcome> updateQuestion(Store& store, const QString& type, const QuestionEntry& entry,
                                      const QuestionRecord& record)
 {
-    const QString table = quoteIdentifier(type);
     StoreTransaction transaction(store);
     if (!transaction.begun())
         return transaction.begun().failure();
 
-    const Result<bool> found = rowCarries(store, table, entry);
+    const Result<std::optional<ContractTypeRow>> found = rowCarrying(store, type, entry);
     if (!found)
         return found.failure();
     if (!*found)
         return ChangeOutcome::NotFound;
 
-    QStringList assignments;
-    for (const QString& column : recordColumns())
-        assignments << column + u" = ?"_s;
-    QVariantList values = recordValues(record);
-    values << entry.forder;
-    QSqlQuery query(store.database());
-    if (Result<void> done = run(
-            store, query,
-            u"UPDATE %1 SET %2 WHERE Forder = ?"_s.arg(table, assignments.join(u", "_s)), values);
-        !done)
+    if (Result<void> done = updateQuestionRow(store, type, rowOf(entry.forder, record)); !done)
         return done.failure();
 
     if (Result<void> committed = transaction.commit(); !committed)
@@ -198,78 +153,44 @@ Result<ChangeOutcome> updateQuestion(Store& store, const QString& type, const Qu
 
 Result<ChangeOutcome> deleteQuestion(Store& store, const QString& type, const QuestionEntry& entry)
 {
-    const QString table = quoteIdentifier(type);
     StoreTransaction transaction(store);
     if (!transaction.begun())
         return transaction.begun().failure();
 
-    const Result<bool> found = rowCarries(store, table, entry);
+    const Result<std::optional<ContractTypeRow>> found = rowCarrying(store, type, entry);
     if (!found)
         return found.failure();
     if (!*found)
         return ChangeOutcome::NotFound;
-
-    QSqlQuery query(store.database());
-    query.setForwardOnly(true);
-    if (Result<void> done =
-            run(store, query, u"SELECT Fend FROM %1 WHERE Forder = ?"_s.arg(table), {entry.forder});
-        !done)
-        return done.failure();
-    const QString body = query.next() ? textOf(query.value(0)) : QString();
+    const QString body = textOrEmpty((*found)->fend);
 
     // The body text followed the deleted question; it now follows the row before it.
     if (!body.isEmpty()) {
-        if (Result<void> done = run(store, query,
-                                    u"SELECT Forder, Fend FROM %1 WHERE Forder < ? "
-                                    "ORDER BY Forder DESC LIMIT 1"_s.arg(table),
-                                    {entry.forder});
-            !done)
-            return done.failure();
-        QSqlQuery write(store.database());
-        if (query.next()) {
-            const int before = query.value(0).toInt();
-            const QString joined = textOf(query.value(1)) + body;
-            query.finish();
-            if (Result<void> done =
-                    run(store, write, u"UPDATE %1 SET Fend = ? WHERE Forder = ?"_s.arg(table),
-                        {joined, before});
-                !done)
-                return done.failure();
-        } else {
-            // A table that lost its opening row gets it back, so the text is not lost.
-            query.finish();
-            if (Result<void> done =
-                    run(store, write, u"INSERT INTO %1 (Forder, Fend) VALUES (0, ?)"_s.arg(table),
-                        {body});
-                !done)
-                return done.failure();
-        }
+        const Result<std::optional<NumberedText>> before =
+            bodyTextBefore(store, type, entry.forder);
+        if (!before)
+            return before.failure();
+        // A table that lost its opening row gets it back, so the text is not lost.
+        const Result<void> moved = *before ? writeBodyText(store, type, (*before)->forder,
+                                                           textOrEmpty((*before)->text) + body)
+                                           : insertOpeningRow(store, type, body);
+        if (!moved)
+            return moved.failure();
     }
 
-    QSqlQuery write(store.database());
-    if (Result<void> done =
-            run(store, write, u"DELETE FROM %1 WHERE Forder = ?"_s.arg(table), {entry.forder});
-        !done)
+    if (Result<void> done = deleteRow(store, type, entry.forder); !done)
         return done.failure();
 
     // Number the questions 1..N again. Going upwards, each row's new number is free: the rows
     // before it already hold the lower numbers and the rows after it higher ones.
-    QList<int> questions;
-    if (Result<void> done = run(
-            store, query, u"SELECT Forder FROM %1 WHERE Forder > 0 ORDER BY Forder"_s.arg(table));
-        !done)
-        return done.failure();
-    while (query.next())
-        questions << query.value(0).toInt();
-    query.finish();
-    for (int position = 0; position < questions.size(); ++position) {
-        const int from = questions.at(position);
+    const Result<QList<int>> questions = questionNumbers(store, type);
+    if (!questions)
+        return questions.failure();
+    for (int position = 0; position < questions->size(); ++position) {
+        const int from = questions->at(position);
         if (from == position + 1)
             continue;
-        if (Result<void> done =
-                run(store, write, u"UPDATE %1 SET Forder = ? WHERE Forder = ?"_s.arg(table),
-                    {position + 1, from});
-            !done)
+        if (Result<void> done = renumberRow(store, type, from, position + 1); !done)
             return done.failure();
     }
 

@@ -4,6 +4,7 @@
 #include "generation/GenerationState.h"
 #include "generation/OutputSurface.h"
 #include "shell/AppContext.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/UserInfo.h"
 
@@ -78,8 +79,7 @@ QList<ContractTypeRow> ContractLayout::contractRows()
     if (m_givenSource)
         return m_givenSource->rows;
     // A contract type whose table cannot be read lays out as one without rows.
-    return m_context.storeDb()
-        .contractTypeRows(m_state.contractType)
+    return contractTypeRows(m_context.storeDb(), m_state.contractType)
         .valueOr(QList<ContractTypeRow>());
 }
 
@@ -150,7 +150,7 @@ Result<ContractSource> readContractSource(AppContext& context, const QString& co
                            store.path(), profile.failure().message),
                        store.path()};
     }
-    Result<QList<ContractTypeRow>> rows = store.contractTypeRows(contractType);
+    Result<QList<ContractTypeRow>> rows = contractTypeRows(store, contractType);
     if (!rows && rows.failure().isMissingTable()) {
         return Failure{u"The contract type \"%1\" could not be read from %2: it is no longer "
                        "there (deleted meanwhile, perhaps at another workstation)."_s.arg(

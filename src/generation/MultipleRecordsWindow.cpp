@@ -1,6 +1,6 @@
 #include "generation/MultipleRecordsWindow.h"
 
-#include "authoring/ContractCheck.h"
+#include "authoring/ContractCheckDialog.h"
 #include "shell/AppContext.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"

@@ -2,6 +2,7 @@
 
 #include "generation/ExportFile.h"
 #include "shell/UiServices.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 
 using namespace Qt::StringLiterals;
@@ -22,7 +23,7 @@ QString contractTypeDamagedMessage(const QString& type, const QString& problem)
 std::optional<QList<ContractTypeRow>> loadContractTypeRows(Store& store, UiServices& ui,
                                                            const QString& type)
 {
-    Result<QList<ContractTypeRow>> rows = store.contractTypeRows(type);
+    Result<QList<ContractTypeRow>> rows = contractTypeRows(store, type);
     if (!rows || rows->isEmpty()) {
         ui.message(contractTypeCorruptedMessage(type), MessageButtons::Ok, MessageIcon::None);
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "saved/SavedContracts.h"
 
 #include "generation/GenerationState.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 
 using namespace Qt::StringLiterals;
@@ -56,7 +57,7 @@ ContractTypeFit checkContractTypeFit(Store& store, const SavedContract& contract
         fit.kind = ContractTypeFit::Kind::TypeMissing;
         return fit;
     }
-    const Result<QList<ContractTypeRow>> rows = store.contractTypeRows(contract.type);
+    const Result<QList<ContractTypeRow>> rows = contractTypeRows(store, contract.type);
     if (!rows) {
         // Only a table that is not there means the type has gone; any other failure is told as
         // the engine gives it.

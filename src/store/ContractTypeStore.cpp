@@ -1,7 +1,6 @@
 #include "store/ContractTypeStore.h"
 
 #include "store/Store.h"
-#include "store/StoreDialect.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -10,34 +9,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Prepares and runs `statement` with `values` bound in order.
-Result<void> run(Store& store, const QString& statement, const QVariantList& values = {})
+// Runs a statement whose rows are not needed.
+Result<void> run(Store& store, const QString& statement, const QVariantList& values)
 {
-    QSqlQuery query(store.database());
-    return store.run(query, statement, values);
+    const Result<QSqlQuery> ran = store.query(statement, values);
+    if (!ran)
+        return ran.failure();
+    return success();
 }
 
 } // namespace
-
-Result<QStringList> namesInUse(Store& store)
-{
-    QSqlQuery query(store.database());
-    query.setForwardOnly(true);
-    if (!query.exec(store.dialect().namesInUseQuery()))
-        return store.failure(query);
-    QStringList names;
-    while (query.next())
-        names << query.value(0).toString();
-    return names;
-}
-
-Result<void> dropContractTypeTable(Store& store, const QString& type)
-{
-    const Result<QString> table = store.storedTableName(type);
-    if (!table)
-        return table.failure();
-    return run(store, u"DROP TABLE %1"_s.arg(quoteIdentifier(*table)));
-}
 
 Result<void> deleteSavedContractsOfType(Store& store, const QString& type)
 {

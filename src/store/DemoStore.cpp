@@ -1,5 +1,6 @@
 #include "store/DemoStore.h"
 
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 
@@ -168,10 +169,10 @@ QList<ContractTypeRow> feeChangeNotice()
 
 Result<void> writeType(Store& store, const QString& name, const QList<ContractTypeRow>& rows)
 {
-    if (Result<void> created = store.createContractType(name); !created)
+    if (Result<void> created = createContractType(store, name); !created)
         return created;
     for (const ContractTypeRow& row : rows) {
-        if (Result<void> written = store.writeContractTypeRow(name, row); !written)
+        if (Result<void> written = writeContractTypeRow(store, name, row); !written)
             return written;
     }
     return success();

@@ -1,5 +1,6 @@
 #include "store/Store.h"
 
+#include "store/ColumnValues.h"
 #include "store/OfficeProfileTable.h"
 #include "store/StoreDialect.h"
 
@@ -30,62 +31,14 @@ QString nextConnectionName()
     return u"quillmere-store-%1"_s.arg(++counter);
 }
 
-QVariant toVariant(const NullableText& value)
-{
-    return value ? QVariant(*value) : QVariant(QMetaType::fromType<QString>());
-}
-
-NullableText toNullableText(const QVariant& value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
-
-QString createTable(const StoreDialect& dialect, const QString& name,
-                    const QList<ColumnRule>& columns)
-{
-    QStringList definitions;
-    for (const ColumnRule& column : columns)
-        definitions << dialect.columnDefinition(column);
-    return u"CREATE TABLE %1 (%2)"_s.arg(quoteIdentifier(name), definitions.join(u", "_s));
-}
-
 ColumnRule text(const QString& name, int width, bool ignoreCase = false)
 {
     return {name, ColumnRule::Type::Text, width, false, ignoreCase};
 }
 
-ColumnRule memo(const QString& name)
-{
-    return {name, ColumnRule::Type::Memo};
-}
-
 ColumnRule longNumber(const QString& name)
 {
     return {name, ColumnRule::Type::Long};
-}
-
-QStringList contractTypeColumnNames()
-{
-    QStringList names{u"Forder"_s, u"Fquests"_s};
-    for (int i = 1; i <= maxAnswers; ++i)
-        names << u"Fansw%1"_s.arg(i) << u"Ftext%1"_s.arg(i);
-    names << u"Fend"_s;
-    return names;
-}
-
-// A row's number: a whole number within the range of int, as the engine stores it. Null, text, a
-// fraction or a blob, which a store made by another program can hold, give unreadableForder.
-int forderFromColumn(const QVariant& value)
-{
-    const int type = value.typeId();
-    if (value.isNull() || (type != QMetaType::LongLong && type != QMetaType::Int))
-        return unreadableForder;
-    const qlonglong number = value.toLongLong();
-    if (number <= std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-        return unreadableForder;
-    return int(number);
 }
 
 } // namespace
@@ -309,105 +262,21 @@ Result<void> Store::createSchema()
     if (!transaction.begun())
         return transaction.begun();
     QStringList statements = dialect().schemaPreamble();
-    statements << createTable(dialect(), contractsTable,
-                              {{u"Fname"_s, ColumnRule::Type::Text, 50, true, true},
-                               text(u"Ftype"_s, 50, true)})
-               << createTable(dialect(), contractDetailTable,
-                              {text(u"ContractName"_s, 50, true), longNumber(u"Question"_s),
-                               longNumber(u"Response"_s)})
-               << createTable(dialect(), userInfoTable,
-                              {text(u"FName"_s, 50), text(u"FAdd1"_s, 70), text(u"FAdd2"_s, 70),
-                               text(u"FPhone"_s, 50), text(u"FPath"_s, 100),
-                               text(u"Identifier"_s, 30)});
+    statements << dialect().createTable(contractsTable,
+                                        {{u"Fname"_s, ColumnRule::Type::Text, 50, true, true},
+                                         text(u"Ftype"_s, 50, true)})
+               << dialect().createTable(contractDetailTable,
+                                        {text(u"ContractName"_s, 50, true),
+                                         longNumber(u"Question"_s), longNumber(u"Response"_s)})
+               << dialect().createTable(userInfoTable,
+                                        {text(u"FName"_s, 50), text(u"FAdd1"_s, 70),
+                                         text(u"FAdd2"_s, 70), text(u"FPhone"_s, 50),
+                                         text(u"FPath"_s, 100), text(u"Identifier"_s, 30)});
     for (const QString& statement : statements) {
         if (Result<void> created = exec(statement); !created)
             return created;
     }
     return transaction.commit();
-}
-
-Result<void> Store::createContractType(const QString& name)
-{
-    QList<ColumnRule> columns{{u"Forder"_s, ColumnRule::Type::Integer, 0, true, false},
-                              memo(u"Fquests"_s)};
-    for (int i = 1; i <= maxAnswers; ++i)
-        columns << text(u"Fansw%1"_s.arg(i), 150) << memo(u"Ftext%1"_s.arg(i));
-    columns << memo(u"Fend"_s);
-
-    StoreTransaction transaction(*this);
-    if (!transaction.begun())
-        return transaction.begun();
-    // Names compare without regard to case; a server would take "FEES" beside "Fees", or beside
-    // an index "fees".
-    QSqlQuery names(database());
-    names.setForwardOnly(true);
-    if (!names.exec(dialect().namesInUseQuery()))
-        return failure(names);
-    while (names.next()) {
-        if (names.value(0).toString().compare(name, Qt::CaseInsensitive) == 0) {
-            return failure(u"The name \"%1\" is in use already (letter case aside)."_s.arg(name));
-        }
-    }
-    names = QSqlQuery();
-    for (const QString& statement :
-         {createTable(dialect(), name, columns),
-          u"INSERT INTO %1 (Forder) VALUES (0)"_s.arg(quoteIdentifier(name))}) {
-        if (Result<void> done = exec(statement); !done)
-            return done;
-    }
-    return transaction.commit();
-}
-
-Result<void> Store::writeContractTypeRow(const QString& type, const ContractTypeRow& row)
-{
-    const QStringList columns = contractTypeColumnNames();
-    QVariantList values{row.forder, toVariant(row.fquests)};
-    for (int i = 0; i < maxAnswers; ++i)
-        values << toVariant(row.fansw[i]) << toVariant(row.ftext[i]);
-    values << toVariant(row.fend);
-    const Result<QString> table = storedTableName(type);
-    if (!table)
-        return table.failure();
-    QStringList updates;
-    for (const QString& column : columns.mid(1))
-        updates << u"%1 = excluded.%1"_s.arg(column);
-    QSqlQuery query(database());
-    return run(query,
-               u"INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (Forder) DO UPDATE SET %4"_s.arg(
-                   quoteIdentifier(*table), columns.join(u", "_s),
-                   QStringList(columns.size(), u"?"_s).join(u", "_s), updates.join(u", "_s)),
-               values);
-}
-
-Result<QList<ContractTypeRow>> Store::contractTypeRows(const QString& type)
-{
-    const Result<QString> table = storedTableName(type);
-    if (!table)
-        return table.failure();
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    // One statement reads every row, so the rows are one consistent reading of the type even
-    // while another workstation edits it.
-    const QString statement = u"SELECT %1 FROM %2 ORDER BY Forder"_s.arg(
-        contractTypeColumnNames().join(u", "_s), quoteIdentifier(*table));
-    if (!query.exec(statement))
-        return failure(query);
-    QList<ContractTypeRow> rows;
-    while (query.next()) {
-        ContractTypeRow row;
-        row.forder = forderFromColumn(query.value(0));
-        row.fquests = toNullableText(query.value(1));
-        for (int i = 0; i < maxAnswers; ++i) {
-            row.fansw[i] = toNullableText(query.value(2 + 2 * i));
-            row.ftext[i] = toNullableText(query.value(3 + 2 * i));
-        }
-        row.fend = toNullableText(query.value(2 + 2 * maxAnswers));
-        rows << row;
-    }
-    // A row that cannot be fetched (the store locked or damaged meanwhile) ends the read.
-    if (query.lastError().isValid())
-        return failure(query);
-    return rows;
 }
 
 // The office profile's statements live with its table.

@@ -97,15 +97,6 @@ public:
     // Writes the three system tables, and the file marks or the server's collation, into an
     // empty store, in one transaction.
     Result<void> createSchema();
-    // Creates the table of a new contract type with its opening row (Forder 0, all else Null).
-    // Nothing is left behind when it fails.
-    Result<void> createContractType(const QString& name);
-
-    // Writes a row of a contract-type table, replacing the row of the same Forder.
-    Result<void> writeContractTypeRow(const QString& type, const ContractTypeRow& row);
-    // All rows of a contract-type table ordered by Forder.
-    Result<QList<ContractTypeRow>> contractTypeRows(const QString& type);
-
     // The office profile's row (OfficeProfileTable.h): the first Userinfo row, or nullopt when
     // the table holds none.
     Result<std::optional<UserInfoRow>> userInfo();

@@ -1,5 +1,6 @@
 #include "store/StoreCopy.h"
 
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreDialect.h"
 #include "store/StoreFile.h"
@@ -57,13 +58,13 @@ Result<void> copyContents(Store& source, Store& target)
     if (!types)
         return types.failure();
     for (const QString& type : *types) {
-        const Result<QList<ContractTypeRow>> rows = source.contractTypeRows(type);
+        const Result<QList<ContractTypeRow>> rows = contractTypeRows(source, type);
         if (!rows)
             return rows.failure();
-        if (Result<void> created = target.createContractType(type); !created)
+        if (Result<void> created = createContractType(target, type); !created)
             return created;
         for (const ContractTypeRow& row : *rows) {
-            if (Result<void> written = target.writeContractTypeRow(type, row); !written)
+            if (Result<void> written = writeContractTypeRow(target, type, row); !written)
                 return written;
         }
     }

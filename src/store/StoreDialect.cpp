@@ -260,3 +260,11 @@ std::unique_ptr<StoreDialect> StoreDialect::forLocation(const StoreLocation& loc
         return std::make_unique<PostgresDialect>();
     return std::make_unique<SqliteDialect>();
 }
+
+QString StoreDialect::createTable(const QString& name, const QList<ColumnRule>& columns) const
+{
+    QStringList definitions;
+    for (const ColumnRule& column : columns)
+        definitions << columnDefinition(column);
+    return u"CREATE TABLE %1 (%2)"_s.arg(quoteIdentifier(name), definitions.join(u", "_s));
+}

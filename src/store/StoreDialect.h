@@ -51,6 +51,8 @@ public:
     virtual QStringList schemaPreamble() const = 0;
     // The column's definition in CREATE TABLE, its rule written as a CHECK constraint.
     virtual QString columnDefinition(const ColumnRule& column) const = 0;
+    // CREATE TABLE of table `name` with `columns`, each defined by columnDefinition().
+    QString createTable(const QString& name, const QList<ColumnRule>& columns) const;
 
     // One column naming the tables of the store, in creation order, the engine's own left out.
     virtual QString tableNamesQuery() const = 0;

@@ -4,6 +4,7 @@
 #include "TestSettings.h"
 #include "saved/SavedContracts.h"
 #include "shell/ProgramVersion.h"
+#include "store/ContractTypeTables.h"
 #include "store/DemoStore.h"
 #include "store/Store.h"
 #include "store/StoreBackup.h"
@@ -654,7 +655,7 @@ void TestCommandLine::backupAsANamedFile()
     {
         Store store;
         QVERIFY(store.open(m_demo.storePath));
-        QVERIFY(store.createContractType(u"Outings"_s));
+        QVERIFY(createContractType(store, u"Outings"_s));
     }
     run = quillmere({u"backup"_s, u"--store"_s, m_demo.storePath, u"--to"_s, nightly});
     QCOMPARE(run.status, 0);

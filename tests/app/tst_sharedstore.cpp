@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 #include "saved/SavedContracts.h"
 #include "store/ContractTypeStore.h"
+#include "store/ContractTypeTables.h"
 #include "store/DemoStore.h"
 #include "store/Store.h"
 #include "store/StoreCopy.h"
@@ -116,9 +117,9 @@ void TestSharedStore::copyGoesBackWhole()
     QCOMPARE(types.size(), 2);
     QCOMPARE(listContractTypes(copy).valueOr({}), types);
     for (const QString& type : types) {
-        const auto rows = demo.contractTypeRows(type);
+        const auto rows = contractTypeRows(demo, type);
         QVERIFY(rows && rows->size() > 1);
-        QCOMPARE(copy.contractTypeRows(type).valueOr({}), *rows);
+        QCOMPARE(contractTypeRows(copy, type).valueOr({}), *rows);
     }
     const auto saved = loadSavedContract(copy, u"okafor 2025"_s);
     QVERIFY(saved && *saved);
@@ -205,11 +206,11 @@ void TestSharedStore::typeDeletedMeanwhileIsNamed()
     Store generating;
     QVERIFY(authoring.open(location()));
     QVERIFY(generating.open(location()));
-    QVERIFY(authoring.createContractType(u"Fees"_s));
-    QVERIFY(generating.contractTypeRows(u"Fees"_s));
+    QVERIFY(createContractType(authoring, u"Fees"_s));
+    QVERIFY(contractTypeRows(generating, u"Fees"_s));
 
     QVERIFY(dropContractTypeTable(authoring, u"Fees"_s));
-    const auto rows = generating.contractTypeRows(u"Fees"_s);
+    const auto rows = contractTypeRows(generating, u"Fees"_s);
     QVERIFY(!rows);
     QVERIFY2(rows.failure().isMissingTable(), qPrintable(rows.failure().message));
 }

@@ -1,5 +1,6 @@
 #include "BodyFixture.h"
 
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 
 #include <QSqlQuery>
@@ -10,7 +11,7 @@ using namespace Qt::StringLiterals;
 bool createBodyType(Store& store, const QString& type, const QStringList& fends,
                     const QList<int>& orders)
 {
-    if (!store.createContractType(type))
+    if (!createContractType(store, type))
         return false;
     QSqlQuery query(store.database());
     if (!query.exec(u"DELETE FROM %1"_s.arg(quoteIdentifier(type))))

@@ -2,6 +2,7 @@
 
 #include "ContractTypeFixture.h"
 #include "StoreFixture.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 
 #include <QSqlQuery>
@@ -26,7 +27,7 @@ public:
     // Each row of the type as "<Forder> <question> / <body text>", Null written as "-".
     QStringList rows(const QString& type)
     {
-        const Result<QList<ContractTypeRow>> rows = store().contractTypeRows(type);
+        const Result<QList<ContractTypeRow>> rows = contractTypeRows(store(), type);
         if (!rows)
             return {QStringLiteral("unreadable: ") + rows.failure().message};
         QStringList shape;
@@ -39,9 +40,16 @@ public:
         return shape;
     }
 
-    // Every column of every row, for comparing a table before and after.
+    // Every column of every row, for comparing a table before and after. A table that cannot be
+    // read gives one row saying why, which compares equal to no table's rows.
     QList<ContractTypeRow> fullRows(const QString& type)
     {
-        return store().contractTypeRows(type).valueOr(QList<ContractTypeRow>());
+        const Result<QList<ContractTypeRow>> rows = contractTypeRows(store(), type);
+        if (rows)
+            return *rows;
+        ContractTypeRow unreadable;
+        unreadable.forder = unreadableForder;
+        unreadable.fquests = QStringLiteral("unreadable: ") + rows.failure().message;
+        return {unreadable};
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "saved/SavedContracts.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreDialect.h"
 #include "store/StoreFile.h"
@@ -39,12 +40,25 @@ inline QStringList rowsOf(Store& store, const QString& statement)
     return rows;
 }
 
+// The rows of contract type `type`; when they cannot be read, one row saying why, which compares
+// equal to no table's rows.
+inline QList<ContractTypeRow> readableRows(Store& store, const QString& type)
+{
+    const Result<QList<ContractTypeRow>> rows = contractTypeRows(store, type);
+    if (rows)
+        return *rows;
+    ContractTypeRow unreadable;
+    unreadable.forder = unreadableForder;
+    unreadable.fquests = QStringLiteral("unreadable: ") + rows.failure().message;
+    return {unreadable};
+}
+
 inline StoreSnapshot snapshot(Store& store)
 {
     StoreSnapshot taken;
     const Result<QStringList> types = listContractTypes(store);
     for (const QString& type : types.valueOr({QStringLiteral("unreadable")}))
-        taken.types.insert(type, store.contractTypeRows(type).valueOr({}));
+        taken.types.insert(type, readableRows(store, type));
     taken.contracts =
         rowsOf(store, QStringLiteral("SELECT Fname, Ftype FROM \"Contracts\" ORDER BY ") +
                           store.dialect().rowOrder());

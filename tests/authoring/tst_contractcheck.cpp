@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 #include "authoring/ContractCheck.h"
 #include "generation/ExportFile.h"
+#include "store/ContractTypeTables.h"
 #include "store/DemoStore.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
@@ -19,7 +20,7 @@ const QString fees = u"Fees"_s;
 // row; the value NULL writes Null.
 Result<void> changeRows(Store& store, const QString& type, const QStringList& changes)
 {
-    Result<QList<ContractTypeRow>> rows = store.contractTypeRows(type);
+    Result<QList<ContractTypeRow>> rows = contractTypeRows(store, type);
     if (!rows)
         return rows.failure();
     for (const QString& change : changes) {
@@ -41,7 +42,7 @@ Result<void> changeRows(Store& store, const QString& type, const QStringList& ch
             return Failure{u"no column "_s + column, {}};
     }
     for (const ContractTypeRow& row : std::as_const(*rows)) {
-        if (const Result<void> written = store.writeContractTypeRow(type, row); !written)
+        if (const Result<void> written = writeContractTypeRow(store, type, row); !written)
             return written;
     }
     return {};

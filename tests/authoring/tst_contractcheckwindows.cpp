@@ -4,6 +4,7 @@
 #include "WindowScript.h"
 #include "authoring/ContractBodyEditor.h"
 #include "authoring/QuestionEditorWindow.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 
 #include <QComboBox>
@@ -88,11 +89,11 @@ void TestContractCheckWindows::init()
         {u"Days"_s, u"Meals"_s, u"Hours"_s, u"Pickup"_s, u"Notice"_s, u"Deposit"_s}));
     // Faults: the opening text and answer 2 of question 2 name no field; question 3 repeats
     // question 1; the body after question 5 (page 2, second box) names field 0.
-    Result<QList<ContractTypeRow>> rows = m_store->contractTypeRows(fees);
+    Result<QList<ContractTypeRow>> rows = contractTypeRows(*m_store, fees);
     QVERIFY(rows);
     ContractTypeRow meals = rows->at(2);
     meals.ftext[1] = u"For <<Fx>>."_s;
-    QVERIFY(m_store->writeContractTypeRow(fees, meals));
+    QVERIFY(writeContractTypeRow(*m_store, fees, meals));
     QVERIFY(writeContractRow(*m_store, fees, 3, u"Days"_s, {u"Hours A"_s}));
     QVERIFY(writeContractRow(*m_store, fees, 5, u"Notice"_s, {u"Notice A"_s},
                              u"Line one\r\nPaid by <<F0>>."_s));

@@ -5,6 +5,7 @@
 #include "authoring/DeleteContractTypeDialog.h"
 #include "shell/AppContext.h"
 #include "shell/MainWindow.h"
+#include "store/ContractTypeTables.h"
 #include "store/StoreFile.h"
 
 #include <QAction>
@@ -85,7 +86,8 @@ private slots:
     void cancelMakesNothing();
 
     void deleteDialogControls();
-    void withoutTypesTheDeleteDialogClosesAtOnce();
+    void deleteDialogIsNotShownWithoutTypes_data();
+    void deleteDialogIsNotShownWithoutTypes();
     void answeringNoDeletesNothing();
     void deleteRemovesTheTypeAndItsSavedContracts();
     void failedDeleteIsReportedAndChangesNothing();
@@ -146,7 +148,7 @@ void TestContractTypeDialogs::createTrimsTheNameAndMakesTheType()
     QCOMPARE(dialog.createdType(), std::optional<QString>(u"O'Brien's Fees"_s));
     QCOMPARE(storedTypes(), QStringList{u"O'Brien's Fees"_s});
     // Only the opening row, every column but Forder Null.
-    QCOMPARE(store().contractTypeRows(u"O'Brien's Fees"_s).valueOr({}),
+    QCOMPARE(contractTypeRows(store(), u"O'Brien's Fees"_s).valueOr({}),
              QList<ContractTypeRow>{ContractTypeRow{}});
 }
 
@@ -169,7 +171,7 @@ void TestContractTypeDialogs::refusedNameKeepsTheDialogOpen()
     QFETCH(QString, typed);
     QFETCH(QString, message);
 
-    QVERIFY(store().createContractType(u"Meals"_s));
+    QVERIFY(createContractType(store(), u"Meals"_s));
     const StoreSnapshot before = snapshot(store());
     AddContractTypeDialog dialog(*m_context);
     QVERIFY(showActive(dialog));
@@ -272,10 +274,9 @@ void TestContractTypeDialogs::cancelMakesNothing()
 void TestContractTypeDialogs::deleteDialogControls()
 {
     for (const QString& type : {u"Meals"_s, u"Fees"_s, u"apples"_s})
-        QVERIFY(store().createContractType(type));
+        QVERIFY(createContractType(store(), type));
 
-    DeleteContractTypeDialog dialog(*m_context);
-    QVERIFY(!dialog.isUnloading());
+    DeleteContractTypeDialog dialog(*m_context, storedTypes());
     QCOMPARE(dialog.objectName(), u"delContract"_s);
     QCOMPARE(dialog.windowTitle(), u"Delete Contract"_s);
     QVERIFY(
@@ -298,8 +299,27 @@ void TestContractTypeDialogs::deleteDialogControls()
     QVERIFY(m_ui->messages.isEmpty());
 }
 
-void TestContractTypeDialogs::withoutTypesTheDeleteDialogClosesAtOnce()
+void TestContractTypeDialogs::deleteDialogIsNotShownWithoutTypes_data()
 {
+    QTest::addColumn<bool>("storeClosed"); // the types cannot be listed
+    QTest::addColumn<QString>("text");     // how the message begins
+    QTest::addColumn<MessageIcon>("icon");
+
+    QTest::newRow("no contract types") << false << noTypes << MessageIcon::None;
+    QTest::newRow("types cannot be listed")
+        << true << u"The contracts could not be listed.\n\n"_s << MessageIcon::Exclamation;
+}
+
+void TestContractTypeDialogs::deleteDialogIsNotShownWithoutTypes()
+{
+    QFETCH(bool, storeClosed);
+    QFETCH(QString, text);
+    QFETCH(MessageIcon, icon);
+    if (storeClosed) {
+        QVERIFY(createContractType(store(), u"Fees"_s));
+        store().close();
+    }
+
     // Should the dialog come up after all, the script closes it and the test fails.
     WindowScript script;
     script.whenShown(u"delContract"_s, [](QWidget* dialog) { dialog->close(); });
@@ -311,26 +331,22 @@ void TestContractTypeDialogs::withoutTypesTheDeleteDialogClosesAtOnce()
     QCOMPARE(deleted, std::nullopt);
     QCOMPARE(m_ui->messages.size(), 1);
     const ScriptedUiServices::Message& shown = m_ui->messages.first();
-    QCOMPARE(shown.text, noTypes);
+    QVERIFY2(shown.text.startsWith(text), qPrintable(shown.text));
+    // The store's own reason follows.
+    QCOMPARE(shown.text.size() > text.size(), storeClosed);
     QCOMPARE(shown.title, applicationTitle);
     QCOMPARE(shown.buttons, MessageButtons::Ok);
-    QCOMPARE(shown.icon, MessageIcon::None);
-
-    // Shown anyway, it closes as soon as it is up.
-    DeleteContractTypeDialog dialog(*m_context);
-    QVERIFY(dialog.isUnloading());
-    dialog.show();
-    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(shown.icon, icon);
 }
 
 void TestContractTypeDialogs::answeringNoDeletesNothing()
 {
-    QVERIFY(store().createContractType(u"Fees"_s));
-    QVERIFY(store().createContractType(u"Meals"_s));
+    QVERIFY(createContractType(store(), u"Fees"_s));
+    QVERIFY(createContractType(store(), u"Meals"_s));
     QVERIFY(saveContractOfType(store(), u"Jo's contract"_s, u"Meals"_s));
     const StoreSnapshot before = snapshot(store());
 
-    DeleteContractTypeDialog dialog(*m_context);
+    DeleteContractTypeDialog dialog(*m_context, storedTypes());
     control<QComboBox>(dialog, u"cmbcontract"_s)->setCurrentIndex(1);
     m_ui->messageAnswers.enqueue(MessageResult::No);
     control<QPushButton>(dialog, u"Command1"_s)->click();
@@ -349,12 +365,12 @@ void TestContractTypeDialogs::answeringNoDeletesNothing()
 void TestContractTypeDialogs::deleteRemovesTheTypeAndItsSavedContracts()
 {
     const QString type = u"O'Brien's Fees"_s;
-    QVERIFY(store().createContractType(type));
-    QVERIFY(store().createContractType(u"Meals"_s));
+    QVERIFY(createContractType(store(), type));
+    QVERIFY(createContractType(store(), u"Meals"_s));
     QVERIFY(saveContractOfType(store(), u"Jo's contract"_s, type));
     QVERIFY(saveContractOfType(store(), u"Kim's contract"_s, u"Meals"_s));
 
-    DeleteContractTypeDialog dialog(*m_context);
+    DeleteContractTypeDialog dialog(*m_context, storedTypes());
     auto* types = control<QComboBox>(dialog, u"cmbcontract"_s);
     QCOMPARE(types->currentText(), u"Meals"_s); // listed first
     types->setCurrentIndex(types->findText(type));
@@ -373,7 +389,7 @@ void TestContractTypeDialogs::deleteRemovesTheTypeAndItsSavedContracts()
 
 void TestContractTypeDialogs::failedDeleteIsReportedAndChangesNothing()
 {
-    QVERIFY(store().createContractType(u"Fees"_s));
+    QVERIFY(createContractType(store(), u"Fees"_s));
     QVERIFY(saveContractOfType(store(), u"Jo's contract"_s, u"Fees"_s));
     // The table and the answers are gone by the time the saved contracts' rows refuse to go.
     if (testStoresOnServer())
@@ -382,7 +398,7 @@ void TestContractTypeDialogs::failedDeleteIsReportedAndChangesNothing()
                          "BEGIN SELECT RAISE(ABORT, 'injected'); END"_s));
     const StoreSnapshot before = snapshot(store());
 
-    DeleteContractTypeDialog dialog(*m_context);
+    DeleteContractTypeDialog dialog(*m_context, storedTypes());
     QVERIFY(showActive(dialog));
     m_ui->messageAnswers.enqueue(MessageResult::Yes);
     control<QPushButton>(dialog, u"Command1"_s)->click();
@@ -402,7 +418,7 @@ void TestContractTypeDialogs::failedDeleteIsReportedAndChangesNothing()
 
 void TestContractTypeDialogs::addAndDeleteThroughTheMainWindow()
 {
-    QVERIFY(store().createContractType(u"Meals"_s));
+    QVERIFY(createContractType(store(), u"Meals"_s));
     QVERIFY(saveContractOfType(store(), u"Kim's contract"_s, u"Meals"_s));
 
     // Wired as the program wires them.

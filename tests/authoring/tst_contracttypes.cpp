@@ -2,6 +2,7 @@
 #include "StoreSnapshot.h"
 #include "authoring/ContractTypes.h"
 #include "store/ContractTypeStore.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 
@@ -118,7 +119,7 @@ void TestContractTypes::validateContractName()
     QFETCH(QString, name);
     QFETCH(QString, message);
 
-    QVERIFY(m_store->createContractType(u"Fees"_s));
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
     const Result<QStringList> names = namesInUse(*m_store);
     QVERIFY(names);
     const std::optional<QString> refusal = ::validateContractName(name, *names);
@@ -126,14 +127,14 @@ void TestContractTypes::validateContractName()
 
     // Whatever is accepted, the store takes.
     if (message.isEmpty()) {
-        const Result<void> created = m_store->createContractType(name.trimmed());
+        const Result<void> created = createContractType(*m_store, name.trimmed());
         QVERIFY2(created, failureText(created).constData());
     }
 }
 
 void TestContractTypes::namesInUseCoverEverythingATableCollidesWith()
 {
-    QVERIFY(m_store->createContractType(u"Fees"_s));
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
     QVERIFY(m_store->exec(u"CREATE VIEW \"Fee list\" AS SELECT Forder FROM \"Fees\""_s));
     QVERIFY(m_store->exec(u"CREATE INDEX \"Fee order\" ON \"Fees\" (Fend)"_s));
 
@@ -148,7 +149,7 @@ void TestContractTypes::namesInUseCoverEverythingATableCollidesWith()
     // A view or an index blocks a table of its name, so such a name is refused up front.
     for (const QString& name : {u"fee LIST"_s, u"FEE ORDER"_s}) {
         QCOMPARE(::validateContractName(name, *names), std::optional<QString>(inUse));
-        QVERIFY(!m_store->createContractType(name));
+        QVERIFY(!createContractType(*m_store, name));
     }
 }
 
@@ -167,8 +168,8 @@ void TestContractTypes::deleteContractType()
     QFETCH(QString, type);
     const QString other = u"Other's type"_s;
 
-    QVERIFY(m_store->createContractType(type));
-    QVERIFY(m_store->createContractType(other));
+    QVERIFY(createContractType(*m_store, type));
+    QVERIFY(createContractType(*m_store, other));
     QVERIFY(saveContractOfType(*m_store, u"Jo's contract"_s, type));
     QVERIFY(saveContractOfType(*m_store, u"Kim's contract"_s, other));
     QVERIFY(saveContractOfType(*m_store, u"Lee's contract"_s, type.toUpper()));
@@ -213,8 +214,8 @@ void TestContractTypes::failedDeleteChangesNothing()
     QFETCH(QString, reason);
     const QString type = u"O'Brien's fees"_s;
 
-    QVERIFY(m_store->createContractType(type));
-    QVERIFY(m_store->createContractType(u"Meals"_s));
+    QVERIFY(createContractType(*m_store, type));
+    QVERIFY(createContractType(*m_store, u"Meals"_s));
     QVERIFY(saveContractOfType(*m_store, u"Jo's contract"_s, type));
     QVERIFY(saveContractOfType(*m_store, u"Kim's contract"_s, type));
     QVERIFY(saveContractOfType(*m_store, u"Lee's contract"_s, u"Meals"_s));
@@ -252,7 +253,7 @@ void TestContractTypes::deleteOnlyRemovesContractTypes()
 {
     QFETCH(QString, name);
 
-    QVERIFY(m_store->createContractType(u"Meals"_s));
+    QVERIFY(createContractType(*m_store, u"Meals"_s));
     QVERIFY(saveContractOfType(*m_store, u"Lee's contract"_s, name));
     const StoreSnapshot before = snapshot(*m_store);
 

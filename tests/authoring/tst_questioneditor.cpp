@@ -1,5 +1,4 @@
 #include "QuestionFixture.h"
-#include "ScriptedUiServices.h"
 #include "authoring/QuestionEditor.h"
 
 #include <QTest>
@@ -12,19 +11,31 @@ namespace {
 
 using State = QuestionEditor::State;
 using SaveOutcome = QuestionEditor::SaveOutcome;
+using AddPlace = QuestionEditor::AddPlace;
+using DeleteCheck = QuestionEditor::DeleteCheck;
+using PendingEditAnswer = QuestionEditor::PendingEditAnswer;
+using Notices = QuestionEditor::Notices;
 
 const QString fees = u"Fees"_s;
 const QString notice = u"Notice"_s;
 const QString addWhere =
     u"Do you wish to add the question at the beginning of the list?\r"
     "(Otherwise the question will be inserted after the currently selected question.)"_s;
+const QString noSelection = u"There is no Question selected."_s;
 const QString blankQuestion = u"The question box cannot be left blank."_s;
 const QString noAnswer = u"Each question must have at least one answer."_s;
 const QString duplicate = u"The question you are trying to save already exists."_s;
-const QString noSelection = u"There is no Question selected."_s;
-const QString deleteQuestionText = u"Do you want to delete this question?"_s;
 const QString closeQuestion =
     u"The current question has been changed.  Do you wish to save the changes?"_s;
+
+// The texts of the notices, in order.
+QStringList texts(const Notices& notices)
+{
+    QStringList list;
+    for (const QuestionEditor::Notice& notice : notices)
+        list << notice.text;
+    return list;
+}
 
 // What the window would show, in one line: the state, the enabled controls among the type box,
 // the list, Add, SAVE and Delete, the exit button's caption and whether the boxes are open.
@@ -57,7 +68,8 @@ const QString changed = u"Changed: save | Cancel | open"_s;
 
 } // namespace
 
-// The question editor without its window: states, messages and what reaches the store.
+// The question editor without its window: states, the messages it reports and what reaches the
+// store.
 class TestQuestionEditor : public QObject {
     Q_OBJECT
 
@@ -106,6 +118,8 @@ private:
     QStringList storedQuestions(const QString& type);
 
     std::unique_ptr<QuestionFixture> m_fixture;
+    // What the last openEditor() reported.
+    Notices m_openNotices;
 };
 
 void TestQuestionEditor::init()
@@ -116,8 +130,8 @@ void TestQuestionEditor::init()
 
 std::unique_ptr<QuestionEditor> TestQuestionEditor::openEditor()
 {
-    auto editor = std::make_unique<QuestionEditor>(fixture().store(), fixture().ui());
-    editor->open();
+    auto editor = std::make_unique<QuestionEditor>(fixture().store());
+    m_openNotices = editor->open();
     return editor;
 }
 
@@ -171,7 +185,9 @@ void TestQuestionEditor::opening()
     auto editor = openEditor();
     QCOMPARE(shown(*editor), state);
     QCOMPARE(editor->record().question, question);
-    QCOMPARE(fixture().ui().messageTexts(), messages);
+    QCOMPARE(texts(m_openNotices), messages);
+    for (const QuestionEditor::Notice& notice : std::as_const(m_openNotices))
+        QVERIFY(!notice.warning);
     QCOMPARE(editor->contractTypeIndex(), types.isEmpty() ? -1 : 0);
     if (!question.isEmpty()) {
         QCOMPARE(editor->selectedQuestion(), 0);
@@ -186,20 +202,22 @@ void TestQuestionEditor::editingAQuestion()
 {
     QVERIFY(fixture().addType(fees, {u"Days"_s, u"Meals"_s, u"Hours"_s}));
     auto editor = openEditor();
-    editor->selectQuestion(1);
+    QVERIFY(editor->selectQuestion(1).isEmpty());
     QCOMPARE(editor->record().question, u"Meals"_s);
     QCOMPARE(shown(*editor), browsing);
 
     editor->setQuestionText(u"Meals per day"_s);
     QCOMPARE(shown(*editor), changed);
     // While changed the list does not take another choice.
-    editor->selectQuestion(2);
+    QVERIFY(editor->selectQuestion(2).isEmpty());
     QCOMPARE(editor->record().question, u"Meals per day"_s);
     editor->setCaption(4, u"Two"_s);
     QVERIFY(editor->answerTextEnabled(4));
     editor->updateText(4, u"Two meals.\nPaid monthly."_s);
 
-    QCOMPARE(editor->save(), SaveOutcome::Saved);
+    const QuestionEditor::SaveResult saved = editor->save();
+    QCOMPARE(saved.outcome, SaveOutcome::Saved);
+    QVERIFY(saved.notices.isEmpty());
     QCOMPARE(shown(*editor), browsing);
     QCOMPARE(editor->questionTexts(), (QStringList{u"Days"_s, u"Meals per day"_s, u"Hours"_s}));
     QCOMPARE(editor->selectedQuestion(), 1);
@@ -208,7 +226,7 @@ void TestQuestionEditor::editingAQuestion()
     QCOMPARE(row.fansw[3], NullableText(u"Two"_s));
     QCOMPARE(row.ftext[3], NullableText(u"Two meals.\r\nPaid monthly."_s));
     QCOMPARE(row.fend, NullableText(u"After Meals."_s));
-    QVERIFY(fixture().ui().messages.isEmpty());
+    QVERIFY(m_openNotices.isEmpty());
 }
 
 void TestQuestionEditor::unchangedAnswerTextChangesNothing()
@@ -234,8 +252,9 @@ void TestQuestionEditor::captionOfSpacesOnly()
     QCOMPARE(editor->record().captions[0], QString());
     QCOMPARE(editor->record().captions[1], u"Two"_s);
 
-    QCOMPARE(editor->save(), SaveOutcome::Refused);
-    QCOMPARE(fixture().ui().messageTexts(), QStringList{noAnswer});
+    const QuestionEditor::SaveResult saved = editor->save();
+    QCOMPARE(saved.outcome, SaveOutcome::Refused);
+    QCOMPARE(texts(saved.notices), QStringList{noAnswer});
     QCOMPARE(shown(*editor), changed);
 }
 
@@ -246,14 +265,14 @@ void TestQuestionEditor::answerTextWithoutCaptionIsSaved()
     editor->updateText(2, u"Still kept."_s);
     editor->setCaption(2, QString());
     QVERIFY(!editor->answerTextEnabled(2));
-    QCOMPARE(editor->save(), SaveOutcome::Saved);
+    QCOMPARE(editor->save().outcome, SaveOutcome::Saved);
     const ContractTypeRow row = fixture().fullRows(fees).at(1);
     QCOMPARE(row.fansw[1], NullableText());
     QCOMPARE(row.ftext[1], NullableText(u"Still kept."_s));
 
     // Emptied in the answer text editor, the text is Null once saved.
     editor->updateText(1, QString());
-    QCOMPARE(editor->save(), SaveOutcome::Saved);
+    QCOMPARE(editor->save().outcome, SaveOutcome::Saved);
     QCOMPARE(fixture().fullRows(fees).at(1).ftext[0], NullableText());
 }
 
@@ -282,20 +301,17 @@ void TestQuestionEditor::saveChecks()
     QVERIFY(fixture().addType(fees, {u"Days"_s}));
     const QList<ContractTypeRow> before = fixture().fullRows(fees);
     auto editor = openEditor();
-    fixture().ui().messageAnswers.enqueue(MessageResult::Yes);
-    editor->addQuestion();
+    QVERIFY(editor->asksWhereToAdd());
+    editor->addQuestion(AddPlace::Beginning);
     editor->setQuestionText(question);
     editor->setCaption(1, firstCaption);
     if (longCaption > 0)
         editor->setCaption(longCaption, QString(151, u'x'));
 
-    QCOMPARE(editor->save(), SaveOutcome::Refused);
-    QCOMPARE(fixture().ui().messages.size(), 2);
-    const ScriptedUiServices::Message& shownMessage = fixture().ui().messages.at(1);
-    QCOMPARE(shownMessage.text, message);
-    QCOMPARE(shownMessage.buttons, MessageButtons::Ok);
-    QCOMPARE(shownMessage.icon, MessageIcon::None);
-    QCOMPARE(shownMessage.title, applicationTitle);
+    const QuestionEditor::SaveResult saved = editor->save();
+    QCOMPARE(saved.outcome, SaveOutcome::Refused);
+    // A refusal explains; it is no warning of a failure.
+    QCOMPARE(saved.notices, (Notices{{message, false}}));
     QCOMPARE(shown(*editor), adding);
     QCOMPARE(editor->record().question, question);
     QCOMPARE(fixture().fullRows(fees), before);
@@ -318,15 +334,15 @@ void TestQuestionEditor::overlongCaptionFromAnOldStore()
     QCOMPARE(editor->captionLimit(1), maxCaptionLength);
 
     editor->setQuestionText(u"Days of the week"_s);
-    QCOMPARE(editor->save(), SaveOutcome::Refused);
-    QCOMPARE(fixture().ui().messages.size(), 1);
-    QVERIFY(fixture().ui().messages.at(0).text.startsWith(
-        u"Answer 2 has a caption of 160 characters"_s));
+    const QuestionEditor::SaveResult refused = editor->save();
+    QCOMPARE(refused.outcome, SaveOutcome::Refused);
+    QCOMPARE(refused.notices.size(), 1);
+    QVERIFY(refused.notices.at(0).text.startsWith(u"Answer 2 has a caption of 160 characters"_s));
     QCOMPARE(fixture().fullRows(fees).at(1).fquests, NullableText(u"Days"_s));
 
     // Shortened to the column's width, it is saved.
     editor->setCaption(2, longCaption.left(maxCaptionLength));
-    QCOMPARE(editor->save(), SaveOutcome::Saved);
+    QCOMPARE(editor->save().outcome, SaveOutcome::Saved);
     QCOMPARE(fixture().fullRows(fees).at(1).fansw[1], NullableText(longCaption.left(150)));
     QCOMPARE(editor->captionLimit(2), maxCaptionLength);
 }
@@ -334,35 +350,34 @@ void TestQuestionEditor::overlongCaptionFromAnOldStore()
 void TestQuestionEditor::addingAskWhere_data()
 {
     QTest::addColumn<int>("selected");
-    QTest::addColumn<MessageResult>("answer");
+    QTest::addColumn<AddPlace>("place");
     QTest::addColumn<QStringList>("questions");
     QTest::addColumn<int>("newPosition");
 
     QTest::newRow("at the beginning")
-        << 1 << MessageResult::Yes << QStringList{u"New"_s, u"Days"_s, u"Meals"_s, u"Hours"_s} << 0;
+        << 1 << AddPlace::Beginning << QStringList{u"New"_s, u"Days"_s, u"Meals"_s, u"Hours"_s}
+        << 0;
     QTest::newRow("after the selected one")
-        << 1 << MessageResult::No << QStringList{u"Days"_s, u"Meals"_s, u"New"_s, u"Hours"_s} << 2;
+        << 1 << AddPlace::AfterSelected << QStringList{u"Days"_s, u"Meals"_s, u"New"_s, u"Hours"_s}
+        << 2;
     QTest::newRow("after the last")
-        << 2 << MessageResult::No << QStringList{u"Days"_s, u"Meals"_s, u"Hours"_s, u"New"_s} << 3;
+        << 2 << AddPlace::AfterSelected << QStringList{u"Days"_s, u"Meals"_s, u"Hours"_s, u"New"_s}
+        << 3;
 }
 
 void TestQuestionEditor::addingAskWhere()
 {
     QFETCH(int, selected);
-    QFETCH(MessageResult, answer);
+    QFETCH(AddPlace, place);
     QFETCH(QStringList, questions);
     QFETCH(int, newPosition);
     QVERIFY(fixture().addType(fees, {u"Days"_s, u"Meals"_s, u"Hours"_s}));
     auto editor = openEditor();
     editor->selectQuestion(selected);
 
-    fixture().ui().messageAnswers.enqueue(answer);
-    editor->addQuestion();
-    QCOMPARE(fixture().ui().messages.size(), 1);
-    QCOMPARE(fixture().ui().messages.at(0).text, addWhere);
-    QCOMPARE(fixture().ui().messages.at(0).buttons, MessageButtons::YesNo);
-    QCOMPARE(fixture().ui().messages.at(0).icon, MessageIcon::None);
-    QCOMPARE(fixture().ui().messages.at(0).title, applicationTitle);
+    QVERIFY(editor->asksWhereToAdd());
+    QCOMPARE(addWhereQuestion, addWhere);
+    editor->addQuestion(place);
     // A question was on show, so SAVE is enabled at once; nothing is selected.
     QCOMPARE(shown(*editor), adding);
     QCOMPARE(editor->selectedQuestion(), -1);
@@ -372,7 +387,7 @@ void TestQuestionEditor::addingAskWhere()
 
     editor->setQuestionText(u"New"_s);
     editor->setCaption(1, u"Yes"_s);
-    QCOMPARE(editor->save(), SaveOutcome::Saved);
+    QCOMPARE(editor->save().outcome, SaveOutcome::Saved);
     QCOMPARE(storedQuestions(fees), questions);
     QCOMPARE(editor->questionTexts(), questions);
     QCOMPARE(editor->selectedQuestion(), newPosition);
@@ -386,14 +401,14 @@ void TestQuestionEditor::addingToAnEmptyType()
     QVERIFY(fixture().addType(fees, {}));
     auto editor = openEditor();
     QCOMPARE(shown(*editor), emptyType);
-    editor->addQuestion();
     // Nothing selected: no question about where, and SAVE waits for the first edit.
-    QVERIFY(fixture().ui().messages.isEmpty());
+    QVERIFY(!editor->asksWhereToAdd());
+    editor->addQuestion(AddPlace::AfterSelected);
     QCOMPARE(shown(*editor), addingUntouched);
     editor->setQuestionText(u"Only"_s);
     QCOMPARE(shown(*editor), adding);
     editor->setCaption(1, u"Yes"_s);
-    QCOMPARE(editor->save(), SaveOutcome::Saved);
+    QCOMPARE(editor->save().outcome, SaveOutcome::Saved);
     QCOMPARE(fixture().rows(fees), (QStringList{u"0 - / Opening."_s, u"1 Only / -"_s}));
     QCOMPARE(editor->questionTexts(), QStringList{u"Only"_s});
     QCOMPARE(editor->selectedQuestion(), 0);
@@ -404,16 +419,17 @@ void TestQuestionEditor::duplicateIsRefused()
 {
     QVERIFY(fixture().addType(fees, {u"Days"_s}));
     auto editor = openEditor();
-    fixture().ui().messageAnswers.enqueue(MessageResult::No);
-    editor->addQuestion();
+    QVERIFY(editor->asksWhereToAdd());
+    editor->addQuestion(AddPlace::AfterSelected);
     editor->setQuestionText(u"Days"_s);
     editor->setCaption(1, u"Yes"_s);
-    QCOMPARE(editor->save(), SaveOutcome::Refused);
-    QCOMPARE(fixture().ui().messageTexts(), (QStringList{addWhere, duplicate}));
+    const QuestionEditor::SaveResult refused = editor->save();
+    QCOMPARE(refused.outcome, SaveOutcome::Refused);
+    QCOMPARE(refused.notices, (Notices{{duplicate, false}}));
     QCOMPARE(shown(*editor), adding);
     // The user may change the text and save again.
     editor->setQuestionText(u"days"_s);
-    QCOMPARE(editor->save(), SaveOutcome::Saved);
+    QCOMPARE(editor->save().outcome, SaveOutcome::Saved);
     QCOMPARE(storedQuestions(fees), (QStringList{u"Days"_s, u"days"_s}));
 }
 
@@ -431,20 +447,20 @@ void TestQuestionEditor::cancelDropsTheEdit()
     const QList<ContractTypeRow> before = fixture().fullRows(fees);
     auto editor = openEditor();
     editor->selectQuestion(1);
-    if (adding) {
-        fixture().ui().messageAnswers.enqueue(MessageResult::Yes);
-        editor->addQuestion();
-    }
+    if (adding)
+        editor->addQuestion(AddPlace::Beginning);
     editor->setQuestionText(u"Something else"_s);
     QCOMPARE(editor->exitCaption(), u"Cancel"_s);
 
-    QVERIFY(!editor->exitOrCancel());
+    const QuestionEditor::CloseResult cancelled = editor->exitOrCancel();
+    QVERIFY(!cancelled.closes);
+    QVERIFY(cancelled.notices.isEmpty());
     QCOMPARE(shown(*editor), browsing);
     QCOMPARE(editor->selectedQuestion(), 1);
     QCOMPARE(editor->record().question, u"Meals"_s);
     QCOMPARE(fixture().fullRows(fees), before);
     // EXIT now closes.
-    QVERIFY(editor->exitOrCancel());
+    QVERIFY(editor->exitOrCancel().closes);
 }
 
 void TestQuestionEditor::deleting_data()
@@ -477,13 +493,8 @@ void TestQuestionEditor::deleting()
     auto editor = openEditor();
     editor->selectQuestion(selected);
 
-    fixture().ui().messageAnswers.enqueue(MessageResult::Yes);
-    editor->deleteQuestion();
-    QCOMPARE(fixture().ui().messages.size(), 1);
-    QCOMPARE(fixture().ui().messages.at(0).text, deleteQuestionText);
-    QCOMPARE(fixture().ui().messages.at(0).title, u"Delete Warning!"_s);
-    QCOMPARE(fixture().ui().messages.at(0).buttons, MessageButtons::YesNoDefaultNo);
-    QCOMPARE(fixture().ui().messages.at(0).icon, MessageIcon::Question);
+    QCOMPARE(editor->checkDelete(), DeleteCheck::Confirm);
+    QVERIFY(editor->deleteQuestion().isEmpty());
 
     QCOMPARE(storedQuestions(fees), left);
     QCOMPARE(editor->questionTexts(), left);
@@ -497,8 +508,8 @@ void TestQuestionEditor::deleteAnsweredNo()
     QVERIFY(fixture().addType(fees, {u"Days"_s}));
     const QList<ContractTypeRow> before = fixture().fullRows(fees);
     auto editor = openEditor();
-    editor->deleteQuestion(); // unanswered: the scripted box says No
-    QCOMPARE(fixture().ui().messageTexts(), QStringList{deleteQuestionText});
+    // Asking first changes nothing; answered No, deleteQuestion() is never called.
+    QCOMPARE(editor->checkDelete(), DeleteCheck::Confirm);
     QCOMPARE(fixture().fullRows(fees), before);
     QCOMPARE(shown(*editor), browsing);
 }
@@ -523,12 +534,11 @@ void TestQuestionEditor::anotherTypeKeepsThePosition()
     auto editor = openEditor();
     editor->selectQuestion(2);
 
-    editor->chooseContractType(1);
+    QVERIFY(editor->chooseContractType(1).isEmpty());
     QCOMPARE(editor->contractType(), notice);
     QCOMPARE(editor->questionTexts(), otherQuestions);
     QCOMPARE(editor->record().question, selected);
     QCOMPARE(shown(*editor), otherQuestions.isEmpty() ? emptyType : browsing);
-    QVERIFY(fixture().ui().messages.isEmpty());
 }
 
 void TestQuestionEditor::typeAfterAnEmptyTypeSelectsNothing()
@@ -543,17 +553,18 @@ void TestQuestionEditor::typeAfterAnEmptyTypeSelectsNothing()
     QCOMPARE(editor->selectedQuestion(), -1);
     QCOMPARE(editor->lastLoadedPosition(), -1);
 
-    editor->deleteQuestion();
-    QCOMPARE(fixture().ui().messageTexts(), QStringList{noSelection});
-    QCOMPARE(fixture().ui().messages.at(0).buttons, MessageButtons::Ok);
+    QCOMPARE(editor->checkDelete(), DeleteCheck::NoSelection);
+    QCOMPARE(QuestionEditor::noSelectionNotice().text, noSelection);
+    QVERIFY(editor->deleteQuestion().isEmpty());
+    QCOMPARE(storedQuestions(fees), (QStringList{u"Days"_s, u"Meals"_s}));
 
     // Add Question inserts at the beginning without asking.
-    editor->addQuestion();
-    QCOMPARE(fixture().ui().messages.size(), 1);
+    QVERIFY(!editor->asksWhereToAdd());
+    editor->addQuestion(AddPlace::AfterSelected);
     QCOMPARE(shown(*editor), addingUntouched);
     editor->setQuestionText(u"First"_s);
     editor->setCaption(1, u"Yes"_s);
-    QCOMPARE(editor->save(), SaveOutcome::Saved);
+    QCOMPARE(editor->save().outcome, SaveOutcome::Saved);
     QCOMPARE(storedQuestions(fees), (QStringList{u"First"_s, u"Days"_s, u"Meals"_s}));
     QCOMPARE(editor->selectedQuestion(), 0);
 }
@@ -565,10 +576,8 @@ void TestQuestionEditor::corruptedType()
     QVERIFY(fixture().exec(u"DELETE FROM \"Notice\""_s));
     auto editor = openEditor();
 
-    editor->chooseContractType(1);
-    QCOMPARE(fixture().ui().messageTexts(),
-             QStringList{u"Error: the Noticecontract is corrupted."_s});
-    QCOMPARE(fixture().ui().messages.at(0).icon, MessageIcon::None);
+    QCOMPARE(editor->chooseContractType(1),
+             (Notices{{u"Error: the Noticecontract is corrupted."_s, false}}));
     QCOMPARE(shown(*editor), u"Unavailable: type | EXIT | closed"_s);
     QVERIFY(editor->questionTexts().isEmpty());
     // Nothing can be added to it; another type can still be chosen.
@@ -583,7 +592,7 @@ void TestQuestionEditor::corruptedType()
 void TestQuestionEditor::closing_data()
 {
     QTest::addColumn<QString>("pending"); // "", "change", "blank"
-    QTest::addColumn<MessageResult>("answer");
+    QTest::addColumn<PendingEditAnswer>("answer");
     QTest::addColumn<bool>("closes");
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QStringList>("messages");
@@ -591,22 +600,21 @@ void TestQuestionEditor::closing_data()
     const QStringList saved{u"Days changed"_s, u"Meals"_s};
     const QStringList unchanged{u"Days"_s, u"Meals"_s};
     QTest::newRow("nothing pending")
-        << QString() << MessageResult::Cancel << true << unchanged << QStringList();
-    QTest::newRow("Cancel stays") << u"change"_s << MessageResult::Cancel << false << unchanged
-                                  << QStringList{closeQuestion};
+        << QString() << PendingEditAnswer::Stay << true << unchanged << QStringList();
+    QTest::newRow("Cancel stays") << u"change"_s << PendingEditAnswer::Stay << false << unchanged
+                                  << QStringList();
     QTest::newRow("No drops the change")
-        << u"change"_s << MessageResult::No << true << unchanged << QStringList{closeQuestion};
-    QTest::newRow("Yes saves") << u"change"_s << MessageResult::Yes << true << saved
-                               << QStringList{closeQuestion};
+        << u"change"_s << PendingEditAnswer::Drop << true << unchanged << QStringList();
+    QTest::newRow("Yes saves") << u"change"_s << PendingEditAnswer::Save << true << saved
+                               << QStringList();
     QTest::newRow("Yes with a blank question closes unsaved")
-        << u"blank"_s << MessageResult::Yes << true << unchanged
-        << QStringList{closeQuestion, blankQuestion};
+        << u"blank"_s << PendingEditAnswer::Save << true << unchanged << QStringList{blankQuestion};
 }
 
 void TestQuestionEditor::closing()
 {
     QFETCH(QString, pending);
-    QFETCH(MessageResult, answer);
+    QFETCH(PendingEditAnswer, answer);
     QFETCH(bool, closes);
     QFETCH(QStringList, stored);
     QFETCH(QStringList, messages);
@@ -617,14 +625,12 @@ void TestQuestionEditor::closing()
     else if (pending == u"blank"_s)
         editor->setQuestionText(QString());
 
-    fixture().ui().messageAnswers.enqueue(answer);
-    QCOMPARE(editor->confirmClose(), closes);
-    QCOMPARE(fixture().ui().messageTexts(), messages);
-    if (!messages.isEmpty()) {
-        QCOMPARE(fixture().ui().messages.at(0).title, u"Save Changes?"_s);
-        QCOMPARE(fixture().ui().messages.at(0).buttons, MessageButtons::YesNoCancel);
-        QCOMPARE(fixture().ui().messages.at(0).icon, MessageIcon::None);
-    }
+    // The window asks saveBeforeClosingText exactly while an edit is pending.
+    QCOMPARE(editor->hasPendingEdit(), !pending.isEmpty());
+    QCOMPARE(saveBeforeClosingText, closeQuestion);
+    const QuestionEditor::CloseResult result = editor->close(answer);
+    QCOMPARE(result.closes, closes);
+    QCOMPARE(texts(result.notices), messages);
     QCOMPARE(storedQuestions(fees), stored);
     if (!closes)
         QCOMPARE(shown(*editor), changed);
@@ -655,28 +661,30 @@ void TestQuestionEditor::failedChangesLeaveStoreAndScreen()
     auto editor = openEditor();
 
     QString expectedState;
+    Notices notices;
     if (operation == u"delete"_s) {
-        fixture().ui().messageAnswers.enqueue(MessageResult::Yes);
-        editor->deleteQuestion();
+        notices = editor->deleteQuestion();
         expectedState = browsing;
     } else {
         if (operation == u"add"_s) {
-            fixture().ui().messageAnswers.enqueue(MessageResult::Yes);
-            editor->addQuestion();
+            editor->addQuestion(AddPlace::Beginning);
             editor->setCaption(1, u"Yes"_s);
             expectedState = adding;
         } else {
             expectedState = changed;
         }
         editor->setQuestionText(u"Typed"_s);
-        QCOMPARE(editor->save(), SaveOutcome::Failed);
+        const QuestionEditor::SaveResult saved = editor->save();
+        QCOMPARE(saved.outcome, SaveOutcome::Failed);
+        notices = saved.notices;
         // What the user typed stays on show.
         QCOMPARE(editor->record().question, u"Typed"_s);
     }
-    const ScriptedUiServices::Message& failure = fixture().ui().messages.constLast();
+    QCOMPARE(notices.size(), 1);
+    const QuestionEditor::Notice& failure = notices.constFirst();
     QVERIFY2(failure.text.contains(u"nothing was changed"_s), qPrintable(failure.text));
     QVERIFY2(failure.text.contains(u"injected"_s), qPrintable(failure.text));
-    QCOMPARE(failure.icon, MessageIcon::Exclamation);
+    QVERIFY(failure.warning);
     QCOMPARE(fixture().fullRows(fees), before);
     QCOMPARE(editor->questionTexts(), questions);
     QCOMPARE(shown(*editor), expectedState);
@@ -689,8 +697,7 @@ void TestQuestionEditor::questionGoneFromTheStore()
     auto editor = openEditor();
     QVERIFY(deleteQuestion(fixture().store(), fees, {2, u"Meals"_s}));
 
-    editor->selectQuestion(2);
-    QCOMPARE(fixture().ui().messageTexts(),
+    QCOMPARE(texts(editor->selectQuestion(2)),
              QStringList{u"Error Accessing Question. Please try again."_s});
     QCOMPARE(editor->questionTexts(), (QStringList{u"Days"_s, u"Hours"_s}));
     QCOMPARE(editor->record().question, u"Days"_s);
@@ -699,9 +706,12 @@ void TestQuestionEditor::questionGoneFromTheStore()
     // A change to a question that went meanwhile is refused, and nothing is written.
     editor->setQuestionText(u"Days changed"_s);
     QVERIFY(fixture().exec(u"UPDATE \"Fees\" SET Fquests = 'Renamed' WHERE Forder = 1"_s));
-    QCOMPARE(editor->save(), SaveOutcome::Refused);
-    QCOMPARE(fixture().ui().messageTexts().constLast(),
-             u"This record cannot be saved at this time.\rPlease try again at a later time."_s);
+    const QuestionEditor::SaveResult refused = editor->save();
+    QCOMPARE(refused.outcome, SaveOutcome::Refused);
+    QCOMPARE(
+        texts(refused.notices),
+        QStringList{
+            u"This record cannot be saved at this time.\rPlease try again at a later time."_s});
     QCOMPARE(shown(*editor), changed);
     QCOMPARE(storedQuestions(fees), (QStringList{u"Renamed"_s, u"Hours"_s}));
 }

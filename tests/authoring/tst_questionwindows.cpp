@@ -11,6 +11,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MenuText.h"
 #include "shell/Twips.h"
+#include "store/ContractTypeTables.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -95,6 +96,8 @@ private slots:
     void answerTextThroughTheButton();
     void closingAsks_data();
     void closingAsks();
+    void messageBoxesOfTheWindow_data();
+    void messageBoxesOfTheWindow();
 
     void answerWindowControls();
     void answerLayout_data();
@@ -407,6 +410,71 @@ void TestQuestionWindows::closingAsks()
         QCOMPARE(windowShows(window.get()), changed);
 }
 
+void TestQuestionWindows::messageBoxesOfTheWindow_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<MessageButtons>("buttons");
+    QTest::addColumn<MessageIcon>("icon");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("add where")
+        << u"add"_s
+        << u"Do you wish to add the question at the beginning of the list?\r"
+           "(Otherwise the question will be inserted after the currently selected question.)"_s
+        << MessageButtons::YesNo << MessageIcon::None << applicationTitle;
+    QTest::newRow("delete") << u"delete"_s << u"Do you want to delete this question?"_s
+                            << MessageButtons::YesNoDefaultNo << MessageIcon::Question
+                            << u"Delete Warning!"_s;
+    QTest::newRow("save before closing")
+        << u"close"_s
+        << u"The current question has been changed.  Do you wish to save the changes?"_s
+        << MessageButtons::YesNoCancel << MessageIcon::None << u"Save Changes?"_s;
+    QTest::newRow("refused save") << u"save"_s << u"The question box cannot be left blank."_s
+                                  << MessageButtons::Ok << MessageIcon::None << applicationTitle;
+}
+
+void TestQuestionWindows::messageBoxesOfTheWindow()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, text);
+    QFETCH(MessageButtons, buttons);
+    QFETCH(MessageIcon, icon);
+    QFETCH(QString, title);
+    QVERIFY(fixture().addType(fees, {u"Days"_s, u"Meals"_s}));
+    const QList<ContractTypeRow> before = fixture().fullRows(fees);
+    auto window = showQuestionWindow();
+    QVERIFY(window);
+    if (event == u"close"_s || event == u"save"_s) {
+        auto* question = control<QLineEdit>(window.get(), u"Text1"_s);
+        question->setFocus();
+        question->selectAll();
+        QTest::keyClick(question, Qt::Key_Delete);
+        if (event == u"close"_s)
+            QTest::keyClicks(question, u"Days off"_s);
+    }
+
+    // Each box is answered No or Cancel: nothing is written.
+    fixture().ui().messageAnswers.enqueue(event == u"close"_s ? MessageResult::Cancel
+                                                              : MessageResult::No);
+    if (event == u"add"_s)
+        control<QPushButton>(window.get(), u"cmdAdd"_s)->click();
+    else if (event == u"delete"_s)
+        control<QPushButton>(window.get(), u"cmdDelete"_s)->click();
+    else if (event == u"save"_s)
+        control<QPushButton>(window.get(), u"cmdSave"_s)->click();
+    else
+        window->close();
+
+    QCOMPARE(fixture().ui().messages.size(), 1);
+    const ScriptedUiServices::Message& shown = fixture().ui().messages.at(0);
+    QCOMPARE(shown.text, text);
+    QCOMPARE(shown.buttons, buttons);
+    QCOMPARE(shown.icon, icon);
+    QCOMPARE(shown.title, title);
+    QCOMPARE(fixture().fullRows(fees), before);
+}
+
 void TestQuestionWindows::answerWindowControls()
 {
     AnswerTextWindow window(3, u"Text"_s);
@@ -540,7 +608,7 @@ void TestQuestionWindows::answerTextComesBackExactly()
 void TestQuestionWindows::writtenQuestionIsAskedInNewContracts()
 {
     Store& store = fixture().store();
-    QVERIFY(store.createContractType(fees));
+    QVERIFY(createContractType(store, fees));
     QVERIFY(writeContractRow(store, fees, 0, std::nullopt, {}, u"Agreement for <<F2>> <<F1>>."_s));
     QVERIFY(writeExportFile(store, fixture().folder() + u"/export.mrg"_s,
                             {u"Doe,Jane,12 Elm Street"_s}));

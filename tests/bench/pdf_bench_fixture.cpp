@@ -6,6 +6,7 @@
 //   pdf_bench_fixture baseline DIR N   the bare loop: N two-page PDF files written with QPdfWriter,
 //                                      the same lines of text drawn one by one, no layout at all
 
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 
@@ -62,11 +63,11 @@ int setup(const QString& dir, int count)
                                      u"555 0100"_s, exportPath, u"<<F2>> <<F1>>"_s});
             !profile)
             return profile;
-        if (Result<void> type = store.createContractType(u"Bench"_s); !type)
+        if (Result<void> type = createContractType(store, u"Bench"_s); !type)
             return type;
-        if (Result<void> row = store.writeContractTypeRow(u"Bench"_s, opening); !row)
+        if (Result<void> row = writeContractTypeRow(store, u"Bench"_s, opening); !row)
             return row;
-        return store.writeContractTypeRow(u"Bench"_s, question);
+        return writeContractTypeRow(store, u"Bench"_s, question);
     };
     if (const Result<void> written = writeStore(); !written) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(written.failure().message));

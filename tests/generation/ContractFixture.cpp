@@ -1,6 +1,7 @@
 #include "ContractFixture.h"
 
 #include "generation/ContractWindow.h"
+#include "store/ContractTypeTables.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -16,7 +17,7 @@ ContractFixture::ContractFixture()
     m_ready = m_store.isReady() &&
               store.writeUserInfo({officeName, u"1 Market Street"_s, u"Springfield"_s,
                                    u"555 0100"_s, u"export.mrg"_s, u"<<F2>> <<F1>>"_s}) &&
-              store.createContractType(type);
+              createContractType(store, type);
     context().setExportConfigured(true);
     context().setClock([] { return today; });
 }

@@ -4,6 +4,7 @@
 
 #include "generation/ContractLayout.h"
 #include "generation/GenerationState.h"
+#include "store/ContractTypeTables.h"
 
 #include <QDate>
 #include <QMap>
@@ -38,7 +39,7 @@ public:
     bool makeType(const QString& name, const QString& opening, const QList<QuestionRow>& rows)
     {
         Store& store = context.storeDb();
-        if (!store.createContractType(name))
+        if (!createContractType(store, name))
             return false;
         const QString table = quoteIdentifier(name);
         QSqlQuery update(store.database());

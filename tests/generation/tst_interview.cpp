@@ -5,6 +5,7 @@
 #include "generation/GenerationState.h"
 #include "generation/Interview.h"
 #include "generation/RecordLoop.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 
 #include <QDir>
@@ -68,7 +69,7 @@ void TestInterview::cleanup()
 
 void TestInterview::preparePass(const QString& type, bool separate, const QStringList& records)
 {
-    const Result<QList<ContractTypeRow>> rows = m_store->contractTypeRows(type);
+    const Result<QList<ContractTypeRow>> rows = contractTypeRows(*m_store, type);
     QVERIFY(rows);
     m_state->contractType = type;
     m_state->typeRows = *rows;
@@ -182,7 +183,7 @@ void TestInterview::identificationScreenComesFirst()
 
 void TestInterview::unusedAnswersAreHiddenAndRefused()
 {
-    QVERIFY(m_store->createContractType(u"Fees"_s));
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
     QVERIFY(writeContractRow(*m_store, u"Fees"_s, 1, u"Which days?"_s,
                              {u"Two"_s, u"Three"_s, u""_s, u"Five"_s}));
     preparePass(u"Fees"_s, false);
@@ -360,7 +361,7 @@ void TestInterview::typeWithoutRowsIsRefused()
 {
     QFETCH(bool, tableExists);
     if (tableExists) {
-        QVERIFY(m_store->createContractType(u"Fees"_s));
+        QVERIFY(createContractType(*m_store, u"Fees"_s));
         QVERIFY(m_store->exec(u"DELETE FROM "_s + quoteIdentifier(u"Fees"_s)));
     }
     ScriptedUiServices& ui = *m_ui;

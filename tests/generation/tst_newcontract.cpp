@@ -12,6 +12,7 @@
 #include "shell/AppContext.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuText.h"
+#include "store/ContractTypeTables.h"
 
 #include <QAction>
 #include <QDir>
@@ -388,7 +389,7 @@ void TestNewContract::startChecks()
     QFETCH(QString, title);
     QFETCH(MessageIcon, icon);
 
-    QVERIFY(m_context->storeDb().createContractType(u"Empty"_s));
+    QVERIFY(createContractType(m_context->storeDb(), u"Empty"_s));
     QVERIFY(m_context->storeDb().exec(u"DELETE FROM "_s + quoteIdentifier(u"Empty"_s)));
     m_mainWindow->rebuildContractMenu();
     if (exportFile == u"records"_s)

@@ -7,6 +7,7 @@
 #include "generation/PdfExport.h"
 #include "shell/AppContext.h"
 #include "shell/ProgressReporter.h"
+#include "store/ContractTypeTables.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -116,7 +117,7 @@ void TestPdfExport::init()
     Store& store = m_context->storeDb();
     QVERIFY(store.writeUserInfo({officeName, u"1 Market Street"_s, u"Springfield"_s, u"555 0100"_s,
                                  u"export.mrg"_s, u"<<F2>> <<F1>>"_s}));
-    QVERIFY(store.createContractType(u"Fees"_s));
+    QVERIFY(createContractType(store, u"Fees"_s));
     QSqlQuery query(store.database());
     query.prepare(u"UPDATE Fees SET Fend = ? WHERE Forder = 0"_s);
     query.addBindValue(u"This agreement is made with <<F2>> <<F1>>."_s);

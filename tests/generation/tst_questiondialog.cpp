@@ -5,6 +5,7 @@
 #include "generation/GenerationState.h"
 #include "generation/QuestionDialog.h"
 #include "shell/AppContext.h"
+#include "store/ContractTypeTables.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -91,7 +92,7 @@ int TestQuestionDialog::runDialog(WindowScript& script, const QString& type, QWi
 {
     m_state->contractType = type;
     m_state->typeRows =
-        m_context->storeDb().contractTypeRows(type).valueOr(QList<ContractTypeRow>());
+        contractTypeRows(m_context->storeDb(), type).valueOr(QList<ContractTypeRow>());
     m_state->questionOnShow = 0;
     m_state->answerPosition = GenerationState::beforeFirstQuestion;
     QuestionDialog dialog(*m_context);

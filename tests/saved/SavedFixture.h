@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreDialect.h"
 
@@ -41,7 +42,7 @@ inline QList<DetailRow> detailRows(Store& store)
 // Creates contract type `type` with `questions` question rows after its opening row.
 inline bool addContractType(Store& store, const QString& type, int questions)
 {
-    if (!store.createContractType(type))
+    if (!createContractType(store, type))
         return false;
     for (int q = 1; q <= questions; ++q) {
         ContractTypeRow row;
@@ -53,7 +54,7 @@ inline bool addContractType(Store& store, const QString& type, int questions)
         for (int a = 0; a < 3; ++a)
             row.ftext[a] = QStringLiteral("Q%1 answer %2.").arg(q).arg(a + 1);
         row.fend = QStringLiteral("After question %1.").arg(q);
-        if (!store.writeContractTypeRow(type, row))
+        if (!writeContractTypeRow(store, type, row))
             return false;
     }
     return true;

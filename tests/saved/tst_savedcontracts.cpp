@@ -6,6 +6,7 @@
 #include "saved/SaveContractDialogue.h"
 #include "saved/SavedContracts.h"
 #include "shell/AppContext.h"
+#include "store/ContractTypeTables.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -288,7 +289,7 @@ void TestSavedContracts::failedWriteKeepsTheOldContract()
 
 void TestSavedContracts::contractWithoutAnswersIsSavedAndRead()
 {
-    QVERIFY(store().createContractType(u"Notice"_s));
+    QVERIFY(createContractType(store(), u"Notice"_s));
     m_ui->inputAnswers << u"Notice only"_s;
     QCOMPARE(save(u"Notice"_s, {}), SaveResult::Saved);
     QCOMPARE(contractsRows(store()), (QList<ContractsRow>{{u"Notice only"_s, u"Notice"_s}}));

@@ -14,6 +14,7 @@
 #include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
 #include "shell/AppContext.h"
+#include "store/ContractTypeTables.h"
 
 #include <QAction>
 #include <QApplication>
@@ -516,7 +517,7 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     setExportFile(threeLines);
     ContractTypeRow opening;
     opening.fend = u"Client: <<F2>> <<F1>>."_s;
-    QVERIFY(store().writeContractTypeRow(enrolment, opening));
+    QVERIFY(writeContractTypeRow(store(), enrolment, opening));
     const auto window = makeLoadWindow();
     QVERIFY(window);
     window->show();

@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 #include "shell/MainWindow.h"
 #include "shell/RestoreBackupDialog.h"
+#include "store/ContractTypeTables.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"
 
@@ -107,7 +108,7 @@ QString TestBackupMenu::backUpNow()
 
 void TestBackupMenu::backUpToAChosenFolder()
 {
-    QVERIFY(m_store->createContractType(u"Fees"_s));
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
     auto window = makeWindow();
     QAction* backUp = item(*window, u"menFileBackup"_s);
     QVERIFY(backUp);
@@ -133,10 +134,10 @@ void TestBackupMenu::backUpToAChosenFolder()
 
 void TestBackupMenu::restoreReplacesTheStoreAndReopensIt()
 {
-    QVERIFY(m_store->createContractType(u"Fees"_s));
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
     const QString copy = backUpNow();
     QVERIFY(!copy.isEmpty());
-    QVERIFY(m_store->createContractType(u"Meals"_s));
+    QVERIFY(createContractType(*m_store, u"Meals"_s));
     auto window = makeWindow();
     QAction* restore = item(*window, u"menFileRestore"_s);
     QVERIFY(restore);
@@ -200,7 +201,7 @@ void TestBackupMenu::restoreRefusedWhileAContractIsOpen()
 
 void TestBackupMenu::damagedCopyIsRefusedWithAMessage()
 {
-    QVERIFY(m_store->createContractType(u"Fees"_s));
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
     const QString copy = backUpNow();
     QFile file(copy);
     QVERIFY(file.resize(file.size() / 2));
@@ -228,7 +229,7 @@ void TestBackupMenu::damagedCopyIsRefusedWithAMessage()
 
 void TestBackupMenu::restoreListShowsTheCopies()
 {
-    QVERIFY(m_store->createContractType(u"Fees"_s));
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
     QVERIFY(!backUpNow().isEmpty());
     const QString storePath = m_fixture->storePath();
     const Result<QString> manual =

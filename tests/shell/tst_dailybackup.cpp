@@ -2,6 +2,7 @@
 #include "authoring/BodyTexts.h"
 #include "saved/SavedContracts.h"
 #include "shell/AppContext.h"
+#include "store/ContractTypeTables.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"
 #include "store/UserInfo.h"
@@ -76,7 +77,7 @@ void TestDailyBackup::init()
     QVERIFY(setUpFixture());
     // What the changes work on, written before daily copies are on: none is made for it.
     QVERIFY(m_store->addBlankUserInfo());
-    QVERIFY(m_store->createContractType(u"Fees"_s));
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
     for (const QString& name : {u"Smith"_s, u"Jones"_s, u"Brown"_s, u"Green"_s})
         QVERIFY(writeSavedContract(*m_store, {name, u"Fees"_s, {1}}));
     QVERIFY(!QFileInfo::exists(backupsFolder(m_fixture->storePath())));
@@ -95,7 +96,7 @@ void TestDailyBackup::change(const QString& kind, int number)
 {
     const QString text = u"Change %1"_s.arg(number);
     if (kind == u"new contract type"_s) {
-        QVERIFY(m_store->createContractType(text));
+        QVERIFY(createContractType(*m_store, text));
     } else if (kind == u"body text"_s) {
         QVERIFY(saveBodyPage(*m_store, u"Fees"_s, 1, {text}));
     } else if (kind == u"save"_s) {

@@ -6,6 +6,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ProgramVersion.h"
 #include "shell/Twips.h"
+#include "store/ContractTypeTables.h"
 
 #include <QAction>
 #include <QApplication>
@@ -113,7 +114,7 @@ std::unique_ptr<MainWindow> TestMainWindow::makeWindow()
 void TestMainWindow::createTypes(const QStringList& names)
 {
     for (const QString& name : names) {
-        const Result<void> created = m_context->storeDb().createContractType(name);
+        const Result<void> created = createContractType(m_context->storeDb(), name);
         QVERIFY2(created, failureText(created).constData());
     }
 }

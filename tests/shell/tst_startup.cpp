@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 #include "shell/AppContext.h"
+#include "store/ContractTypeTables.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
 #include "store/UserInfo.h"
@@ -225,7 +226,7 @@ void TestStartup::readOnlyOpeningOfAStoreWithoutProfile()
     {
         Store store;
         QVERIFY(store.open(path));
-        QVERIFY(store.createContractType(u"Fees"_s));
+        QVERIFY(createContractType(store, u"Fees"_s));
     }
 
     // As on read-only media: the engine refuses every write.

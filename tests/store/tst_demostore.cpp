@@ -1,5 +1,6 @@
 #include "FailureText.h"
 #include "generation/ExportFile.h"
+#include "store/ContractTypeTables.h"
 #include "store/DemoStore.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
@@ -37,7 +38,7 @@ void TestDemoStore::createsAWorkingOffice()
     QVERIFY(textOrEmpty(office->identifier).contains(u"<<F2>>"_s));
 
     // Questions numbered 1..N without gaps, each with a first answer.
-    const auto rows = store.contractTypeRows(u"Enrolment Agreement"_s);
+    const auto rows = contractTypeRows(store, u"Enrolment Agreement"_s);
     QVERIFY(rows && rows->size() >= 3);
     for (int i = 0; i < rows->size(); ++i) {
         QCOMPARE(rows->at(i).forder, i);
@@ -63,7 +64,7 @@ void TestDemoStore::keepsWhatIsThere()
     {
         Store store;
         QVERIFY(store.open(files.storePath));
-        QVERIFY(store.createContractType(u"Holiday Care"_s));
+        QVERIFY(createContractType(store, u"Holiday Care"_s));
     }
     QVERIFY(ensureDemoFiles(dir.path()));
     Store store;

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 
@@ -137,7 +138,7 @@ void TestStore::integerRanges()
     QFETCH(QVariant, value);
     QFETCH(bool, accepted);
 
-    QVERIFY(m_store->createContractType(u"Fees"_s));
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
     const QString statement = column == u"Forder"_s
                                   ? u"INSERT INTO \"Fees\" (Forder) VALUES (?)"_s
                                   : u"INSERT INTO \"ContractDetail\" (%1) VALUES (?)"_s.arg(column);
@@ -178,8 +179,8 @@ void TestStore::failedStatementLeavesNothingHalfWritten()
 
 void TestStore::newContractTypeHasOnlyItsOpeningRow()
 {
-    QVERIFY(m_store->createContractType(u"Fees"_s));
-    const auto rows = m_store->contractTypeRows(u"fees"_s);
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
+    const auto rows = contractTypeRows(*m_store, u"fees"_s);
     QVERIFY(rows);
     QCOMPARE(rows->size(), 1);
     QCOMPARE(rows->first(), ContractTypeRow{}); // Forder 0, every other column Null
@@ -199,7 +200,7 @@ void TestStore::newContractTypeHasOnlyItsOpeningRow()
 
 void TestStore::contractTypeKeyRefusesNullAndDuplicates()
 {
-    QVERIFY(m_store->createContractType(u"Fees"_s));
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
     QVERIFY(!insert(u"INSERT INTO \"Fees\" (Forder) VALUES (?)"_s, {0}));
     QVERIFY(!insert(u"INSERT INTO \"Fees\" (Forder) VALUES (?)"_s,
                     {QVariant(QMetaType::fromType<int>())}));
@@ -208,12 +209,12 @@ void TestStore::contractTypeKeyRefusesNullAndDuplicates()
                    {1, u"How many children?"_s, QString(150, u'a')}));
     QVERIFY(
         !insert(u"INSERT INTO \"Fees\" (Forder, Fansw1) VALUES (?, ?)"_s, {2, QString(151, u'a')}));
-    QCOMPARE(m_store->contractTypeRows(u"Fees"_s)->size(), 2);
+    QCOMPARE(contractTypeRows(*m_store, u"Fees"_s)->size(), 2);
 }
 
 void TestStore::contractTypeRowsRoundTrip()
 {
-    QVERIFY(m_store->createContractType(u"Fees"_s));
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
     ContractTypeRow question;
     question.forder = 1;
     question.fquests = u"How many days?"_s;
@@ -221,18 +222,18 @@ void TestStore::contractTypeRowsRoundTrip()
     question.ftext[0] = u"Full-time care.\r\nFees <<F6>>."_s;
     question.fansw[6] = u"One"_s;
     question.fend = u" "_s;
-    QVERIFY(m_store->writeContractTypeRow(u"Fees"_s, question));
+    QVERIFY(writeContractTypeRow(*m_store, u"Fees"_s, question));
 
     ContractTypeRow opening;
     opening.fend = u"This agreement is made between"_s;
-    QVERIFY(m_store->writeContractTypeRow(u"Fees"_s, opening)); // replaces the opening row
+    QVERIFY(writeContractTypeRow(*m_store, u"Fees"_s, opening)); // replaces the opening row
 
-    QCOMPARE(*m_store->contractTypeRows(u"Fees"_s), (QList<ContractTypeRow>{opening, question}));
+    QCOMPARE(*contractTypeRows(*m_store, u"Fees"_s), (QList<ContractTypeRow>{opening, question}));
 
     ContractTypeRow empty = question;
     empty.fansw[1] = u""_s; // the store refuses zero-length text; the row stays as it was
-    QVERIFY(!m_store->writeContractTypeRow(u"Fees"_s, empty));
-    QCOMPARE(m_store->contractTypeRows(u"Fees"_s)->at(1), question);
+    QVERIFY(!writeContractTypeRow(*m_store, u"Fees"_s, empty));
+    QCOMPARE(contractTypeRows(*m_store, u"Fees"_s)->at(1), question);
 }
 
 void TestStore::rowNumbering_data()
@@ -272,7 +273,7 @@ void TestStore::rowNumbering()
     for (const QVariant& number : numbers)
         QVERIFY(insert(u"INSERT INTO \"Fees\" (Forder) VALUES (?)"_s, {number}));
 
-    const Result<QList<ContractTypeRow>> rows = m_store->contractTypeRows(u"Fees"_s);
+    const Result<QList<ContractTypeRow>> rows = contractTypeRows(*m_store, u"Fees"_s);
     QVERIFY(rows);
     QCOMPARE(rows->size(), numbers.size());
     QCOMPARE(contractTypeRowsProblem(*rows), problem);
@@ -280,9 +281,9 @@ void TestStore::rowNumbering()
 
 void TestStore::tableNamesCompareWithoutRegardToCase()
 {
-    QVERIFY(m_store->createContractType(u"Fees"_s));
-    QVERIFY(!m_store->createContractType(u"FEES"_s));
-    QVERIFY(!m_store->createContractType(u"userinfo"_s));
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
+    QVERIFY(!createContractType(*m_store, u"FEES"_s));
+    QVERIFY(!createContractType(*m_store, u"userinfo"_s));
     QVERIFY(m_store->hasTable(u"fEEs"_s).valueOr(false));
     QVERIFY(m_store->hasTable(u"USERINFO"_s).valueOr(false));
     QVERIFY(!m_store->hasTable(u"Discounts"_s).valueOr(true));
@@ -305,13 +306,13 @@ void TestStore::hostileTableNamesStayOneIdentifier()
 {
     QFETCH(QString, name);
 
-    const Result<void> created = m_store->createContractType(name);
+    const Result<void> created = createContractType(*m_store, name);
     QVERIFY2(created, failureText(created).constData());
     QCOMPARE(listContractTypes(*m_store).valueOr({}), QStringList{name});
     QVERIFY(m_store->hasTable(u"Contracts"_s).valueOr(false));
     QVERIFY(m_store->hasTable(u"ContractDetail"_s).valueOr(false));
     QVERIFY(m_store->hasTable(u"Userinfo"_s).valueOr(false));
-    const auto rows = m_store->contractTypeRows(name);
+    const auto rows = contractTypeRows(*m_store, name);
     QVERIFY(rows);
     QCOMPARE(rows->size(), 1);
     QVERIFY(isValidDatabase(m_store->path()));
@@ -401,7 +402,7 @@ void TestStore::unpreparedStatementFailsWithTheEngineReason()
     question.forder = 1;
     question.fquests = u"How many days?"_s;
     const Result<void> done = operation == u"question row"_s
-                                  ? m_store->writeContractTypeRow(u"Fees"_s, question)
+                                  ? writeContractTypeRow(*m_store, u"Fees"_s, question)
                               : operation == u"blank profile"_s ? m_store->addBlankUserInfo()
                                                                 : m_store->writeUserInfo(row);
 

@@ -1,4 +1,5 @@
 #include "FailureText.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"
@@ -82,7 +83,7 @@ void TestStoreBackup::cleanup()
 void TestStoreBackup::fill(const QStringList& types, const QStringList& saved)
 {
     for (const QString& type : types)
-        QVERIFY(m_store.createContractType(type));
+        QVERIFY(createContractType(m_store, type));
     QSqlQuery query(m_store.database());
     for (const QString& name : saved) {
         QVERIFY(m_store.run(query, u"INSERT INTO Contracts (Fname, Ftype) VALUES (?, ?)"_s,
@@ -245,7 +246,7 @@ void TestStoreBackup::damagedCopyIsRefused()
     for (int forder = 1; forder <= 200; ++forder) {
         row.forder = forder;
         row.fquests = u"Question %1 %2"_s.arg(forder).arg(QString(200, u'q'));
-        QVERIFY(m_store.writeContractTypeRow(u"Fees"_s, row));
+        QVERIFY(writeContractTypeRow(m_store, u"Fees"_s, row));
     }
     QVERIFY(rows.commit());
     const QString copy = m_dir->filePath(u"copy.dkt"_s);

@@ -1,4 +1,5 @@
 #include "FailureText.h"
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"
@@ -226,12 +227,12 @@ void TestStoreFile::damagedStoreIsToldAsDamaged()
     {
         Store store;
         QVERIFY(store.open(full));
-        QVERIFY(store.createContractType(u"Fees"_s));
+        QVERIFY(createContractType(store, u"Fees"_s));
         for (int i = 1; i <= 100; ++i) {
             ContractTypeRow row;
             row.forder = i;
             row.fend = QString(1000, QChar(u'a' + i % 26));
-            QVERIFY(store.writeContractTypeRow(u"Fees"_s, row));
+            QVERIFY(writeContractTypeRow(store, u"Fees"_s, row));
         }
     }
     QVERIFY2(checkDatabase(full), failureText(checkDatabase(full)).constData());

@@ -1,5 +1,6 @@
 #include "CheckFixture.h"
 
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 
 using namespace Qt::StringLiterals;
@@ -29,7 +30,7 @@ QStringList faultyTypeExportRecords()
 
 Result<void> createFaultyContractType(Store& store, const QString& type)
 {
-    if (const Result<void> created = store.createContractType(type); !created)
+    if (const Result<void> created = createContractType(store, type); !created)
         return created;
     const std::nullopt_t null = std::nullopt;
     const QList<ContractTypeRow> rows{
@@ -44,7 +45,7 @@ Result<void> createFaultyContractType(Store& store, const QString& type)
         row(6, u"Pickup"_s, {null, u"Late"_s}, {null, u"Late."_s}, null),
     };
     for (const ContractTypeRow& written : rows) {
-        if (const Result<void> done = store.writeContractTypeRow(type, written); !done)
+        if (const Result<void> done = writeContractTypeRow(store, type, written); !done)
             return done;
     }
     return {};

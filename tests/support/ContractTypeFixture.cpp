@@ -1,5 +1,6 @@
 #include "ContractTypeFixture.h"
 
+#include "store/ContractTypeTables.h"
 #include "store/Store.h"
 
 #include <QFile>
@@ -30,13 +31,13 @@ Result<void> writeContractRow(Store& store, const QString& type, int forder,
         row.fansw[std::size_t(k - 1)] = caption;
         row.ftext[std::size_t(k - 1)] = caption + u" chosen."_s;
     }
-    return store.writeContractTypeRow(type, row);
+    return writeContractTypeRow(store, type, row);
 }
 
 Result<void> createContractTypeWithQuestions(Store& store, const QString& type,
                                              const QString& opening, const QStringList& questions)
 {
-    if (Result<void> created = store.createContractType(type); !created)
+    if (Result<void> created = createContractType(store, type); !created)
         return created;
     if (Result<void> written = writeContractRow(store, type, 0, std::nullopt, {}, opening);
         !written)

@@ -1,0 +1,174 @@
+#include "store/ContractTypeTables.h"
+
+#include "store/ColumnValues.h"
+#include "store/Store.h"
+#include "store/StoreDialect.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList contractTypeColumnNames()
+{
+    QStringList names{u"Forder"_s, u"Fquests"_s};
+    for (int i = 1; i <= maxAnswers; ++i)
+        names << u"Fansw%1"_s.arg(i) << u"Ftext%1"_s.arg(i);
+    names << u"Fend"_s;
+    return names;
+}
+
+// A row's number: a whole number within the range of int, as the engine stores it. Null, text, a
+// fraction or a blob, which a store made by another program can hold, give unreadableForder.
+int forderFromColumn(const QVariant& value)
+{
+    const int type = value.typeId();
+    if (value.isNull() || (type != QMetaType::LongLong && type != QMetaType::Int))
+        return unreadableForder;
+    const qlonglong number = value.toLongLong();
+    if (number <= std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return unreadableForder;
+    return int(number);
+}
+
+// Runs a statement whose rows are not needed.
+Result<void> run(Store& store, const QString& statement, const QVariantList& values = {})
+{
+    const Result<QSqlQuery> ran = store.query(statement, values);
+    if (!ran)
+        return ran.failure();
+    return success();
+}
+
+} // namespace
+
+Result<QStringList> namesInUse(Store& store)
+{
+    Result<QSqlQuery> query = store.query(store.dialect().namesInUseQuery());
+    if (!query)
+        return query.failure();
+    QStringList names;
+    while (query->next())
+        names << query->value(0).toString();
+    return names;
+}
+
+Result<void> createContractType(Store& store, const QString& name)
+{
+    QList<ColumnRule> columns{{u"Forder"_s, ColumnRule::Type::Integer, 0, true, false},
+                              {u"Fquests"_s, ColumnRule::Type::Memo}};
+    for (int i = 1; i <= maxAnswers; ++i)
+        columns << ColumnRule{u"Fansw%1"_s.arg(i), ColumnRule::Type::Text, 150}
+                << ColumnRule{u"Ftext%1"_s.arg(i), ColumnRule::Type::Memo};
+    columns << ColumnRule{u"Fend"_s, ColumnRule::Type::Memo};
+
+    StoreTransaction transaction(store);
+    if (!transaction.begun())
+        return transaction.begun();
+    // Names compare without regard to case; a server would take "FEES" beside "Fees", or beside
+    // an index "fees".
+    const Result<QStringList> names = namesInUse(store);
+    if (!names)
+        return names.failure();
+    if (names->contains(name, Qt::CaseInsensitive))
+        return store.failure(u"The name \"%1\" is in use already (letter case aside)."_s.arg(name));
+    for (const QString& statement :
+         {store.dialect().createTable(name, columns),
+          u"INSERT INTO %1 (Forder) VALUES (0)"_s.arg(quoteIdentifier(name))}) {
+        if (Result<void> done = run(store, statement); !done)
+            return done;
+    }
+    return transaction.commit();
+}
+
+Result<void> dropContractTypeTable(Store& store, const QString& type)
+{
+    const Result<QString> table = store.storedTableName(type);
+    if (!table)
+        return table.failure();
+    return run(store, u"DROP TABLE %1"_s.arg(quoteIdentifier(*table)));
+}
+
+Result<QList<ContractTypeRow>> contractTypeRows(Store& store, const QString& type)
+{
+    const Result<QString> table = store.storedTableName(type);
+    if (!table)
+        return table.failure();
+    Result<QSqlQuery> query = store.query(u"SELECT %1 FROM %2 ORDER BY Forder"_s.arg(
+        contractTypeColumnNames().join(u", "_s), quoteIdentifier(*table)));
+    if (!query)
+        return query.failure();
+    QList<ContractTypeRow> rows;
+    while (query->next()) {
+        ContractTypeRow row;
+        row.forder = forderFromColumn(query->value(0));
+        row.fquests = toNullableText(query->value(1));
+        for (int i = 0; i < maxAnswers; ++i) {
+            row.fansw[i] = toNullableText(query->value(2 + 2 * i));
+            row.ftext[i] = toNullableText(query->value(3 + 2 * i));
+        }
+        row.fend = toNullableText(query->value(2 + 2 * maxAnswers));
+        rows << row;
+    }
+    // A row that cannot be fetched (the store locked or damaged meanwhile) ends the read.
+    if (query->lastError().isValid())
+        return store.failure(*query);
+    return rows;
+}
+
+Result<void> writeContractTypeRow(Store& store, const QString& type, const ContractTypeRow& row)
+{
+    const QStringList columns = contractTypeColumnNames();
+    QVariantList values{row.forder, toVariant(row.fquests)};
+    for (int i = 0; i < maxAnswers; ++i)
+        values << toVariant(row.fansw[i]) << toVariant(row.ftext[i]);
+    values << toVariant(row.fend);
+    const Result<QString> table = store.storedTableName(type);
+    if (!table)
+        return table.failure();
+    QStringList updates;
+    for (const QString& column : columns.mid(1))
+        updates << u"%1 = excluded.%1"_s.arg(column);
+    return run(store,
+               u"INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (Forder) DO UPDATE SET %4"_s.arg(
+                   quoteIdentifier(*table), columns.join(u", "_s),
+                   QStringList(columns.size(), u"?"_s).join(u", "_s), updates.join(u", "_s)),
+               values);
+}
+
+Result<QStringList> bodyTextsAt(Store& store, const QString& type, qint64 first, int count)
+{
+    Result<QSqlQuery> query = store.query(
+        u"SELECT Fend FROM %1 ORDER BY Forder LIMIT ? OFFSET ?"_s.arg(quoteIdentifier(type)),
+        {count, qMax<qint64>(0, first)});
+    if (!query)
+        return query.failure();
+    QStringList texts;
+    while (query->next())
+        texts << query->value(0).toString();
+    return texts;
+}
+
+Result<QList<int>> rowNumbersAt(Store& store, const QString& type, qint64 first, int count)
+{
+    Result<QSqlQuery> query = store.query(
+        u"SELECT Forder FROM %1 ORDER BY Forder LIMIT ? OFFSET ?"_s.arg(quoteIdentifier(type)),
+        {count, qMax<qint64>(0, first)});
+    if (!query)
+        return query.failure();
+    QList<int> numbers;
+    while (query->next())
+        numbers << query->value(0).toInt();
+    return numbers;
+}
+
+Result<void> writeBodyText(Store& store, const QString& type, int forder, const QString& text)
+{
+    return run(store, u"UPDATE %1 SET Fend = ? WHERE Forder = ?"_s.arg(quoteIdentifier(type)),
+               {text, forder});
+}

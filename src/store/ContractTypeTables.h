@@ -1,0 +1,44 @@
+#pragma once
+
+#include "store/Result.h"
+#include "store/StoreRows.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Store;
+
+// The statements on the tables of the contract types as wholes: listing the names a new table
+// cannot take, creating and dropping a type's table, and reading and writing its rows. Values
+// travel as bound parameters and table names go through quoteIdentifier(), so any type name stays
+// one name. Only createContractType() opens a transaction of its own; a caller that runs several
+// of the others together holds one around them.
+
+// Every name that a new table cannot take because the store already uses it: tables, views and
+// indexes, the engine's own (sqlite_...) included, in the engine's order.
+Result<QStringList> namesInUse(Store& store);
+
+// Creates the table of a new contract type with its opening row (Forder 0, all else Null). A
+// name in use already, letter case aside, is refused. Nothing is left behind when it fails.
+Result<void> createContractType(Store& store, const QString& name);
+
+// Drops the table of contract type `type`.
+Result<void> dropContractTypeTable(Store& store, const QString& type);
+
+// All rows of a contract-type table ordered by Forder, read by one statement, so that they are
+// one consistent reading of the type even while another workstation edits it.
+Result<QList<ContractTypeRow>> contractTypeRows(Store& store, const QString& type);
+
+// Writes a row of a contract-type table, replacing the row of the same Forder.
+Result<void> writeContractTypeRow(Store& store, const QString& type, const ContractTypeRow& row);
+
+// The Fend of `count` rows of `type` from row position `first` on (positions counted from 0 in
+// Forder order); Null reads as empty. Fewer when the table ends before.
+Result<QStringList> bodyTextsAt(Store& store, const QString& type, qint64 first, int count);
+
+// The Forder of `count` rows of `type` from row position `first` on, as bodyTextsAt() counts.
+Result<QList<int>> rowNumbersAt(Store& store, const QString& type, qint64 first, int count);
+
+// Writes `text` as the Fend of row `forder` of `type`.
+Result<void> writeBodyText(Store& store, const QString& type, int forder, const QString& text);
