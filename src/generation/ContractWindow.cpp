@@ -3,6 +3,7 @@
 #include "generation/AnswerChange.h"
 #include "generation/ContractLayout.h"
 #include "generation/ExportFile.h"
+#include "generation/GenerationMessages.h"
 #include "generation/OdtExport.h"
 #include "generation/PainterSurface.h"
 #include "generation/ParallelPdfExport.h"
@@ -304,7 +305,9 @@ void ContractWindow::drawPage(OutputSurface& surface)
         surface.clearPage();
         return;
     }
-    ContractLayout(m_state, m_context).drawPage(m_state.shownPage, surface);
+    ContractLayout(m_state, drawingSource(m_context.storeDb(), m_state.contractType),
+                   m_context.today(), m_context.exportConfigured())
+        .drawPage(m_state.shownPage, surface);
 }
 
 // Marks a run over the window's state (a layout, printing or an export) as in progress. A run can
@@ -332,16 +335,18 @@ void ContractWindow::refresh()
         return;
     }
     setWindowTitle(refreshingCaption);
-    Result<void> built = success();
+    Result<RunReport> built = RunReport{};
     {
         const RunGuard guard(*this);
         do {
             m_layoutAgain = false;
-            if (m_context.exportConfigured())
-                m_state.closeRecordFile();
             // The invisible run only measures: the same fonts as the drawing, no painter.
             PainterSurface surface(OutputSurface::Kind::Window, pageSizeInTwips());
-            built = buildContract(m_state, m_context, surface);
+            built = buildContract(m_state, m_context.storeDb(), m_context.today(),
+                                  m_context.exportConfigured(), surface);
+            // Still within the run: a resize while the message shows is laid out after it.
+            if (built && built->malformedRecord)
+                reportMalformedRecord(m_context);
         } while (m_layoutAgain);
     }
 
@@ -458,13 +463,10 @@ void ContractWindow::print()
         return;
     }
 
-    if (m_context.exportConfigured())
-        m_state.closeRecordFile();
-
     // One print job per record, each named after the contract and the record it holds. More
     // than a few get a progress dialog whose Cancel stops after the job being printed. A resize
     // meanwhile waits for the layout below.
-    const qsizetype records = readExportLines(m_state.recordFilePath).valueOr({}).size();
+    const qsizetype records = m_state.recordLines().size();
     PrintProgress progress;
     std::unique_ptr<ProgressReporter> reporter;
     if (records > fewRecords) {
@@ -496,8 +498,6 @@ void ContractWindow::printPreview()
 {
     if (m_layoutRunning)
         return;
-    if (m_context.exportConfigured())
-        m_state.closeRecordFile();
     Result<void> drawn = success();
     bool printAsked = false;
     {
@@ -538,7 +538,7 @@ void ContractWindow::exportPdf()
     if (!folder)
         return;
 
-    const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
+    const QStringList lines = m_state.recordLines();
     if (lines.isEmpty()) {
         ui.message(u"There is no contract to export."_s, MessageButtons::Ok,
                    MessageIcon::Exclamation, u"Export PDF"_s);
@@ -550,6 +550,8 @@ void ContractWindow::exportPdf()
     // export once the contracts being written are complete.
     std::unique_ptr<ProgressReporter> progress;
     PdfExportRun run;
+    run.options.today = m_context.today();
+    run.options.fillFields = m_context.exportConfigured();
     if (lines.size() > fewRecords) {
         progress = ui.showProgress(u"Export PDF"_s, int(lines.size()));
         run.options.documentStarted = [&](int record) {
@@ -561,12 +563,14 @@ void ContractWindow::exportPdf()
         };
         run.stopRequested = [&] { return progress->stopRequested(); };
     }
-    PdfExportReport report;
+    ExportReport report;
     {
-        // The export reads and may clear exportConfigured, as the window's own run does.
+        // A malformed record stops the filling of fields, as the window's own run does.
         const RunGuard guard(*this);
-        report = exportContractsInParallel(m_context, *folder, m_state.contractType,
+        report = exportContractsInParallel(m_context.storeDb(), *folder, m_state.contractType,
                                            m_state.responses(), lines, identifier, run);
+        if (report.malformedRecord)
+            reportMalformedRecord(m_context);
     }
     progress.reset();
     if (std::exchange(m_layoutAgain, false))
@@ -594,19 +598,24 @@ void ContractWindow::exportOdt()
     if (!folder)
         return;
 
-    const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
+    const QStringList lines = m_state.recordLines();
     if (lines.isEmpty()) {
         ui.message(u"There is no contract to export."_s, MessageButtons::Ok,
                    MessageIcon::Exclamation, title);
         return;
     }
     const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
-    PdfExportReport report;
+    ExportReport report;
     {
-        // As Export PDF: the export reads and may clear exportConfigured.
+        // As Export PDF: a malformed record stops the filling of fields.
         const RunGuard guard(*this);
-        report = exportContractsToOdt(m_context, *folder, m_state.contractType, m_state.responses(),
-                                      lines, identifier);
+        ExportOptions options;
+        options.today = m_context.today();
+        options.fillFields = m_context.exportConfigured();
+        report = exportContractsToOdt(m_context.storeDb(), *folder, m_state.contractType,
+                                      m_state.responses(), lines, identifier, options);
+        if (report.malformedRecord)
+            reportMalformedRecord(m_context);
     }
     if (std::exchange(m_layoutAgain, false))
         refresh();

@@ -3,8 +3,6 @@
 #include "generation/ExportFile.h"
 #include "generation/Placeholders.h"
 #include "generation/RecordFiles.h"
-#include "shell/AppContext.h"
-#include "shell/UiServices.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -61,33 +59,27 @@ Result<void> GenerationState::writeRecordFile(const QStringList& lines)
 
     closeRecordFile();
     m_recordFile = std::move(file);
-    recordFilePath = m_recordFile->fileName();
+    m_recordFilePath = m_recordFile->fileName();
+    m_recordLines = lines;
     return success();
 }
 
 void GenerationState::removeRecordFile()
 {
     closeRecordFile();
-    if (m_recordFile && recordFilePath == m_recordFile->fileName())
-        recordFilePath.clear();
+    m_recordFilePath.clear();
+    m_recordLines.clear();
     m_recordFile.reset();
 }
 
-Result<void> GenerationState::openRecordFile()
+void GenerationState::openRecordFile()
 {
-    closeRecordFile();
-    Result<QStringList> lines = readExportLines(recordFilePath);
-    if (!lines)
-        return lines.failure();
-    m_recordLines = std::move(*lines);
     m_nextRecordLine = 0;
     m_recordFileOpen = true;
-    return success();
 }
 
 void GenerationState::closeRecordFile()
 {
-    m_recordLines.clear();
     m_nextRecordLine = 0;
     m_recordFileOpen = false;
 }
@@ -97,29 +89,21 @@ bool GenerationState::recordFileAtEnd() const
     return !m_recordFileOpen || m_nextRecordLine >= m_recordLines.size();
 }
 
-void GenerationState::readRecord(UiServices& ui, bool& exportConfigured)
+std::optional<ReadRecord> GenerationState::readRecord()
 {
-    if (!exportConfigured || recordFileAtEnd())
-        return;
+    if (recordFileAtEnd())
+        return std::nullopt;
 
-    const QString line = m_recordLines.at(m_nextRecordLine++);
+    const QString& line = m_recordLines.at(m_nextRecordLine++);
     beginRecord();
     const SplitExportLine split = splitExportLine(line);
     const qsizetype usable = split.isValid() ? split.fields.size() : split.firstLoneQuote;
-    for (qsizetype i = 0; i < usable; ++i)
-        storeField(split.fields.at(i));
-
-    if (!split.isValid()) {
-        ui.message(malformedRecordMessage(), MessageButtons::Ok, MessageIcon::None);
-        exportConfigured = false;
-    }
-}
-
-void GenerationState::readRecord(AppContext& context)
-{
-    bool exportConfigured = context.exportConfigured();
-    readRecord(context.ui(), exportConfigured);
-    context.setExportConfigured(exportConfigured);
+    ReadRecord read;
+    read.malformed = !split.isValid();
+    read.fields = split.fields.first(usable);
+    for (const QString& field : std::as_const(read.fields))
+        storeField(field);
+    return read;
 }
 
 void GenerationState::restartRecordFields()

@@ -11,9 +11,7 @@
 #include <optional>
 #include <span>
 
-class AppContext;
 class QTemporaryFile;
-class UiServices;
 
 // The window that runs the record loop. An owned contract window tells it through nextRecord()
 // that it has closed, so the loop can go on with its next record.
@@ -53,6 +51,12 @@ struct PageStart {
 // The page start table: entry i describes page i + 1. An empty entry stands for no page; the
 // spare entry after the last page of a run is always empty.
 using PageStartTable = QList<std::optional<PageStart>>;
+
+// What GenerationState::readRecord() made of one record line.
+struct ReadRecord {
+    QStringList fields;     // the fields stored for the record
+    bool malformed = false; // the line holds a lone-quote field; its fields from there are lost
+};
 
 // Everything a contract window knows about its contract, from the interview to drawing, printing
 // and saving: contract type, chosen answers, client records, page start table and layout cursor.
@@ -106,33 +110,34 @@ public:
 
     // ---- Client records ----
 
-    // Full path of the temporary record file of the current pass.
-    QString recordFilePath;
+    // Full path of the temporary record file of the current pass; empty when there is none.
+    const QString& recordFilePath() const { return m_recordFilePath; }
+    // The record lines of the current pass, as handed to writeRecordFile(): what every run, print
+    // and export of this contract lays out. Empty once removeRecordFile() has run.
+    const QStringList& recordLines() const { return m_recordLines; }
 
-    // Creates a new temporary record file holding `lines` (copies of export-file lines, in order)
-    // and sets recordFilePath to it, in this run's record folder (RecordFiles.h). The file is
-    // private to the user, written in UTF-8 so that it reads back exactly, and removed when the
-    // next one is written, by removeRecordFile(), when the state goes or at the latest with the
-    // run's folder when the program ends. On failure nothing changes.
+    // Creates a new temporary record file holding `lines` (copies of export-file lines, in order),
+    // sets recordFilePath() to it and keeps the lines as recordLines(), in this run's record folder
+    // (RecordFiles.h). The file is private to the user, written in UTF-8 so that it reads back
+    // exactly, and removed when the next one is written, by removeRecordFile(), when the state goes
+    // or at the latest with the run's folder when the program ends. On failure nothing changes.
     Result<void> writeRecordFile(const QStringList& lines);
-    // Removes the temporary record file made by writeRecordFile(), if any, and closes it.
+    // Removes the temporary record file made by writeRecordFile(), if any, and drops its lines.
     void removeRecordFile();
 
-    // Opens the file at recordFilePath for readRecord(), from its first line; a Failure when it
-    // cannot be read. closeRecordFile() may be called at any time, also when nothing is open.
-    Result<void> openRecordFile();
+    // Starts reading recordLines() with readRecord(), from the first line. closeRecordFile() may
+    // be called at any time, also when nothing is open.
+    void openRecordFile();
     void closeRecordFile();
     bool isRecordFileOpen() const { return m_recordFileOpen; }
     // True when no record file is open or all its lines have been read.
     bool recordFileAtEnd() const;
 
     // Reads the next line of the open record file and stores its fields as the next record.
-    // Does nothing when `exportConfigured` is false or the file is at its end. A line holding a
-    // lone-quote field keeps the fields before that field, shows malformedRecordMessage() and
-    // clears `exportConfigured`.
-    void readRecord(UiServices& ui, bool& exportConfigured);
-    // The same with the program's UI services and its exportConfigured.
-    void readRecord(AppContext& context);
+    // Returns what it stored, or nullopt (and stores nothing) when the file is at its end. A line
+    // holding a lone-quote field keeps the fields before that field and comes back `malformed`:
+    // the caller stops filling fields from records and shows malformedRecordMessage().
+    std::optional<ReadRecord> readRecord();
 
     // The fields of all records read since restartRecordFields(), in reading order.
     const QStringList& recordFields() const { return m_recordFields; }
@@ -209,6 +214,7 @@ private:
     ContractOwner* m_owner = nullptr;
 
     std::unique_ptr<QTemporaryFile> m_recordFile;
+    QString m_recordFilePath;
     QStringList m_recordLines;
     qsizetype m_nextRecordLine = 0;
     bool m_recordFileOpen = false;

@@ -1,6 +1,7 @@
 #include "generation/MultipleRecordsWindow.h"
 
 #include "authoring/ContractCheck.h"
+#include "generation/GenerationMessages.h"
 #include "shell/AppContext.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"

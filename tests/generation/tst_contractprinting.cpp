@@ -247,7 +247,7 @@ void TestContractPrinting::exportPdf()
     // The window keeps its page and its layout.
     QCOMPARE(window.state().shownPage, 1);
     QCOMPARE(window.state().pageStarts(), table);
-    QVERIFY(QFileInfo::exists(window.state().recordFilePath));
+    QVERIFY(QFileInfo::exists(window.state().recordFilePath()));
 }
 
 void TestContractPrinting::exportPdfCancelled()

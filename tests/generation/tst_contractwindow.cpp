@@ -86,6 +86,8 @@ private slots:
     void statusLineFades();
     void newWindowOpensClearOfAnOpenOne();
     void cancellingAnExportKeepsWholeFiles();
+    void exportsWriteTheRecordsTheWindowHolds_data();
+    void exportsWriteTheRecordsTheWindowHolds();
     void changeAnswersOpensOnTheAnswersInUse();
     void cancelHalfWayChangesNothing_data();
     void cancelHalfWayChangesNothing();
@@ -393,7 +395,7 @@ void TestContractWindow::closing()
     if (owned)
         window.state().setOwner(&owner);
     window.nextPage();
-    const QString recordFile = window.state().recordFilePath;
+    const QString recordFile = window.state().recordFilePath();
     QVERIFY(QFile::exists(recordFile));
     for (MessageResult answer : answers)
         m_fixture->ui().messageAnswers.enqueue(answer);
@@ -423,7 +425,7 @@ void TestContractWindow::closing()
     if (!closes) {
         // Everything as it was.
         QCOMPARE(window.state().shownPage, 1);
-        QCOMPARE(window.state().recordFilePath, recordFile);
+        QCOMPARE(window.state().recordFilePath(), recordFile);
         QVERIFY(button(u"cmdprev"_s)->isEnabled());
     }
     // The window is kept for the record loop's next pass.
@@ -574,6 +576,42 @@ void TestContractWindow::cancellingAnExportKeepsWholeFiles()
                  .arg(QDir::toNativeSeparators(out)));
 }
 
+void TestContractWindow::exportsWriteTheRecordsTheWindowHolds_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("PDF") << u"actExportPdf"_s << u"PDF"_s << u"Export PDF"_s;
+    QTest::newRow("ODT") << u"actExportOdt"_s << u"ODT"_s << u"Export for Editing"_s;
+}
+
+void TestContractWindow::exportsWriteTheRecordsTheWindowHolds()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+
+    // The window holds its records: a record file removed behind its back (a cleaner of the
+    // temporary folder) neither loses the contracts nor says that there are none.
+    ContractWindow& window = openWindow(2, 3, ContractFixture::records);
+    QVERIFY(QFile::remove(window.state().recordFilePath()));
+    const QString out = QDir(m_fixture->folder()).filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(out));
+    ScriptedUiServices& ui = m_fixture->ui();
+    ui.messages.clear();
+    ui.folderAnswers.enqueue(out);
+
+    auto* command = window.findChild<QAction*>(action);
+    QVERIFY(command);
+    command->trigger();
+
+    const QStringList files = QDir(out).entryList(QDir::Files);
+    QCOMPARE(files.size(), ContractFixture::records.size());
+    QCOMPARE(ui.messageTexts(), QStringList{u"%1 %2 files were written to %3."_s.arg(files.size())
+                                                .arg(kind, QDir::toNativeSeparators(out))});
+    QCOMPARE(ui.messages.constFirst().title, title);
+}
+
 void TestContractWindow::changeAnswersOpensOnTheAnswersInUse()
 {
     // The whole contract on one page, so its page texts are all of its text.
@@ -634,7 +672,7 @@ void TestContractWindow::cancelHalfWayChangesNothing()
     const QList<qint16> answers = window.state().responses();
     const PageStartTable pages = window.state().pageStarts();
     const QStringList texts = shownPageTexts(window);
-    const QString recordFile = window.state().recordFilePath;
+    const QString recordFile = window.state().recordFilePath();
     QSignalSpy titles(&window, &QWidget::windowTitleChanged);
 
     // Other answers are chosen on the way; the walk ends before the last OK.
@@ -656,7 +694,7 @@ void TestContractWindow::cancelHalfWayChangesNothing()
     QCOMPARE(window.state().responses(), answers);
     QCOMPARE(window.state().pageStarts(), pages);
     QCOMPARE(window.state().shownPage, 1);
-    QCOMPARE(window.state().recordFilePath, recordFile);
+    QCOMPARE(window.state().recordFilePath(), recordFile);
     QCOMPARE(shownPageTexts(window), texts);
     QCOMPARE(titles.size(), 0);
     QVERIFY(!window.state().answersChanged);

@@ -289,11 +289,10 @@ void TestSavedWindows::loadingTwoOfThreeRecords()
     QCOMPARE(state.answerPosition, 3);
     QCOMPARE(state.savedName, smith);
     QVERIFY(!state.isOwned());
-    QVERIFY(state.openRecordFile());
+    state.openRecordFile();
     state.restartRecordFields();
-    bool exportConfigured = true;
     while (!state.recordFileAtEnd())
-        state.readRecord(*m_ui, exportConfigured);
+        QVERIFY(!state.readRecord()->malformed);
     QCOMPARE(state.recordCount(), 2);
     QCOMPARE(state.recordField(0, 1), u"Smith"_s);
     QCOMPARE(state.recordField(1, 2), u"Ann"_s);
@@ -476,7 +475,7 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
     QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
-    const QString recordFile = state.recordFilePath;
+    const QString recordFile = state.recordFilePath();
     QVERIFY(QFile::exists(recordFile));
 
     // Two contracts, one per chosen record, each with the saved answers' texts and its client.
@@ -722,7 +721,7 @@ void TestSavedWindows::recordFileOfAWindowOpenAtTheEndIsRemoved()
     control<QPushButton>(&window, u"cmdload"_s)->click();
     QPointer<ContractWindow> contract = shownContractWindow();
     QVERIFY(contract);
-    const QString recordFile = contract->state().recordFilePath;
+    const QString recordFile = contract->state().recordFilePath();
     QVERIFY(QFile::exists(recordFile));
 
     // Leaving the program only hides this window, which then never goes; the end of the run
