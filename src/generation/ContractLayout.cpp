@@ -196,8 +196,6 @@ Result<RunReport> ContractLayout::buildContract(OutputSurface& surface)
     // texts must not pass for one.
     if (!m_source && !state.recordFileAtEnd()) {
         state.closeRecordFile();
-        if (onWindow)
-            state.shownPage = 0;
         return m_source.failure();
     }
     if (!state.recordFileAtEnd()) {
@@ -254,8 +252,6 @@ Result<RunReport> ContractLayout::buildContract(OutputSurface& surface)
     }
 
     state.closeRecordFile();
-    if (onWindow)
-        state.shownPage = 0;
     return report;
 }
 

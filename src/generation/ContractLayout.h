@@ -107,7 +107,7 @@ private:
 
 // The generation run: every record of the state's temporary record file, in order, laid out onto
 // `surface` with its header and the contract type's pieces for the state's responses. On the window
-// it rebuilds the page start table and leaves shownPage 0; on a printer each record ends its own
+// it rebuilds the page start table; on a printer each record ends its own
 // document (endDocument), which ends with the footer. A run over an empty record file, or one that
 // cannot be read, lays out nothing and leaves the page start table empty. So does a run whose
 // contract type or office profile cannot be read from the store, or whose type's rows are

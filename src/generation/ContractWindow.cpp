@@ -280,9 +280,9 @@ void ContractWindow::updatePagingButtons()
 {
     // Next Page goes off on the last page whatever that page holds, so it never leads to the
     // spare entry; with no page at all both buttons are off.
-    const bool onPage = hasPage(m_state.shownPage);
-    const bool next = onPage && hasPage(m_state.shownPage + 1);
-    const bool previous = onPage && m_state.shownPage >= 1;
+    const bool onPage = hasPage(m_shownPage);
+    const bool next = onPage && hasPage(m_shownPage + 1);
+    const bool previous = onPage && m_shownPage >= 1;
     m_nextButton->setEnabled(next);
     m_nextPage->setEnabled(next);
     m_lastPage->setEnabled(next);
@@ -301,13 +301,13 @@ void ContractWindow::disableNext()
 void ContractWindow::drawPage(OutputSurface& surface)
 {
     surface.setDisableNextHandler([this] { disableNext(); });
-    if (!hasPage(m_state.shownPage)) {
+    if (!hasPage(m_shownPage)) {
         surface.clearPage();
         return;
     }
     ContractLayout(m_state, drawingSource(m_context.storeDb(), m_state.contractType),
                    m_context.today(), m_context.exportConfigured())
-        .drawPage(m_state.shownPage, surface);
+        .drawPage(m_shownPage, surface);
 }
 
 // Marks a run over the window's state (a layout, printing or an export) as in progress. A run can
@@ -350,7 +350,7 @@ void ContractWindow::refresh()
         } while (m_layoutAgain);
     }
 
-    m_state.shownPage = 0;
+    m_shownPage = 0;
     updatePagingButtons();
     m_pageArea->update();
     setWindowTitle(m_state.contractType + u" Contract"_s);
@@ -362,21 +362,21 @@ void ContractWindow::refresh()
 
 void ContractWindow::showPage(int page)
 {
-    if (m_layoutRunning || page < 0 || page == m_state.shownPage || !hasPage(page))
+    if (m_layoutRunning || page < 0 || page == m_shownPage || !hasPage(page))
         return;
-    m_state.shownPage = page;
+    m_shownPage = page;
     updatePagingButtons();
     m_pageArea->update();
 }
 
 void ContractWindow::nextPage()
 {
-    showPage(m_state.shownPage + 1);
+    showPage(m_shownPage + 1);
 }
 
 void ContractWindow::previousPage()
 {
-    showPage(m_state.shownPage - 1);
+    showPage(m_shownPage - 1);
 }
 
 void ContractWindow::firstPage()
@@ -386,7 +386,7 @@ void ContractWindow::firstPage()
 
 void ContractWindow::lastPage()
 {
-    int last = m_state.shownPage;
+    int last = m_shownPage;
     while (hasPage(last + 1))
         ++last;
     showPage(last);
@@ -522,9 +522,9 @@ void ContractWindow::layOutAgainOnShownPage()
 {
     // A printer run rebuilds the page start table for paper: lay the window out again and go
     // back to the page that was on show.
-    const int shown = m_state.shownPage;
+    const int shown = m_shownPage;
     refresh();
-    m_state.shownPage = hasPage(shown) ? shown : 0;
+    m_shownPage = hasPage(shown) ? shown : 0;
     updatePagingButtons();
     m_pageArea->update();
 }

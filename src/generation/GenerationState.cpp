@@ -9,11 +9,11 @@
 
 using namespace Qt::StringLiterals;
 
-GenerationState::GenerationState() = default;
+RecordsInHand::RecordsInHand() = default;
 
-GenerationState::~GenerationState() = default;
+RecordsInHand::~RecordsInHand() = default;
 
-void GenerationState::setResponse(qint16 value)
+void InterviewAnswers::setResponse(qint16 value)
 {
     if (answerPosition < 0)
         return;
@@ -21,18 +21,18 @@ void GenerationState::setResponse(qint16 value)
     m_responses[answerPosition] = value;
 }
 
-void GenerationState::setResponses(const QList<qint16>& responses)
+void InterviewAnswers::setResponses(const QList<qint16>& responses)
 {
     m_responses = responses;
     answerPosition = int(responses.size());
 }
 
-void GenerationState::setOwner(ContractOwner* owner)
+void InterviewAnswers::setOwner(ContractOwner* owner)
 {
     m_owner = owner;
 }
 
-Result<void> GenerationState::writeRecordFile(const QStringList& lines)
+Result<void> RecordsInHand::writeRecordFile(const QStringList& lines)
 {
     // In this run's own folder, which goes when the program ends even should the file's owner
     // not have gone by then.
@@ -64,7 +64,7 @@ Result<void> GenerationState::writeRecordFile(const QStringList& lines)
     return success();
 }
 
-void GenerationState::removeRecordFile()
+void RecordsInHand::removeRecordFile()
 {
     closeRecordFile();
     m_recordFilePath.clear();
@@ -72,24 +72,24 @@ void GenerationState::removeRecordFile()
     m_recordFile.reset();
 }
 
-void GenerationState::openRecordFile()
+void RecordsInHand::openRecordFile()
 {
     m_nextRecordLine = 0;
     m_recordFileOpen = true;
 }
 
-void GenerationState::closeRecordFile()
+void RecordsInHand::closeRecordFile()
 {
     m_nextRecordLine = 0;
     m_recordFileOpen = false;
 }
 
-bool GenerationState::recordFileAtEnd() const
+bool RecordsInHand::recordFileAtEnd() const
 {
     return !m_recordFileOpen || m_nextRecordLine >= m_recordLines.size();
 }
 
-std::optional<ReadRecord> GenerationState::readRecord()
+std::optional<ReadRecord> RecordsInHand::readRecord()
 {
     if (recordFileAtEnd())
         return std::nullopt;
@@ -106,7 +106,7 @@ std::optional<ReadRecord> GenerationState::readRecord()
     return read;
 }
 
-void GenerationState::restartRecordFields()
+void RecordsInHand::restartRecordFields()
 {
     m_recordFields.clear();
     m_records.clear();
@@ -114,13 +114,13 @@ void GenerationState::restartRecordFields()
     m_fieldCount = 0;
 }
 
-void GenerationState::beginRecord()
+void RecordsInHand::beginRecord()
 {
     m_records.append({m_nextField - 1, 0});
     m_fieldCount = 0;
 }
 
-void GenerationState::storeField(const QString& field)
+void RecordsInHand::storeField(const QString& field)
 {
     if (m_records.isEmpty())
         beginRecord();
@@ -131,7 +131,7 @@ void GenerationState::storeField(const QString& field)
     ++m_records.last().count;
 }
 
-std::span<const QString> GenerationState::fieldsOfRecord(int record) const
+std::span<const QString> RecordsInHand::fieldsOfRecord(int record) const
 {
     if (record < 0 || record >= m_records.size())
         return {};
@@ -140,7 +140,7 @@ std::span<const QString> GenerationState::fieldsOfRecord(int record) const
                                     std::size_t(span.count));
 }
 
-QString GenerationState::recordField(int record, int field) const
+QString RecordsInHand::recordField(int record, int field) const
 {
     const std::span<const QString> fields = fieldsOfRecord(record);
     if (field < 1 || std::size_t(field) > fields.size())
@@ -148,19 +148,19 @@ QString GenerationState::recordField(int record, int field) const
     return fields[std::size_t(field - 1)];
 }
 
-std::optional<PageStart> GenerationState::pageStart(int index) const
+std::optional<PageStart> PageTable::pageStart(int index) const
 {
     if (index < 0 || index >= m_pageStarts.size())
         return std::nullopt;
     return m_pageStarts.at(index);
 }
 
-void GenerationState::resizePageStarts(int lastIndex)
+void PageTable::resizePageStarts(int lastIndex)
 {
     m_pageStarts.resize(lastIndex < 0 ? 0 : qsizetype(lastIndex) + 1);
 }
 
-void GenerationState::setPageStart(int index, const PageStart& entry)
+void PageTable::setPageStart(int index, const PageStart& entry)
 {
     if (index < 0)
         return;

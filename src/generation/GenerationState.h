@@ -52,24 +52,17 @@ struct PageStart {
 // spare entry after the last page of a run is always empty.
 using PageStartTable = QList<std::optional<PageStart>>;
 
-// What GenerationState::readRecord() made of one record line.
+// What RecordsInHand::readRecord() made of one record line.
 struct ReadRecord {
     QStringList fields;     // the fields stored for the record
     bool malformed = false; // the line holds a lone-quote field; its fields from there are lost
 };
 
-// Everything a contract window knows about its contract, from the interview to drawing, printing
-// and saving: contract type, chosen answers, client records, page start table and layout cursor.
-// The interview, the generation run and the layout all work on it; it needs no window.
-class GenerationState {
+// The interview's part of a contract: its type and questions, the question on show, the answers
+// chosen so far and the name the answers were saved under. Written by the interview, the question
+// dialog, Change Answers and saving; the layout only reads the answers.
+class InterviewAnswers {
 public:
-    GenerationState();
-    ~GenerationState();
-    GenerationState(const GenerationState&) = delete;
-    GenerationState& operator=(const GenerationState&) = delete;
-
-    // ---- Contract and answers ----
-
     // Name of the contract type, which is also the name of its table.
     QString contractType;
     // Rows of the contract type in Forder order, as last read.
@@ -108,7 +101,21 @@ public:
     ContractOwner* owner() const { return m_owner; }
     bool isOwned() const { return m_owner != nullptr; }
 
-    // ---- Client records ----
+private:
+    QList<qint16> m_responses;
+    ContractOwner* m_owner = nullptr;
+};
+
+// The client records in hand: the record lines of the current pass, the private temporary file
+// that holds them, the reading cursor of a run and the fields of the records read so far. Written
+// by the record loop (or a saved contract) that hands the lines over and by the run that reads
+// them.
+class RecordsInHand {
+public:
+    RecordsInHand();
+    ~RecordsInHand();
+    RecordsInHand(const RecordsInHand&) = delete;
+    RecordsInHand& operator=(const RecordsInHand&) = delete;
 
     // Full path of the temporary record file of the current pass; empty when there is none.
     const QString& recordFilePath() const { return m_recordFilePath; }
@@ -163,55 +170,11 @@ public:
     // Field `field` (from 1) of record `record`, or empty text when the record has no such field.
     QString recordField(int record, int field) const;
 
-    // ---- Page start table ----
-
-    const PageStartTable& pageStarts() const { return m_pageStarts; }
-    // Entry `index`; empty when it is empty or does not exist.
-    std::optional<PageStart> pageStart(int index) const;
-    // Makes the table hold exactly the entries 0 to lastIndex: entries up to lastIndex keep what
-    // they hold, entries beyond it are dropped, new entries are empty. A negative index empties it.
-    void resizePageStarts(int lastIndex);
-    // Fills entry `index`, growing the table to hold it when needed.
-    void setPageStart(int index, const PageStart& entry);
-
-    // ---- Placeholders ----
-
-    // `text` with its placeholders filled from the record that page start table entry `pageIndex`
-    // names (see fillPlaceholders() in Placeholders.h). A page entry that names no
-    // record that was read fills every placeholder with empty text. Reads the state only.
-    QString fillPlaceholders(const QString& text, int pageIndex, bool exportConfigured) const;
-
-    // How the last generation run substituted each record's placeholders, by record index: true
-    // when they were filled from the record, false when they were removed (no export file, or a
-    // malformed record line seen). Pages are drawn with the same substitution as the run that
-    // laid them out, so a record laid out before a malformed line keeps its fields on screen.
-    QList<bool> runFilledFields;
-
-    // ---- Layout cursor and page state ----
-
-    // The page being laid out, from 1; its table entry is pageNumber - 1.
-    int pageNumber = 1;
-    // The record being laid out, from 0.
-    int recordIndex = 0;
-    // The question row being laid out or drawn, from 0 for the first row after the opening row.
-    int questionIndex = 0;
-    // Position, from 1, of the current line's first character in the piece.
-    qsizetype lineStart = 1;
-    // Characters of the current line; set to 0 before each piece.
-    qsizetype lineLength = 0;
-    // The page on show in the window, from 0.
-    int shownPage = 0;
-    // The page being drawn is complete.
-    bool pageDone = false;
-
 private:
     struct RecordSpan {
         qsizetype first = 0; // position in m_recordFields of the record's field 1
         qsizetype count = 0;
     };
-
-    QList<qint16> m_responses;
-    ContractOwner* m_owner = nullptr;
 
     std::unique_ptr<QTemporaryFile> m_recordFile;
     QString m_recordFilePath;
@@ -223,6 +186,58 @@ private:
     QList<RecordSpan> m_records;
     int m_nextField = 1;
     int m_fieldCount = 0;
+};
 
+// The layout's part: the page start table of the last run and the cursor of the run or the page
+// being drawn. Written by the layout only; windows, printing and tests read it.
+class PageTable {
+public:
+    const PageStartTable& pageStarts() const { return m_pageStarts; }
+    // Entry `index`; empty when it is empty or does not exist.
+    std::optional<PageStart> pageStart(int index) const;
+    // Makes the table hold exactly the entries 0 to lastIndex: entries up to lastIndex keep what
+    // they hold, entries beyond it are dropped, new entries are empty. A negative index empties it.
+    void resizePageStarts(int lastIndex);
+    // Fills entry `index`, growing the table to hold it when needed.
+    void setPageStart(int index, const PageStart& entry);
+
+    // How the last generation run substituted each record's placeholders, by record index: true
+    // when they were filled from the record, false when they were removed (no export file, or a
+    // malformed record line seen). Pages are drawn with the same substitution as the run that
+    // laid them out, so a record laid out before a malformed line keeps its fields on screen.
+    QList<bool> runFilledFields;
+
+    // The layout cursor: where the run or the drawing of a page stands.
+
+    // The page being laid out, from 1; its table entry is pageNumber - 1.
+    int pageNumber = 1;
+    // The record being laid out, from 0.
+    int recordIndex = 0;
+    // The question row being laid out or drawn, from 0 for the first row after the opening row.
+    int questionIndex = 0;
+    // Position, from 1, of the current line's first character in the piece.
+    qsizetype lineStart = 1;
+    // Characters of the current line; set to 0 before each piece.
+    qsizetype lineLength = 0;
+    // The page being drawn is complete.
+    bool pageDone = false;
+
+private:
     PageStartTable m_pageStarts;
+};
+
+// Everything a contract window knows about its contract, from the interview to drawing, printing
+// and saving, held in one place by the part each party writes: the interview's answers, the
+// records in hand and the page table with the layout cursor. (The page on show belongs to the
+// window.) It needs no window.
+class GenerationState : public InterviewAnswers, public RecordsInHand, public PageTable {
+public:
+    GenerationState() = default;
+    GenerationState(const GenerationState&) = delete;
+    GenerationState& operator=(const GenerationState&) = delete;
+
+    // `text` with its placeholders filled from the record that page start table entry `pageIndex`
+    // names (see fillPlaceholders() in Placeholders.h). A page entry that names no
+    // record that was read fills every placeholder with empty text. Reads the state only.
+    QString fillPlaceholders(const QString& text, int pageIndex, bool exportConfigured) const;
 };

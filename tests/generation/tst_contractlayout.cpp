@@ -241,7 +241,6 @@ void TestContractLayout::twoRecordsOfTwoPages()
     QVERIFY(f.makeType(u"Care"_s, numberedLines(5, u"line"_s), {}));
     QVERIFY(f.setRecords({u"Smith,John"_s, u"Doe,Jane"_s}));
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
-    f.state.shownPage = 3;
     QVERIFY(f.build(window));
 
     // Each page after a break begins at "line 4": position 24 of the opening text.
@@ -253,7 +252,6 @@ void TestContractLayout::twoRecordsOfTwoPages()
     QCOMPARE(laidOutPages(f.state), 4);
     QCOMPARE(f.state.pageNumber, 5);
     QCOMPARE(f.state.recordIndex, 2);
-    QCOMPARE(f.state.shownPage, 0);
     QVERIFY(!f.state.isRecordFileOpen());
 
     // The window draws its pages after it has turned the filling of fields off.

@@ -222,7 +222,7 @@ void TestContractWindow::onePageContract()
 {
     ContractWindow& window = openWindow(1, 1);
     QCOMPARE(pageCount(), 1);
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
     QVERIFY(!button(u"cmdnext"_s)->isEnabled());
     QVERIFY(!button(u"cmdprev"_s)->isEnabled());
 
@@ -237,7 +237,7 @@ void TestContractWindow::onePageContract()
     // Paging where there is no page changes nothing.
     window.nextPage();
     window.previousPage();
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
 }
 
 void TestContractWindow::pagingToTheLastPageAndBack()
@@ -253,7 +253,7 @@ void TestContractWindow::pagingToTheLastPageAndBack()
     QStringList firstLines;
     for (int page = 1; page < pages; ++page) {
         QTest::mouseClick(next, Qt::LeftButton);
-        QCOMPARE(window.state().shownPage, page);
+        QCOMPARE(window.shownPage(), page);
         QVERIFY(prev->isEnabled());
         QCOMPARE(next->isEnabled(), page < pages - 1);
         const QStringList texts = shownPageTexts(*m_window);
@@ -266,11 +266,11 @@ void TestContractWindow::pagingToTheLastPageAndBack()
     QCOMPARE(QSet<QString>(firstLines.cbegin(), firstLines.cend()).size(), firstLines.size());
     // Next Page on the last page goes nowhere.
     window.nextPage();
-    QCOMPARE(window.state().shownPage, pages - 1);
+    QCOMPARE(window.shownPage(), pages - 1);
 
     for (int page = pages - 2; page >= 0; --page) {
         QTest::mouseClick(prev, Qt::LeftButton);
-        QCOMPARE(window.state().shownPage, page);
+        QCOMPARE(window.shownPage(), page);
         QVERIFY(next->isEnabled());
         QCOMPARE(prev->isEnabled(), page > 0);
     }
@@ -280,9 +280,9 @@ void TestContractWindow::pagingToTheLastPageAndBack()
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_PageDown);
-    QTRY_COMPARE(window.state().shownPage, 1);
+    QTRY_COMPARE(window.shownPage(), 1);
     QTest::keyClick(&window, Qt::Key_PageUp);
-    QTRY_COMPARE(window.state().shownPage, 0);
+    QTRY_COMPARE(window.shownPage(), 0);
 }
 
 void TestContractWindow::resizeShowsPageOneAgain()
@@ -291,11 +291,11 @@ void TestContractWindow::resizeShowsPageOneAgain()
     QVERIFY(pageCount() >= 4);
     window.nextPage();
     window.nextPage();
-    QCOMPARE(window.state().shownPage, 2);
+    QCOMPARE(window.shownPage(), 2);
     const int pagesBefore = pageCount();
 
     window.resize(window.width() + 200, window.height() + 300);
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
     QVERIFY(!button(u"cmdprev"_s)->isEnabled());
     QVERIFY(button(u"cmdnext"_s)->isEnabled());
     // The taller page holds more lines: fewer pages.
@@ -318,7 +318,7 @@ void TestContractWindow::refreshCaption()
     QCOMPARE(titles.size(), 2);
     QCOMPARE(titles.at(0).at(0).toString(), u"Refreshing Contract ..."_s);
     QCOMPARE(titles.at(1).at(0).toString(), u"Fees Contract"_s);
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
 }
 
 void TestContractWindow::emptyRecordFileShowsAnEmptyPage()
@@ -329,7 +329,7 @@ void TestContractWindow::emptyRecordFileShowsAnEmptyPage()
     QVERIFY(!button(u"cmdprev"_s)->isEnabled());
     QVERIFY(shownPageTexts(*m_window).isEmpty());
     window.nextPage();
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
     // The page area paints without a page to draw.
     QVERIFY(!window.grab().isNull());
 }
@@ -356,7 +356,7 @@ void TestContractWindow::aResizeDuringARunIsLaidOutAfterIt()
     QCOMPARE(resizes, 1);
     QCOMPARE(m_fixture->ui().messages.size(), 1);
     QCOMPARE(window.windowTitle(), u"Fees Contract"_s);
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
 
     // Laid out at the new size: the same table as a fresh layout gives, every page of the first
     // record only (after the malformed record no record is read any more).
@@ -424,7 +424,7 @@ void TestContractWindow::closing()
         QVERIFY(owner.hiddenWhenTold);
     if (!closes) {
         // Everything as it was.
-        QCOMPARE(window.state().shownPage, 1);
+        QCOMPARE(window.shownPage(), 1);
         QCOMPARE(window.state().recordFilePath(), recordFile);
         QVERIFY(button(u"cmdprev"_s)->isEnabled());
     }
@@ -444,7 +444,7 @@ void TestContractWindow::showingAgainLaysOutTheNextPass()
     // The record loop's next pass: another record in a new file, the same window shown again.
     QVERIFY(window.state().writeRecordFile({ContractFixture::records.at(1)}));
     window.show();
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
     QVERIFY(shownPageTexts(*m_window).contains(
         u"This agreement is made between the centre and Tom Brown of 3 "
         "Elm Road."_s));
@@ -497,14 +497,14 @@ void TestContractWindow::everyKeyPressCounts()
     QTest::keyClick(&window, Qt::Key_PageDown);
     QTest::keyClick(&window, Qt::Key_PageDown);
     QTest::keyClick(&window, Qt::Key_PageDown);
-    QCOMPARE(window.state().shownPage, 3);
+    QCOMPARE(window.shownPage(), 3);
     QTest::keyClick(&window, Qt::Key_End);
-    QCOMPARE(window.state().shownPage, pages - 1);
+    QCOMPARE(window.shownPage(), pages - 1);
     QVERIFY(!button(u"cmdnext"_s)->isEnabled());
     QTest::keyClick(&window, Qt::Key_PageUp);
-    QCOMPARE(window.state().shownPage, pages - 2);
+    QCOMPARE(window.shownPage(), pages - 2);
     QTest::keyClick(&window, Qt::Key_Home);
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
     QVERIFY(!button(u"cmdprev"_s)->isEnabled());
     QVERIFY(shownPageTexts(window).contains(u"AGREEMENT"_s));
 }
@@ -642,7 +642,7 @@ void TestContractWindow::changeAnswersOpensOnTheAnswersInUse()
     // The contract is laid out again from page 1 with the new answer; its text changes in that
     // answer's text and nowhere else.
     QCOMPARE(window.state().responses(), (QList<qint16>{2, 3, 3}));
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
     QCOMPARE(window.windowTitle(), u"Fees Contract"_s);
     QStringList expected = before;
     expected.replace(expected.indexOf(u"Meals A chosen."_s), u"Meals C chosen."_s);
@@ -693,7 +693,7 @@ void TestContractWindow::cancelHalfWayChangesNothing()
     // Exactly as it was, and not even laid out again.
     QCOMPARE(window.state().responses(), answers);
     QCOMPARE(window.state().pageStarts(), pages);
-    QCOMPARE(window.state().shownPage, 1);
+    QCOMPARE(window.shownPage(), 1);
     QCOMPARE(window.state().recordFilePath(), recordFile);
     QCOMPARE(shownPageTexts(window), texts);
     QCOMPARE(titles.size(), 0);

@@ -483,12 +483,12 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     QStringList texts;
     QList<int> records;
     while (true) {
-        const std::optional<PageStart> entry = state.pageStart(state.shownPage);
+        const std::optional<PageStart> entry = state.pageStart(contract->shownPage());
         records << (entry ? entry->record : -1);
         texts << shownPageTexts(*contract);
-        const int shown = state.shownPage;
+        const int shown = contract->shownPage();
         contract->nextPage();
-        if (state.shownPage == shown)
+        if (contract->shownPage() == shown)
             break;
     }
     QCOMPARE(records.first(), 0);
