@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "ConsoleUiServices.h"
 #include "generation/ExportFile.h"
+#include "generation/GenerationMessages.h"
 #include "generation/GenerationState.h"
 #include "generation/OdtExport.h"
 #include "generation/ParallelPdfExport.h"
@@ -375,21 +376,25 @@ int writeFiles(AppContext& context, const ConsoleUiServices& ui, FileKind kind,
         printOut(file + u'\n');
         std::fflush(stdout);
     };
-    PdfExportOptions options;
+    ExportOptions options;
+    options.today = context.today();
+    options.fillFields = context.exportConfigured();
     options.recordNumbers = records.numbers;
     options.documentStarted = [&](int index) { progress.document(index); };
     options.fileWritten = printPath;
-    PdfExportReport report;
+    ExportReport report;
     if (kind == FileKind::Pdf) {
         PdfExportRun run;
         run.options = options;
         run.workers = jobs;
-        report = exportContractsInParallel(context, folder, choice.type, choice.responses,
+        report = exportContractsInParallel(store, folder, choice.type, choice.responses,
                                            records.lines, identifier, run);
     } else {
-        report = exportContractsToOdt(context, folder, choice.type, choice.responses, records.lines,
+        report = exportContractsToOdt(store, folder, choice.type, choice.responses, records.lines,
                                       identifier, options);
     }
+    if (report.malformedRecord)
+        reportMalformedRecord(context);
     if (!report.outcome) {
         printError(report.outcome.failure().message);
         return exitFailure;

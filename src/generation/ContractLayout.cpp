@@ -3,7 +3,6 @@
 #include "generation/ContractText.h"
 #include "generation/GenerationState.h"
 #include "generation/OutputSurface.h"
-#include "shell/AppContext.h"
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/UserInfo.h"
@@ -62,8 +61,9 @@ PageGeometry pageGeometry(const OutputSurface& surface)
     return {bodyIndent, width - 1100, height - 1555, height - 1270};
 }
 
-ContractLayout::ContractLayout(GenerationState& state, AppContext& context)
-    : m_state(state), m_context(context)
+ContractLayout::ContractLayout(GenerationState& state, Result<ContractSource> source, QDate today,
+                               bool fillFields)
+    : m_state(state), m_source(std::move(source)), m_today(today), m_fillFields(fillFields)
 {
 }
 
@@ -72,25 +72,16 @@ QString ContractLayout::substitute(const NullableText& column, int pageIndex, bo
     return m_state.fillPlaceholders(textOrEmpty(column), pageIndex, fillFields);
 }
 
-QList<ContractTypeRow> ContractLayout::contractRows()
+const QList<ContractTypeRow>& ContractLayout::contractRows() const
 {
-    if (m_runRows)
-        return *m_runRows;
-    if (m_givenSource)
-        return m_givenSource->rows;
-    // A contract type whose table cannot be read lays out as one without rows.
-    return contractTypeRows(m_context.storeDb(), m_state.contractType)
-        .valueOr(QList<ContractTypeRow>());
+    static const QList<ContractTypeRow> none;
+    return m_source ? m_source->rows : none;
 }
 
-UserInfoRow ContractLayout::officeProfile()
+const UserInfoRow& ContractLayout::officeProfile() const
 {
-    if (m_runProfile)
-        return *m_runProfile;
-    if (m_givenSource)
-        return m_givenSource->profile;
-    // A store without a profile row has the blank profile; an unreadable one heads with nothing.
-    return readOfficeProfile(m_context.storeDb()).valueOr(UserInfoRow());
+    static const UserInfoRow blank;
+    return m_source ? m_source->profile : blank;
 }
 
 // ---- Laying out a piece during a run ------------------------------------------------------------
@@ -135,15 +126,27 @@ void ContractLayout::layOutPiece(const QString& piece, const PieceTag& tag, Outp
 
 // ---- The generation run -------------------------------------------------------------------------
 
-Result<void> buildContract(GenerationState& state, AppContext& context, OutputSurface& surface)
+Result<RunReport> buildContract(GenerationState& state, Store& store, QDate today, bool fillFields,
+                                OutputSurface& surface)
 {
-    ContractLayout layout(state, context);
+    // A run without records reads nothing: it lays out nothing whatever the store holds.
+    Result<ContractSource> source = state.recordLines().isEmpty()
+                                        ? Result<ContractSource>(ContractSource{})
+                                        : readContractSource(store, state.contractType);
+    ContractLayout layout(state, std::move(source), today, fillFields);
     return layout.buildContract(surface);
 }
 
-Result<ContractSource> readContractSource(AppContext& context, const QString& contractType)
+ContractSource drawingSource(Store& store, const QString& contractType)
 {
-    Store& store = context.storeDb();
+    // A contract type whose table cannot be read lays out as one without rows; a store without a
+    // profile row has the blank profile, and an unreadable one heads with nothing.
+    return {contractTypeRows(store, contractType).valueOr(QList<ContractTypeRow>()),
+            readOfficeProfile(store).valueOr(UserInfoRow())};
+}
+
+Result<ContractSource> readContractSource(Store& store, const QString& contractType)
+{
     Result<std::optional<UserInfoRow>> profile = store.userInfo();
     if (!profile) {
         return Failure{u"The office profile could not be read from %1: %2"_s.arg(
@@ -170,19 +173,7 @@ Result<ContractSource> readContractSource(AppContext& context, const QString& co
     return ContractSource{std::move(*rows), profile->value_or(UserInfoRow())};
 }
 
-Result<void> ContractLayout::readRunSources()
-{
-    Result<ContractSource> source = m_givenSource
-                                        ? Result<ContractSource>(*m_givenSource)
-                                        : readContractSource(m_context, m_state.contractType);
-    if (!source)
-        return source.failure();
-    m_runProfile = std::move(source->profile);
-    m_runRows = std::move(source->rows);
-    return success();
-}
-
-Result<void> ContractLayout::buildContract(OutputSurface& surface)
+Result<RunReport> ContractLayout::buildContract(OutputSurface& surface)
 {
     GenerationState& state = m_state;
     const bool onWindow = !surface.isPrinter();
@@ -191,9 +182,7 @@ Result<void> ContractLayout::buildContract(OutputSurface& surface)
     // entry after the last page is always the empty one that marks the last page.
     state.resizePageStarts(-1);
     state.runFilledFields.clear();
-    state.closeRecordFile();
-    // A record file that cannot be read lays out nothing, as an empty one does.
-    const bool opened = state.openRecordFile().ok();
+    state.openRecordFile();
     state.pageNumber = 1;
     state.restartRecordFields();
     state.recordIndex = 0;
@@ -203,19 +192,26 @@ Result<void> ContractLayout::buildContract(OutputSurface& surface)
     surface.setCurrentX(0);
     surface.setCurrentY(0);
 
-    Result<void> outcome = success();
-    if (opened && !state.recordFileAtEnd()) {
-        // Nothing processes events during a run, so the profile and the contract type stay as
-        // they were read at its start. A run whose type or profile cannot be read lays out
-        // nothing: a contract without its texts must not pass for one.
-        outcome = readRunSources();
+    RunReport report;
+    // A run whose type or profile could not be read lays out nothing: a contract without its
+    // texts must not pass for one.
+    if (!m_source && !state.recordFileAtEnd()) {
+        state.closeRecordFile();
+        return m_source.failure();
     }
-    if (outcome && opened && !state.recordFileAtEnd()) {
-        const QList<ContractTypeRow>& rows = *m_runRows;
+    if (!state.recordFileAtEnd()) {
+        const QList<ContractTypeRow>& rows = m_source->rows;
+        // After a malformed record line no field is filled and no further record is read.
+        bool fillFields = m_fillFields;
 
         while (true) {
-            state.readRecord(m_context);
-            const bool fillFields = m_context.exportConfigured();
+            if (fillFields) {
+                const std::optional<ReadRecord> read = state.readRecord();
+                if (read && read->malformed) {
+                    fillFields = false;
+                    report.malformedRecord = true;
+                }
+            }
             state.runFilledFields.append(fillFields);
 
             drawHeader(surface);
@@ -251,17 +247,13 @@ Result<void> ContractLayout::buildContract(OutputSurface& surface)
             }
             ++state.recordIndex;
 
-            if (!m_context.exportConfigured() || state.recordFileAtEnd())
+            if (!fillFields || state.recordFileAtEnd())
                 break;
         }
-        m_runProfile.reset();
-        m_runRows.reset();
     }
 
     state.closeRecordFile();
-    if (onWindow)
-        state.shownPage = 0;
-    return outcome;
+    return report;
 }
 
 int laidOutPages(const GenerationState& state)
@@ -276,7 +268,7 @@ bool ContractLayout::fillsFieldsOfPage(int page) const
     const std::optional<PageStart> entry = m_state.pageStart(page);
     if (entry && entry->record >= 0 && entry->record < m_state.runFilledFields.size())
         return m_state.runFilledFields.at(entry->record);
-    return m_context.exportConfigured();
+    return m_fillFields;
 }
 
 void ContractLayout::signalLastPage(OutputSurface& window)
@@ -314,7 +306,7 @@ void ContractLayout::drawPage(int page, OutputSurface& window)
     state.questionIndex = entry->row;
     state.lineStart = entry->position;
 
-    const QList<ContractTypeRow> rows = contractRows();
+    const QList<ContractTypeRow>& rows = contractRows();
     const std::span<const ContractTypeRow> questions = questionRows(rows);
     const bool fillFields = fillsFieldsOfPage(page);
     std::size_t question = 0; // the current question row; questions.size() when past the last one
@@ -421,7 +413,7 @@ void ContractLayout::printCentred(const QString& text, OutputSurface& surface)
 
 void ContractLayout::drawHeader(OutputSurface& surface)
 {
-    const UserInfoRow profile = officeProfile();
+    const UserInfoRow& profile = officeProfile();
     const auto rule = [&surface] {
         surface.line(0, surface.currentY(), surface.width(), surface.currentY(), Qt::black);
         surface.setCurrentY(surface.currentY() + headerGap);
@@ -450,7 +442,7 @@ void ContractLayout::drawHeader(OutputSurface& surface)
 void ContractLayout::drawFooter(OutputSurface& surface, int pageIndex)
 {
     const PageGeometry geometry = pageGeometry(surface);
-    const QString date = QLocale().toString(m_context.today(), QLocale::ShortFormat);
+    const QString date = QLocale().toString(m_today, QLocale::ShortFormat);
 
     surface.setCurrentY(geometry.footerRuleY);
     surface.line(0, surface.currentY(), surface.width(), surface.currentY(), Qt::black);

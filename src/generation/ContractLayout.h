@@ -5,13 +5,14 @@
 #include "store/Result.h"
 #include "store/StoreRows.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-class AppContext;
 class OutputSurface;
+class Store;
 
 // What a generation run reads from the store: the rows of the contract type and the office
 // profile. Read once on the thread that owns the store connection, it can be handed to runs on
@@ -21,11 +22,23 @@ struct ContractSource {
     UserInfoRow profile;
 };
 
-// The rows of `contractType` and the office profile from the store of `context`, as a run lays
-// them out: a store without a profile row gives the blank profile. A Failure naming the store and
-// the reason when either cannot be read or the type's rows are misnumbered, since a contract
-// without its texts must not pass for one.
-Result<ContractSource> readContractSource(AppContext& context, const QString& contractType);
+// The rows of `contractType` and the office profile from `store`, as a run lays them out: a store
+// without a profile row gives the blank profile. A Failure naming the store and the reason when
+// either cannot be read or the type's rows are misnumbered, since a contract without its texts
+// must not pass for one.
+Result<ContractSource> readContractSource(Store& store, const QString& contractType);
+
+// The rows and the profile a window page is drawn from: as readContractSource() reads them, but
+// what cannot be read draws as nothing (no rows, the blank profile), since the run that laid the
+// pages out has already said why.
+ContractSource drawingSource(Store& store, const QString& contractType);
+
+// What a generation run met on its way besides its pages.
+struct RunReport {
+    // A record line held a lone-quote field: that record was laid out without its fields and no
+    // record after it. The caller shows malformedRecordMessage() and fills no fields from then on.
+    bool malformedRecord = false;
+};
 
 // Where text goes on a surface, in twips, from the surface's kind and size. On paper the surface is
 // the printable area and the body has equal margins left and right within it.
@@ -38,8 +51,8 @@ struct PageGeometry {
 PageGeometry pageGeometry(const OutputSurface& surface);
 
 // Lays contract text out in lines and pages on an OutputSurface. It shares the layout cursor and
-// the page start table of one GenerationState and reads the contract type and the office profile
-// from the store of the AppContext.
+// the page start table of one GenerationState and lays out the contract type's rows and the office
+// profile it is given, with the date it is given in the footer.
 //
 // On the window the layout runs twice: invisibly over all records (buildContract, which lays out
 // every piece with layOutPiece and fills the page start table), then once for each page shown
@@ -47,7 +60,11 @@ PageGeometry pageGeometry(const OutputSurface& surface);
 // printer only the run happens, starting a new sheet at each page break.
 class ContractLayout {
 public:
-    ContractLayout(GenerationState& state, AppContext& context);
+    // `source` is the contract type's rows and the office profile, or why they could not be read
+    // (a run then lays out nothing and returns that failure; pages draw without rows). Fields are
+    // filled from the records when `fillFields` is true (an export file is configured).
+    ContractLayout(GenerationState& state, Result<ContractSource> source, QDate today,
+                   bool fillFields);
 
     // Lays out one piece of text (placeholders already filled) during a generation run; a page
     // that breaks inside it gets a table entry naming `tag`. The caller sets state.lineLength to 0
@@ -68,43 +85,38 @@ public:
     // The footer of page `pageIndex` (from 0): the rule, the date and, on the window, the number.
     void drawFooter(OutputSurface& surface, int pageIndex);
 
-    // The generation run onto `surface`; the free function buildContract() below runs it.
-    Result<void> buildContract(OutputSurface& surface);
-
-    // Takes the contract type's rows and the office profile from `source` instead of the store
-    // from now on, so that the layout can run where the store may not be used.
-    void useSource(const ContractSource& source) { m_givenSource = source; }
+    // The generation run onto `surface`; the free function buildContract() below runs it. The
+    // layout needs no store, so it can run on any thread.
+    Result<RunReport> buildContract(OutputSurface& surface);
 
 private:
-    // Reads the office profile and the contract type for a run; a Failure naming the store and
-    // the reason when either cannot be read or the type's rows are misnumbered.
-    Result<void> readRunSources();
     QString substitute(const NullableText& column, int pageIndex, bool fillFields) const;
     bool fillsFieldsOfPage(int page) const;
-    QList<ContractTypeRow> contractRows();
-    UserInfoRow officeProfile();
+    const QList<ContractTypeRow>& contractRows() const;
+    const UserInfoRow& officeProfile() const;
     void signalLastPage(OutputSurface& window);
 
     GenerationState& m_state;
-    AppContext& m_context;
+    Result<ContractSource> m_source;
+    QDate m_today;
+    bool m_fillFields = true;
     LineBreaker m_breaker;
-    // Read once per generation run, not once per record.
-    std::optional<UserInfoRow> m_runProfile;
-    std::optional<QList<ContractTypeRow>> m_runRows;
-    // Rows and profile read ahead by the caller (useSource()); the store is not read then.
-    std::optional<ContractSource> m_givenSource;
     // disableNext() was called for the page being drawn.
     bool m_lastPageSignalled = false;
 };
 
 // The generation run: every record of the state's temporary record file, in order, laid out onto
 // `surface` with its header and the contract type's pieces for the state's responses. On the window
-// it rebuilds the page start table and leaves shownPage 0; on a printer each record ends its own
+// it rebuilds the page start table; on a printer each record ends its own
 // document (endDocument), which ends with the footer. A run over an empty record file, or one that
 // cannot be read, lays out nothing and leaves the page start table empty. So does a run whose
 // contract type or office profile cannot be read from the store, or whose type's rows are
 // misnumbered (see contractTypeRowsProblem()): then the Failure says which, naming the store file.
-Result<void> buildContract(GenerationState& state, AppContext& context, OutputSurface& surface);
+// The contract type and the office profile are read from `store` only when there are records;
+// `today` is the footer's date and `fillFields` says whether an export file is configured. The run
+// changes no setting of the program: a malformed record line is told in the RunReport.
+Result<RunReport> buildContract(GenerationState& state, Store& store, QDate today, bool fillFields,
+                                OutputSurface& surface);
 
 // The number of pages the last window run laid out: one less than the page start table holds
 // (its last entry is the empty one after the last page); 0 when the run laid out nothing.

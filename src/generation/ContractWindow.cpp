@@ -3,6 +3,7 @@
 #include "generation/AnswerChange.h"
 #include "generation/ContractLayout.h"
 #include "generation/ExportFile.h"
+#include "generation/GenerationMessages.h"
 #include "generation/OdtExport.h"
 #include "generation/PainterSurface.h"
 #include "generation/ParallelPdfExport.h"
@@ -279,9 +280,9 @@ void ContractWindow::updatePagingButtons()
 {
     // Next Page goes off on the last page whatever that page holds, so it never leads to the
     // spare entry; with no page at all both buttons are off.
-    const bool onPage = hasPage(m_state.shownPage);
-    const bool next = onPage && hasPage(m_state.shownPage + 1);
-    const bool previous = onPage && m_state.shownPage >= 1;
+    const bool onPage = hasPage(m_shownPage);
+    const bool next = onPage && hasPage(m_shownPage + 1);
+    const bool previous = onPage && m_shownPage >= 1;
     m_nextButton->setEnabled(next);
     m_nextPage->setEnabled(next);
     m_lastPage->setEnabled(next);
@@ -300,11 +301,13 @@ void ContractWindow::disableNext()
 void ContractWindow::drawPage(OutputSurface& surface)
 {
     surface.setDisableNextHandler([this] { disableNext(); });
-    if (!hasPage(m_state.shownPage)) {
+    if (!hasPage(m_shownPage)) {
         surface.clearPage();
         return;
     }
-    ContractLayout(m_state, m_context).drawPage(m_state.shownPage, surface);
+    ContractLayout(m_state, drawingSource(m_context.storeDb(), m_state.contractType),
+                   m_context.today(), m_context.exportConfigured())
+        .drawPage(m_shownPage, surface);
 }
 
 // Marks a run over the window's state (a layout, printing or an export) as in progress. A run can
@@ -332,20 +335,22 @@ void ContractWindow::refresh()
         return;
     }
     setWindowTitle(refreshingCaption);
-    Result<void> built = success();
+    Result<RunReport> built = RunReport{};
     {
         const RunGuard guard(*this);
         do {
             m_layoutAgain = false;
-            if (m_context.exportConfigured())
-                m_state.closeRecordFile();
             // The invisible run only measures: the same fonts as the drawing, no painter.
             PainterSurface surface(OutputSurface::Kind::Window, pageSizeInTwips());
-            built = buildContract(m_state, m_context, surface);
+            built = buildContract(m_state, m_context.storeDb(), m_context.today(),
+                                  m_context.exportConfigured(), surface);
+            // Still within the run: a resize while the message shows is laid out after it.
+            if (built && built->malformedRecord)
+                reportMalformedRecord(m_context);
         } while (m_layoutAgain);
     }
 
-    m_state.shownPage = 0;
+    m_shownPage = 0;
     updatePagingButtons();
     m_pageArea->update();
     setWindowTitle(m_state.contractType + u" Contract"_s);
@@ -357,21 +362,21 @@ void ContractWindow::refresh()
 
 void ContractWindow::showPage(int page)
 {
-    if (m_layoutRunning || page < 0 || page == m_state.shownPage || !hasPage(page))
+    if (m_layoutRunning || page < 0 || page == m_shownPage || !hasPage(page))
         return;
-    m_state.shownPage = page;
+    m_shownPage = page;
     updatePagingButtons();
     m_pageArea->update();
 }
 
 void ContractWindow::nextPage()
 {
-    showPage(m_state.shownPage + 1);
+    showPage(m_shownPage + 1);
 }
 
 void ContractWindow::previousPage()
 {
-    showPage(m_state.shownPage - 1);
+    showPage(m_shownPage - 1);
 }
 
 void ContractWindow::firstPage()
@@ -381,7 +386,7 @@ void ContractWindow::firstPage()
 
 void ContractWindow::lastPage()
 {
-    int last = m_state.shownPage;
+    int last = m_shownPage;
     while (hasPage(last + 1))
         ++last;
     showPage(last);
@@ -458,13 +463,10 @@ void ContractWindow::print()
         return;
     }
 
-    if (m_context.exportConfigured())
-        m_state.closeRecordFile();
-
     // One print job per record, each named after the contract and the record it holds. More
     // than a few get a progress dialog whose Cancel stops after the job being printed. A resize
     // meanwhile waits for the layout below.
-    const qsizetype records = readExportLines(m_state.recordFilePath).valueOr({}).size();
+    const qsizetype records = m_state.recordLines().size();
     PrintProgress progress;
     std::unique_ptr<ProgressReporter> reporter;
     if (records > fewRecords) {
@@ -496,8 +498,6 @@ void ContractWindow::printPreview()
 {
     if (m_layoutRunning)
         return;
-    if (m_context.exportConfigured())
-        m_state.closeRecordFile();
     Result<void> drawn = success();
     bool printAsked = false;
     {
@@ -522,9 +522,9 @@ void ContractWindow::layOutAgainOnShownPage()
 {
     // A printer run rebuilds the page start table for paper: lay the window out again and go
     // back to the page that was on show.
-    const int shown = m_state.shownPage;
+    const int shown = m_shownPage;
     refresh();
-    m_state.shownPage = hasPage(shown) ? shown : 0;
+    m_shownPage = hasPage(shown) ? shown : 0;
     updatePagingButtons();
     m_pageArea->update();
 }
@@ -538,7 +538,7 @@ void ContractWindow::exportPdf()
     if (!folder)
         return;
 
-    const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
+    const QStringList lines = m_state.recordLines();
     if (lines.isEmpty()) {
         ui.message(u"There is no contract to export."_s, MessageButtons::Ok,
                    MessageIcon::Exclamation, u"Export PDF"_s);
@@ -550,6 +550,8 @@ void ContractWindow::exportPdf()
     // export once the contracts being written are complete.
     std::unique_ptr<ProgressReporter> progress;
     PdfExportRun run;
+    run.options.today = m_context.today();
+    run.options.fillFields = m_context.exportConfigured();
     if (lines.size() > fewRecords) {
         progress = ui.showProgress(u"Export PDF"_s, int(lines.size()));
         run.options.documentStarted = [&](int record) {
@@ -561,12 +563,14 @@ void ContractWindow::exportPdf()
         };
         run.stopRequested = [&] { return progress->stopRequested(); };
     }
-    PdfExportReport report;
+    ExportReport report;
     {
-        // The export reads and may clear exportConfigured, as the window's own run does.
+        // A malformed record stops the filling of fields, as the window's own run does.
         const RunGuard guard(*this);
-        report = exportContractsInParallel(m_context, *folder, m_state.contractType,
+        report = exportContractsInParallel(m_context.storeDb(), *folder, m_state.contractType,
                                            m_state.responses(), lines, identifier, run);
+        if (report.malformedRecord)
+            reportMalformedRecord(m_context);
     }
     progress.reset();
     if (std::exchange(m_layoutAgain, false))
@@ -594,19 +598,24 @@ void ContractWindow::exportOdt()
     if (!folder)
         return;
 
-    const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
+    const QStringList lines = m_state.recordLines();
     if (lines.isEmpty()) {
         ui.message(u"There is no contract to export."_s, MessageButtons::Ok,
                    MessageIcon::Exclamation, title);
         return;
     }
     const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
-    PdfExportReport report;
+    ExportReport report;
     {
-        // As Export PDF: the export reads and may clear exportConfigured.
+        // As Export PDF: a malformed record stops the filling of fields.
         const RunGuard guard(*this);
-        report = exportContractsToOdt(m_context, *folder, m_state.contractType, m_state.responses(),
-                                      lines, identifier);
+        ExportOptions options;
+        options.today = m_context.today();
+        options.fillFields = m_context.exportConfigured();
+        report = exportContractsToOdt(m_context.storeDb(), *folder, m_state.contractType,
+                                      m_state.responses(), lines, identifier, options);
+        if (report.malformedRecord)
+            reportMalformedRecord(m_context);
     }
     if (std::exchange(m_layoutAgain, false))
         refresh();

@@ -51,6 +51,8 @@ public:
     ~ContractWindow() override;
 
     GenerationState& state() { return m_state; }
+    // The page on show, from 0; the window alone moves it.
+    int shownPage() const { return m_shownPage; }
     AppContext& context() { return m_context; }
 
     // What Save does; Save stays disabled while no handler is set.
@@ -92,7 +94,7 @@ public:
 
     // Size of the page area in twips at the screen's logical resolution.
     QSizeF pageSizeInTwips() const;
-    // Draws the page on show (state().shownPage) onto `surface`, as painting the page area does:
+    // Draws the page on show (shownPage()) onto `surface`, as painting the page area does:
     // an empty page when the page start table has no such page.
     void drawPage(OutputSurface& surface);
 
@@ -153,4 +155,5 @@ private:
     bool m_placed = false;               // moved clear of other contract windows on first show
     bool m_layoutRunning = false;        // a run over m_state is in progress
     bool m_layoutAgain = false;          // a layout was asked for during that run
+    int m_shownPage = 0;                 // the page on show, from 0; 0 after every layout
 };

@@ -1,6 +1,5 @@
 #include "generation/ExportFile.h"
 
-#include "shell/UiServices.h"
 #include "store/Store.h"
 
 #include <QFile>
@@ -395,6 +394,8 @@ QString exportFileProblemText(ExportFileProblem problem)
                "selecting userinfo from the configuration menu."_s;
     case ExportFileProblem::NoRecords:
         return u"No records in the export file.  Please recreate the export file"_s;
+    case ExportFileProblem::ProfileUnreadable:
+        return u"The office profile, which names the export file, could not be read."_s;
     }
     return {};
 }
@@ -408,35 +409,54 @@ QString exportFileProblemTitle(ExportFileProblem problem)
         return u"Invalid Export File!"_s;
     case ExportFileProblem::NoRecords:
         return u"Empty Export File!"_s;
+    case ExportFileProblem::ProfileUnreadable:
+        return u"Store Error"_s;
     }
     return {};
 }
 
-void showExportFileProblem(UiServices& ui, ExportFileProblem problem)
+QString ExportFileError::text() const
 {
-    ui.message(exportFileProblemText(problem), MessageButtons::Ok, MessageIcon::Exclamation,
-               exportFileProblemTitle(problem));
+    if (problem == ExportFileProblem::ProfileUnreadable && !failure.message.isEmpty())
+        return failure.message;
+    return exportFileProblemText(problem);
 }
 
-std::optional<QString> configuredExportFile(Store& store, UiServices& ui)
+QString ExportFileError::title() const
 {
-    const std::optional<UserInfoRow> row = store.userInfo().valueOr(std::nullopt);
-    const QString path = row ? textOrEmpty(row->fpath) : QString();
+    return exportFileProblemTitle(problem);
+}
+
+std::optional<QString> configuredExportFile(Store& store, ExportFileError* error)
+{
+    const Result<std::optional<UserInfoRow>> row = store.userInfo();
+    if (!row) {
+        if (error) {
+            *error = {ExportFileProblem::ProfileUnreadable,
+                      Failure{u"The office profile could not be read from %1: %2"_s.arg(
+                                  store.path(), row.failure().message),
+                              store.path(), row.failure().kind}};
+        }
+        return std::nullopt;
+    }
+    const QString path = *row ? textOrEmpty((*row)->fpath) : QString();
     if (path.isEmpty()) {
-        showExportFileProblem(ui, ExportFileProblem::NotSpecified);
+        if (error)
+            *error = {ExportFileProblem::NotSpecified, {}};
         return std::nullopt;
     }
     return path;
 }
 
-std::optional<QStringList> openExportFile(Store& store, UiServices& ui)
+std::optional<QStringList> openExportFile(Store& store, ExportFileError* error)
 {
-    const std::optional<QString> path = configuredExportFile(store, ui);
+    const std::optional<QString> path = configuredExportFile(store, error);
     if (!path)
         return std::nullopt;
     Result<QStringList> lines = readExportFile(*path);
     if (!lines) {
-        showExportFileProblem(ui, ExportFileProblem::Invalid);
+        if (error)
+            *error = {ExportFileProblem::Invalid, lines.failure()};
         return std::nullopt;
     }
     return std::move(*lines);

@@ -11,7 +11,6 @@
 #include <optional>
 
 class Store;
-class UiServices;
 
 // The export file of the office's client software: one client record per line, fields separated
 // by commas. This program only reads it.
@@ -85,24 +84,33 @@ QString identifyRecord(QStringView recordLine, const QString& identifierTemplate
 // ---- Messages about the export file -------------------------------------------------------------
 
 enum class ExportFileProblem {
-    NotSpecified, // no export file is named in the office profile
-    Invalid,      // the named file cannot be opened
-    NoRecords,    // the file holds no record
+    NotSpecified,      // no export file is named in the office profile
+    Invalid,           // the named file cannot be opened
+    NoRecords,         // the file holds no record
+    ProfileUnreadable, // the office profile that names the file cannot be read from the store
 };
 
 QString exportFileProblemText(ExportFileProblem problem);
 QString exportFileProblemTitle(ExportFileProblem problem);
 
-// Shows the problem's message with its title, an OK button and the exclamation icon.
-void showExportFileProblem(UiServices& ui, ExportFileProblem problem);
+// Why the export file cannot be used. For a profile that cannot be read, `failure` says why in the
+// store's own words; for the other problems the problem's text says all there is to say.
+struct ExportFileError {
+    ExportFileProblem problem = ExportFileProblem::NotSpecified;
+    Failure failure;
 
-// The export file named by FPath of the office profile. When none is named, shows the matching
-// message and returns nullopt.
-std::optional<QString> configuredExportFile(Store& store, UiServices& ui);
+    // The message and its title as the user sees them.
+    QString text() const;
+    QString title() const;
+};
 
-// Reads the export file named by FPath of the office profile. When no file is named, or it cannot
-// be read, shows the matching message and returns nullopt.
-std::optional<QStringList> openExportFile(Store& store, UiServices& ui);
+// The export file named by FPath of the office profile. When none is named, or the profile cannot
+// be read, returns nullopt and sets *error (when given) to why.
+std::optional<QString> configuredExportFile(Store& store, ExportFileError* error);
+
+// Reads the export file named by FPath of the office profile. When no file is named, the profile
+// or the file cannot be read, returns nullopt and sets *error (when given) to why.
+std::optional<QStringList> openExportFile(Store& store, ExportFileError* error);
 
 // The message shown when a record line holds a field that cannot be split.
 QString malformedRecordMessage();

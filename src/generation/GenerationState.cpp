@@ -3,19 +3,17 @@
 #include "generation/ExportFile.h"
 #include "generation/Placeholders.h"
 #include "generation/RecordFiles.h"
-#include "shell/AppContext.h"
-#include "shell/UiServices.h"
 
 #include <QDir>
 #include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 
-GenerationState::GenerationState() = default;
+RecordsInHand::RecordsInHand() = default;
 
-GenerationState::~GenerationState() = default;
+RecordsInHand::~RecordsInHand() = default;
 
-void GenerationState::setResponse(qint16 value)
+void InterviewAnswers::setResponse(qint16 value)
 {
     if (answerPosition < 0)
         return;
@@ -23,18 +21,18 @@ void GenerationState::setResponse(qint16 value)
     m_responses[answerPosition] = value;
 }
 
-void GenerationState::setResponses(const QList<qint16>& responses)
+void InterviewAnswers::setResponses(const QList<qint16>& responses)
 {
     m_responses = responses;
     answerPosition = int(responses.size());
 }
 
-void GenerationState::setOwner(ContractOwner* owner)
+void InterviewAnswers::setOwner(ContractOwner* owner)
 {
     m_owner = owner;
 }
 
-Result<void> GenerationState::writeRecordFile(const QStringList& lines)
+Result<void> RecordsInHand::writeRecordFile(const QStringList& lines)
 {
     // In this run's own folder, which goes when the program ends even should the file's owner
     // not have gone by then.
@@ -61,68 +59,54 @@ Result<void> GenerationState::writeRecordFile(const QStringList& lines)
 
     closeRecordFile();
     m_recordFile = std::move(file);
-    recordFilePath = m_recordFile->fileName();
+    m_recordFilePath = m_recordFile->fileName();
+    m_recordLines = lines;
     return success();
 }
 
-void GenerationState::removeRecordFile()
+void RecordsInHand::removeRecordFile()
 {
     closeRecordFile();
-    if (m_recordFile && recordFilePath == m_recordFile->fileName())
-        recordFilePath.clear();
+    m_recordFilePath.clear();
+    m_recordLines.clear();
     m_recordFile.reset();
 }
 
-Result<void> GenerationState::openRecordFile()
+void RecordsInHand::openRecordFile()
 {
-    closeRecordFile();
-    Result<QStringList> lines = readExportLines(recordFilePath);
-    if (!lines)
-        return lines.failure();
-    m_recordLines = std::move(*lines);
     m_nextRecordLine = 0;
     m_recordFileOpen = true;
-    return success();
 }
 
-void GenerationState::closeRecordFile()
+void RecordsInHand::closeRecordFile()
 {
-    m_recordLines.clear();
     m_nextRecordLine = 0;
     m_recordFileOpen = false;
 }
 
-bool GenerationState::recordFileAtEnd() const
+bool RecordsInHand::recordFileAtEnd() const
 {
     return !m_recordFileOpen || m_nextRecordLine >= m_recordLines.size();
 }
 
-void GenerationState::readRecord(UiServices& ui, bool& exportConfigured)
+std::optional<ReadRecord> RecordsInHand::readRecord()
 {
-    if (!exportConfigured || recordFileAtEnd())
-        return;
+    if (recordFileAtEnd())
+        return std::nullopt;
 
-    const QString line = m_recordLines.at(m_nextRecordLine++);
+    const QString& line = m_recordLines.at(m_nextRecordLine++);
     beginRecord();
     const SplitExportLine split = splitExportLine(line);
     const qsizetype usable = split.isValid() ? split.fields.size() : split.firstLoneQuote;
-    for (qsizetype i = 0; i < usable; ++i)
-        storeField(split.fields.at(i));
-
-    if (!split.isValid()) {
-        ui.message(malformedRecordMessage(), MessageButtons::Ok, MessageIcon::None);
-        exportConfigured = false;
-    }
+    ReadRecord read;
+    read.malformed = !split.isValid();
+    read.fields = split.fields.first(usable);
+    for (const QString& field : std::as_const(read.fields))
+        storeField(field);
+    return read;
 }
 
-void GenerationState::readRecord(AppContext& context)
-{
-    bool exportConfigured = context.exportConfigured();
-    readRecord(context.ui(), exportConfigured);
-    context.setExportConfigured(exportConfigured);
-}
-
-void GenerationState::restartRecordFields()
+void RecordsInHand::restartRecordFields()
 {
     m_recordFields.clear();
     m_records.clear();
@@ -130,13 +114,13 @@ void GenerationState::restartRecordFields()
     m_fieldCount = 0;
 }
 
-void GenerationState::beginRecord()
+void RecordsInHand::beginRecord()
 {
     m_records.append({m_nextField - 1, 0});
     m_fieldCount = 0;
 }
 
-void GenerationState::storeField(const QString& field)
+void RecordsInHand::storeField(const QString& field)
 {
     if (m_records.isEmpty())
         beginRecord();
@@ -147,7 +131,7 @@ void GenerationState::storeField(const QString& field)
     ++m_records.last().count;
 }
 
-std::span<const QString> GenerationState::fieldsOfRecord(int record) const
+std::span<const QString> RecordsInHand::fieldsOfRecord(int record) const
 {
     if (record < 0 || record >= m_records.size())
         return {};
@@ -156,7 +140,7 @@ std::span<const QString> GenerationState::fieldsOfRecord(int record) const
                                     std::size_t(span.count));
 }
 
-QString GenerationState::recordField(int record, int field) const
+QString RecordsInHand::recordField(int record, int field) const
 {
     const std::span<const QString> fields = fieldsOfRecord(record);
     if (field < 1 || std::size_t(field) > fields.size())
@@ -164,19 +148,19 @@ QString GenerationState::recordField(int record, int field) const
     return fields[std::size_t(field - 1)];
 }
 
-std::optional<PageStart> GenerationState::pageStart(int index) const
+std::optional<PageStart> PageTable::pageStart(int index) const
 {
     if (index < 0 || index >= m_pageStarts.size())
         return std::nullopt;
     return m_pageStarts.at(index);
 }
 
-void GenerationState::resizePageStarts(int lastIndex)
+void PageTable::resizePageStarts(int lastIndex)
 {
     m_pageStarts.resize(lastIndex < 0 ? 0 : qsizetype(lastIndex) + 1);
 }
 
-void GenerationState::setPageStart(int index, const PageStart& entry)
+void PageTable::setPageStart(int index, const PageStart& entry)
 {
     if (index < 0)
         return;

@@ -11,9 +11,7 @@
 #include <optional>
 #include <span>
 
-class AppContext;
 class QTemporaryFile;
-class UiServices;
 
 // The window that runs the record loop. An owned contract window tells it through nextRecord()
 // that it has closed, so the loop can go on with its next record.
@@ -54,18 +52,17 @@ struct PageStart {
 // spare entry after the last page of a run is always empty.
 using PageStartTable = QList<std::optional<PageStart>>;
 
-// Everything a contract window knows about its contract, from the interview to drawing, printing
-// and saving: contract type, chosen answers, client records, page start table and layout cursor.
-// The interview, the generation run and the layout all work on it; it needs no window.
-class GenerationState {
+// What RecordsInHand::readRecord() made of one record line.
+struct ReadRecord {
+    QStringList fields;     // the fields stored for the record
+    bool malformed = false; // the line holds a lone-quote field; its fields from there are lost
+};
+
+// The interview's part of a contract: its type and questions, the question on show, the answers
+// chosen so far and the name the answers were saved under. Written by the interview, the question
+// dialog, Change Answers and saving; the layout only reads the answers.
+class InterviewAnswers {
 public:
-    GenerationState();
-    ~GenerationState();
-    GenerationState(const GenerationState&) = delete;
-    GenerationState& operator=(const GenerationState&) = delete;
-
-    // ---- Contract and answers ----
-
     // Name of the contract type, which is also the name of its table.
     QString contractType;
     // Rows of the contract type in Forder order, as last read.
@@ -104,35 +101,50 @@ public:
     ContractOwner* owner() const { return m_owner; }
     bool isOwned() const { return m_owner != nullptr; }
 
-    // ---- Client records ----
+private:
+    QList<qint16> m_responses;
+    ContractOwner* m_owner = nullptr;
+};
 
-    // Full path of the temporary record file of the current pass.
-    QString recordFilePath;
+// The client records in hand: the record lines of the current pass, the private temporary file
+// that holds them, the reading cursor of a run and the fields of the records read so far. Written
+// by the record loop (or a saved contract) that hands the lines over and by the run that reads
+// them.
+class RecordsInHand {
+public:
+    RecordsInHand();
+    ~RecordsInHand();
+    RecordsInHand(const RecordsInHand&) = delete;
+    RecordsInHand& operator=(const RecordsInHand&) = delete;
 
-    // Creates a new temporary record file holding `lines` (copies of export-file lines, in order)
-    // and sets recordFilePath to it, in this run's record folder (RecordFiles.h). The file is
-    // private to the user, written in UTF-8 so that it reads back exactly, and removed when the
-    // next one is written, by removeRecordFile(), when the state goes or at the latest with the
-    // run's folder when the program ends. On failure nothing changes.
+    // Full path of the temporary record file of the current pass; empty when there is none.
+    const QString& recordFilePath() const { return m_recordFilePath; }
+    // The record lines of the current pass, as handed to writeRecordFile(): what every run, print
+    // and export of this contract lays out. Empty once removeRecordFile() has run.
+    const QStringList& recordLines() const { return m_recordLines; }
+
+    // Creates a new temporary record file holding `lines` (copies of export-file lines, in order),
+    // sets recordFilePath() to it and keeps the lines as recordLines(), in this run's record folder
+    // (RecordFiles.h). The file is private to the user, written in UTF-8 so that it reads back
+    // exactly, and removed when the next one is written, by removeRecordFile(), when the state goes
+    // or at the latest with the run's folder when the program ends. On failure nothing changes.
     Result<void> writeRecordFile(const QStringList& lines);
-    // Removes the temporary record file made by writeRecordFile(), if any, and closes it.
+    // Removes the temporary record file made by writeRecordFile(), if any, and drops its lines.
     void removeRecordFile();
 
-    // Opens the file at recordFilePath for readRecord(), from its first line; a Failure when it
-    // cannot be read. closeRecordFile() may be called at any time, also when nothing is open.
-    Result<void> openRecordFile();
+    // Starts reading recordLines() with readRecord(), from the first line. closeRecordFile() may
+    // be called at any time, also when nothing is open.
+    void openRecordFile();
     void closeRecordFile();
     bool isRecordFileOpen() const { return m_recordFileOpen; }
     // True when no record file is open or all its lines have been read.
     bool recordFileAtEnd() const;
 
     // Reads the next line of the open record file and stores its fields as the next record.
-    // Does nothing when `exportConfigured` is false or the file is at its end. A line holding a
-    // lone-quote field keeps the fields before that field, shows malformedRecordMessage() and
-    // clears `exportConfigured`.
-    void readRecord(UiServices& ui, bool& exportConfigured);
-    // The same with the program's UI services and its exportConfigured.
-    void readRecord(AppContext& context);
+    // Returns what it stored, or nullopt (and stores nothing) when the file is at its end. A line
+    // holding a lone-quote field keeps the fields before that field and comes back `malformed`:
+    // the caller stops filling fields from records and shows malformedRecordMessage().
+    std::optional<ReadRecord> readRecord();
 
     // The fields of all records read since restartRecordFields(), in reading order.
     const QStringList& recordFields() const { return m_recordFields; }
@@ -158,8 +170,28 @@ public:
     // Field `field` (from 1) of record `record`, or empty text when the record has no such field.
     QString recordField(int record, int field) const;
 
-    // ---- Page start table ----
+private:
+    struct RecordSpan {
+        qsizetype first = 0; // position in m_recordFields of the record's field 1
+        qsizetype count = 0;
+    };
 
+    std::unique_ptr<QTemporaryFile> m_recordFile;
+    QString m_recordFilePath;
+    QStringList m_recordLines;
+    qsizetype m_nextRecordLine = 0;
+    bool m_recordFileOpen = false;
+
+    QStringList m_recordFields;
+    QList<RecordSpan> m_records;
+    int m_nextField = 1;
+    int m_fieldCount = 0;
+};
+
+// The layout's part: the page start table of the last run and the cursor of the run or the page
+// being drawn. Written by the layout only; windows, printing and tests read it.
+class PageTable {
+public:
     const PageStartTable& pageStarts() const { return m_pageStarts; }
     // Entry `index`; empty when it is empty or does not exist.
     std::optional<PageStart> pageStart(int index) const;
@@ -169,20 +201,13 @@ public:
     // Fills entry `index`, growing the table to hold it when needed.
     void setPageStart(int index, const PageStart& entry);
 
-    // ---- Placeholders ----
-
-    // `text` with its placeholders filled from the record that page start table entry `pageIndex`
-    // names (see fillPlaceholders() in Placeholders.h). A page entry that names no
-    // record that was read fills every placeholder with empty text. Reads the state only.
-    QString fillPlaceholders(const QString& text, int pageIndex, bool exportConfigured) const;
-
     // How the last generation run substituted each record's placeholders, by record index: true
     // when they were filled from the record, false when they were removed (no export file, or a
     // malformed record line seen). Pages are drawn with the same substitution as the run that
     // laid them out, so a record laid out before a malformed line keeps its fields on screen.
     QList<bool> runFilledFields;
 
-    // ---- Layout cursor and page state ----
+    // The layout cursor: where the run or the drawing of a page stands.
 
     // The page being laid out, from 1; its table entry is pageNumber - 1.
     int pageNumber = 1;
@@ -194,29 +219,25 @@ public:
     qsizetype lineStart = 1;
     // Characters of the current line; set to 0 before each piece.
     qsizetype lineLength = 0;
-    // The page on show in the window, from 0.
-    int shownPage = 0;
     // The page being drawn is complete.
     bool pageDone = false;
 
 private:
-    struct RecordSpan {
-        qsizetype first = 0; // position in m_recordFields of the record's field 1
-        qsizetype count = 0;
-    };
-
-    QList<qint16> m_responses;
-    ContractOwner* m_owner = nullptr;
-
-    std::unique_ptr<QTemporaryFile> m_recordFile;
-    QStringList m_recordLines;
-    qsizetype m_nextRecordLine = 0;
-    bool m_recordFileOpen = false;
-
-    QStringList m_recordFields;
-    QList<RecordSpan> m_records;
-    int m_nextField = 1;
-    int m_fieldCount = 0;
-
     PageStartTable m_pageStarts;
+};
+
+// Everything a contract window knows about its contract, from the interview to drawing, printing
+// and saving, held in one place by the part each party writes: the interview's answers, the
+// records in hand and the page table with the layout cursor. (The page on show belongs to the
+// window.) It needs no window.
+class GenerationState : public InterviewAnswers, public RecordsInHand, public PageTable {
+public:
+    GenerationState() = default;
+    GenerationState(const GenerationState&) = delete;
+    GenerationState& operator=(const GenerationState&) = delete;
+
+    // `text` with its placeholders filled from the record that page start table entry `pageIndex`
+    // names (see fillPlaceholders() in Placeholders.h). A page entry that names no
+    // record that was read fills every placeholder with empty text. Reads the state only.
+    QString fillPlaceholders(const QString& text, int pageIndex, bool exportConfigured) const;
 };

@@ -46,7 +46,7 @@ void Interview::start(Store& store)
 
     if (m_state.answerPosition == GenerationState::beforeIdentification) {
         if (const std::optional<QString> identifier = recordIdentifierTemplate(store)) {
-            const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
+            const QStringList& lines = m_state.recordLines();
             const QString firstLine = lines.isEmpty() ? QString() : lines.constFirst();
             m_text = identificationMessage(identifyRecord(firstLine, *identifier));
             m_screen = Screen::Identification;

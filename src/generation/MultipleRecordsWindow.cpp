@@ -1,6 +1,8 @@
 #include "generation/MultipleRecordsWindow.h"
 
 #include "authoring/ContractCheckDialog.h"
+#include "authoring/ContractCheck.h"
+#include "generation/GenerationMessages.h"
 #include "shell/AppContext.h"
 #include "shell/TwipsLayout.h"
 #include "shell/UiServices.h"

@@ -6,7 +6,6 @@
 #include "generation/LineBreaker.h"
 #include "generation/PdfExport.h"
 #include "generation/Placeholders.h"
-#include "shell/AppContext.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -156,13 +155,11 @@ Result<void> writeOdtFile(const QTextDocument& document, const QString& path)
     return success();
 }
 
-PdfExportReport exportContractsToOdt(AppContext& context, const QString& folder,
-                                     const QString& contractType, const QList<qint16>& responses,
-                                     const QStringList& recordLines,
-                                     const QString& identifierTemplate,
-                                     const PdfExportOptions& options)
+ExportReport exportContractsToOdt(Store& store, const QString& folder, const QString& contractType,
+                                  const QList<qint16>& responses, const QStringList& recordLines,
+                                  const QString& identifierTemplate, const ExportOptions& options)
 {
-    PdfExportReport report;
+    ExportReport report;
     GenerationState state;
     if (Result<void> ready = prepareExportRun(state, folder, contractType, responses, recordLines);
         !ready) {
@@ -171,7 +168,7 @@ PdfExportReport exportContractsToOdt(AppContext& context, const QString& folder,
     }
     // No contract is written from a type or a profile that could not be read, nor from a type
     // whose rows are misnumbered: as in the layout run.
-    const Result<ContractSource> source = readContractSource(context, contractType);
+    const Result<ContractSource> source = readContractSource(store, contractType);
     if (!source) {
         report.outcome = source.failure();
         state.removeRecordFile();
@@ -183,13 +180,20 @@ PdfExportReport exportContractsToOdt(AppContext& context, const QString& folder,
         exportDocumentNames(contractType, recordLines, identifierTemplate, options.recordNumbers)
             .baseNames;
     FreeFileNames freeNames(folder, u".odt"_s);
-    const QString date = QLocale().toString(context.today(), QLocale::ShortFormat);
+    const QString date = QLocale().toString(options.today, QLocale::ShortFormat);
 
-    const bool opened = state.openRecordFile().ok();
+    state.openRecordFile();
     state.restartRecordFields();
-    for (int record = 0; opened && !state.recordFileAtEnd(); ++record) {
-        state.readRecord(context);
-        const bool fillFields = context.exportConfigured();
+    // After a malformed record line no field is filled and no further record is read.
+    bool fillFields = options.fillFields;
+    for (int record = 0; !state.recordFileAtEnd(); ++record) {
+        if (fillFields) {
+            const std::optional<ReadRecord> read = state.readRecord();
+            if (read && read->malformed) {
+                fillFields = false;
+                report.malformedRecord = true;
+            }
+        }
         const QList<ContractPiece> pieces =
             assembleContractText(rows, responses, [&](const NullableText& text) {
                 return fillPlaceholders(textOrEmpty(text), state.fieldsOfRecord(record),
@@ -209,7 +213,7 @@ PdfExportReport exportContractsToOdt(AppContext& context, const QString& folder,
         if (options.fileWritten)
             options.fileWritten(path);
         // Without the export file, or after a malformed record, a run lays out one contract.
-        if (!context.exportConfigured())
+        if (!fillFields)
             break;
     }
     state.closeRecordFile();

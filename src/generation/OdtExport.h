@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-class AppContext;
 class QTextDocument;
+class Store;
 
 // Contracts written as OpenDocument text files (.odt), one per client record, for an office that
 // needs to change a clause for one family before signing. The text is the one the layout draws,
@@ -37,12 +37,12 @@ Result<void> writeOdtFile(const QTextDocument& document, const QString& path);
 // Writes one OpenDocument text file per record of `recordLines` into `folder`, the contract of
 // `contractType` with the answers `responses`, named as the PDF export names its files but ending
 // in ".odt" (numbered, never replacing a file). Records are read as a generation run reads them:
-// exportConfigured of `context` decides whether placeholders are filled, a malformed record clears
-// it after its own contract is written, and no record follows then. A contract type or office
-// profile that cannot be read writes nothing; files written before a failure stay. `options`
-// gives the page, the record numbers and the hooks as for exportContractsToPdf().
-PdfExportReport exportContractsToOdt(AppContext& context, const QString& folder,
-                                     const QString& contractType, const QList<qint16>& responses,
-                                     const QStringList& recordLines,
-                                     const QString& identifierTemplate,
-                                     const PdfExportOptions& options = {});
+// options.fillFields decides whether placeholders are filled, a malformed record's own contract is
+// written without its fields, no record follows then and report.malformedRecord tells it. A
+// contract type or office profile that cannot be read from `store` writes nothing; files written
+// before a failure stay. `options` gives the date, the page, the record numbers and the hooks as
+// for exportContractsToPdf().
+ExportReport exportContractsToOdt(Store& store, const QString& folder, const QString& contractType,
+                                  const QList<qint16>& responses, const QStringList& recordLines,
+                                  const QString& identifierTemplate,
+                                  const ExportOptions& options = {});

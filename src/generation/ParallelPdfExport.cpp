@@ -4,8 +4,6 @@
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
 #include "generation/RecordFiles.h"
-#include "shell/AppContext.h"
-#include "shell/UiServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,30 +26,6 @@ namespace {
 
 // How often the calling thread looks at the workers and asks whether to stop.
 constexpr std::chrono::milliseconds pollInterval{40};
-
-// The UI services of a worker: it may not show anything, and what a run would show there (the
-// malformed record message) the calling thread shows itself.
-class WorkerUi final : public UiServices {
-public:
-    MessageResult message(const QString&, MessageButtons, MessageIcon, const QString&) override
-    {
-        return MessageResult::Ok;
-    }
-    std::optional<int> choose(const QString&, const QString&, const QStringList&) override
-    {
-        return {};
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-    std::optional<QString> openFile(const QString&, FileChoice) override { return {}; }
-    bool hasPrinters() override { return false; }
-    bool choosePrinter(QPrinter&) override { return false; }
-    bool previewPrint(QPrinter&, const std::function<void(QPrinter&)>&) override { return false; }
-    std::optional<QString> chooseFolder(const QString&) override { return {}; }
-    void processEvents() override {}
-};
 
 // The full path of each record's file, decided before any is written as a single run decides them
 // one after the other: the record's name, or with " (2)", " (3)", ... when the folder or an earlier
@@ -93,22 +67,21 @@ struct ExportProgressState {
 };
 
 // Lays out and writes the contract of one record into its planned file.
-Result<void> writeRecord(const ExportJob& job, int record, GenerationState& state,
-                         ContractLayout& layout, AppContext& context, QString& path)
+Result<void> writeRecord(const ExportJob& job, int record, GenerationState& state, QString& path)
 {
     if (const Result<void> written = state.writeRecordFile({job.lines.at(record)}); !written)
         return Failure{u"The temporary record file could not be written."_s,
                        written.failure().file};
     // A malformed line turns fields off for the rest of a run; each record starts a run anew.
-    context.setExportConfigured(true);
+    ContractLayout layout(state, job.source, job.today, true);
     const QString stem = QFileInfo(job.paths.at(record)).completeBaseName();
     PdfExportSink sink(job.folder, {stem}, job.contractType, job.layout);
     sink.setTitles({job.titles.at(record)});
     Result<void> outcome;
     {
         DocumentSurface surface(job.layout, sink);
-        const Result<void> built = layout.buildContract(surface);
-        outcome = built ? surface.outcome() : built;
+        const Result<RunReport> built = layout.buildContract(surface);
+        outcome = built ? surface.outcome() : Result<void>(built.failure());
     }
     state.removeRecordFile();
     if (outcome && !sink.files().isEmpty())
@@ -118,15 +91,9 @@ Result<void> writeRecord(const ExportJob& job, int record, GenerationState& stat
 
 void runWorker(const ExportJob& job, ExportProgressState& shared)
 {
-    WorkerUi ui;
-    AppContext context(ui);
-    const QDate today = job.today;
-    context.setClock([today] { return today; });
     GenerationState state;
     state.contractType = job.contractType;
     state.setResponses(job.responses);
-    ContractLayout layout(state, context);
-    layout.useSource(job.source);
 
     const int count = int(job.lines.size());
     while (!shared.stop) {
@@ -140,7 +107,7 @@ void runWorker(const ExportJob& job, ExportProgressState& shared)
         shared.changed.notify_one();
 
         QString path;
-        Result<void> outcome = writeRecord(job, record, state, layout, context, path);
+        Result<void> outcome = writeRecord(job, record, state, path);
         {
             const std::lock_guard lock(shared.mutex);
             if (!outcome)
@@ -164,19 +131,19 @@ int pdfExportWorkers(int requested)
     return requested > 0 ? requested : std::max(1, QThread::idealThreadCount());
 }
 
-PdfExportReport
-exportContractsInParallel(AppContext& context, const QString& folder, const QString& contractType,
-                          const QList<qint16>& responses, const QStringList& recordLines,
-                          const QString& identifierTemplate, const PdfExportRun& run)
+ExportReport exportContractsInParallel(Store& store, const QString& folder,
+                                       const QString& contractType, const QList<qint16>& responses,
+                                       const QStringList& recordLines,
+                                       const QString& identifierTemplate, const PdfExportRun& run)
 {
     // Without an export file a run lays out only its first record, and a missing folder writes
     // nothing: the single run handles both as it always has.
-    if (!context.exportConfigured() || !QFileInfo(folder).isDir() || recordLines.isEmpty())
-        return exportContractsToPdf(context, folder, contractType, responses, recordLines,
+    if (!run.options.fillFields || !QFileInfo(folder).isDir() || recordLines.isEmpty())
+        return exportContractsToPdf(store, folder, contractType, responses, recordLines,
                                     identifierTemplate, run.options);
 
-    PdfExportReport report;
-    Result<ContractSource> source = readContractSource(context, contractType);
+    ExportReport report;
+    Result<ContractSource> source = readContractSource(store, contractType);
     if (!source) {
         report.outcome = source.failure();
         return report;
@@ -193,7 +160,7 @@ exportContractsInParallel(AppContext& context, const QString& folder, const QStr
     job.contractType = contractType;
     job.responses = responses;
     job.source = std::move(*source);
-    job.today = context.today();
+    job.today = run.options.today;
     job.layout = run.options.layout;
     // A single run stops after the first malformed line, which it still writes, with fields off.
     qsizetype malformed = -1;
@@ -276,9 +243,6 @@ exportContractsInParallel(AppContext& context, const QString& folder, const QStr
     }
     report.stopped = report.stopped && report.files.size() < count;
 
-    if (malformedReached) {
-        context.ui().message(malformedRecordMessage(), MessageButtons::Ok, MessageIcon::None);
-        context.setExportConfigured(false);
-    }
+    report.malformedRecord = malformedReached;
     return report;
 }

@@ -11,7 +11,7 @@ struct PdfExportRun {
     // record's position (from 0) as its file begins, which on several workers is not in order;
     // fileWritten hears the files in record order, each as soon as it and every file before it
     // are complete.
-    PdfExportOptions options;
+    ExportOptions options;
     // Worker threads; 0 or less stands for one per core.
     int workers = 0;
     // Asked often while the workers run; once it answers true no further record is begun, the
@@ -27,9 +27,10 @@ int pdfExportWorkers(int requested);
 // of exportContractsToPdf(): same names, same pages and text, and report.files lists them in
 // record order. The contract type's rows and the office profile are read once here, on the calling
 // thread, which alone uses the store; a malformed record line is found here too, so that the run
-// ends after it exactly as a single run does. A failure keeps the files of the records before it
-// and no file after it.
-PdfExportReport
-exportContractsInParallel(AppContext& context, const QString& folder, const QString& contractType,
-                          const QList<qint16>& responses, const QStringList& recordLines,
-                          const QString& identifierTemplate, const PdfExportRun& run = {});
+// ends after it exactly as a single run does (report.malformedRecord tells it). A failure keeps the
+// files of the records before it and no file after it.
+ExportReport exportContractsInParallel(Store& store, const QString& folder,
+                                       const QString& contractType, const QList<qint16>& responses,
+                                       const QStringList& recordLines,
+                                       const QString& identifierTemplate,
+                                       const PdfExportRun& run = {});

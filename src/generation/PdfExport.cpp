@@ -260,13 +260,11 @@ Result<void> prepareExportRun(GenerationState& state, const QString& folder,
     return success();
 }
 
-PdfExportReport exportContractsToPdf(AppContext& context, const QString& folder,
-                                     const QString& contractType, const QList<qint16>& responses,
-                                     const QStringList& recordLines,
-                                     const QString& identifierTemplate,
-                                     const PdfExportOptions& options)
+ExportReport exportContractsToPdf(Store& store, const QString& folder, const QString& contractType,
+                                  const QList<qint16>& responses, const QStringList& recordLines,
+                                  const QString& identifierTemplate, const ExportOptions& options)
 {
-    PdfExportReport report;
+    ExportReport report;
     GenerationState state;
     if (Result<void> ready = prepareExportRun(state, folder, contractType, responses, recordLines);
         !ready) {
@@ -283,8 +281,14 @@ PdfExportReport exportContractsToPdf(AppContext& context, const QString& folder,
     sink.setFileWritten(options.fileWritten);
     {
         DocumentSurface surface(options.layout, sink);
-        const Result<void> built = buildContract(state, context, surface);
-        report.outcome = built ? surface.outcome() : built;
+        const Result<RunReport> built =
+            buildContract(state, store, options.today, options.fillFields, surface);
+        if (built) {
+            report.outcome = surface.outcome();
+            report.malformedRecord = built->malformedRecord;
+        } else {
+            report.outcome = built.failure();
+        }
     }
     state.removeRecordFile();
     report.files = sink.files();

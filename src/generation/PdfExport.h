@@ -2,6 +2,7 @@
 
 #include "generation/PainterSurface.h"
 
+#include <QDate>
 #include <QDir>
 #include <QHash>
 #include <QList>
@@ -14,10 +15,9 @@
 #include <memory>
 
 class GenerationState;
-
-class AppContext;
 class QPdfWriter;
 class QSaveFile;
+class Store;
 
 // Contracts written as PDF files, one file per client record, as printing makes one print job per
 // record. Each file is written atomically: it appears under its final name only once it is
@@ -108,12 +108,15 @@ private:
     QStringList m_files;
 };
 
-// What an export wrote: the files it completed and whether it went through to the end. The files
-// written before a failure stay, so a caller can name them along with it.
-struct PdfExportReport {
+// What an export of files (PDF or ODT) wrote: the files it completed and whether it went through to
+// the end. The files written before a failure stay, so a caller can name them along with it.
+struct ExportReport {
     QStringList files;    // full paths of the files written, in record order
     Result<void> outcome; // success, or the failure that stopped the export
     bool stopped = false; // the user stopped the export before every record was written
+    // A record line held a lone-quote field: its contract was written without its fields and no
+    // record after it. The caller shows malformedRecordMessage() and fills no fields from then on.
+    bool malformedRecord = false;
 };
 
 // The file names (without extension) and document titles of an export's records, by position in
@@ -134,8 +137,13 @@ Result<void> prepareExportRun(GenerationState& state, const QString& folder,
                               const QString& contractType, const QList<qint16>& responses,
                               const QStringList& recordLines);
 
-// What a caller of exportContractsToPdf() may set besides the records.
-struct PdfExportOptions {
+// What a caller of exportContractsToPdf() or exportContractsToOdt() may set besides the records.
+struct ExportOptions {
+    // The date in each contract's footer.
+    QDate today = QDate::currentDate();
+    // Whether placeholders are filled from the records (an export file is configured). Without it
+    // an export, as a generation run, writes the first record's contract only.
+    bool fillFields = true;
     QPageLayout layout = defaultPdfPageLayout();
     // The record number (from 1, in the export file) of each record line, for the names of
     // records without a usable identification (see recordFileBaseName()); 1, 2, 3, ... when a
@@ -152,12 +160,11 @@ struct PdfExportOptions {
 // record into `folder`, named after the type and the record's identification text made from
 // `identifierTemplate` (the office profile's Identifier), or after the record's number when that
 // text is blank. The records pass through a private temporary record file that is removed before
-// this returns. Like printing, the run reads exportConfigured of `context` and clears it on a
-// malformed record, after which no further record is written. A contract type or office profile
-// that cannot be read writes nothing. Files written before a failure stay; the one being written
-// is dropped.
-PdfExportReport exportContractsToPdf(AppContext& context, const QString& folder,
-                                     const QString& contractType, const QList<qint16>& responses,
-                                     const QStringList& recordLines,
-                                     const QString& identifierTemplate,
-                                     const PdfExportOptions& options = {});
+// this returns. Like printing, a malformed record ends the run after its own contract (told in
+// report.malformedRecord). The contract type and the office profile are read from `store`; when
+// they cannot be read nothing is written. Files written before a failure stay; the one being
+// written is dropped.
+ExportReport exportContractsToPdf(Store& store, const QString& folder, const QString& contractType,
+                                  const QList<qint16>& responses, const QStringList& recordLines,
+                                  const QString& identifierTemplate,
+                                  const ExportOptions& options = {});

@@ -2,6 +2,7 @@
 
 #include "generation/ContractLayout.h"
 #include "generation/ExportFile.h"
+#include "generation/GenerationMessages.h"
 #include "generation/GenerationState.h"
 #include "generation/PainterSurface.h"
 #include "generation/PdfExport.h"
@@ -85,6 +86,19 @@ private:
     QPrinter& m_printer;
 };
 
+// The generation run onto a printer's surface with the program's date and export file setting; a
+// malformed record line is told to the user here, as the window's own run tells it.
+Result<void> runOnPrinter(AppContext& context, GenerationState& state, OutputSurface& surface)
+{
+    const Result<RunReport> built = buildContract(state, context.storeDb(), context.today(),
+                                                  context.exportConfigured(), surface);
+    if (!built)
+        return built.failure();
+    if (built->malformedRecord)
+        reportMalformedRecord(context);
+    return success();
+}
+
 } // namespace
 
 Result<void> printContracts(AppContext& context, GenerationState& state, QPrinter& printer,
@@ -96,7 +110,7 @@ Result<void> printContracts(AppContext& context, GenerationState& state, QPrinte
 
     QStringList names;
     const QString identifier = recordIdentifierTemplate(context.storeDb()).value_or(QString());
-    for (const QString& line : readExportLines(state.recordFilePath).valueOr({}))
+    for (const QString& line : state.recordLines())
         names << contractDocumentName(state.contractType, identifyRecord(line, identifier));
 
     // A printer (or a file) that would print up to the paper's edge still gets an office
@@ -104,7 +118,7 @@ Result<void> printContracts(AppContext& context, GenerationState& state, QPrinte
     printer.setPageLayout(withPaperMargins(printer.pageLayout()));
     PrinterSink sink(printer, names, progress);
     DocumentSurface surface(printer.pageLayout(), sink);
-    if (const Result<void> built = buildContract(state, context, surface); !built)
+    if (const Result<void> built = runOnPrinter(context, state, surface); !built)
         return built;
     if (progress && progress->stopped)
         return success();
@@ -117,7 +131,7 @@ Result<void> previewContracts(AppContext& context, GenerationState& state, QPrin
     printer.setPageLayout(withPaperMargins(printer.pageLayout()));
     PreviewSink sink(printer);
     DocumentSurface surface(printer.pageLayout(), sink, DocumentSurface::Documents::Joined);
-    if (const Result<void> built = buildContract(state, context, surface); !built)
+    if (const Result<void> built = runOnPrinter(context, state, surface); !built)
         return built;
     return surface.outcome();
 }

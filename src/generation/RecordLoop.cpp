@@ -1,7 +1,6 @@
 #include "generation/RecordLoop.h"
 
 #include "generation/ExportFile.h"
-#include "shell/UiServices.h"
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
 
@@ -20,26 +19,26 @@ QString contractTypeDamagedMessage(const QString& type, const QString& problem)
            "store before using the type."_s.arg(type, problem);
 }
 
-std::optional<QList<ContractTypeRow>> loadContractTypeRows(Store& store, UiServices& ui,
-                                                           const QString& type)
+Result<QList<ContractTypeRow>> loadContractTypeRows(Store& store, const QString& type)
 {
     Result<QList<ContractTypeRow>> rows = contractTypeRows(store, type);
-    if (!rows || rows->isEmpty()) {
-        ui.message(contractTypeCorruptedMessage(type), MessageButtons::Ok, MessageIcon::None);
-        return std::nullopt;
+    if (!rows) {
+        return Failure{contractTypeCorruptedMessage(type) + u'\n' + rows.failure().message,
+                       rows.failure().file, rows.failure().kind};
     }
+    if (rows->isEmpty())
+        return Failure{contractTypeCorruptedMessage(type), store.path()};
     if (const QString problem = contractTypeRowsProblem(*rows); !problem.isEmpty()) {
-        ui.message(contractTypeCorruptedMessage(type) + u'\n' +
-                       contractTypeDamagedMessage(type, problem),
-                   MessageButtons::Ok, MessageIcon::None);
-        return std::nullopt;
+        return Failure{contractTypeCorruptedMessage(type) + u'\n' +
+                           contractTypeDamagedMessage(type, problem),
+                       store.path()};
     }
-    return std::move(*rows);
+    return rows;
 }
 
-std::optional<QStringList> loadExportRecords(Store& store, UiServices& ui)
+std::optional<QStringList> loadExportRecords(Store& store, ExportFileError* error)
 {
-    std::optional<QStringList> lines = openExportFile(store, ui);
+    std::optional<QStringList> lines = openExportFile(store, error);
     if (!lines)
         return std::nullopt;
     QStringList records;
@@ -48,7 +47,8 @@ std::optional<QStringList> loadExportRecords(Store& store, UiServices& ui)
             records << line;
     }
     if (records.isEmpty()) {
-        showExportFileProblem(ui, ExportFileProblem::NoRecords);
+        if (error)
+            *error = {ExportFileProblem::NoRecords, {}};
         return std::nullopt;
     }
     return records;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "generation/ExportFile.h"
+#include "store/Result.h"
 #include "store/StoreRows.h"
 
 #include <QList>
@@ -9,7 +11,6 @@
 #include <optional>
 
 class Store;
-class UiServices;
 
 // The checks and the record bookkeeping of the record loop, which asks the questions of a contract
 // type and shows the contracts for the records of the export file.
@@ -21,17 +22,17 @@ QString contractTypeCorruptedMessage(const QString& type);
 // contractTypeRowsProblem() tells it), and how it is put right.
 QString contractTypeDamagedMessage(const QString& type, const QString& problem);
 
-// The rows of contract type `type` in Forder order. A type whose table holds no row, or cannot be
-// read, cannot be used: then contractTypeCorruptedMessage() is shown and nullopt returned. A type
-// whose rows are not numbered 0..N (see contractTypeRowsProblem()) gets the same message followed
-// by contractTypeDamagedMessage().
-std::optional<QList<ContractTypeRow>> loadContractTypeRows(Store& store, UiServices& ui,
-                                                           const QString& type);
+// The rows of contract type `type` in Forder order, or a Failure whose message is the text to show.
+// A type whose table holds no row, or cannot be read, cannot be used: the message is
+// contractTypeCorruptedMessage(), followed by the store's own text when the table cannot be read.
+// A type whose rows are not numbered 0..N (see contractTypeRowsProblem()) gets the same message
+// followed by contractTypeDamagedMessage().
+Result<QList<ContractTypeRow>> loadContractTypeRows(Store& store, const QString& type);
 
 // The client records of the export file named in the office profile, in file order: its lines of
-// more than one character. When no file is named, the file cannot be read or it holds no record,
-// the matching export-file message is shown and nullopt returned.
-std::optional<QStringList> loadExportRecords(Store& store, UiServices& ui);
+// more than one character. When no file is named, the profile or the file cannot be read or it
+// holds no record, returns nullopt and sets *error (when given) to why.
+std::optional<QStringList> loadExportRecords(Store& store, ExportFileError* error);
 
 // The records not yet handed to a pass of the record loop.
 class RecordQueue {

@@ -1,6 +1,7 @@
 #include "saved/OpenSavedContractDialog.h"
 
 #include "generation/ExportFile.h"
+#include "generation/GenerationMessages.h"
 #include "generation/RecordLoop.h"
 #include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"

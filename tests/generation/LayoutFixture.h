@@ -76,6 +76,20 @@ public:
 
     bool setRecords(const QStringList& lines) { return state.writeRecordFile(lines).ok(); }
 
+    // The generation run over the state with the fixture's store, date and export file setting.
+    Result<RunReport> build(OutputSurface& surface)
+    {
+        return buildContract(state, context.storeDb(), context.today(), context.exportConfigured(),
+                             surface);
+    }
+
+    // A layout that draws the state's pages as the contract window draws them.
+    ContractLayout layout()
+    {
+        return ContractLayout(state, drawingSource(context.storeDb(), state.contractType),
+                              context.today(), context.exportConfigured());
+    }
+
     QString today() const { return QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat); }
 
     StoreFixture storeFixture;

@@ -70,7 +70,7 @@ void BenchLayout::initTestCase()
 
     // Every record takes two pages.
     PainterSurface window(OutputSurface::Kind::Window, windowSize);
-    QVERIFY(buildContract(f.state, f.context, window));
+    QVERIFY(f.build(window));
     QCOMPARE(f.state.pageStarts().size(), 2 * recordCount + 1);
     QCOMPARE(f.state.pageStart(2)->position, 1);
 }
@@ -82,7 +82,7 @@ void BenchLayout::windowRunOverAThousandRecords()
     PainterSurface window(OutputSurface::Kind::Window, windowSize);
     QBENCHMARK
     {
-        QVERIFY(buildContract(f.state, f.context, window));
+        QVERIFY(f.build(window));
     }
     QCOMPARE(f.state.pageNumber, 2 * recordCount + 1);
 }
@@ -96,7 +96,7 @@ void BenchLayout::drawOnePage()
     QPainter painter(&image);
     PainterSurface window(OutputSurface::Kind::Window, windowSize);
     window.setPainter(&painter);
-    ContractLayout layout(f.state, f.context);
+    ContractLayout layout = f.layout();
 
     // The first page of the 500th record: header, body and footer.
     const int page = 2 * 499;
@@ -178,7 +178,7 @@ void BenchLayout::layOutALongPieceWithoutLineBreaks()
     PainterSurface window(OutputSurface::Kind::Window, windowSize);
     QBENCHMARK
     {
-        QVERIFY(buildContract(f.state, f.context, window));
+        QVERIFY(f.build(window));
     }
     QVERIFY(laidOutPages(f.state) > 1000);
 }

@@ -80,10 +80,10 @@ void TestContractGolden::contract()
     const QJsonArray size = input[u"window"_s].toArray();
     RecordingSurface window(OutputSurface::Kind::Window, size.at(0).toDouble(),
                             size.at(1).toDouble());
-    QVERIFY(buildContract(f.state, f.context, window));
+    QVERIFY(f.build(window));
 
     QStringList drawn;
-    ContractLayout layout(f.state, f.context);
+    ContractLayout layout = f.layout();
     for (int page = 0; page + 1 < f.state.pageStarts().size(); ++page) {
         window.clearOperations();
         layout.drawPage(page, window);

@@ -196,7 +196,7 @@ void TestContractLayout::breaksLines()
     QFETCH(QStringList, lines);
 
     LayoutFixture f;
-    ContractLayout layout(f.state, f.context);
+    ContractLayout layout = f.layout();
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, 100000);
     f.state.lineStart = 7;
     f.state.lineLength = 0;
@@ -223,7 +223,7 @@ void TestContractLayout::pieceEndingAtThePageLimit()
                        {{{}, numberedLines(2, u"end"_s)}, {{}, u"last"_s}}));
     QVERIFY(f.setRecords({u"Smith,John"_s}));
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
-    QVERIFY(buildContract(f.state, f.context, window));
+    QVERIFY(f.build(window));
 
     const QList<QStringList> pages = window.pageTexts();
     QCOMPARE(pages.size(), 2);
@@ -241,8 +241,7 @@ void TestContractLayout::twoRecordsOfTwoPages()
     QVERIFY(f.makeType(u"Care"_s, numberedLines(5, u"line"_s), {}));
     QVERIFY(f.setRecords({u"Smith,John"_s, u"Doe,Jane"_s}));
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
-    f.state.shownPage = 3;
-    QVERIFY(buildContract(f.state, f.context, window));
+    QVERIFY(f.build(window));
 
     // Each page after a break begins at "line 4": position 24 of the opening text.
     const PageStartTable expected{PageStart{PieceTag::opening(), 0, 1, 0},
@@ -253,10 +252,11 @@ void TestContractLayout::twoRecordsOfTwoPages()
     QCOMPARE(laidOutPages(f.state), 4);
     QCOMPARE(f.state.pageNumber, 5);
     QCOMPARE(f.state.recordIndex, 2);
-    QCOMPARE(f.state.shownPage, 0);
     QVERIFY(!f.state.isRecordFileOpen());
 
-    ContractLayout layout(f.state, f.context);
+    // The window draws its pages after it has turned the filling of fields off.
+    f.context.setExportConfigured(false);
+    ContractLayout layout = f.layout();
     for (int page = 0; page < 4; ++page) {
         window.clearOperations();
         layout.drawPage(page, window);
@@ -278,7 +278,7 @@ void TestContractLayout::threeRecordsOnThePrinter()
     QVERIFY(f.makeType(u"Care"_s, numberedLines(5, u"line"_s), {}));
     QVERIFY(f.setRecords({u"a,b"_s, u"c,d"_s, u"e,f"_s}));
     RecordingSurface printer(OutputSurface::Kind::Printer, windowWidth, paperHeight);
-    QVERIFY(buildContract(f.state, f.context, printer));
+    QVERIFY(f.build(printer));
 
     QCOMPARE(printer.count(Op::Type::EndDocument), 3);
     QCOMPARE(printer.count(Op::Type::NewPage), 3);
@@ -335,9 +335,9 @@ void TestContractLayout::bodyLinesKeepClearOfTheFooterRule()
 
     for (double height = 4000; height < 4000 + lineHeight; height += 10) {
         LoggingPainterSurface surface(QSizeF(9600, height));
-        QVERIFY(buildContract(f.state, f.context, surface));
+        QVERIFY(f.build(surface));
         const double rule = pageGeometry(surface).footerRuleY;
-        ContractLayout layout(f.state, f.context);
+        ContractLayout layout = f.layout();
         for (int page = 0; f.state.pageStart(page); ++page) {
             surface.forget();
             layout.drawPage(page, surface);
@@ -398,7 +398,7 @@ void TestContractLayout::everyPageShowsTheRunsLines()
             static_cast<RecordingSurface&>(*surface).clearOperations();
     };
 
-    QVERIFY(buildContract(f.state, f.context, *surface));
+    QVERIFY(f.build(*surface));
     const QList<Page> runPages = pages();
     const int pageCount = int(f.state.pageStarts().size()) - 1;
     QCOMPARE(runPages.size(), pageCount);
@@ -412,7 +412,7 @@ void TestContractLayout::everyPageShowsTheRunsLines()
                         }));
 
     const double footerTop = pageGeometry(*surface).footerRuleY - 20;
-    ContractLayout layout(f.state, f.context);
+    ContractLayout layout = f.layout();
     for (int page = 0; page < pageCount; ++page) {
         forget();
         layout.drawPage(page, *surface);
@@ -441,7 +441,7 @@ void TestContractLayout::headerAndFooter()
 {
     LayoutFixture f;
     QVERIFY(f.ok());
-    ContractLayout layout(f.state, f.context);
+    ContractLayout layout = f.layout();
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
     layout.drawHeader(window);
     layout.drawFooter(window, 6);
@@ -482,7 +482,7 @@ void TestContractLayout::headerAndFooter()
 void TestContractLayout::printCentredOnEachSurface()
 {
     LayoutFixture f;
-    ContractLayout layout(f.state, f.context);
+    ContractLayout layout = f.layout();
     RecordingSurface window(OutputSurface::Kind::Window, 1800, 3000);
     RecordingSurface printer(OutputSurface::Kind::Printer, 1800, 3000);
     const QString full(20, u'W'); // 1800 twips at 9 points
@@ -508,7 +508,7 @@ void TestContractLayout::headerUsesTheBodyFace()
     QVERIFY(f.setRecords({u"a"_s}));
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
     window.setFontName(u"MS Sans Serif"_s);
-    QVERIFY(buildContract(f.state, f.context, window));
+    QVERIFY(f.build(window));
 
     QCOMPARE(window.count(Op::Type::Text), 6);
     for (const Op& op : window.operations()) {
@@ -529,12 +529,12 @@ void TestContractLayout::runStartsTheTableAnew()
         f.state.setPageStart(i, {PieceTag::body(), 3, 40, 2});
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
-    QVERIFY(buildContract(f.state, f.context, window));
+    QVERIFY(f.build(window));
     QCOMPARE(f.state.pageStarts(),
              (PageStartTable{PageStart{PieceTag::opening(), 0, 1, 0}, std::nullopt}));
     QCOMPARE(f.state.pageNumber, 2);
 
-    ContractLayout layout(f.state, f.context);
+    ContractLayout layout = f.layout();
     window.clearOperations();
     layout.drawPage(0, window);
     QCOMPARE(window.count(Op::Type::DisableNext), 1);
@@ -578,10 +578,10 @@ void TestContractLayout::missingAnswersLayOutTheBodyText()
     QVERIFY(f.setRecords({u"a"_s}));
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, 100000);
-    QVERIFY(buildContract(f.state, f.context, window));
+    QVERIFY(f.build(window));
     QCOMPARE(window.pageTexts(), QList<QStringList>{headerTexts + body});
 
-    ContractLayout layout(f.state, f.context);
+    ContractLayout layout = f.layout();
     window.clearOperations();
     layout.drawPage(0, window);
     QCOMPARE(window.pageTexts(),
@@ -597,22 +597,24 @@ void TestContractLayout::emptyRecordFileLaysOutNothing()
     QVERIFY(f.setRecords({}));
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
-    QVERIFY(buildContract(f.state, f.context, window));
+    QVERIFY(f.build(window));
     QVERIFY(window.operations().isEmpty());
     QVERIFY(f.state.pageStarts().isEmpty());
     QCOMPARE(laidOutPages(f.state), 0);
     QCOMPARE(f.state.pageNumber, 1);
 
     // Drawing a page of it shows an empty page that is the last one.
-    ContractLayout layout(f.state, f.context);
+    ContractLayout layout = f.layout();
     layout.drawPage(0, window);
     QCOMPARE(window.count(Op::Type::Text), 0);
     QCOMPARE(window.count(Op::Type::DisableNext), 1);
 
-    // A record file that cannot be read is laid out the same way.
-    f.state.recordFilePath = f.storeFixture.filePath(u"missing.txt"_s);
+    // So is a state whose record file is gone: it holds no record lines any more.
+    QVERIFY(f.setRecords({u"Smith,Jane"_s}));
+    f.state.removeRecordFile();
+    QVERIFY(f.state.recordLines().isEmpty());
     window.clearOperations();
-    QVERIFY(buildContract(f.state, f.context, window));
+    QVERIFY(f.build(window));
     QVERIFY(window.operations().isEmpty());
     QVERIFY(f.state.pageStarts().isEmpty());
 }
@@ -626,9 +628,9 @@ void TestContractLayout::lastPageWithoutText()
     QVERIFY(f.makeType(u"Care"_s, QString(), {}));
     QVERIFY(f.setRecords({u"a"_s}));
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
-    QVERIFY(buildContract(f.state, f.context, window));
+    QVERIFY(f.build(window));
 
-    ContractLayout layout(f.state, f.context);
+    ContractLayout layout = f.layout();
     window.clearOperations();
     layout.drawPage(0, window);
     QCOMPARE(window.count(Op::Type::DisableNext), 1);
@@ -645,7 +647,7 @@ void TestContractLayout::noExportFileMakesOneContract()
     f.context.setExportConfigured(false);
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, 100000);
-    QVERIFY(buildContract(f.state, f.context, window));
+    QVERIFY(f.build(window));
     QCOMPARE(window.pageTexts(), QList<QStringList>{headerTexts + QStringList{u"To  today"_s}});
     QCOMPARE(f.state.recordCount(), 0);
     QCOMPARE(f.state.recordIndex, 1);
@@ -663,9 +665,12 @@ void TestContractLayout::malformedRecordEndsTheRun()
     QVERIFY(f.setRecords({u"Smithfield,Johnathan"_s, u"Doe,\""_s, u"Li,Ann"_s}));
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
-    QVERIFY(buildContract(f.state, f.context, window));
-    QCOMPARE(f.ui.messages.size(), 1);
-    QVERIFY(!f.context.exportConfigured());
+    const Result<RunReport> report = f.build(window);
+    QVERIFY(report);
+    QVERIFY(report->malformedRecord);
+    // The run reports and shows nothing, and leaves the program's setting to its caller.
+    QVERIFY(f.ui.messages.isEmpty());
+    QVERIFY(f.context.exportConfigured());
     QCOMPARE(f.state.recordIndex, 2);
 
     const QList<QStringList> runPages = window.pageTexts();
@@ -673,7 +678,9 @@ void TestContractLayout::malformedRecordEndsTheRun()
     QCOMPARE(runPages.at(0).mid(5), (QStringList{u"To"_s, u"Smithfiel"_s, u"d"_s}));
     QCOMPARE(runPages.at(2).mid(5), (QStringList{u"To  "_s, u"line 1"_s, u"line 2"_s}));
 
-    ContractLayout layout(f.state, f.context);
+    // The window draws its pages after it has turned the filling of fields off.
+    f.context.setExportConfigured(false);
+    ContractLayout layout = f.layout();
     for (int page = 0; page < 4; ++page) {
         window.clearOperations();
         layout.drawPage(page, window);

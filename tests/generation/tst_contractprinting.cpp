@@ -165,7 +165,7 @@ void TestContractPrinting::cancelPrintsNothing()
     QCOMPARE(messages.at(0).title, u"DKT"_s);
     QVERIFY(QDir(m_fixture->folder()).entryList({u"*.pdf"_s}, QDir::Files).isEmpty());
     QVERIFY(window.isVisible());
-    QCOMPARE(window.state().shownPage, 1);
+    QCOMPARE(window.shownPage(), 1);
     QCOMPARE(window.state().pageStarts(), pages);
     QVERIFY(button(u"cmdprev"_s)->isEnabled());
 }
@@ -185,14 +185,14 @@ void TestContractPrinting::theShownPageComesBack()
     QVERIFY(pages >= 5);
     const PageStartTable table = window.state().pageStarts();
     const int shown = onLastPage ? pages - 1 : 2;
-    while (window.state().shownPage < shown)
+    while (window.shownPage() < shown)
         window.nextPage();
     m_fixture->ui().printerAnswers.enqueue(true);
 
     window.print();
 
     QVERIFY(QFileInfo::exists(printFile()));
-    QCOMPARE(window.state().shownPage, shown);
+    QCOMPARE(window.shownPage(), shown);
     QCOMPARE(window.state().pageStarts(), table);
     QVERIFY(button(u"cmdprev"_s)->isEnabled());
     QCOMPARE(button(u"cmdnext"_s)->isEnabled(), !onLastPage);
@@ -203,7 +203,7 @@ void TestContractPrinting::aPrinterFailureIsReported()
 {
     ContractWindow& window = openWindow(2, 2, ContractFixture::records);
     window.nextPage();
-    const int shown = window.state().shownPage;
+    const int shown = window.shownPage();
     // A file the printer cannot create stands for a printer that fails.
     window.printer().setOutputFileName(
         QDir(m_fixture->folder()).filePath(u"missing/folder/print.pdf"_s));
@@ -216,7 +216,7 @@ void TestContractPrinting::aPrinterFailureIsReported()
     QVERIFY(messages.at(0).text.startsWith(u"The contracts could not be printed."_s));
     QCOMPARE(messages.at(0).icon, MessageIcon::Exclamation);
     QVERIFY(window.isVisible());
-    QCOMPARE(window.state().shownPage, shown);
+    QCOMPARE(window.shownPage(), shown);
 }
 
 void TestContractPrinting::exportPdf()
@@ -245,9 +245,9 @@ void TestContractPrinting::exportPdf()
     QCOMPARE(m_fixture->ui().messageTexts(),
              QStringList{u"3 PDF files were written to %1."_s.arg(QDir::toNativeSeparators(out))});
     // The window keeps its page and its layout.
-    QCOMPARE(window.state().shownPage, 1);
+    QCOMPARE(window.shownPage(), 1);
     QCOMPARE(window.state().pageStarts(), table);
-    QVERIFY(QFileInfo::exists(window.state().recordFilePath));
+    QVERIFY(QFileInfo::exists(window.state().recordFilePath()));
 }
 
 void TestContractPrinting::exportPdfCancelled()
@@ -281,7 +281,7 @@ void TestContractPrinting::previewShowsEveryContractInOneDocument()
 {
     ContractWindow& window = openWindow(10, 8, ContractFixture::records);
     window.nextPage();
-    QCOMPARE(window.state().shownPage, 1);
+    QCOMPARE(window.shownPage(), 1);
 
     window.printPreview();
 
@@ -306,7 +306,7 @@ void TestContractPrinting::previewShowsEveryContractInOneDocument()
     for (const QString& name : clientNames)
         QVERIFY2(text.contains(u"Answer 10 applies to %1."_s.arg(name)), qPrintable(name));
     // The window is laid out for itself again, on the page it showed.
-    QCOMPARE(window.state().shownPage, 1);
+    QCOMPARE(window.shownPage(), 1);
     QCOMPARE(window.windowTitle(), u"Fees Contract"_s);
 }
 
@@ -353,7 +353,7 @@ void TestContractPrinting::exportOdt()
     QCOMPARE(m_fixture->ui().messageTexts(),
              QStringList{u"3 ODT files were written to %1."_s.arg(QDir::toNativeSeparators(out))});
     // The window keeps its page and its layout.
-    QCOMPARE(window.state().shownPage, 1);
+    QCOMPARE(window.shownPage(), 1);
     QCOMPARE(window.state().pageStarts(), table);
 }
 

@@ -86,6 +86,8 @@ private slots:
     void statusLineFades();
     void newWindowOpensClearOfAnOpenOne();
     void cancellingAnExportKeepsWholeFiles();
+    void exportsWriteTheRecordsTheWindowHolds_data();
+    void exportsWriteTheRecordsTheWindowHolds();
     void changeAnswersOpensOnTheAnswersInUse();
     void cancelHalfWayChangesNothing_data();
     void cancelHalfWayChangesNothing();
@@ -220,7 +222,7 @@ void TestContractWindow::onePageContract()
 {
     ContractWindow& window = openWindow(1, 1);
     QCOMPARE(pageCount(), 1);
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
     QVERIFY(!button(u"cmdnext"_s)->isEnabled());
     QVERIFY(!button(u"cmdprev"_s)->isEnabled());
 
@@ -235,7 +237,7 @@ void TestContractWindow::onePageContract()
     // Paging where there is no page changes nothing.
     window.nextPage();
     window.previousPage();
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
 }
 
 void TestContractWindow::pagingToTheLastPageAndBack()
@@ -251,7 +253,7 @@ void TestContractWindow::pagingToTheLastPageAndBack()
     QStringList firstLines;
     for (int page = 1; page < pages; ++page) {
         QTest::mouseClick(next, Qt::LeftButton);
-        QCOMPARE(window.state().shownPage, page);
+        QCOMPARE(window.shownPage(), page);
         QVERIFY(prev->isEnabled());
         QCOMPARE(next->isEnabled(), page < pages - 1);
         const QStringList texts = shownPageTexts(*m_window);
@@ -264,11 +266,11 @@ void TestContractWindow::pagingToTheLastPageAndBack()
     QCOMPARE(QSet<QString>(firstLines.cbegin(), firstLines.cend()).size(), firstLines.size());
     // Next Page on the last page goes nowhere.
     window.nextPage();
-    QCOMPARE(window.state().shownPage, pages - 1);
+    QCOMPARE(window.shownPage(), pages - 1);
 
     for (int page = pages - 2; page >= 0; --page) {
         QTest::mouseClick(prev, Qt::LeftButton);
-        QCOMPARE(window.state().shownPage, page);
+        QCOMPARE(window.shownPage(), page);
         QVERIFY(next->isEnabled());
         QCOMPARE(prev->isEnabled(), page > 0);
     }
@@ -278,9 +280,9 @@ void TestContractWindow::pagingToTheLastPageAndBack()
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_PageDown);
-    QTRY_COMPARE(window.state().shownPage, 1);
+    QTRY_COMPARE(window.shownPage(), 1);
     QTest::keyClick(&window, Qt::Key_PageUp);
-    QTRY_COMPARE(window.state().shownPage, 0);
+    QTRY_COMPARE(window.shownPage(), 0);
 }
 
 void TestContractWindow::resizeShowsPageOneAgain()
@@ -289,11 +291,11 @@ void TestContractWindow::resizeShowsPageOneAgain()
     QVERIFY(pageCount() >= 4);
     window.nextPage();
     window.nextPage();
-    QCOMPARE(window.state().shownPage, 2);
+    QCOMPARE(window.shownPage(), 2);
     const int pagesBefore = pageCount();
 
     window.resize(window.width() + 200, window.height() + 300);
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
     QVERIFY(!button(u"cmdprev"_s)->isEnabled());
     QVERIFY(button(u"cmdnext"_s)->isEnabled());
     // The taller page holds more lines: fewer pages.
@@ -316,7 +318,7 @@ void TestContractWindow::refreshCaption()
     QCOMPARE(titles.size(), 2);
     QCOMPARE(titles.at(0).at(0).toString(), u"Refreshing Contract ..."_s);
     QCOMPARE(titles.at(1).at(0).toString(), u"Fees Contract"_s);
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
 }
 
 void TestContractWindow::emptyRecordFileShowsAnEmptyPage()
@@ -327,7 +329,7 @@ void TestContractWindow::emptyRecordFileShowsAnEmptyPage()
     QVERIFY(!button(u"cmdprev"_s)->isEnabled());
     QVERIFY(shownPageTexts(*m_window).isEmpty());
     window.nextPage();
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
     // The page area paints without a page to draw.
     QVERIFY(!window.grab().isNull());
 }
@@ -354,7 +356,7 @@ void TestContractWindow::aResizeDuringARunIsLaidOutAfterIt()
     QCOMPARE(resizes, 1);
     QCOMPARE(m_fixture->ui().messages.size(), 1);
     QCOMPARE(window.windowTitle(), u"Fees Contract"_s);
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
 
     // Laid out at the new size: the same table as a fresh layout gives, every page of the first
     // record only (after the malformed record no record is read any more).
@@ -393,7 +395,7 @@ void TestContractWindow::closing()
     if (owned)
         window.state().setOwner(&owner);
     window.nextPage();
-    const QString recordFile = window.state().recordFilePath;
+    const QString recordFile = window.state().recordFilePath();
     QVERIFY(QFile::exists(recordFile));
     for (MessageResult answer : answers)
         m_fixture->ui().messageAnswers.enqueue(answer);
@@ -422,8 +424,8 @@ void TestContractWindow::closing()
         QVERIFY(owner.hiddenWhenTold);
     if (!closes) {
         // Everything as it was.
-        QCOMPARE(window.state().shownPage, 1);
-        QCOMPARE(window.state().recordFilePath, recordFile);
+        QCOMPARE(window.shownPage(), 1);
+        QCOMPARE(window.state().recordFilePath(), recordFile);
         QVERIFY(button(u"cmdprev"_s)->isEnabled());
     }
     // The window is kept for the record loop's next pass.
@@ -442,7 +444,7 @@ void TestContractWindow::showingAgainLaysOutTheNextPass()
     // The record loop's next pass: another record in a new file, the same window shown again.
     QVERIFY(window.state().writeRecordFile({ContractFixture::records.at(1)}));
     window.show();
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
     QVERIFY(shownPageTexts(*m_window).contains(
         u"This agreement is made between the centre and Tom Brown of 3 "
         "Elm Road."_s));
@@ -495,14 +497,14 @@ void TestContractWindow::everyKeyPressCounts()
     QTest::keyClick(&window, Qt::Key_PageDown);
     QTest::keyClick(&window, Qt::Key_PageDown);
     QTest::keyClick(&window, Qt::Key_PageDown);
-    QCOMPARE(window.state().shownPage, 3);
+    QCOMPARE(window.shownPage(), 3);
     QTest::keyClick(&window, Qt::Key_End);
-    QCOMPARE(window.state().shownPage, pages - 1);
+    QCOMPARE(window.shownPage(), pages - 1);
     QVERIFY(!button(u"cmdnext"_s)->isEnabled());
     QTest::keyClick(&window, Qt::Key_PageUp);
-    QCOMPARE(window.state().shownPage, pages - 2);
+    QCOMPARE(window.shownPage(), pages - 2);
     QTest::keyClick(&window, Qt::Key_Home);
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
     QVERIFY(!button(u"cmdprev"_s)->isEnabled());
     QVERIFY(shownPageTexts(window).contains(u"AGREEMENT"_s));
 }
@@ -574,6 +576,42 @@ void TestContractWindow::cancellingAnExportKeepsWholeFiles()
                  .arg(QDir::toNativeSeparators(out)));
 }
 
+void TestContractWindow::exportsWriteTheRecordsTheWindowHolds_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("PDF") << u"actExportPdf"_s << u"PDF"_s << u"Export PDF"_s;
+    QTest::newRow("ODT") << u"actExportOdt"_s << u"ODT"_s << u"Export for Editing"_s;
+}
+
+void TestContractWindow::exportsWriteTheRecordsTheWindowHolds()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+
+    // The window holds its records: a record file removed behind its back (a cleaner of the
+    // temporary folder) neither loses the contracts nor says that there are none.
+    ContractWindow& window = openWindow(2, 3, ContractFixture::records);
+    QVERIFY(QFile::remove(window.state().recordFilePath()));
+    const QString out = QDir(m_fixture->folder()).filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(out));
+    ScriptedUiServices& ui = m_fixture->ui();
+    ui.messages.clear();
+    ui.folderAnswers.enqueue(out);
+
+    auto* command = window.findChild<QAction*>(action);
+    QVERIFY(command);
+    command->trigger();
+
+    const QStringList files = QDir(out).entryList(QDir::Files);
+    QCOMPARE(files.size(), ContractFixture::records.size());
+    QCOMPARE(ui.messageTexts(), QStringList{u"%1 %2 files were written to %3."_s.arg(files.size())
+                                                .arg(kind, QDir::toNativeSeparators(out))});
+    QCOMPARE(ui.messages.constFirst().title, title);
+}
+
 void TestContractWindow::changeAnswersOpensOnTheAnswersInUse()
 {
     // The whole contract on one page, so its page texts are all of its text.
@@ -604,7 +642,7 @@ void TestContractWindow::changeAnswersOpensOnTheAnswersInUse()
     // The contract is laid out again from page 1 with the new answer; its text changes in that
     // answer's text and nowhere else.
     QCOMPARE(window.state().responses(), (QList<qint16>{2, 3, 3}));
-    QCOMPARE(window.state().shownPage, 0);
+    QCOMPARE(window.shownPage(), 0);
     QCOMPARE(window.windowTitle(), u"Fees Contract"_s);
     QStringList expected = before;
     expected.replace(expected.indexOf(u"Meals A chosen."_s), u"Meals C chosen."_s);
@@ -634,7 +672,7 @@ void TestContractWindow::cancelHalfWayChangesNothing()
     const QList<qint16> answers = window.state().responses();
     const PageStartTable pages = window.state().pageStarts();
     const QStringList texts = shownPageTexts(window);
-    const QString recordFile = window.state().recordFilePath;
+    const QString recordFile = window.state().recordFilePath();
     QSignalSpy titles(&window, &QWidget::windowTitleChanged);
 
     // Other answers are chosen on the way; the walk ends before the last OK.
@@ -655,8 +693,8 @@ void TestContractWindow::cancelHalfWayChangesNothing()
     // Exactly as it was, and not even laid out again.
     QCOMPARE(window.state().responses(), answers);
     QCOMPARE(window.state().pageStarts(), pages);
-    QCOMPARE(window.state().shownPage, 1);
-    QCOMPARE(window.state().recordFilePath, recordFile);
+    QCOMPARE(window.shownPage(), 1);
+    QCOMPARE(window.state().recordFilePath(), recordFile);
     QCOMPARE(shownPageTexts(window), texts);
     QCOMPARE(titles.size(), 0);
     QVERIFY(!window.state().answersChanged);

@@ -1,6 +1,7 @@
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "generation/ExportFile.h"
+#include "generation/GenerationMessages.h"
 #include "store/Store.h"
 
 #include <QFile>
@@ -36,6 +37,7 @@ private slots:
     void problemMessages_data();
     void problemMessages();
     void openExportFileReportsEachProblem();
+    void unreadableProfileIsAStoreFailure();
 };
 
 void TestExportFile::splitExportLine_data()
@@ -459,6 +461,33 @@ void TestExportFile::openExportFileReportsEachProblem()
             QVERIFY(ui.messages.isEmpty());
         }
     }
+}
+
+void TestExportFile::unreadableProfileIsAStoreFailure()
+{
+    // An office profile that cannot be read is not an export file left unnamed: the user is told
+    // that the store could not be read and why, in the store's own words.
+    StoreFixture fixture;
+    QVERIFY(fixture.isReady());
+    Store& store = fixture.store();
+    QVERIFY(store.exec(u"DROP TABLE Userinfo"_s));
+    const Result<std::optional<UserInfoRow>> profile = store.userInfo();
+    QVERIFY(!profile);
+
+    ExportFileError error;
+    QVERIFY(!configuredExportFile(store, &error));
+    QCOMPARE(error.problem, ExportFileProblem::ProfileUnreadable);
+    QVERIFY(!openExportFile(store, nullptr));
+
+    ScriptedUiServices ui;
+    QVERIFY(!openExportFile(store, ui));
+    QCOMPARE(ui.messages.size(), 1);
+    const QString text = ui.messages.at(0).text;
+    QVERIFY2(text.contains(profile.failure().message), qPrintable(text));
+    QVERIFY2(text.contains(store.path()), qPrintable(text));
+    QVERIFY(text != exportFileProblemText(ExportFileProblem::NotSpecified));
+    QCOMPARE(ui.messages.at(0).title, u"Store Error"_s);
+    QCOMPARE(ui.messages.at(0).icon, MessageIcon::Exclamation);
 }
 
 QTEST_GUILESS_MAIN(TestExportFile)

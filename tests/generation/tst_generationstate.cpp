@@ -1,5 +1,6 @@
 #include "ScriptedUiServices.h"
 #include "generation/ExportFile.h"
+#include "generation/GenerationMessages.h"
 #include "generation/GenerationState.h"
 #include "generation/RecordFiles.h"
 #include "shell/AppContext.h"
@@ -46,7 +47,7 @@ private slots:
     void readRecordFillsTheFieldList();
     void readRecord_data();
     void readRecord();
-    void readRecordThroughTheProgramContext();
+    void malformedRecordIsReportedToTheProgram();
     void recordsOfDifferentLengthsKeepTheirOwnFields();
     void placeholdersComeFromThePageRecord_data();
     void placeholdersComeFromThePageRecord();
@@ -62,14 +63,29 @@ private slots:
 private:
     // Writes `lines` as the state's record file and opens it for a run.
     static bool prepareRun(GenerationState& state, const QStringList& lines);
+    // Reads the next record as a generation run does: only while fields are filled; a malformed
+    // line turns them off and is counted.
+    static void readAsARun(GenerationState& state, bool& fillFields, int& malformed);
 };
 
 bool TestGenerationState::prepareRun(GenerationState& state, const QStringList& lines)
 {
-    if (!state.writeRecordFile(lines) || !state.openRecordFile())
+    if (!state.writeRecordFile(lines))
         return false;
+    state.openRecordFile();
     state.restartRecordFields();
     return true;
+}
+
+void TestGenerationState::readAsARun(GenerationState& state, bool& fillFields, int& malformed)
+{
+    if (!fillFields)
+        return;
+    const std::optional<ReadRecord> read = state.readRecord();
+    if (read && read->malformed) {
+        fillFields = false;
+        ++malformed;
+    }
 }
 
 void TestGenerationState::responsesFollowTheInterview()
@@ -180,11 +196,12 @@ void TestGenerationState::readRecordFillsTheFieldList()
 {
     GenerationState state;
     QVERIFY(prepareRun(state, {u"Smith,John,12 Main St"_s, u"\"Doe\",\"Jane\",\"3 High St\""_s}));
-    ScriptedUiServices ui;
-    bool exportConfigured = true;
 
-    state.readRecord(ui, exportConfigured);
-    state.readRecord(ui, exportConfigured);
+    const std::optional<ReadRecord> first = state.readRecord();
+    QVERIFY(first);
+    QCOMPARE(first->fields, (QStringList{u"Smith"_s, u"John"_s, u"12 Main St"_s}));
+    QVERIFY(!first->malformed);
+    QVERIFY(state.readRecord());
     QCOMPARE(state.recordFields(), (QStringList{u"Smith"_s, u"John"_s, u"12 Main St"_s, u"Doe"_s,
                                                 u"Jane"_s, u"3 High St"_s}));
     QCOMPARE(state.nextField(), 7);
@@ -192,18 +209,16 @@ void TestGenerationState::readRecordFillsTheFieldList()
     QCOMPARE(state.recordCount(), 2);
     QCOMPARE(state.recordField(1, 2), state.recordFields().at(4));
     QVERIFY(state.recordFileAtEnd());
-    QVERIFY(exportConfigured);
-    QVERIFY(ui.messages.isEmpty());
 
     // At the end of the file nothing more is read.
-    state.readRecord(ui, exportConfigured);
+    QVERIFY(!state.readRecord());
     QCOMPARE(state.recordCount(), 2);
 
     // A new run starts the list anew.
-    QVERIFY(state.openRecordFile());
+    state.openRecordFile();
     state.restartRecordFields();
     QCOMPARE(state.nextField(), 1);
-    state.readRecord(ui, exportConfigured);
+    QVERIFY(state.readRecord());
     QCOMPARE(state.recordCount(), 1);
     QCOMPARE(state.recordFields(), (QStringList{u"Smith"_s, u"John"_s, u"12 Main St"_s}));
 }
@@ -215,7 +230,7 @@ void TestGenerationState::readRecord_data()
     QTest::addColumn<int>("reads");
     QTest::addColumn<QList<QStringList>>("records");
     QTest::addColumn<bool>("configuredAfter");
-    QTest::addColumn<int>("messages");
+    QTest::addColumn<int>("malformedLines");
 
     QTest::newRow("lone quote in the second of three lines")
         << QStringList{u"a,b,c"_s, u"d,e,\",f"_s, u"g,h,i"_s} << true << 3
@@ -239,14 +254,14 @@ void TestGenerationState::readRecord()
     QFETCH(int, reads);
     QFETCH(QList<QStringList>, records);
     QFETCH(bool, configuredAfter);
-    QFETCH(int, messages);
+    QFETCH(int, malformedLines);
 
     GenerationState state;
     QVERIFY(prepareRun(state, lines));
-    ScriptedUiServices ui;
     bool exportConfigured = configuredBefore;
+    int malformed = 0;
     for (int i = 0; i < reads; ++i)
-        state.readRecord(ui, exportConfigured);
+        readAsARun(state, exportConfigured, malformed);
 
     QCOMPARE(state.recordCount(), records.size());
     QStringList all;
@@ -259,30 +274,35 @@ void TestGenerationState::readRecord()
     if (!records.isEmpty())
         QCOMPARE(state.fieldCount(), records.last().size());
     QCOMPARE(exportConfigured, configuredAfter);
-    QCOMPARE(ui.messages.size(), messages);
-    for (const ScriptedUiServices::Message& message : ui.messages) {
-        QCOMPARE(message.text, u"Please verify that the export field is valid.Check the sample "
-                               "file in the software documentation."_s);
-        QCOMPARE(message.buttons, MessageButtons::Ok);
-        QCOMPARE(message.icon, MessageIcon::None);
-        QCOMPARE(message.title, applicationTitle);
-    }
+    QCOMPARE(malformed, malformedLines);
 }
 
-void TestGenerationState::readRecordThroughTheProgramContext()
+void TestGenerationState::malformedRecordIsReportedToTheProgram()
 {
+    // The state only tells that a line was malformed; the program shows the message and turns
+    // the filling of fields off.
     ScriptedUiServices ui;
     AppContext context(ui);
     context.setExportConfigured(true);
     GenerationState state;
     QVERIFY(prepareRun(state, {u"a,b"_s, u"\","_s, u"c"_s}));
 
-    state.readRecord(context);
+    QVERIFY(!state.readRecord()->malformed);
+    const std::optional<ReadRecord> second = state.readRecord();
+    QVERIFY(second && second->malformed);
+    QCOMPARE(second->fields, QStringList{});
     QVERIFY(context.exportConfigured());
-    state.readRecord(context);
+    QVERIFY(ui.messages.isEmpty());
+
+    reportMalformedRecord(context);
     QVERIFY(!context.exportConfigured());
     QCOMPARE(ui.messages.size(), 1);
-    state.readRecord(context);
+    const ScriptedUiServices::Message& message = ui.messages.constFirst();
+    QCOMPARE(message.text, u"Please verify that the export field is valid.Check the sample "
+                           "file in the software documentation."_s);
+    QCOMPARE(message.buttons, MessageButtons::Ok);
+    QCOMPARE(message.icon, MessageIcon::None);
+    QCOMPARE(message.title, applicationTitle);
     QCOMPARE(state.recordCount(), 2);
     QVERIFY(!state.recordFileAtEnd());
 }
@@ -291,10 +311,8 @@ void TestGenerationState::recordsOfDifferentLengthsKeepTheirOwnFields()
 {
     GenerationState state;
     QVERIFY(prepareRun(state, {u"a,b"_s, u"c,d,e,f"_s, u"g,h"_s}));
-    ScriptedUiServices ui;
-    bool exportConfigured = true;
     for (int r = 0; r < 3; ++r) {
-        state.readRecord(ui, exportConfigured);
+        QVERIFY(state.readRecord());
         state.setPageStart(r, {PieceTag::opening(), 0, 1, r});
     }
     state.resizePageStarts(3);
@@ -333,10 +351,8 @@ void TestGenerationState::placeholdersComeFromThePageRecord()
 
     GenerationState state;
     QVERIFY(prepareRun(state, {u"Smith,John,12 Main St"_s, u"Doe,Jane,3 High St"_s}));
-    ScriptedUiServices ui;
-    bool configured = true;
-    state.readRecord(ui, configured);
-    state.readRecord(ui, configured);
+    QVERIFY(state.readRecord());
+    QVERIFY(state.readRecord());
     state.setPageStart(0, {PieceTag::opening(), 0, 1, 0});
     state.setPageStart(1, {PieceTag::body(), 2, 140, 0});
     state.setPageStart(2, {PieceTag::opening(), 0, 1, 1});
@@ -360,21 +376,31 @@ void TestGenerationState::recordFileReadsBackExactly()
                             u"\U0001F600,\u00A0"_s};
     GenerationState state;
     QVERIFY(state.writeRecordFile(lines));
-    QVERIFY(!state.recordFilePath.isEmpty());
-    const Result<QStringList> readBack = readExportLines(state.recordFilePath);
+    QVERIFY(!state.recordFilePath().isEmpty());
+    const Result<QStringList> readBack = readExportLines(state.recordFilePath());
     QVERIFY(readBack);
     QCOMPARE(*readBack, lines);
+    QCOMPARE(state.recordLines(), lines);
 
-    QVERIFY(state.openRecordFile());
+    state.openRecordFile();
     QVERIFY(state.isRecordFileOpen());
     QVERIFY(!state.recordFileAtEnd());
     state.closeRecordFile();
     QVERIFY(state.recordFileAtEnd());
 
-    // A file that cannot be read leaves nothing open.
-    state.recordFilePath = state.recordFilePath + u".gone"_s;
-    QVERIFY(!state.openRecordFile());
-    QVERIFY(!state.isRecordFileOpen());
+    // The run reads the lines the state holds: a file gone meanwhile takes none of them away.
+    QVERIFY(QFile::remove(state.recordFilePath()));
+    state.openRecordFile();
+    state.restartRecordFields();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QVERIFY(state.readRecord());
+    QVERIFY(state.recordFileAtEnd());
+    QCOMPARE(state.recordCount(), lines.size());
+
+    // Removing the file drops the lines with it.
+    state.removeRecordFile();
+    QVERIFY(state.recordLines().isEmpty());
+    QVERIFY(state.recordFilePath().isEmpty());
 }
 
 void TestGenerationState::recordFileIsPrivateAndRemoved()
@@ -384,7 +410,7 @@ void TestGenerationState::recordFileIsPrivateAndRemoved()
     {
         GenerationState state;
         QVERIFY(state.writeRecordFile({u"a,b"_s}));
-        first = state.recordFilePath;
+        first = state.recordFilePath();
         QVERIFY(QFileInfo::exists(first));
         // In the run's own folder under the temporary folder.
         QCOMPARE(QFileInfo(first).absolutePath(), recordFileFolder().valueOr(QString()));
@@ -398,17 +424,17 @@ void TestGenerationState::recordFileIsPrivateAndRemoved()
 
         // The next pass gets a new file; the last one goes.
         QVERIFY(state.writeRecordFile({u"c,d"_s}));
-        second = state.recordFilePath;
+        second = state.recordFilePath();
         QVERIFY(second != first);
         QVERIFY(!QFileInfo::exists(first));
         QVERIFY(QFileInfo::exists(second));
 
         state.removeRecordFile();
         QVERIFY(!QFileInfo::exists(second));
-        QVERIFY(state.recordFilePath.isEmpty());
+        QVERIFY(state.recordFilePath().isEmpty());
 
         QVERIFY(state.writeRecordFile({u"e"_s}));
-        second = state.recordFilePath;
+        second = state.recordFilePath();
     }
     // The state's end removes its file.
     QVERIFY(!QFileInfo::exists(second));
@@ -419,7 +445,7 @@ void TestGenerationState::runFolderGoesAtTheEndWithItsFiles()
     // A contract window still open when the program ends keeps its state, and so its file.
     GenerationState open;
     QVERIFY(open.writeRecordFile({u"Smith,Jane"_s}));
-    const QString file = open.recordFilePath;
+    const QString file = open.recordFilePath();
     const QString folder = QFileInfo(file).absolutePath();
     QVERIFY(QFileInfo::exists(file));
 
@@ -434,7 +460,7 @@ void TestGenerationState::runFolderGoesAtTheEndWithItsFiles()
 
     // Record files can still be written afterwards, in a new folder.
     QVERIFY(open.writeRecordFile({u"Brown,Ann"_s}));
-    QVERIFY(QFileInfo::exists(open.recordFilePath));
+    QVERIFY(QFileInfo::exists(open.recordFilePath()));
 }
 
 void TestGenerationState::startRemovesOnlyTheRecordFilesOfEndedRuns()
@@ -517,9 +543,7 @@ void TestGenerationState::exportFilesOfEitherEncodingGiveTheSameFields()
 
     GenerationState state;
     QVERIFY(prepareRun(state, *lines));
-    ScriptedUiServices ui;
-    bool exportConfigured = true;
-    state.readRecord(ui, exportConfigured);
+    QVERIFY(state.readRecord());
     QCOMPARE(state.recordFields(), (QStringList{u"Zoë"_s, u"€ 12"_s, u"x"_s}));
 }
 
@@ -541,21 +565,14 @@ void TestGenerationState::hostileRecordFilesNeverBreakARun()
 {
     QFETCH(QByteArray, bytes);
 
-    QTemporaryDir dir;
+    // The lines as an export file of these bytes gives them, through a record file.
     GenerationState state;
-    state.recordFilePath = dir.filePath(u"records.txt"_s);
-    QFile file(state.recordFilePath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-
-    QVERIFY(state.openRecordFile());
-    state.restartRecordFields();
-    ScriptedUiServices ui;
+    QVERIFY(prepareRun(state, splitExportLines(decodeExportBytes(bytes))));
     bool exportConfigured = true;
+    int malformed = 0;
     int page = 0;
     while (exportConfigured && !state.recordFileAtEnd()) {
-        state.readRecord(ui, exportConfigured);
+        readAsARun(state, exportConfigured, malformed);
         state.setPageStart(page, {PieceTag::opening(), 0, 1, state.recordCount() - 1});
         // Inserted field text is never searched again, so one placeholder gives one field.
         const QString filled = state.fillPlaceholders(u"<<F1>><<F2>>"_s, page, exportConfigured);
@@ -568,7 +585,7 @@ void TestGenerationState::hostileRecordFilesNeverBreakARun()
         QCOMPARE(filled.size(), expected);
         ++page;
     }
-    QCOMPARE(ui.messages.size(), exportConfigured ? 0 : 1);
+    QCOMPARE(malformed, exportConfigured ? 0 : 1);
     QCOMPARE(state.recordCount(), page);
 }
 

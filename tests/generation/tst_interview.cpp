@@ -2,6 +2,7 @@
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "generation/ExportFile.h"
+#include "generation/GenerationMessages.h"
 #include "generation/GenerationState.h"
 #include "generation/Interview.h"
 #include "generation/RecordLoop.h"
@@ -367,8 +368,14 @@ void TestInterview::typeWithoutRowsIsRefused()
     ScriptedUiServices& ui = *m_ui;
     QVERIFY(!loadContractTypeRows(*m_store, ui, u"Fees"_s));
     QCOMPARE(ui.messages.size(), 1);
+    // A table that cannot be read says why in the store's own words after the message.
+    const Result<QList<ContractTypeRow>> read = m_store->contractTypeRows(u"Fees"_s);
+    QCOMPARE(bool(read), tableExists);
     QCOMPARE(ui.messages.at(0).text,
-             u"Error loading contract: Fees!\nThe contract type is corrupted!"_s);
+             u"Error loading contract: Fees!\nThe contract type is corrupted!"_s +
+                 (tableExists ? QString() : u'\n' + read.failure().message));
+    if (!tableExists)
+        QVERIFY(!read.failure().message.isEmpty());
     QCOMPARE(ui.messages.at(0).title, applicationTitle);
     QCOMPARE(ui.messages.at(0).icon, MessageIcon::None);
     QCOMPARE(ui.messages.at(0).buttons, MessageButtons::Ok);

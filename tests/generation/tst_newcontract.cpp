@@ -180,7 +180,7 @@ void TestNewContract::readAndClose(WindowScript& script)
 {
     script.whenShown(u"conform"_s, [this](QWidget* shown) {
         auto* window = static_cast<ContractWindow*>(shown);
-        m_recordFiles << window->state().recordFilePath;
+        m_recordFiles << window->state().recordFilePath();
         // While a contract is open the editors stay closed.
         if (m_mainWindow->ensureNoContractsOpen())
             m_log << u"editors allowed while a contract is open"_s;

@@ -58,7 +58,9 @@ private slots:
     void sameWordsAsThePdf();
 
 private:
-    PdfExportReport exportRecords(const QStringList& lines);
+    // The date and the export file setting of the program's context, as the window passes them.
+    ExportOptions exportOptions() const;
+    ExportReport exportRecords(const QStringList& lines);
 
     QString m_out;
 };
@@ -99,15 +101,24 @@ void TestOdtExport::cleanup()
     tearDownFixture();
 }
 
-PdfExportReport TestOdtExport::exportRecords(const QStringList& lines)
+ExportOptions TestOdtExport::exportOptions() const
 {
-    return exportContractsToOdt(*m_context, m_out, u"Fees"_s, {2}, lines, u"<<F2>> <<F1>>"_s);
+    ExportOptions options;
+    options.today = m_context->today();
+    options.fillFields = m_context->exportConfigured();
+    return options;
+}
+
+ExportReport TestOdtExport::exportRecords(const QStringList& lines)
+{
+    return exportContractsToOdt(m_context->storeDb(), m_out, u"Fees"_s, {2}, lines,
+                                u"<<F2>> <<F1>>"_s, exportOptions());
 }
 
 void TestOdtExport::oneFilePerRecord()
 {
     const QStringList lines{u"Smith,Jane,Ava"_s, u"Brown,Tom,Leo"_s, u"Nguyen,Lan,Mai"_s};
-    const PdfExportReport report = exportRecords(lines);
+    const ExportReport report = exportRecords(lines);
     QVERIFY2(report.outcome,
              qPrintable(report.outcome ? QString() : report.outcome.failure().message));
     QCOMPARE(filesIn(m_out), (QStringList{u"Fees - Jane Smith.odt"_s, u"Fees - Lan Nguyen.odt"_s,
@@ -193,7 +204,7 @@ void TestOdtExport::existingFilesAreNeverReplaced()
     existing.close();
 
     // Two records that identify alike get numbered names too.
-    const PdfExportReport report = exportRecords({u"Smith,Jane,Ava"_s, u"Smith,Jane,Mia"_s});
+    const ExportReport report = exportRecords({u"Smith,Jane,Ava"_s, u"Smith,Jane,Mia"_s});
     QVERIFY(report.outcome);
     QCOMPARE(filesIn(m_out),
              (QStringList{u"Fees - Jane Smith (2).odt"_s, u"Fees - Jane Smith (3).odt"_s,
@@ -206,12 +217,15 @@ void TestOdtExport::existingFilesAreNeverReplaced()
 void TestOdtExport::aMalformedRecordEndsTheExport()
 {
     // As in a generation run, the malformed record's own contract is still written; none follows.
-    const PdfExportReport report =
+    const ExportReport report =
         exportRecords({u"Smith,Jane,Ava"_s, u"Brown,Tom,\""_s, u"Nguyen,Lan,Mai"_s});
     QVERIFY(report.outcome);
     QCOMPARE(report.files.size(), 2);
     QCOMPARE(filesIn(m_out).size(), 2);
-    QCOMPARE(m_ui->messageTexts(), QStringList{malformedRecordMessage()});
+    QVERIFY(report.malformedRecord);
+    // The export shows nothing and leaves the program's setting to its caller.
+    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(m_context->exportConfigured());
     // That contract has its placeholders removed, as the layout draws it after such a line.
     QVERIFY(readOdtTextFile(report.files.at(1))
                 .shownParagraphs()
@@ -227,12 +241,12 @@ void TestOdtExport::sameWordsAsThePdf()
         QSKIP("pdftotext (poppler-utils) is not installed to read the PDF files");
 
     const QStringList lines{u"Smith,Jane,Ava"_s};
-    const PdfExportReport odt = exportRecords(lines);
+    const ExportReport odt = exportRecords(lines);
     QVERIFY(odt.outcome);
     const QString pdfFolder = m_fixture->filePath(u"pdf"_s);
     QVERIFY(QDir().mkpath(pdfFolder));
-    const PdfExportReport pdf =
-        exportContractsToPdf(*m_context, pdfFolder, u"Fees"_s, {2}, lines, u"<<F2>> <<F1>>"_s);
+    const ExportReport pdf = exportContractsToPdf(m_context->storeDb(), pdfFolder, u"Fees"_s, {2},
+                                                  lines, u"<<F2>> <<F1>>"_s, exportOptions());
     QVERIFY(pdf.outcome);
     QCOMPARE(pdf.files.size(), 1);
 

@@ -105,7 +105,9 @@ private slots:
     void stoppingLeavesOnlyWholeFiles();
 
 private:
-    PdfExportReport exportRecords(const QStringList& lines);
+    // The date and the export file setting of the program's context, as the window passes them.
+    ExportOptions exportOptions() const;
+    ExportReport exportRecords(const QStringList& lines);
     void useLongAnswer();
 
     QString m_out;
@@ -191,7 +193,7 @@ void TestPdfExport::everythingStaysInsideThePrintableArea()
                        u"\r\n"_s + paragraph);
     QVERIFY(query.exec());
 
-    const PdfExportReport report = exportRecords({u"Smith,Jane"_s});
+    const ExportReport report = exportRecords({u"Smith,Jane"_s});
     QVERIFY(report.outcome);
     QCOMPARE(report.files.size(), 1);
     const QList<PdfPage> pages = readPdfWords(report.files.first());
@@ -264,9 +266,18 @@ void TestPdfExport::everythingStaysInsideThePrintableArea()
     }
 }
 
-PdfExportReport TestPdfExport::exportRecords(const QStringList& lines)
+ExportOptions TestPdfExport::exportOptions() const
 {
-    return exportContractsToPdf(*m_context, m_out, u"Fees"_s, {1}, lines, u"<<F2>> <<F1>>"_s);
+    ExportOptions options;
+    options.today = m_context->today();
+    options.fillFields = m_context->exportConfigured();
+    return options;
+}
+
+ExportReport TestPdfExport::exportRecords(const QStringList& lines)
+{
+    return exportContractsToPdf(m_context->storeDb(), m_out, u"Fees"_s, {1}, lines,
+                                u"<<F2>> <<F1>>"_s, exportOptions());
 }
 
 void TestPdfExport::fileBaseName_data()
@@ -320,7 +331,7 @@ void TestPdfExport::documentName()
 void TestPdfExport::onePdfPerRecord()
 {
     const QStringList lines{u"Smith,Jane"_s, u"Brown,Tom"_s, u"Nguyen,Lan"_s};
-    const PdfExportReport report = exportRecords(lines);
+    const ExportReport report = exportRecords(lines);
     QVERIFY2(report.outcome,
              qPrintable(report.outcome ? QString() : report.outcome.failure().message));
     QCOMPARE(report.files.size(), 3);
@@ -352,7 +363,7 @@ void TestPdfExport::existingFilesAreNeverReplaced()
     existing.close();
 
     // Two records that identify alike get numbered names too.
-    const PdfExportReport report = exportRecords({u"Smith,Jane,first"_s, u"Smith,Jane,second"_s});
+    const ExportReport report = exportRecords({u"Smith,Jane,first"_s, u"Smith,Jane,second"_s});
     QVERIFY(report.outcome);
     QCOMPARE(filesIn(m_out),
              (QStringList{u"Fees - Jane Smith (2).pdf"_s, u"Fees - Jane Smith (3).pdf"_s,
@@ -365,19 +376,21 @@ void TestPdfExport::aMalformedRecordEndsTheExport()
 {
     // The second record holds a lone-quote field: its contract is still laid out, then the run
     // stops as printing does, and the third record is not written.
-    const PdfExportReport report =
+    const ExportReport report =
         exportRecords({u"Smith,Jane"_s, u"Brown,Tom,\""_s, u"Nguyen,Lan"_s});
     QVERIFY(report.outcome);
     QCOMPARE(report.files.size(), 2);
-    QCOMPARE(m_ui->messageTexts(), QStringList{malformedRecordMessage()});
-    QVERIFY(!m_context->exportConfigured());
+    QVERIFY(report.malformedRecord);
+    // The export shows nothing and leaves the program's setting to its caller.
+    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(m_context->exportConfigured());
 }
 
 void TestPdfExport::missingFolder()
 {
     const QString missing = m_fixture->filePath(u"nowhere"_s);
-    const PdfExportReport report =
-        exportContractsToPdf(*m_context, missing, u"Fees"_s, {1}, {u"Smith,Jane"_s}, QString());
+    const ExportReport report = exportContractsToPdf(m_context->storeDb(), missing, u"Fees"_s, {1},
+                                                     {u"Smith,Jane"_s}, QString(), exportOptions());
     QVERIFY(!report.outcome);
     QVERIFY(report.outcome.failure().message.contains(QDir::toNativeSeparators(missing)));
     QVERIFY(report.files.isEmpty());
@@ -438,11 +451,12 @@ void TestPdfExport::recordsWithoutIdentificationAreNamedByNumber()
 {
     QFETCH(QList<int>, numbers);
     QFETCH(QStringList, expected);
-    PdfExportOptions options;
+    ExportOptions options = exportOptions();
     options.recordNumbers = numbers;
     // The identifier of a new office profile is a single blank: no record has a usable name.
-    const PdfExportReport report = exportContractsToPdf(
-        *m_context, m_out, u"Fees"_s, {1}, {u"Smith,Jane"_s, u"Brown,Tom"_s}, u" "_s, options);
+    const ExportReport report =
+        exportContractsToPdf(m_context->storeDb(), m_out, u"Fees"_s, {1},
+                             {u"Smith,Jane"_s, u"Brown,Tom"_s}, u" "_s, options);
     QVERIFY(report.outcome);
     QCOMPARE(filesIn(m_out), expected);
     QCOMPARE(QFileInfo(report.files.value(1)).fileName(), expected.value(1));
@@ -486,14 +500,14 @@ void TestPdfExport::aLongIdentificationIsCutAtOnce()
 void TestPdfExport::eachFileIsReportedAsSoonAsItIsComplete()
 {
     QStringList events;
-    PdfExportOptions options;
+    ExportOptions options = exportOptions();
     options.documentStarted = [&](int index) { events << u"start %1"_s.arg(index); };
     options.fileWritten = [&](const QString& path) {
         events << u"%1 %2"_s.arg(QFileInfo(path).fileName()).arg(QFileInfo(path).size() > 0);
     };
-    const PdfExportReport report =
-        exportContractsToPdf(*m_context, m_out, u"Fees"_s, {1}, {u"Smith,Jane"_s, u"Brown,Tom"_s},
-                             u"<<F2>> <<F1>>"_s, options);
+    const ExportReport report =
+        exportContractsToPdf(m_context->storeDb(), m_out, u"Fees"_s, {1},
+                             {u"Smith,Jane"_s, u"Brown,Tom"_s}, u"<<F2>> <<F1>>"_s, options);
     QVERIFY(report.outcome);
     QCOMPARE(events, (QStringList{u"start 0"_s, u"Fees - Jane Smith.pdf 1"_s, u"start 1"_s,
                                   u"Fees - Tom Brown.pdf 1"_s}));
@@ -520,8 +534,9 @@ void TestPdfExport::nothingIsWrittenFromWhatCannotBeRead()
     if (!damage.isEmpty())
         QVERIFY(m_context->storeDb().exec(damage));
 
-    const PdfExportReport report = exportContractsToPdf(
-        *m_context, m_out, type, {1}, {u"Smith,Jane"_s, u"Brown,Tom"_s}, u"<<F2>> <<F1>>"_s);
+    const ExportReport report = exportContractsToPdf(m_context->storeDb(), m_out, type, {1},
+                                                     {u"Smith,Jane"_s, u"Brown,Tom"_s},
+                                                     u"<<F2>> <<F1>>"_s, exportOptions());
     QVERIFY(!report.outcome);
     const QString message = report.outcome.failure().message;
     QVERIFY2(message.contains(reason), qPrintable(message));
@@ -571,24 +586,22 @@ void TestPdfExport::severalWorkersWriteTheSameFiles()
         existing.write("an earlier export");
     }
 
-    const PdfExportReport expected =
-        exportContractsToPdf(*m_context, single, u"Fees"_s, {1}, lines, u"<<F2>> <<F1>>"_s);
+    const ExportReport expected = exportContractsToPdf(m_context->storeDb(), single, u"Fees"_s, {1},
+                                                       lines, u"<<F2>> <<F1>>"_s, exportOptions());
     QVERIFY(expected.outcome);
-    const QStringList expectedMessages = m_ui->messageTexts();
-    const bool expectedConfigured = m_context->exportConfigured();
-    m_ui->messages.clear();
-    m_context->setExportConfigured(true);
 
     QStringList written;
     PdfExportRun run;
+    run.options = exportOptions();
     run.workers = workers;
     run.options.fileWritten = [&](const QString& path) { written << path; };
-    const PdfExportReport report = exportContractsInParallel(*m_context, parallel, u"Fees"_s, {1},
-                                                             lines, u"<<F2>> <<F1>>"_s, run);
+    const ExportReport report = exportContractsInParallel(m_context->storeDb(), parallel, u"Fees"_s,
+                                                          {1}, lines, u"<<F2>> <<F1>>"_s, run);
     QVERIFY(report.outcome);
     QVERIFY(!report.stopped);
-    QCOMPARE(m_ui->messageTexts(), expectedMessages);
-    QCOMPARE(m_context->exportConfigured(), expectedConfigured);
+    QCOMPARE(report.malformedRecord, expected.malformedRecord);
+    QCOMPARE(report.malformedRecord, QTest::currentDataTag() == QByteArray("a malformed record"));
+    QVERIFY(m_ui->messages.isEmpty());
 
     QCOMPARE(fileNames(report.files), fileNames(expected.files));
     QCOMPARE(filesIn(parallel), filesIn(single));
@@ -615,13 +628,14 @@ void TestPdfExport::stoppingLeavesOnlyWholeFiles()
     m_ui->cancelAtStep = 2;
     const std::unique_ptr<ProgressReporter> progress = m_ui->showProgress(u"Export PDF"_s, 30);
     PdfExportRun run;
+    run.options = exportOptions();
     run.workers = 2;
     run.options.documentStarted = [&](int record) {
         progress->setStep(record, QString::number(record));
     };
     run.stopRequested = [&] { return progress->stopRequested(); };
-    const PdfExportReport report = exportContractsInParallel(*m_context, m_out, u"Fees"_s, {1},
-                                                             lines, u"<<F2>> <<F1>>"_s, run);
+    const ExportReport report = exportContractsInParallel(m_context->storeDb(), m_out, u"Fees"_s,
+                                                          {1}, lines, u"<<F2>> <<F1>>"_s, run);
     QVERIFY(report.outcome);
     QVERIFY(report.stopped);
     QVERIFY2(report.files.size() >= 3 && report.files.size() < lines.size(),

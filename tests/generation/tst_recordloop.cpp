@@ -46,15 +46,15 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QWidget::showEvent(event);
-        const QStringList lines = readExportLines(m_state.recordFilePath).valueOr({});
+        const QStringList lines = readExportLines(m_state.recordFilePath()).valueOr({});
         QStringList answers;
         for (qint16 answer : m_state.responses())
             answers << QString::number(answer);
         if (log)
             *log << u"contract %1: %2 answers %3"_s.arg(m_state.contractType, lines.join(u" / "_s),
                                                         answers.join(u','));
-        recordFiles << m_state.recordFilePath;
-        recordFilePermissions << QFile::permissions(m_state.recordFilePath);
+        recordFiles << m_state.recordFilePath();
+        recordFilePermissions << QFile::permissions(m_state.recordFilePath());
     }
 
     void closeEvent(QCloseEvent* event) override

@@ -379,15 +379,15 @@ void TestSavedContracts::fillingTheGenerationState()
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
     QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
-    QCOMPARE(readExportLines(state.recordFilePath).valueOr({}), lines);
-    QCOMPARE(QFile::permissions(state.recordFilePath) & (QFile::ReadOther | QFile::ReadGroup),
+    QCOMPARE(readExportLines(state.recordFilePath()).valueOr({}), lines);
+    QCOMPARE(QFile::permissions(state.recordFilePath()) & (QFile::ReadOther | QFile::ReadGroup),
              QFile::Permissions());
 
-    const QString firstFile = state.recordFilePath;
+    const QString firstFile = state.recordFilePath();
     QVERIFY(fillGenerationState(state, {u"Fees"_s, {}, {u"a,b"_s}, u"Jones"_s}));
     QCOMPARE(state.savedName, u"Jones"_s);
     QCOMPARE(state.answerPosition, 0);
-    QCOMPARE(readExportLines(state.recordFilePath).valueOr({}), QStringList{u"a,b"_s});
+    QCOMPARE(readExportLines(state.recordFilePath()).valueOr({}), QStringList{u"a,b"_s});
     QVERIFY(!QFile::exists(firstFile));
 }
 

@@ -325,11 +325,10 @@ void TestSavedWindows::loadingTwoOfThreeRecords()
     QCOMPARE(state.answerPosition, 3);
     QCOMPARE(state.savedName, smith);
     QVERIFY(!state.isOwned());
-    QVERIFY(state.openRecordFile());
+    state.openRecordFile();
     state.restartRecordFields();
-    bool exportConfigured = true;
     while (!state.recordFileAtEnd())
-        state.readRecord(*m_ui, exportConfigured);
+        QVERIFY(!state.readRecord()->malformed);
     QCOMPARE(state.recordCount(), 2);
     QCOMPARE(state.recordField(0, 1), u"Smith"_s);
     QCOMPARE(state.recordField(1, 2), u"Ann"_s);
@@ -536,7 +535,7 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
     QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
-    const QString recordFile = state.recordFilePath;
+    const QString recordFile = state.recordFilePath();
     QVERIFY(QFile::exists(recordFile));
 
     // Two contracts, one per chosen record, each with the saved answers' texts and its client.
@@ -544,12 +543,12 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     QStringList texts;
     QList<int> records;
     while (true) {
-        const std::optional<PageStart> entry = state.pageStart(state.shownPage);
+        const std::optional<PageStart> entry = state.pageStart(contract->shownPage());
         records << (entry ? entry->record : -1);
         texts << shownPageTexts(*contract);
-        const int shown = state.shownPage;
+        const int shown = contract->shownPage();
         contract->nextPage();
-        if (state.shownPage == shown)
+        if (contract->shownPage() == shown)
             break;
     }
     QCOMPARE(records.first(), 0);
@@ -816,7 +815,7 @@ void TestSavedWindows::recordFileOfAWindowOpenAtTheEndIsRemoved()
     control<QPushButton>(window.get(), u"cmdload"_s)->click();
     QPointer<ContractWindow> contract = shownContractWindow();
     QVERIFY(contract);
-    const QString recordFile = contract->state().recordFilePath;
+    const QString recordFile = contract->state().recordFilePath();
     QVERIFY(QFile::exists(recordFile));
 
     // Leaving the program only hides this window, which then never goes; the end of the run
