@@ -369,7 +369,7 @@ void TestInterview::typeWithoutRowsIsRefused()
     QVERIFY(!loadContractTypeRows(*m_store, ui, u"Fees"_s));
     QCOMPARE(ui.messages.size(), 1);
     // A table that cannot be read says why in the store's own words after the message.
-    const Result<QList<ContractTypeRow>> read = m_store->contractTypeRows(u"Fees"_s);
+    const Result<QList<ContractTypeRow>> read = contractTypeRows(*m_store, u"Fees"_s);
     QCOMPARE(bool(read), tableExists);
     QCOMPARE(ui.messages.at(0).text,
              u"Error loading contract: Fees!\nThe contract type is corrupted!"_s +
