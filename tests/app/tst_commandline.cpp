@@ -3,7 +3,7 @@
 #include "OdtText.h"
 #include "TestSettings.h"
 #include "saved/SavedContracts.h"
-#include "shell/ProgramVersion.h"
+#include "common/ProgramVersion.h"
 #include "store/ContractTypeTables.h"
 #include "store/DemoStore.h"
 #include "store/Store.h"

@@ -8,10 +8,10 @@
 #include "generation/ContractWindow.h"
 #include "generation/MultipleRecordsWindow.h"
 #include "generation/Placeholders.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 #include "shell/MainWindow.h"
-#include "shell/MenuText.h"
-#include "shell/TwipsLayout.h"
+#include "common/MenuText.h"
+#include "common/TwipsLayout.h"
 #include "shell/UserInfoDialog.h"
 
 #include <QAction>

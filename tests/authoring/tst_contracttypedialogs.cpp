@@ -3,7 +3,7 @@
 #include "WindowScript.h"
 #include "authoring/AddContractTypeDialog.h"
 #include "authoring/DeleteContractTypeDialog.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 #include "shell/MainWindow.h"
 #include "store/ContractTypeTables.h"
 #include "store/StoreFile.h"

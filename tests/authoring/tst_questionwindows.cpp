@@ -7,10 +7,10 @@
 #include "authoring/QuestionEditorWindow.h"
 #include "generation/ContractWindow.h"
 #include "generation/MultipleRecordsWindow.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 #include "shell/MainWindow.h"
-#include "shell/MenuText.h"
-#include "shell/Twips.h"
+#include "common/MenuText.h"
+#include "common/Twips.h"
 #include "store/ContractTypeTables.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "PdfText.h"
 #include "WindowScript.h"
 #include "generation/ContractWindow.h"
-#include "shell/Twips.h"
+#include "common/Twips.h"
 
 #include <QAction>
 #include <QDir>

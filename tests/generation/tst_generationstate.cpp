@@ -3,7 +3,7 @@
 #include "generation/GenerationMessages.h"
 #include "generation/GenerationState.h"
 #include "generation/RecordFiles.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,9 +9,9 @@
 #include "generation/MultipleRecordsWindow.h"
 #include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 #include "shell/MainWindow.h"
-#include "shell/MenuText.h"
+#include "common/MenuText.h"
 #include "store/ContractTypeTables.h"
 
 #include <QAction>

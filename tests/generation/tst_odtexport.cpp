@@ -4,7 +4,7 @@
 #include "generation/ExportFile.h"
 #include "generation/OdtExport.h"
 #include "generation/PdfExport.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 #include "store/ContractTypeTables.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "generation/ExportFile.h"
 #include "generation/ParallelPdfExport.h"
 #include "generation/PdfExport.h"
-#include "shell/AppContext.h"
-#include "shell/ProgressReporter.h"
+#include "common/AppContext.h"
+#include "common/ProgressReporter.h"
 #include "store/ContractTypeTables.h"
 
 #include <QDir>

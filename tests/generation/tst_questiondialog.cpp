@@ -4,7 +4,7 @@
 #include "WindowScript.h"
 #include "generation/GenerationState.h"
 #include "generation/QuestionDialog.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 #include "store/ContractTypeTables.h"
 
 #include <QLabel>

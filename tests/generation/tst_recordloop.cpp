@@ -4,7 +4,7 @@
 #include "WindowScript.h"
 #include "generation/ExportFile.h"
 #include "generation/MultipleRecordsWindow.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 
 #include <QFile>
 #include <QLabel>

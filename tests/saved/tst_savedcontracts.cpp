@@ -5,7 +5,7 @@
 #include "generation/GenerationState.h"
 #include "saved/SaveContractDialogue.h"
 #include "saved/SavedContracts.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 #include "store/ContractTypeTables.h"
 
 #include <QFile>

@@ -13,7 +13,7 @@
 #include "saved/SaveContractDialogue.h"
 #include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 #include "store/ContractTypeTables.h"
 
 #include <QAction>

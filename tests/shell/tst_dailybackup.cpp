@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
 #include "authoring/BodyTexts.h"
 #include "saved/SavedContracts.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 #include "store/ContractTypeTables.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"

@@ -1,11 +1,11 @@
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "shell/AboutDialog.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainWindow.h"
-#include "shell/ProgramVersion.h"
-#include "shell/Twips.h"
+#include "common/ProgramVersion.h"
+#include "common/Twips.h"
 #include "store/ContractTypeTables.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "shell/MenuText.h"
+#include "common/MenuText.h"
 
 #include <QTest>
 

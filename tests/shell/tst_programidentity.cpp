@@ -1,5 +1,5 @@
-#include "shell/ProgramIdentity.h"
-#include "shell/ProgramVersion.h"
+#include "common/ProgramIdentity.h"
+#include "common/ProgramVersion.h"
 
 #include <QGuiApplication>
 #include <QIcon>

@@ -1,5 +1,5 @@
 #include "StoreFixture.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 #include "store/ContractTypeTables.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"

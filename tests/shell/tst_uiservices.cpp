@@ -1,5 +1,5 @@
-#include "shell/ProgressReporter.h"
-#include "shell/QtUiServices.h"
+#include "common/ProgressReporter.h"
+#include "common/QtUiServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 #include "shell/MainWindow.h"
 #include "shell/UserInfoDialog.h"
 #include "store/Settings.h"

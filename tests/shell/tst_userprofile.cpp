@@ -1,5 +1,5 @@
-#include "shell/OfficeProfileEditor.h"
-#include "shell/UserProfile.h"
+#include "office/OfficeProfileEditor.h"
+#include "office/UserProfile.h"
 #include "store/StoreFile.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ScriptedUiServices.h"
 
-#include "shell/ProgressReporter.h"
+#include "common/ProgressReporter.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UiServices.h"
+#include "common/UiServices.h"
 
 #include <QList>
 #include <QQueue>

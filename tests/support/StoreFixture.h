@@ -4,7 +4,7 @@
 #include "ScriptedUiServices.h"
 #include "TestSettings.h"
 #include "TestStores.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 
 #include <QString>
 #include <QTemporaryDir>

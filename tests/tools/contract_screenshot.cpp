@@ -6,8 +6,8 @@
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
-#include "shell/AppContext.h"
-#include "shell/QtUiServices.h"
+#include "common/AppContext.h"
+#include "common/QtUiServices.h"
 #include "store/DemoStore.h"
 
 #include <QApplication>

@@ -1,0 +1,37 @@
+#include "CommandParsing.h"
+#include "Commands.h"
+#include "ConsoleUiServices.h"
+#include "common/AppContext.h"
+#include "store/StoreFile.h"
+
+#include <QCommandLineParser>
+
+using namespace Qt::StringLiterals;
+
+int typesCommand(const QStringList& arguments)
+{
+    const QString command = u"types"_s;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Lists the contract types of the store, one per line."_s);
+    parser.addPositionalArgument(u"types"_s, QString(), u"types"_s);
+    parser.addOption(storeOption());
+    const ParseOutcome outcome = parseArguments(parser, arguments, command);
+    if (!outcome.proceed)
+        return outcome.status;
+    if (parser.positionalArguments().size() != 1)
+        return usageError(command, u"types takes no arguments."_s);
+
+    ConsoleUiServices ui;
+    AppContext context(ui);
+    if (!openStore(context, parser))
+        return exitFailure;
+    const Result<QStringList> types = listContractTypes(context.storeDb());
+    if (!types) {
+        printError(u"The contract types of %1 could not be read: %2"_s.arg(
+            types.failure().file, types.failure().message));
+        return exitFailure;
+    }
+    for (const QString& type : *types)
+        printOut(type + u'\n');
+    return exitSuccess;
+}

@@ -1,0 +1,113 @@
+#include "authoring/AddContractTypeDialog.h"
+
+#include "authoring/ContractTypes.h"
+#include "common/AppContext.h"
+#include "common/TwipsLayout.h"
+#include "common/UiServices.h"
+#include "common/WindowPlacement.h"
+#include "store/ContractTypeTables.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr TwipsRect label1Rect{120, 120, 4800, 285};
+constexpr TwipsRect text1Rect{120, 480, 4800, 315};
+constexpr TwipsRect command1Rect{2640, 960, 1095, 375};
+constexpr TwipsRect command2Rect{3825, 960, 1095, 375};
+constexpr int clientWidth = 5040;
+constexpr int clientHeight = 1455;
+
+QString createFailedMessage(const QString& name, const QString& reason)
+{
+    return u"The contract \"%1\" could not be created.\n\n%2"_s.arg(name, reason);
+}
+
+} // namespace
+
+AddContractTypeDialog::AddContractTypeDialog(AppContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context)
+{
+    setObjectName(u"addContract"_s);
+    setWindowTitle(u"Add New Contract"_s);
+    setWindowFlags(fixedDialogFlags);
+    buildControls();
+}
+
+AddContractTypeDialog::~AddContractTypeDialog()
+{
+    // A dialog destroyed while shown hides first, which takes the focus from the name box; its
+    // editingFinished must not reach this half-destroyed object.
+    disconnect(m_name, nullptr, this, nullptr);
+}
+
+std::optional<QString> AddContractTypeDialog::showModal(AppContext& context, QWidget* parent)
+{
+    AddContractTypeDialog dialog(context, parent);
+    dialog.exec();
+    return dialog.createdType();
+}
+
+void AddContractTypeDialog::buildControls()
+{
+    // Created in tab order.
+    const TwipsLayout twips(*this);
+    twips.add<QLabel>(u"Label1"_s, label1Rect, u"Please specify the name for the new contract:"_s);
+    m_name = twips.add<QLineEdit>(u"Text1"_s, text1Rect);
+    m_name->setMaxLength(maxContractTypeNameLength);
+    m_create = twips.add<QPushButton>(u"Command1"_s, command1Rect, u"Create"_s);
+    m_create->setDefault(true);
+    m_cancel = twips.add<QPushButton>(u"Command2"_s, command2Rect, u"Cancel"_s);
+    twips.fixWindowSize(clientWidth, clientHeight);
+    m_name->setFocus();
+
+    connect(m_name, &QLineEdit::editingFinished, this, &AddContractTypeDialog::trimName);
+    connect(m_create, &QPushButton::clicked, this, &AddContractTypeDialog::create);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void AddContractTypeDialog::trimName()
+{
+    const QString trimmed = m_name->text().trimmed();
+    if (trimmed != m_name->text())
+        m_name->setText(trimmed);
+}
+
+void AddContractTypeDialog::create()
+{
+    trimName();
+    const QString name = m_name->text();
+    Store& store = m_context.storeDb();
+
+    const Result<QStringList> names = namesInUse(store);
+    if (!names)
+        return refuse(createFailedMessage(name, names.failure().message), MessageIcon::Exclamation);
+    if (const std::optional<QString> refusal = validateContractName(name, *names))
+        return refuse(*refusal, MessageIcon::None);
+
+    setInputEnabled(false);
+    if (const Result<void> created = createContractType(store, name); !created) {
+        setInputEnabled(true);
+        return refuse(createFailedMessage(name, created.failure().message),
+                      MessageIcon::Exclamation);
+    }
+    m_createdType = name;
+    accept();
+}
+
+void AddContractTypeDialog::refuse(const QString& message, MessageIcon icon)
+{
+    m_context.ui().message(message, MessageButtons::Ok, icon);
+    m_name->setFocus();
+}
+
+void AddContractTypeDialog::setInputEnabled(bool enabled)
+{
+    for (QWidget* control : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_create),
+                             static_cast<QWidget*>(m_cancel)})
+        control->setEnabled(enabled);
+}

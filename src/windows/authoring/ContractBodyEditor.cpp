@@ -1,0 +1,361 @@
+#include "authoring/ContractBodyEditor.h"
+
+#include "authoring/ContractCheckDialog.h"
+#include "generation/Placeholders.h"
+#include "common/AppContext.h"
+#include "common/TwipsLayout.h"
+#include "common/WindowPlacement.h"
+#include "store/StoreFile.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString saveQuestion = u"This data has been changed.  Do you wish to save?"_s;
+const QString saveQuestionTitle = u"Save?"_s;
+const QString noMoreRowsText = u"Cannot move next, there are no more existing records."_s;
+
+// Positions in twips within the client area.
+constexpr TwipsRect label1Rect{120, 120, 4800, 285};
+constexpr TwipsRect cmdOkRect{7335, 90, 1215, 375};
+constexpr TwipsRect label6Rect{120, 585, 1500, 285};
+constexpr TwipsRect cmbcontractRect{1680, 540, 3600, 315};
+constexpr TwipsRect command1Rect{5340, 540, 315, 315};
+constexpr TwipsRect cmdCheckRect{5760, 540, 1215, 345};
+constexpr TwipsRect cmdExitRect{7335, 555, 1215, 375};
+constexpr int firstLabelTop = 1080;
+constexpr int rowHeight = 1170; // a label and its box
+constexpr int labelHeight = 255;
+constexpr int boxHeight = 870;
+constexpr int boxWidth = 8430;
+constexpr TwipsRect cmdpreviousRect{2700, 5850, 1575, 375};
+constexpr TwipsRect cmdnextRect{4395, 5850, 1575, 375};
+constexpr int windowWidth = 8670;
+constexpr int windowHeight = 6345;
+
+template <typename Control> Control* bold(Control* control)
+{
+    QFont font = control->font();
+    font.setBold(true);
+    control->setFont(font);
+    return control;
+}
+
+// The text of a box as the user typed it: paragraph and line separators become line feeds, every
+// other character (non-breaking spaces and tabs among them) stays as it is.
+QString boxText(const QPlainTextEdit& box)
+{
+    QString text = box.document()->toRawText();
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return text;
+}
+
+// A box with a row takes text on the window's background; a box without one is disabled and
+// greyed like a scroll bar.
+void setBoxActive(QPlainTextEdit& box, bool active)
+{
+    box.setEnabled(active);
+    QPalette palette = box.palette();
+    const QPalette standard = box.style()->standardPalette();
+    const QColor background = active ? standard.color(QPalette::Active, QPalette::Base)
+                                     : standard.color(QPalette::Button);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, background);
+    box.setPalette(palette);
+}
+
+} // namespace
+
+ContractBodyEditor::ContractBodyEditor(AppContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context), m_pages(context.storeDb())
+{
+    setObjectName(u"modifyContracts"_s);
+    setWindowTitle(u"Modify contracts"_s);
+    setWindowFlags(fixedDialogFlags);
+    buildControls();
+    TwipsLayout(*this).fixWindowSize(windowWidth, windowHeight);
+    centreOnScreen(*this);
+
+    fillContractTypes();
+}
+
+int ContractBodyEditor::showModal(AppContext& context, QWidget* parent)
+{
+    ContractBodyEditor editor(context, parent);
+    return editor.exec();
+}
+
+void ContractBodyEditor::buildControls()
+{
+    const TwipsLayout layout(*this);
+    bold(layout.add<QLabel>(u"Label1"_s, label1Rect, u"Enter the changes you wish to make"_s));
+    m_cmdOk = bold(layout.add<QPushButton>(u"cmdOk"_s, cmdOkRect, u"Save"_s));
+    bold(layout.add<QLabel>(u"Label6"_s, label6Rect, u"Contract Type"_s));
+    m_cmbcontract = layout.add<QComboBox>(u"cmbcontract"_s, cmbcontractRect);
+    m_command1 = layout.add<QPushButton>(u"Command1"_s, command1Rect, u"?"_s);
+    m_cmdCheck = layout.add<QPushButton>(u"cmdCheck"_s, cmdCheckRect, u"Check..."_s);
+    m_cmdCheck->setAutoDefault(false);
+    m_cmdExit = bold(layout.add<QPushButton>(u"cmdExit"_s, cmdExitRect, u"EXIT"_s));
+    for (int k = 0; k < bodyRowsPerPage; ++k) {
+        const int top = firstLabelTop + k * rowHeight;
+        m_labels[k] =
+            layout.add<QLabel>(u"Label%1"_s.arg(k + 2), {120, top, boxWidth, labelHeight});
+        m_boxes[k] = layout.add<QPlainTextEdit>(u"Text%1"_s.arg(k + 1),
+                                                {120, top + labelHeight + 15, boxWidth, boxHeight});
+        m_boxes[k]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_boxes[k]->installEventFilter(this);
+        connect(m_boxes[k], &QPlainTextEdit::textChanged, this, [this, k] { boxEdited(k); });
+    }
+    m_cmdprevious =
+        bold(layout.add<QPushButton>(u"cmdprevious"_s, cmdpreviousRect, u"Previous Page"_s));
+    m_cmdnext = bold(layout.add<QPushButton>(u"cmdnext"_s, cmdnextRect, u"Next Page"_s));
+
+    // Enter starts a new line in a box and presses a button that has the focus; in the type box
+    // it saves. The "?" button is never pressed by Enter.
+    m_cmdOk->setDefault(true);
+    m_cmdOk->setShortcut(QKeySequence::Save);
+    m_command1->setAutoDefault(false);
+
+    // Type with its help and check, texts, paging, then Save and EXIT.
+    QWidget* order[] = {m_cmbcontract, m_command1, m_cmdCheck, m_boxes[0],
+                        m_boxes[1],    m_boxes[2], m_boxes[3], m_cmdprevious,
+                        m_cmdnext,     m_cmdOk,    m_cmdExit};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(m_cmbcontract, &QComboBox::activated, this, &ContractBodyEditor::chooseType);
+    connect(m_cmdOk, &QPushButton::clicked, this, &ContractBodyEditor::save);
+    connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_command1, &QPushButton::clicked, this, &ContractBodyEditor::showHelp);
+    connect(m_cmdCheck, &QPushButton::clicked, this, &ContractBodyEditor::checkContractType);
+    connect(m_cmdnext, &QPushButton::clicked, this, &ContractBodyEditor::nextPage);
+    connect(m_cmdprevious, &QPushButton::clicked, this, &ContractBodyEditor::previousPage);
+}
+
+bool ContractBodyEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // Tab is typed into a box as text; Ctrl+Tab and Ctrl+Shift+Tab move on to the next control.
+    if (event->type() == QEvent::KeyPress &&
+        std::find(m_boxes.begin(), m_boxes.end(), watched) != m_boxes.end()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers().testFlag(Qt::ControlModifier) &&
+            (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ContractBodyEditor::fillContractTypes()
+{
+    const Result<QStringList> types = listContractTypes(m_context.storeDb());
+    if (types)
+        m_cmbcontract->addItems(*types);
+    m_cmbcontract->setEnabled(m_cmbcontract->count() > 0);
+    if (m_cmbcontract->count() == 0) {
+        showPage();
+        if (!types) {
+            m_context.ui().message(
+                u"The contract types could not be read:\n%1"_s.arg(types.failure().message),
+                MessageButtons::Ok, MessageIcon::Exclamation);
+        }
+        return;
+    }
+    m_cmbcontract->setCurrentIndex(0);
+    chooseType(0);
+}
+
+void ContractBodyEditor::chooseType(int index)
+{
+    const std::optional<PendingEdits> pending = askAboutEdits(MessageButtons::YesNo);
+    const Result<void> chosen =
+        m_pages.chooseType(m_cmbcontract->itemText(index), pending.value_or(PendingEdits::Drop));
+    if (!chosen) {
+        // A refused save leaves the page, and so its type, on show.
+        m_cmbcontract->setCurrentIndex(m_cmbcontract->findText(m_pages.type(), Qt::MatchExactly));
+        reportFailure(chosen.failure());
+        return;
+    }
+    showPage();
+}
+
+void ContractBodyEditor::nextPage()
+{
+    const std::optional<PendingEdits> pending = askAboutEdits(MessageButtons::YesNo);
+    const Result<PageMove> moved = m_pages.nextPage(pending.value_or(PendingEdits::Drop));
+    if (!moved) {
+        reportFailure(moved.failure());
+        return;
+    }
+    showPage();
+    if (*moved == PageMove::NoMoreRows)
+        m_context.ui().message(noMoreRowsText, MessageButtons::Ok, MessageIcon::Exclamation);
+}
+
+void ContractBodyEditor::previousPage()
+{
+    const std::optional<PendingEdits> pending = askAboutEdits(MessageButtons::YesNo);
+    const Result<void> moved = m_pages.previousPage(pending.value_or(PendingEdits::Drop));
+    if (!moved) {
+        reportFailure(moved.failure());
+        return;
+    }
+    showPage();
+}
+
+void ContractBodyEditor::save()
+{
+    if (!m_pages.isChanged())
+        return;
+    if (const Result<void> saved = m_pages.save(); !saved) {
+        reportFailure(saved.failure());
+        return;
+    }
+    updateButtons();
+}
+
+void ContractBodyEditor::reject()
+{
+    const std::optional<PendingEdits> pending = askAboutEdits(MessageButtons::YesNoCancel);
+    if (!pending)
+        return;
+    if (*pending == PendingEdits::Save) {
+        if (const Result<void> saved = m_pages.save(); !saved) {
+            reportFailure(saved.failure());
+            return;
+        }
+    }
+    QDialog::reject();
+}
+
+void ContractBodyEditor::showHelp()
+{
+    m_context.ui().message(placeholderHelpText(), MessageButtons::Ok, MessageIcon::None,
+                           placeholderHelpTitle);
+}
+
+void ContractBodyEditor::checkContractType()
+{
+    const std::optional<ContractFinding> finding =
+        checkAndChooseFinding(m_context.storeDb(), m_context.ui(), m_pages.type(), this);
+    if (finding)
+        goToFinding(*finding);
+}
+
+void ContractBodyEditor::goToFinding(const ContractFinding& finding)
+{
+    // The body text meant, or the one after the question the finding is about.
+    const int row = finding.place == FindingPlace::OpeningText ? 0 : finding.question;
+    const int page = row / bodyRowsPerPage + 1;
+    // Check... is offered only without pending edits, so moving drops nothing.
+    while (m_pages.pageNumber() < page && m_pages.hasNextPage()) {
+        const Result<PageMove> moved = m_pages.nextPage(PendingEdits::Drop);
+        if (!moved) {
+            reportFailure(moved.failure());
+            return;
+        }
+    }
+    while (m_pages.pageNumber() > page) {
+        if (const Result<void> moved = m_pages.previousPage(PendingEdits::Drop); !moved) {
+            reportFailure(moved.failure());
+            return;
+        }
+    }
+    showPage();
+    const int box = row - m_pages.firstPosition();
+    if (box < 0 || box >= m_pages.rowCount())
+        return;
+    QPlainTextEdit* edit = m_boxes[box];
+    edit->setFocus(Qt::OtherFocusReason);
+    QTextCursor cursor = edit->textCursor();
+    const bool inThisText = finding.place == FindingPlace::OpeningText ||
+                            finding.place == FindingPlace::BodyAfterQuestion;
+    const int length = int(edit->document()->characterCount()) - 1;
+    if (inThisText && finding.position >= 0 && finding.position <= length) {
+        cursor.setPosition(int(finding.position));
+        cursor.setPosition(int(std::min<qsizetype>(finding.position + finding.length, length)),
+                           QTextCursor::KeepAnchor);
+    } else {
+        cursor.movePosition(QTextCursor::Start);
+    }
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+}
+
+void ContractBodyEditor::boxEdited(int box)
+{
+    if (m_loading || box >= m_pages.rowCount())
+        return;
+    m_pages.setText(box, boxText(*m_boxes[box]));
+    updateButtons();
+}
+
+std::optional<PendingEdits> ContractBodyEditor::askAboutEdits(MessageButtons buttons)
+{
+    if (!m_pages.isChanged())
+        return PendingEdits::Drop;
+    switch (
+        m_context.ui().message(saveQuestion, buttons, MessageIcon::Question, saveQuestionTitle)) {
+    case MessageResult::Yes:
+        return PendingEdits::Save;
+    case MessageResult::Cancel:
+        return std::nullopt;
+    default:
+        return PendingEdits::Drop;
+    }
+}
+
+void ContractBodyEditor::reportFailure(const Failure& failure)
+{
+    if (m_pages.isChanged()) {
+        // The boxes keep what the user typed, and Save stays ready for another try.
+        m_context.ui().message(
+            u"The changes could not be saved:\n%1\nThey are still on show, so you can try "
+            "again."_s.arg(failure.message),
+            MessageButtons::Ok, MessageIcon::Exclamation);
+        updateButtons();
+        return;
+    }
+    showPage();
+    m_context.ui().message(
+        u"The body texts of '%1' could not be read:\n%2"_s.arg(m_pages.type(), failure.message),
+        MessageButtons::Ok, MessageIcon::Exclamation);
+}
+
+void ContractBodyEditor::showPage()
+{
+    m_loading = true;
+    for (int k = 0; k < bodyRowsPerPage; ++k) {
+        const bool hasRow = k < m_pages.rowCount();
+        m_labels[k]->setText(hasRow ? m_pages.label(k) : QString());
+        m_boxes[k]->setPlainText(hasRow ? m_pages.text(k) : QString());
+        setBoxActive(*m_boxes[k], hasRow);
+    }
+    m_loading = false;
+    updateButtons();
+}
+
+void ContractBodyEditor::updateButtons()
+{
+    m_cmdOk->setEnabled(m_pages.isChanged());
+    m_cmdprevious->setEnabled(m_pages.hasPreviousPage());
+    m_cmdnext->setEnabled(m_pages.hasNextPage());
+    // Nothing to type into, nothing to explain.
+    m_command1->setEnabled(m_pages.rowCount() > 0);
+    // The check reads the type as stored, so it waits while edits are pending.
+    m_cmdCheck->setEnabled(!m_pages.type().isEmpty() && !m_pages.isChanged());
+}

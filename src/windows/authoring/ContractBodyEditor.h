@@ -1,0 +1,77 @@
+#pragma once
+
+#include "authoring/BodyPages.h"
+#include "authoring/ContractCheck.h"
+#include "common/UiServices.h"
+
+#include <QDialog>
+
+#include <array>
+#include <optional>
+
+class AppContext;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+// The body text editor ("Modify contracts"): the opening text of a contract type and the text
+// after each of its questions, four at a time. The texts on show come from a BodyPages model;
+// this window shows them, passes the user's edits to it and asks before edits are dropped.
+//
+// Shown modally by the main window. It opens on page 1 of the first contract type; a store
+// without contract types, or a type without rows, shows empty inactive boxes.
+class ContractBodyEditor : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit ContractBodyEditor(AppContext& context, QWidget* parent = nullptr);
+
+    static int showModal(AppContext& context, QWidget* parent = nullptr);
+
+    // EXIT, Escape and the title bar's close button end here: with pending edits the user is
+    // asked first, and may save, drop them or stay.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void fillContractTypes();
+
+    void chooseType(int index);
+    void nextPage();
+    void previousPage();
+    void save();
+    void showHelp();
+    // Check...: the findings of the type on show; the page of the one chosen is shown with the
+    // cursor on it.
+    void checkContractType();
+    void goToFinding(const ContractFinding& finding);
+    void boxEdited(int box);
+
+    // Asks whether to save pending edits; nullopt when the user chose Cancel. Without pending
+    // edits nothing is asked and the answer is Drop.
+    std::optional<PendingEdits> askAboutEdits(MessageButtons buttons);
+    // A failed save, or a failed read of the texts to show: the message, and the boxes brought in
+    // line with the model unless they still hold the user's edits.
+    void reportFailure(const Failure& failure);
+    void showPage();
+    void updateButtons();
+
+    AppContext& m_context;
+    BodyPages m_pages;
+    // Set while the window fills its own boxes, whose changes then are no edits.
+    bool m_loading = false;
+
+    QComboBox* m_cmbcontract = nullptr;
+    QPushButton* m_cmdOk = nullptr;
+    QPushButton* m_cmdExit = nullptr;
+    QPushButton* m_command1 = nullptr;
+    QPushButton* m_cmdCheck = nullptr;
+    QPushButton* m_cmdprevious = nullptr;
+    QPushButton* m_cmdnext = nullptr;
+    std::array<QLabel*, bodyRowsPerPage> m_labels{};
+    std::array<QPlainTextEdit*, bodyRowsPerPage> m_boxes{};
+};

@@ -1,0 +1,101 @@
+#include "common/AppContext.h"
+
+#include "common/UiServices.h"
+#include "store/Settings.h"
+#include "store/StoreFile.h"
+#include "store/UserInfo.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+AppContext::AppContext(UiServices& ui) : m_ui(ui)
+{
+    setBackupFailureNotice([this](const QString& folder, const Failure& why) {
+        m_ui.message(u"Today's backup copy of the store could not be made in %1:\n%2\n\nYour "
+                     "change is made all the same; this is not said again in this run."_s.arg(
+                         QDir::toNativeSeparators(folder), why.message),
+                     MessageButtons::Ok, MessageIcon::Exclamation, u"Backup Copy"_s);
+    });
+}
+
+void AppContext::showUserInfoDialog()
+{
+    if (m_userInfoDialog)
+        m_userInfoDialog(*this);
+}
+
+bool AppContext::openDataStore()
+{
+    setDataPath(m_storeForThisRun ? *m_storeForThisRun : readSetting(configSection, dataPathValue));
+
+    // From here on the store of an earlier call is replaced, or the dialog opens one; whether a
+    // store is open afterwards tells whether the run can go on.
+    store().close();
+    if (dataPath().isEmpty()) {
+        if (!m_firstStart) {
+            m_ui.message(u"The data path is not set!"_s);
+            showUserInfoDialog();
+            return store().isOpen();
+        }
+        // The first start's own question says that no store is set and what can be done.
+        const FirstStartChoice choice = m_firstStart(*this);
+        switch (choice.kind) {
+        case FirstStartChoice::Kind::Quit:
+            return false;
+        case FirstStartChoice::Kind::ChooseStore:
+            showUserInfoDialog();
+            return store().isOpen();
+        case FirstStartChoice::Kind::UseForThisRun:
+            useStoreForThisRun(choice.path);
+            setDataPath(choice.path);
+            break;
+        }
+    }
+
+    const QString path = dataPath();
+    const Result<void> checked = retryWhileStoreBusy(m_ui, [&] { return checkDatabase(path); });
+    if (!checked) {
+        if (checked.failure().isStoreBusy())
+            return false;
+        // A damaged store is told as such, naming the file, rather than as a wrong path.
+        const QString& reason = checked.failure().message;
+        m_ui.message(checked.failure().isDamagedStore()
+                         ? reason + u"\nPlease specify another store in the following screen."_s
+                         : u"The data path is not set or is incorrect. Please specify a correct "
+                           "path in the following screen."_s);
+        showUserInfoDialog();
+        return store().isOpen();
+    }
+
+    const Result<void> opened = retryWhileStoreBusy(m_ui, [&] { return openStore(path); });
+    if (opened)
+        return true;
+    if (opened.failure().isStoreBusy())
+        return false;
+
+    // A valid store that cannot be opened for use (its profile unreadable): say why and let the
+    // user choose another one. The dialog's OK opens the store it accepts; without that the
+    // program ends.
+    m_ui.message(
+        u"The database '%1' could not be opened.\n%2"_s.arg(path, opened.failure().message),
+        MessageButtons::Ok, MessageIcon::Exclamation);
+    showUserInfoDialog();
+    return store().isOpen();
+}
+
+Result<void> retryWhileStoreBusy(UiServices& ui, const std::function<Result<void>()>& attempt)
+{
+    for (;;) {
+        Result<void> outcome = attempt();
+        if (outcome || !outcome.failure().isStoreBusy())
+            return outcome;
+        const QString file = outcome.failure().file;
+        if (ui.message(u"The database '%1' is in use by another program, which keeps it locked.\n"
+                       "Close the database there, or wait until that program has finished with "
+                       "it.\n\nDo you want to try again?"_s.arg(file),
+                       MessageButtons::YesNo, MessageIcon::Exclamation,
+                       u"Database in Use"_s) != MessageResult::Yes)
+            return outcome;
+    }
+}

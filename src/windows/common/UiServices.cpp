@@ -1,0 +1,26 @@
+#include "common/UiServices.h"
+
+#include "common/ProgressReporter.h"
+
+using namespace Qt::StringLiterals;
+
+std::unique_ptr<ProgressReporter> UiServices::showProgress(const QString&, int)
+{
+    return std::make_unique<SilentProgress>();
+}
+
+QStringList nameFiltersFromPairs(const QString& filter)
+{
+    const QStringList items = filter.split(u'|');
+    QStringList nameFilters;
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+        const QString label = items.at(i).trimmed();
+        QStringList patterns = items.at(i + 1).split(u';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            pattern = pattern.trimmed();
+        if (patterns.isEmpty())
+            continue;
+        nameFilters << u"%1 (%2)"_s.arg(label, patterns.join(u' '));
+    }
+    return nameFilters;
+}

@@ -1,0 +1,476 @@
+#include "shell/UserInfoDialog.h"
+
+#include "generation/Placeholders.h"
+#include "common/AppContext.h"
+#include "office/OfficeProfileEditor.h"
+#include "common/TwipsLayout.h"
+#include "common/UiServices.h"
+#include "office/UserProfile.h"
+#include "common/WindowPlacement.h"
+#include "store/Settings.h"
+#include "store/StoreFile.h"
+#include "store/StoreLocation.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString databaseFilter = u"Quillmere|*.dkt;*.mdb|"_s;
+const QString exportFilter =
+    u"Export File|*.mrg|Text File|*.txt|Comma-separated values|*.csv|All Files|*|"_s;
+
+const QString invalidDatabaseText = u"Invalid Database.  Please select a valid database."_s;
+const QString invalidDatabaseTitle = u"Invalid Database"_s;
+const QString createDatabaseText = u"Database does not exist. Do you wish to create it?"_s;
+const QString createDatabaseTitle = u"Create Database?"_s;
+
+QString profileUnreadableText(const QString& path, const QString& reason)
+{
+    return u"The office profile of the database '%1' could not be read.\n%2"_s.arg(path, reason);
+}
+
+// Width of the dialog at start; its height follows from its contents.
+constexpr int dialogWidthTwips = 6600;
+
+QLineEdit* lineEdit(const QString& name, int maxLength, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QLabel* label(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* text = new QLabel(caption, parent);
+    text->setObjectName(name);
+    return text;
+}
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* push = new QPushButton(caption, parent);
+    push->setObjectName(name);
+    return push;
+}
+
+// The width a line box needs to show its whole text.
+int textWidthIn(const QLineEdit& box)
+{
+    return box.fontMetrics().horizontalAdvance(box.text()) +
+           2 * box.fontMetrics().averageCharWidth() + 8;
+}
+
+} // namespace
+
+UserInfoDialog::UserInfoDialog(AppContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context)
+{
+    setObjectName(u"userinfo"_s);
+    setWindowTitle(u"Userinfo"_s);
+    buildControls();
+    fillFromStore();
+
+    // Wide enough to show the whole store path (and export path), centred over the main window
+    // that owns it, also at start-up when that is not shown yet.
+    const int pathWidth = qMax(textWidthIn(*m_database), textWidthIn(*m_exportPath));
+    openLargeEnough(*this, QSize(TwipsLayout(*this).horizontal(dialogWidthTwips), 0), *m_database,
+                    pathWidth);
+    centreOnOwner(*this);
+}
+
+int UserInfoDialog::showModal(AppContext& context, QWidget* parent)
+{
+    UserInfoDialog dialog(context, parent);
+    return dialog.exec();
+}
+
+void UserInfoDialog::buildControls()
+{
+    // Created in tab order: the focus chain follows the order of creation.
+    m_name = lineEdit(u"txtname"_s, companyNameWidth, this);
+    m_address1 = lineEdit(u"txtadd1"_s, addressLineWidth, this);
+    m_address2 = lineEdit(u"txtadd2"_s, addressLineWidth, this);
+    m_phone = lineEdit(u"Txtphone"_s, phoneWidth, this);
+    m_database = lineEdit(u"txtdatabase"_s, 0, this);
+    m_browseDatabase = button(u"cmdData"_s, u"..."_s, this);
+
+    auto* frame = new QGroupBox(u"Export File from the Other Program"_s, this);
+    frame->setObjectName(u"Frame1"_s);
+    m_exportPath = lineEdit(u"txtEZCare"_s, exportPathWidth, frame);
+    m_browseExport = button(u"cmdEZ"_s, u"..."_s, frame);
+    m_identifier = lineEdit(u"txtIdent"_s, identifierWidth, frame);
+    m_help = button(u"Command1"_s, u"?"_s, frame);
+
+    m_ok = button(u"cmdOk"_s, u"OK"_s, this);
+    m_cancel = button(u"cmdCancel"_s, u"Cancel"_s, this);
+    m_ok->setDefault(true);
+    for (QPushButton* small : {m_browseDatabase, m_browseExport, m_help}) {
+        small->setAutoDefault(false);
+        small->setFixedWidth(small->fontMetrics().horizontalAdvance(u"M..."_s) + 16);
+    }
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(label(u"Label1"_s, u"Company Name"_s, this), 0, 0);
+    grid->addWidget(m_name, 0, 1, 1, 2);
+    grid->addWidget(label(u"Label2"_s, u"Address line 1"_s, this), 1, 0);
+    grid->addWidget(m_address1, 1, 1, 1, 2);
+    grid->addWidget(label(u"Label3"_s, u"Address line 2"_s, this), 2, 0);
+    grid->addWidget(m_address2, 2, 1, 1, 2);
+    grid->addWidget(label(u"P"_s, u"Phone Number"_s, this), 3, 0);
+    grid->addWidget(m_phone, 3, 1, 1, 2);
+    grid->addWidget(label(u"Label4"_s, u"Database path"_s, this), 4, 0);
+    grid->addWidget(m_database, 4, 1);
+    grid->addWidget(m_browseDatabase, 4, 2);
+    if (m_context.storeIsForThisRun()) {
+        // The store was given for this run (--demo, --store): say that OK does not make it the
+        // store of later starts.
+        m_runStoreNote = label(u"lblRunStore"_s,
+                               u"This run uses a database chosen for it alone. OK saves the "
+                               "profile into the database above but leaves the database that "
+                               "later starts open as it is."_s,
+                               this);
+        m_runStoreNote->setWordWrap(true);
+        grid->addWidget(m_runStoreNote, 5, 1, 1, 2);
+    }
+    grid->setColumnStretch(1, 1);
+
+    auto* frameGrid = new QGridLayout(frame);
+    frameGrid->addWidget(label(u"Label5"_s, u"Location"_s, frame), 0, 0);
+    frameGrid->addWidget(m_exportPath, 0, 1);
+    frameGrid->addWidget(m_browseExport, 0, 2);
+    frameGrid->addWidget(label(u"Label6"_s, u"Identifying Field(s)"_s, frame), 1, 0);
+    frameGrid->addWidget(m_identifier, 1, 1);
+    frameGrid->addWidget(m_help, 1, 2);
+    frameGrid->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(frame);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    connect(m_browseDatabase, &QPushButton::clicked, this, &UserInfoDialog::browseDatabase);
+    connect(m_browseExport, &QPushButton::clicked, this, &UserInfoDialog::browseExportFile);
+    connect(m_help, &QPushButton::clicked, this, &UserInfoDialog::showIdentifierHelp);
+    connect(m_ok, &QPushButton::clicked, this, &UserInfoDialog::confirm);
+    connect(m_cancel, &QPushButton::clicked, this, &UserInfoDialog::reject);
+
+    // A press whose focus change made the path check show a box is not a click: the user has
+    // just answered something else and presses again when still meaning it.
+    for (QPushButton* push : {m_browseDatabase, m_browseExport, m_help, m_ok, m_cancel}) {
+        connect(push, &QPushButton::pressed, this, [this, push] {
+            if (push != m_dropPressOn)
+                return;
+            m_dropPressOn = nullptr;
+            push->setDown(false);
+        });
+    }
+
+    m_database->installEventFilter(this);
+}
+
+void UserInfoDialog::fillFromStore()
+{
+    const QString dataPath = m_context.dataPath();
+    m_database->setText(dataPath);
+    if (dataPath.isEmpty() || !isValidDatabase(dataPath))
+        return;
+    m_editor.acceptPath(dataPath);
+
+    Store& store = m_context.storeDb();
+    if (store.isOpen() && store.path() == dataPath) {
+        if (const Result<void> read = m_editor.readFrom(store); !read) {
+            showUnreadableProfile(dataPath, read.failure());
+            return;
+        }
+        setProfile(m_editor.profile());
+    } else {
+        loadDetailsFromFile(dataPath);
+    }
+}
+
+void UserInfoDialog::loadDetailsFromFile(const QString& path)
+{
+    const Result<bool> read = m_editor.readFromFile(path);
+    if (!read) {
+        showUnreadableProfile(path, read.failure());
+        return;
+    }
+    if (*read)
+        setProfile(m_editor.profile());
+}
+
+void UserInfoDialog::showUnreadableProfile(const QString& path, const Failure& failure)
+{
+    m_context.ui().message(profileUnreadableText(path, failure.message), MessageButtons::Ok,
+                           MessageIcon::Exclamation);
+}
+
+void UserInfoDialog::setProfile(const UserProfile& profile)
+{
+    m_name->setText(profile.name);
+    m_address1->setText(profile.address1);
+    m_address2->setText(profile.address2);
+    m_phone->setText(profile.phone);
+    m_exportPath->setText(profile.exportPath);
+    m_identifier->setText(profile.identifier);
+}
+
+UserProfile UserInfoDialog::profile() const
+{
+    return UserProfile{m_name->text(),  m_address1->text(),   m_address2->text(),
+                       m_phone->text(), m_exportPath->text(), m_identifier->text()};
+}
+
+bool UserInfoDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the path box means the focus moving on to another control of this dialog; Cancel
+    // and the focus leaving the window (another window, a box, the dialog closing) do not count.
+    if (watched == m_database && event->type() == QEvent::FocusOut) {
+        QWidget* next = QApplication::focusWidget();
+        if (next && next != m_database && next != m_cancel && next->window() == this) {
+            const bool byMouse = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+            leaveDatabasePath(byMouse ? qobject_cast<QAbstractButton*>(next) : nullptr);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
+{
+    UiServices& ui = m_context.ui();
+    if (StoreLocation::isServerText(path)) {
+        // A server's database is made a store with the new-store command, not from here; what
+        // stands in the way (no connection, a password, not a store) is told as it is.
+        const Result<void> checked = retryWhileStoreBusy(ui, [&] { return checkDatabase(path); });
+        asked = true;
+        if (!checked && !checked.failure().isStoreBusy()) {
+            ui.message(invalidDatabaseText + u"\n\n"_s + checked.failure().message,
+                       MessageButtons::Ok, MessageIcon::Exclamation, invalidDatabaseTitle);
+        }
+        return checked.ok();
+    }
+    if (QFileInfo::exists(path)) {
+        // Each try that finds the store in use has asked whether to try again.
+        const Result<void> checked = retryWhileStoreBusy(ui, [&] {
+            Result<void> attempt = checkDatabase(path);
+            asked = asked || (!attempt && attempt.failure().isStoreBusy());
+            return attempt;
+        });
+        if (checked)
+            return true;
+        // A store in use has been named as such; declining to try again refuses it.
+        if (!checked.failure().isStoreBusy()) {
+            asked = true;
+            ui.message(invalidDatabaseText + u"\n\n"_s + checked.failure().message,
+                       MessageButtons::Ok, MessageIcon::Exclamation, invalidDatabaseTitle);
+        }
+        return false;
+    }
+    asked = true;
+    // The question names the file it would create, extension and folder included.
+    if (ui.message(createDatabaseText + u"\n\n"_s + QDir::toNativeSeparators(path),
+                   MessageButtons::YesNo, MessageIcon::None,
+                   createDatabaseTitle) != MessageResult::Yes)
+        return false;
+    if (const Result<void> created = createDatabase(path); !created) {
+        ui.message(created.failure().message);
+        return false;
+    }
+    return true;
+}
+
+void UserInfoDialog::browseDatabase()
+{
+    while (const std::optional<QString> chosen =
+               m_context.ui().openFile(databaseFilter, UiServices::FileChoice::AnyName)) {
+        // A new name typed without an extension gets the store's, as a typed path does.
+        const QString path = QFileInfo::exists(*chosen) ? *chosen : normalizedStorePath(*chosen);
+        bool asked = false;
+        if (!acceptStorePath(path, asked))
+            continue;
+        m_database->setText(path);
+        m_editor.acceptPath(path);
+        loadDetailsFromFile(path);
+        break;
+    }
+    m_database->setFocus(Qt::OtherFocusReason);
+}
+
+UserInfoDialog::PathOutcome UserInfoDialog::applyDatabasePath(bool& asked)
+{
+    // An empty box is accepted; a path accepted before is not checked, nor its store read, again.
+    const std::optional<OfficeProfileEditor::TypedPath> typed =
+        m_editor.typedPath(m_database->text());
+    if (!typed)
+        return PathOutcome::Unchanged;
+    m_database->setText(typed->path);
+    if (!typed->check)
+        return PathOutcome::Unchanged;
+    const QString path = typed->path;
+    if (!acceptStorePath(path, asked)) {
+        m_database->setFocus(Qt::OtherFocusReason);
+        return PathOutcome::Refused;
+    }
+    m_editor.acceptPath(path);
+    loadDetailsFromFile(path);
+    return PathOutcome::Accepted;
+}
+
+void UserInfoDialog::leaveDatabasePath(QAbstractButton* pressedButton)
+{
+    if (m_checkingPath)
+        return;
+    m_checkingPath = true;
+    bool asked = false;
+    applyDatabasePath(asked);
+    if (asked && pressedButton) {
+        // The press is delivered right after this returns; should it not be, forget it.
+        m_dropPressOn = pressedButton;
+        QTimer::singleShot(0, this, [this] { m_dropPressOn = nullptr; });
+    }
+    m_checkingPath = false;
+}
+
+void UserInfoDialog::browseExportFile()
+{
+    const std::optional<QString> chosen =
+        m_context.ui().openFile(exportFilter, UiServices::FileChoice::Existing);
+    if (!chosen) {
+        m_exportPath->clear();
+        return;
+    }
+    if (chosen->size() > exportPathWidth) {
+        // The box and the store keep at most that many characters; a shortened path would name
+        // another file.
+        m_context.ui().message(
+            u"The path of the export file is longer than %1 characters and cannot be saved:\n%2\n"
+            "Please choose a file whose full path is shorter."_s.arg(exportPathWidth)
+                .arg(*chosen),
+            MessageButtons::Ok, MessageIcon::Exclamation);
+        return;
+    }
+    m_exportPath->setText(*chosen);
+    m_exportPath->setFocus(Qt::OtherFocusReason);
+}
+
+void UserInfoDialog::showIdentifierHelp()
+{
+    m_context.ui().message(placeholderHelpText(), MessageButtons::Ok, MessageIcon::None,
+                           placeholderHelpTitle);
+}
+
+void UserInfoDialog::confirm()
+{
+    if (m_checkingPath)
+        return;
+    UiServices& ui = m_context.ui();
+
+    // OK (a click, or Return in any box) applies the path box first, as leaving it does. When that
+    // loads another store's profile into the boxes, the user sees it before anything is written.
+    const UserProfile shown = profile();
+    bool asked = false;
+    m_checkingPath = true;
+    const PathOutcome applied = applyDatabasePath(asked);
+    m_checkingPath = false;
+    if (applied == PathOutcome::Refused)
+        return;
+    if (profile() != shown) {
+        m_database->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+
+    // The settings keep an absolute path, so the store is found whatever the current folder of
+    // a later run.
+    const QString path = absoluteStorePath(m_database->text());
+    if (path.isEmpty()) {
+        ui.message(u"You must specify a database!"_s, MessageButtons::Ok, MessageIcon::Exclamation);
+        m_database->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (const Result<void> checked = retryWhileStoreBusy(ui, [&] { return checkDatabase(path); });
+        !checked) {
+        if (!checked.failure().isStoreBusy())
+            ui.message(u"The database returned was not valid"_s + u"\n\n"_s +
+                       checked.failure().message);
+        m_database->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (m_database->text() == m_editor.acceptedPath())
+        m_editor.acceptPath(path);
+    m_database->setText(path);
+
+    // The boxes show the profile as it is kept.
+    m_editor.setProfile(OfficeProfileEditor::keptProfile(profile()));
+    setProfile(m_editor.profile());
+
+    // Without the setting, the next start would open the old store: say so and change nothing.
+    // A store chosen for this run leaves the setting alone and stays the run's store.
+    const bool keepSetting = m_context.storeIsForThisRun();
+    const QString savedPath = readSetting(configSection, dataPathValue);
+    if (!keepSetting && !writeSetting(configSection, dataPathValue, path)) {
+        ui.message(u"The database path could not be saved in the settings, so nothing has been "
+                   "changed.\nPlease check that your settings can be written and try again."_s,
+                   MessageButtons::Ok, MessageIcon::Exclamation);
+        return;
+    }
+
+    // The profile goes into the chosen store on a connection of its own, so that a store that
+    // refuses it (read-only media, a damaged table) leaves the run's store as it was.
+    const QString exportPath = m_editor.profile().exportPath;
+    if (const Result<void> written = retryWhileStoreBusy(
+            ui, [&] { return m_editor.save(path, m_context.beforeStoreChange()); });
+        !written) {
+        if (!keepSetting)
+            static_cast<void>(writeSetting(configSection, dataPathValue, savedPath));
+        if (!written.failure().isStoreBusy()) {
+            ui.message(u"The office profile could not be saved in the database '%1'.\n%2\n"
+                       "Please choose another database."_s.arg(path, written.failure().message),
+                       MessageButtons::Ok, MessageIcon::Exclamation);
+        }
+        m_database->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+
+    if (keepSetting)
+        m_context.useStoreForThisRun(path);
+    if (const Result<void> opened =
+            retryWhileStoreBusy(ui, [&] { return m_context.openStore(path); });
+        !opened) {
+        ui.message(
+            u"The database '%1' could not be opened.\n%2"_s.arg(path, opened.failure().message),
+            MessageButtons::Ok, MessageIcon::Exclamation);
+        done(StoreUnavailable);
+        return;
+    }
+    m_context.setExportConfigured(!exportPath.isEmpty());
+
+    if (const Result<void> readable = checkExportFile(exportPath); !readable) {
+        ui.message(u"The export file '%1' cannot be read: %2\nIts location has been saved; "
+                   "contracts can be generated once the file can be read."_s.arg(
+                       exportPath, readable.failure().message),
+                   MessageButtons::Ok, MessageIcon::Exclamation);
+    }
+    accept();
+}
