@@ -2,10 +2,11 @@
 #include "ContractTypeFixture.h"
 #include "OdtText.h"
 #include "TestSettings.h"
-#include "saved/SavedContracts.h"
 #include "common/ProgramVersion.h"
+#include "saved/SavedContracts.h"
 #include "store/ContractTypeTables.h"
 #include "store/DemoStore.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"
@@ -176,7 +177,7 @@ void TestCommandLine::newStoreThenTypes()
     Run run = quillmere({u"new-store"_s, u"office.dkt"_s});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out.trimmed(), path);
-    QVERIFY(isValidDatabase(path));
+    QVERIFY(isValidStore(path));
 
     run = quillmere({u"new-store"_s, u"office.dkt"_s});
     QCOMPARE(run.status, 1);
@@ -189,7 +190,7 @@ void TestCommandLine::newStoreThenTypes()
         // Listing only reads: the new store still has no profile row.
         Store store;
         QVERIFY(store.open(path));
-        QCOMPARE(store.userInfo().valueOr(UserInfoRow()), std::nullopt);
+        QCOMPARE(readOfficeProfileRow(store).valueOr(OfficeProfileRow()), std::nullopt);
     }
 
     run = quillmere({u"types"_s, u"--store"_s, m_demo.storePath});
@@ -266,10 +267,10 @@ void TestCommandLine::aKilledNewStoreLeavesNoHalfStore()
         }
         process.kill();
         process.waitForFinished();
-        QVERIFY2(!QFileInfo::exists(path) || isValidDatabase(path), qPrintable(path));
+        QVERIFY2(!QFileInfo::exists(path) || isValidStore(path), qPrintable(path));
         const Run again = quillmere({u"new-store"_s, path});
-        QVERIFY2(again.status == 0 || isValidDatabase(path), qPrintable(again.err));
-        QVERIFY(isValidDatabase(path));
+        QVERIFY2(again.status == 0 || isValidStore(path), qPrintable(again.err));
+        QVERIFY(isValidStore(path));
     }
 }
 
@@ -481,7 +482,7 @@ void TestCommandLine::check()
     QString storePath = m_demo.storePath;
     if (!sampleOffice) {
         storePath = m_dir->filePath(u"faulty.dkt"_s);
-        QVERIFY(createDatabase(storePath));
+        QVERIFY(createStoreFile(storePath));
         Store store;
         QVERIFY(store.open(storePath));
         QVERIFY(createFaultyContractType(store, u"Faulty"_s));

@@ -5,6 +5,7 @@
 #include "store/ContractTypeStore.h"
 #include "store/ContractTypeTables.h"
 #include "store/DemoStore.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreCopy.h"
 #include "store/StoreFile.h"
@@ -112,7 +113,8 @@ void TestSharedStore::copyGoesBackWhole()
     Store copy;
     QVERIFY(demo.open(m_demo.storePath, Store::Access::ReadOnly));
     QVERIFY(copy.open(back, Store::Access::ReadOnly));
-    QCOMPARE(copy.userInfo().valueOr(std::nullopt), demo.userInfo().valueOr(std::nullopt));
+    QCOMPARE(readOfficeProfileRow(copy).valueOr(std::nullopt),
+             readOfficeProfileRow(demo).valueOr(std::nullopt));
     const QStringList types = listContractTypes(demo).valueOr({});
     QCOMPARE(types.size(), 2);
     QCOMPARE(listContractTypes(copy).valueOr({}), types);
@@ -137,7 +139,7 @@ void TestSharedStore::copyRefusesATargetThatIsNotEmpty()
     Store target;
     QVERIFY(target.open(location()));
     QCOMPARE(listContractTypes(target).valueOr({u"unreadable"_s}), QStringList());
-    const auto profile = target.userInfo();
+    const auto profile = readOfficeProfileRow(target);
     QVERIFY(profile && !*profile);
 }
 

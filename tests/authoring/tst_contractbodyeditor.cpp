@@ -5,14 +5,15 @@
 #include "StoreFixture.h"
 #include "WindowScript.h"
 #include "authoring/ContractBodyEditor.h"
+#include "common/AppContext.h"
+#include "common/MenuText.h"
+#include "common/TwipsLayout.h"
 #include "generation/ContractWindow.h"
 #include "generation/MultipleRecordsWindow.h"
 #include "generation/Placeholders.h"
-#include "common/AppContext.h"
 #include "shell/MainWindow.h"
-#include "common/MenuText.h"
-#include "common/TwipsLayout.h"
 #include "shell/UserInfoDialog.h"
+#include "store/OfficeProfileTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,7 +92,7 @@ private:
     // The texts, labels and enabled states of the four boxes: "label|text" or "-" when inactive.
     QStringList boxes();
 
-    Store& store() { return m_context->storeDb(); }
+    Store& store() { return m_context->store(); }
 
     ContractBodyEditor* m_editor = nullptr;
 };
@@ -99,7 +100,7 @@ private:
 void TestContractBodyEditor::init()
 {
     QVERIFY(setUpFixture());
-    QVERIFY(store().addBlankUserInfo());
+    QVERIFY(addBlankOfficeProfileRow(store()));
 }
 
 void TestContractBodyEditor::cleanup()

@@ -6,6 +6,7 @@
 #include "common/AppContext.h"
 #include "shell/MainWindow.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 #include "store/StoreFile.h"
 
 #include <QAction>
@@ -103,7 +104,7 @@ private:
 void TestContractTypeDialogs::init()
 {
     QVERIFY(setUpFixture());
-    QVERIFY(store().addBlankUserInfo());
+    QVERIFY(addBlankOfficeProfileRow(store()));
 }
 
 void TestContractTypeDialogs::cleanup()

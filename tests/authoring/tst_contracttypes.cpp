@@ -189,7 +189,7 @@ void TestContractTypes::deleteContractType()
     QCOMPARE(after.details, (QStringList{u"Kim's contract|0|1"_s, u"Kim's contract|1|2"_s,
                                          u"Kim's contract|2|3"_s}));
     QCOMPARE(m_store->hasTable(type).valueOr(true), false);
-    QVERIFY(isValidDatabase(m_store->path()));
+    QVERIFY(isValidStore(m_store->path()));
 }
 
 void TestContractTypes::failedDeleteChangesNothing_data()
@@ -259,7 +259,7 @@ void TestContractTypes::deleteOnlyRemovesContractTypes()
 
     QVERIFY(!::deleteContractType(*m_store, name));
     QCOMPARE(snapshot(*m_store), before);
-    QVERIFY(isValidDatabase(m_store->path()));
+    QVERIFY(isValidStore(m_store->path()));
 }
 
 QTEST_GUILESS_MAIN(TestContractTypes)

@@ -7,6 +7,7 @@
 //                                      the same lines of text drawn one by one, no layout at all
 
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 
@@ -42,7 +43,7 @@ int setup(const QString& dir, int count)
     const QString storePath = QDir(dir).filePath(u"bench.dkt"_s);
     const QString exportPath = QDir(dir).filePath(u"families.mrg"_s);
     QFile::remove(storePath);
-    if (const Result<void> created = createDatabase(storePath); !created) {
+    if (const Result<void> created = createStoreFile(storePath); !created) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(created.failure().message));
         return 1;
     }
@@ -59,8 +60,8 @@ int setup(const QString& dir, int count)
         if (Result<void> opened = store.open(storePath); !opened)
             return opened;
         if (Result<void> profile =
-                store.writeUserInfo({u"Benchmark Centre"_s, u"1 Main Street"_s, u"Town"_s,
-                                     u"555 0100"_s, exportPath, u"<<F2>> <<F1>>"_s});
+                writeOfficeProfileRow(store, {u"Benchmark Centre"_s, u"1 Main Street"_s, u"Town"_s,
+                                              u"555 0100"_s, exportPath, u"<<F2>> <<F1>>"_s});
             !profile)
             return profile;
         if (Result<void> type = createContractType(store, u"Bench"_s); !type)

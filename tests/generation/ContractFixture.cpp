@@ -2,6 +2,7 @@
 
 #include "generation/ContractWindow.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -15,8 +16,8 @@ ContractFixture::ContractFixture()
 {
     Store& store = m_store.store();
     m_ready = m_store.isReady() &&
-              store.writeUserInfo({officeName, u"1 Market Street"_s, u"Springfield"_s,
-                                   u"555 0100"_s, u"export.mrg"_s, u"<<F2>> <<F1>>"_s}) &&
+              writeOfficeProfileRow(store, {officeName, u"1 Market Street"_s, u"Springfield"_s,
+                                            u"555 0100"_s, u"export.mrg"_s, u"<<F2>> <<F1>>"_s}) &&
               createContractType(store, type);
     context().setExportConfigured(true);
     context().setClock([] { return today; });
@@ -61,7 +62,7 @@ bool ContractFixture::prepare(ContractWindow& window, const QStringList& lines, 
     state.contractType = type;
     for (int i = 0; i < questions; ++i) {
         state.answerPosition = i;
-        state.setResponse(1);
+        state.setAnswer(1);
     }
     return state.writeRecordFile(lines).ok();
 }

@@ -5,6 +5,7 @@
 #include "generation/ContractLayout.h"
 #include "generation/GenerationState.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 
 #include <QDate>
 #include <QMap>
@@ -25,10 +26,10 @@ public:
     {
         context.setClock([] { return QDate(2024, 3, 5); });
         m_ok = storeFixture.isReady() &&
-               context.storeDb().writeUserInfo(
-                   {QStringLiteral("Little Acorns"), QStringLiteral("1 Oak Lane"),
-                    QStringLiteral("Elmford"), QStringLiteral("555 0100"), std::nullopt,
-                    QStringLiteral(" ")});
+               writeOfficeProfileRow(context.store(),
+                                     {QStringLiteral("Little Acorns"), QStringLiteral("1 Oak Lane"),
+                                      QStringLiteral("Elmford"), QStringLiteral("555 0100"),
+                                      std::nullopt, QStringLiteral(" ")});
         context.setExportConfigured(true);
     }
 
@@ -38,7 +39,7 @@ public:
     // state's contract type.
     bool makeType(const QString& name, const QString& opening, const QList<QuestionRow>& rows)
     {
-        Store& store = context.storeDb();
+        Store& store = context.store();
         if (!createContractType(store, name))
             return false;
         const QString table = quoteIdentifier(name);
@@ -66,11 +67,11 @@ public:
         return true;
     }
 
-    void setResponses(const QList<int>& answers)
+    void setChosenAnswers(const QList<int>& answers)
     {
         for (qsizetype i = 0; i < answers.size(); ++i) {
             state.answerPosition = int(i);
-            state.setResponse(qint16(answers.at(i)));
+            state.setAnswer(qint16(answers.at(i)));
         }
     }
 
@@ -79,14 +80,14 @@ public:
     // The generation run over the state with the fixture's store, date and export file setting.
     Result<RunReport> build(OutputSurface& surface)
     {
-        return buildContract(state, context.storeDb(), context.today(), context.exportConfigured(),
+        return buildContract(state, context.store(), context.today(), context.exportConfigured(),
                              surface);
     }
 
     // A layout that draws the state's pages as the contract window draws them.
     ContractLayout layout()
     {
-        return ContractLayout(state, drawingSource(context.storeDb(), state.contractType),
+        return ContractLayout(state, drawingSource(context.store(), state.contractType),
                               context.today(), context.exportConfigured());
     }
 

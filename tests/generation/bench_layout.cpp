@@ -62,7 +62,7 @@ void BenchLayout::initTestCase()
     }
     QVERIFY(
         f.makeType(u"Care"_s, u"Dear <<F2>> <<F1>>,\r\n\r\n"_s + clause + terms + u"\r\n"_s, rows));
-    f.setResponses({1, 2, 1, 2, 1, 2, 1, 2});
+    f.setChosenAnswers({1, 2, 1, 2, 1, 2, 1, 2});
     QStringList records;
     for (int i = 0; i < recordCount; ++i)
         records << u"Family%1,Child%1,%1 Main Street,$%2.00"_s.arg(i).arg(100 + i % 50);

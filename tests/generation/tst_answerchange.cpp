@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 using Reason = AnswerChange::Reason;
 using Unanswered = AnswerChange::UnansweredQuestion;
 using Choices = QList<std::optional<int>>;
-using Answers = QList<qint16>;
+using Answers = QList<Answer>;
 
 namespace {
 
@@ -243,7 +243,7 @@ void TestAnswerChange::aNewInterviewOpensOnAnswerOne()
     interview.ok(3);
     QVERIFY(interview.isFinished());
     QCOMPARE(interview.answerToChoose(), std::nullopt);
-    QCOMPARE(state.responses(), (Answers{2, 3}));
+    QCOMPARE(state.chosenAnswers(), (Answers{2, 3}));
 }
 
 QTEST_MAIN(TestAnswerChange)

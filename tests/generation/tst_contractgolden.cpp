@@ -72,7 +72,7 @@ void TestContractGolden::contract()
     QList<int> answers;
     for (const QJsonValue& value : input[u"answers"_s].toArray())
         answers << value.toInt();
-    f.setResponses(answers);
+    f.setChosenAnswers(answers);
     QVERIFY(
         f.setRecords(splitExportLines(decodeExportBytes(readFile(dir.filePath(u"export.txt"_s))))));
     f.context.setExportConfigured(input[u"exportConfigured"_s].toBool(true));

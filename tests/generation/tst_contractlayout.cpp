@@ -379,7 +379,7 @@ void TestContractLayout::everyPageShowsTheRunsLines()
                        {{{{1, words.repeated(20)}, {2, u"Two days."_s}}, words},
                         {{{3, u"Fee: <<F3>>"_s}}, QString()},
                         {{{1, u"x"_s}}, u"Signed,\r\n\r\n<<F2>> <<F1>>"_s + words.repeated(4)}}));
-    f.setResponses({1, 3, 2});
+    f.setChosenAnswers({1, 3, 2});
     QVERIFY(f.setRecords({u"Smith,John,$120"_s, u"\"Doe\",\"Jane\",$95"_s, u"Li,Ann,$0"_s}));
 
     std::unique_ptr<OutputSurface> surface;
@@ -542,7 +542,7 @@ void TestContractLayout::runStartsTheTableAnew()
 
 void TestContractLayout::missingAnswersLayOutTheBodyText_data()
 {
-    QTest::addColumn<QList<int>>("responses");
+    QTest::addColumn<QList<int>>("chosenAnswers");
     QTest::addColumn<QStringList>("body");
 
     // Row r offers "a<r><n>" for answers 1 to 3; its body text is "e<r>".
@@ -560,7 +560,7 @@ void TestContractLayout::missingAnswersLayOutTheBodyText_data()
 
 void TestContractLayout::missingAnswersLayOutTheBodyText()
 {
-    QFETCH(QList<int>, responses);
+    QFETCH(QList<int>, chosenAnswers);
     QFETCH(QStringList, body);
 
     LayoutFixture f;
@@ -574,7 +574,7 @@ void TestContractLayout::missingAnswersLayOutTheBodyText()
         rows << row;
     }
     QVERIFY(f.makeType(u"Care"_s, QString(), rows));
-    f.setResponses(responses);
+    f.setChosenAnswers(chosenAnswers);
     QVERIFY(f.setRecords({u"a"_s}));
 
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, 100000);

@@ -3,8 +3,8 @@
 #include "PageCapture.h"
 #include "PdfText.h"
 #include "WindowScript.h"
-#include "generation/ContractWindow.h"
 #include "common/Twips.h"
+#include "generation/ContractWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -99,7 +99,7 @@ private:
                                const QStringList& lines = {ContractFixture::records.at(0)});
     // A window over "Fees" with the questions Days, Meals and Hours, each offering the answers
     // A, B and C, whose body texts have `clauseLines` lines each; answered `answers`, shown.
-    ContractWindow& openAnsweredWindow(const QList<qint16>& answers, int clauseLines = 1);
+    ContractWindow& openAnsweredWindow(const QList<Answer>& answers, int clauseLines = 1);
     // Runs Change Answers from its key while `script` drives the question dialog; false when the
     // dialog did not come as the script expected.
     bool changeAnswers(WindowScript& script);
@@ -132,12 +132,12 @@ ContractWindow& TestContractWindow::openWindow(int questions, int clauseLines,
     return *m_window;
 }
 
-ContractWindow& TestContractWindow::openAnsweredWindow(const QList<qint16>& answers,
+ContractWindow& TestContractWindow::openAnsweredWindow(const QList<Answer>& answers,
                                                        int clauseLines)
 {
     [&] {
         QVERIFY(m_fixture->writeContractType(0, 0));
-        Store& store = m_fixture->context().storeDb();
+        Store& store = m_fixture->context().store();
         const QStringList questions{u"Days"_s, u"Meals"_s, u"Hours"_s};
         for (int q = 1; q <= questions.size(); ++q) {
             const QString& question = questions.at(q - 1);
@@ -152,7 +152,7 @@ ContractWindow& TestContractWindow::openAnsweredWindow(const QList<qint16>& answ
     }();
     m_window = std::make_unique<ContractWindow>(m_fixture->context());
     [&] { QVERIFY(m_fixture->prepare(*m_window, {ContractFixture::records.at(0)}, 0)); }();
-    m_window->state().setResponses(answers);
+    m_window->state().setChosenAnswers(answers);
     m_window->show();
     return *m_window;
 }
@@ -641,7 +641,7 @@ void TestContractWindow::changeAnswersOpensOnTheAnswersInUse()
 
     // The contract is laid out again from page 1 with the new answer; its text changes in that
     // answer's text and nowhere else.
-    QCOMPARE(window.state().responses(), (QList<qint16>{2, 3, 3}));
+    QCOMPARE(window.state().chosenAnswers(), (QList<Answer>{2, 3, 3}));
     QCOMPARE(window.shownPage(), 0);
     QCOMPARE(window.windowTitle(), u"Fees Contract"_s);
     QStringList expected = before;
@@ -669,7 +669,7 @@ void TestContractWindow::cancelHalfWayChangesNothing()
     ContractWindow& window = openAnsweredWindow({2, 1, 3}, 12);
     QVERIFY2(pageCount() >= 3, qPrintable(QString::number(pageCount())));
     window.nextPage();
-    const QList<qint16> answers = window.state().responses();
+    const QList<Answer> answers = window.state().chosenAnswers();
     const PageStartTable pages = window.state().pageStarts();
     const QStringList texts = shownPageTexts(window);
     const QString recordFile = window.state().recordFilePath();
@@ -691,7 +691,7 @@ void TestContractWindow::cancelHalfWayChangesNothing()
     QVERIFY(changeAnswers(script));
 
     // Exactly as it was, and not even laid out again.
-    QCOMPARE(window.state().responses(), answers);
+    QCOMPARE(window.state().chosenAnswers(), answers);
     QCOMPARE(window.state().pageStarts(), pages);
     QCOMPARE(window.shownPage(), 1);
     QCOMPARE(window.state().recordFilePath(), recordFile);
@@ -723,7 +723,7 @@ void TestContractWindow::noChangeWhileARunIsInProgress()
     script.stop();
     QCOMPARE(dialogs, 0);
     QCOMPARE(m_fixture->ui().messages.size(), 1);
-    QCOMPARE(window.state().responses(), (QList<qint16>{2, 1, 3}));
+    QCOMPARE(window.state().chosenAnswers(), (QList<Answer>{2, 1, 3}));
 }
 
 QTEST_MAIN(TestContractWindow)

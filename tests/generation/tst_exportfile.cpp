@@ -2,6 +2,7 @@
 #include "StoreFixture.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationMessages.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 
 #include <QFile>
@@ -446,8 +447,8 @@ void TestExportFile::openExportFileReportsEachProblem()
         {"readable file", exportPath, std::nullopt},
     };
     for (const Case& c : cases) {
-        UserInfoRow row{u" "_s, u" "_s, u" "_s, u" "_s, c.fpath, u" "_s};
-        const Result<void> written = store.writeUserInfo(row);
+        OfficeProfileRow row{u" "_s, u" "_s, u" "_s, u" "_s, c.fpath, u" "_s};
+        const Result<void> written = writeOfficeProfileRow(store, row);
         QVERIFY2(written, failureText(written).constData());
         ScriptedUiServices ui;
         const std::optional<QStringList> lines = openExportFile(store, ui);
@@ -471,7 +472,7 @@ void TestExportFile::unreadableProfileIsAStoreFailure()
     QVERIFY(fixture.isReady());
     Store& store = fixture.store();
     QVERIFY(store.exec(u"DROP TABLE Userinfo"_s));
-    const Result<std::optional<UserInfoRow>> profile = store.userInfo();
+    const Result<std::optional<OfficeProfileRow>> profile = readOfficeProfileRow(store);
     QVERIFY(!profile);
 
     ExportFileError error;

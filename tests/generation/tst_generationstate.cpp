@@ -1,9 +1,9 @@
 #include "ScriptedUiServices.h"
+#include "common/AppContext.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationMessages.h"
 #include "generation/GenerationState.h"
 #include "generation/RecordFiles.h"
-#include "common/AppContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,38 +94,38 @@ void TestGenerationState::responsesFollowTheInterview()
     state.answerPosition = GenerationState::beforeFirstQuestion;
     for (qint16 answer : {2, 1, 3}) {
         ++state.answerPosition;
-        state.setResponse(answer);
+        state.setAnswer(answer);
     }
-    QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
+    QCOMPARE(state.chosenAnswers(), (QList<Answer>{2, 1, 3}));
     QCOMPARE(state.answerPosition, 2);
 
     // No question is on show: nothing is stored.
     state.answerPosition = GenerationState::beforeFirstQuestion;
-    state.setResponse(5);
-    QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
+    state.setAnswer(5);
+    QCOMPARE(state.chosenAnswers(), (QList<Answer>{2, 1, 3}));
 
     // A position beyond the end fills the skipped ones with 0, which lays out no answer.
     state.answerPosition = 5;
-    state.setResponse(7);
-    QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3, 0, 0, 7}));
+    state.setAnswer(7);
+    QCOMPARE(state.chosenAnswers(), (QList<Answer>{2, 1, 3, 0, 0, 7}));
 }
 
 void TestGenerationState::laterInterviewCutsTheList()
 {
     GenerationState state;
     state.answerPosition = 0;
-    state.setResponse(4);
+    state.setAnswer(4);
     state.answerPosition = 1;
-    state.setResponse(5);
+    state.setAnswer(5);
     state.answerPosition = 2;
-    state.setResponse(6);
+    state.setAnswer(6);
 
     state.answerPosition = 0;
-    state.setResponse(1);
-    QCOMPARE(state.responses(), QList<qint16>{1});
+    state.setAnswer(1);
+    QCOMPARE(state.chosenAnswers(), QList<Answer>{1});
     state.answerPosition = 1;
-    state.setResponse(2);
-    QCOMPARE(state.responses(), (QList<qint16>{1, 2}));
+    state.setAnswer(2);
+    QCOMPARE(state.chosenAnswers(), (QList<Answer>{1, 2}));
 }
 
 void TestGenerationState::ownerIsToldWhenSet()

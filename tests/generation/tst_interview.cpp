@@ -7,6 +7,7 @@
 #include "generation/Interview.h"
 #include "generation/RecordLoop.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ private:
 void TestInterview::init()
 {
     QVERIFY(setUpFixture());
-    QVERIFY(m_store->addBlankUserInfo());
+    QVERIFY(addBlankOfficeProfileRow(*m_store));
     m_state = std::make_unique<GenerationState>();
 }
 
@@ -109,7 +110,7 @@ void TestInterview::answersFillTheResponseList()
         interview.ok(answers.at(i));
     }
     QCOMPARE(interview.screen(), Screen::Finished);
-    QCOMPARE(m_state->responses(), (QList<qint16>{2, 1, 3}));
+    QCOMPARE(m_state->chosenAnswers(), (QList<Answer>{2, 1, 3}));
     QCOMPARE(m_state->answerPosition, 2);
 
     // The next pass over the same state starts the list again.
@@ -118,7 +119,7 @@ void TestInterview::answersFillTheResponseList()
     next.start(*m_store);
     QCOMPARE(next.questionNumber(), 1);
     next.ok(3);
-    QCOMPARE(m_state->responses(), QList<qint16>{3});
+    QCOMPARE(m_state->chosenAnswers(), QList<Answer>{3});
 }
 
 void TestInterview::identificationScreenComesFirst_data()
@@ -170,7 +171,7 @@ void TestInterview::identificationScreenComesFirst()
             QCOMPARE(interview.answer(k), NullableText());
         // OK stores nothing on this screen and brings question 1.
         interview.ok(1);
-        QVERIFY(m_state->responses().isEmpty());
+        QVERIFY(m_state->chosenAnswers().isEmpty());
     }
     QCOMPARE(interview.screen(), Screen::Question);
     QCOMPARE(interview.questionNumber(), 1);
@@ -179,7 +180,7 @@ void TestInterview::identificationScreenComesFirst()
     interview.ok(2);
     interview.ok(1);
     QCOMPARE(interview.screen(), Screen::Finished);
-    QCOMPARE(m_state->responses(), (QList<qint16>{2, 1}));
+    QCOMPARE(m_state->chosenAnswers(), (QList<Answer>{2, 1}));
 }
 
 void TestInterview::unusedAnswersAreHiddenAndRefused()
@@ -201,11 +202,11 @@ void TestInterview::unusedAnswersAreHiddenAndRefused()
     for (int refused : {0, 3, 6, 8}) {
         interview.ok(refused);
         QCOMPARE(interview.screen(), Screen::Question);
-        QVERIFY(m_state->responses().isEmpty());
+        QVERIFY(m_state->chosenAnswers().isEmpty());
     }
     interview.ok(4);
     QCOMPARE(interview.screen(), Screen::Finished);
-    QCOMPARE(m_state->responses(), QList<qint16>{4});
+    QCOMPARE(m_state->chosenAnswers(), QList<Answer>{4});
 }
 
 void TestInterview::incompleteQuestionCancels_data()
@@ -235,7 +236,7 @@ void TestInterview::incompleteQuestionCancels()
     for (int row = 1; row < badRow; ++row)
         interview.ok(1);
     QCOMPARE(interview.screen(), Screen::Cancelled);
-    QCOMPARE(m_state->responses().size(), badRow - 1);
+    QCOMPARE(m_state->chosenAnswers().size(), badRow - 1);
     interview.ok(1);
     QCOMPARE(interview.screen(), Screen::Cancelled);
 }
@@ -260,7 +261,7 @@ void TestInterview::typeWithOnlyTheOpeningRow()
     }
     QCOMPARE(interview.screen(), Screen::Finished);
     QCOMPARE(interview.questionNumber(), 0);
-    QVERIFY(m_state->responses().isEmpty());
+    QVERIFY(m_state->chosenAnswers().isEmpty());
 }
 
 void TestInterview::cancelAfterTheEndChangesNothing()
@@ -278,7 +279,7 @@ void TestInterview::cancelAfterTheEndChangesNothing()
     finished.ok(2);
     finished.cancel();
     QCOMPARE(finished.screen(), Screen::Finished);
-    QCOMPARE(m_state->responses(), QList<qint16>{2});
+    QCOMPARE(m_state->chosenAnswers(), QList<Answer>{2});
 }
 
 void TestInterview::passesTakeOneOrAllRecords()

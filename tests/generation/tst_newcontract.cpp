@@ -4,15 +4,16 @@
 #include "StoreFixture.h"
 #include "WindowScript.h"
 #include "authoring/ContractCheck.h"
+#include "common/AppContext.h"
+#include "common/MenuText.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/MultipleRecordsWindow.h"
 #include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
-#include "common/AppContext.h"
 #include "shell/MainWindow.h"
-#include "common/MenuText.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 
 #include <QAction>
 #include <QDir>
@@ -93,8 +94,8 @@ void TestNewContract::init()
 {
     QVERIFY(setUpFixture());
     m_context->setClock([] { return QDate(2031, 7, 19); });
-    Store& store = m_context->storeDb();
-    QVERIFY(store.addBlankUserInfo());
+    Store& store = m_context->store();
+    QVERIFY(addBlankOfficeProfileRow(store));
     QVERIFY(createContractTypeWithQuestions(
         store, u"Enrolment"_s, u"Agreement for <<F2>> <<F1>>."_s, {u"Days"_s, u"Meals"_s}));
     QVERIFY(
@@ -123,7 +124,7 @@ void TestNewContract::cleanup()
 
 void TestNewContract::writeExportFile(const QStringList& records)
 {
-    QVERIFY(::writeExportFile(m_context->storeDb(), m_fixture->filePath(u"export.mrg"_s), records));
+    QVERIFY(::writeExportFile(m_context->store(), m_fixture->filePath(u"export.mrg"_s), records));
 }
 
 void TestNewContract::choose(WindowScript& script, const QString& type)
@@ -319,7 +320,7 @@ void TestNewContract::separateModeChangesTheAnswersOfTheRecordOnShow()
                         u"Enrolment Contract: Agreement for Rick Roe. | Days A chosen. | "
                         "Meals B chosen."_s,
                     }));
-    QCOMPARE(loadSavedContract(m_context->storeDb(), u"Doe"_s).valueOr(std::nullopt),
+    QCOMPARE(loadSavedContract(m_context->store(), u"Doe"_s).valueOr(std::nullopt),
              (SavedContract{u"Doe"_s, u"Enrolment"_s, {1, 2}}));
 }
 
@@ -389,13 +390,13 @@ void TestNewContract::startChecks()
     QFETCH(QString, title);
     QFETCH(MessageIcon, icon);
 
-    QVERIFY(createContractType(m_context->storeDb(), u"Empty"_s));
-    QVERIFY(m_context->storeDb().exec(u"DELETE FROM "_s + quoteIdentifier(u"Empty"_s)));
+    QVERIFY(createContractType(m_context->store(), u"Empty"_s));
+    QVERIFY(m_context->store().exec(u"DELETE FROM "_s + quoteIdentifier(u"Empty"_s)));
     m_mainWindow->rebuildContractMenu();
     if (exportFile == u"records"_s)
         writeExportFile(records);
     else if (exportFile == u"missing"_s)
-        QVERIFY(setExportFile(m_context->storeDb(), m_fixture->filePath(u"gone.mrg"_s), u" "_s));
+        QVERIFY(setExportFile(m_context->store(), m_fixture->filePath(u"gone.mrg"_s), u" "_s));
 
     // Nothing is shown after the message.
     WindowScript script;
@@ -423,7 +424,7 @@ void TestNewContract::typeWithFaultsAsksOnce()
     QFETCH(QStringList, log);
 
     // Field 0 names no field; field 5 lies beyond the records' three fields.
-    QVERIFY(writeContractRow(m_context->storeDb(), u"Enrolment"_s, 0, std::nullopt, {},
+    QVERIFY(writeContractRow(m_context->store(), u"Enrolment"_s, 0, std::nullopt, {},
                              u"Agreement for <<F0>> at <<F5>>."_s));
     writeExportFile({threeRecords.at(0)});
     m_ui->messageAnswers.enqueue(answer);

@@ -1,11 +1,12 @@
 #include "OdtText.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
+#include "common/AppContext.h"
 #include "generation/ExportFile.h"
 #include "generation/OdtExport.h"
 #include "generation/PdfExport.h"
-#include "common/AppContext.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 
 #include <QDir>
 #include <QLocale>
@@ -74,9 +75,9 @@ void TestOdtExport::initTestCase()
 void TestOdtExport::init()
 {
     QVERIFY(setUpFixture());
-    Store& store = m_context->storeDb();
-    QVERIFY(store.writeUserInfo({officeName, u"1 Market Street"_s, u"Springfield"_s, u"555 0100"_s,
-                                 u"export.mrg"_s, u"<<F2>> <<F1>>"_s}));
+    Store& store = m_context->store();
+    QVERIFY(writeOfficeProfileRow(store, {officeName, u"1 Market Street"_s, u"Springfield"_s,
+                                          u"555 0100"_s, u"export.mrg"_s, u"<<F2>> <<F1>>"_s}));
     QVERIFY(createContractType(store, u"Fees"_s));
     QSqlQuery query(store.database());
     query.prepare(u"UPDATE Fees SET Fend = ? WHERE Forder = 0"_s);
@@ -111,7 +112,7 @@ ExportOptions TestOdtExport::exportOptions() const
 
 ExportReport TestOdtExport::exportRecords(const QStringList& lines)
 {
-    return exportContractsToOdt(m_context->storeDb(), m_out, u"Fees"_s, {2}, lines,
+    return exportContractsToOdt(m_context->store(), m_out, u"Fees"_s, {2}, lines,
                                 u"<<F2>> <<F1>>"_s, exportOptions());
 }
 
@@ -184,7 +185,7 @@ void TestOdtExport::paragraphs()
     QList<ContractPiece> contract;
     for (const QString& text : pieces)
         contract.append({PieceTag::body(), 0, text});
-    UserInfoRow office;
+    OfficeProfileRow office;
     office.fname = officeName;
     const std::unique_ptr<QTextDocument> document = contractDocument(office, contract, u"date"_s);
     const QString path = QDir(m_out).filePath(u"one.odt"_s);
@@ -245,7 +246,7 @@ void TestOdtExport::sameWordsAsThePdf()
     QVERIFY(odt.outcome);
     const QString pdfFolder = m_fixture->filePath(u"pdf"_s);
     QVERIFY(QDir().mkpath(pdfFolder));
-    const ExportReport pdf = exportContractsToPdf(m_context->storeDb(), pdfFolder, u"Fees"_s, {2},
+    const ExportReport pdf = exportContractsToPdf(m_context->store(), pdfFolder, u"Fees"_s, {2},
                                                   lines, u"<<F2>> <<F1>>"_s, exportOptions());
     QVERIFY(pdf.outcome);
     QCOMPARE(pdf.files.size(), 1);

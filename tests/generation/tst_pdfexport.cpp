@@ -2,12 +2,13 @@
 #include "PdfText.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
+#include "common/AppContext.h"
+#include "common/ProgressReporter.h"
 #include "generation/ExportFile.h"
 #include "generation/ParallelPdfExport.h"
 #include "generation/PdfExport.h"
-#include "common/AppContext.h"
-#include "common/ProgressReporter.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -116,9 +117,9 @@ private:
 void TestPdfExport::init()
 {
     QVERIFY(setUpFixture());
-    Store& store = m_context->storeDb();
-    QVERIFY(store.writeUserInfo({officeName, u"1 Market Street"_s, u"Springfield"_s, u"555 0100"_s,
-                                 u"export.mrg"_s, u"<<F2>> <<F1>>"_s}));
+    Store& store = m_context->store();
+    QVERIFY(writeOfficeProfileRow(store, {officeName, u"1 Market Street"_s, u"Springfield"_s,
+                                          u"555 0100"_s, u"export.mrg"_s, u"<<F2>> <<F1>>"_s}));
     QVERIFY(createContractType(store, u"Fees"_s));
     QSqlQuery query(store.database());
     query.prepare(u"UPDATE Fees SET Fend = ? WHERE Forder = 0"_s);
@@ -187,7 +188,7 @@ void TestPdfExport::everythingStaysInsideThePrintableArea()
     QString bigWord;
     for (int i = 0; i < 300; ++i)
         bigWord += u"\U0001D400"_s;
-    QSqlQuery query(m_context->storeDb().database());
+    QSqlQuery query(m_context->store().database());
     query.prepare(u"UPDATE Fees SET Fend = ? WHERE Forder = 0"_s);
     query.addBindValue(letters.join(u'\t') + u"\r\n"_s + paragraph + u"\r\n"_s + bigWord +
                        u"\r\n"_s + paragraph);
@@ -276,7 +277,7 @@ ExportOptions TestPdfExport::exportOptions() const
 
 ExportReport TestPdfExport::exportRecords(const QStringList& lines)
 {
-    return exportContractsToPdf(m_context->storeDb(), m_out, u"Fees"_s, {1}, lines,
+    return exportContractsToPdf(m_context->store(), m_out, u"Fees"_s, {1}, lines,
                                 u"<<F2>> <<F1>>"_s, exportOptions());
 }
 
@@ -389,7 +390,7 @@ void TestPdfExport::aMalformedRecordEndsTheExport()
 void TestPdfExport::missingFolder()
 {
     const QString missing = m_fixture->filePath(u"nowhere"_s);
-    const ExportReport report = exportContractsToPdf(m_context->storeDb(), missing, u"Fees"_s, {1},
+    const ExportReport report = exportContractsToPdf(m_context->store(), missing, u"Fees"_s, {1},
                                                      {u"Smith,Jane"_s}, QString(), exportOptions());
     QVERIFY(!report.outcome);
     QVERIFY(report.outcome.failure().message.contains(QDir::toNativeSeparators(missing)));
@@ -455,7 +456,7 @@ void TestPdfExport::recordsWithoutIdentificationAreNamedByNumber()
     options.recordNumbers = numbers;
     // The identifier of a new office profile is a single blank: no record has a usable name.
     const ExportReport report =
-        exportContractsToPdf(m_context->storeDb(), m_out, u"Fees"_s, {1},
+        exportContractsToPdf(m_context->store(), m_out, u"Fees"_s, {1},
                              {u"Smith,Jane"_s, u"Brown,Tom"_s}, u" "_s, options);
     QVERIFY(report.outcome);
     QCOMPARE(filesIn(m_out), expected);
@@ -506,7 +507,7 @@ void TestPdfExport::eachFileIsReportedAsSoonAsItIsComplete()
         events << u"%1 %2"_s.arg(QFileInfo(path).fileName()).arg(QFileInfo(path).size() > 0);
     };
     const ExportReport report =
-        exportContractsToPdf(m_context->storeDb(), m_out, u"Fees"_s, {1},
+        exportContractsToPdf(m_context->store(), m_out, u"Fees"_s, {1},
                              {u"Smith,Jane"_s, u"Brown,Tom"_s}, u"<<F2>> <<F1>>"_s, options);
     QVERIFY(report.outcome);
     QCOMPARE(events, (QStringList{u"start 0"_s, u"Fees - Jane Smith.pdf 1"_s, u"start 1"_s,
@@ -532,22 +533,22 @@ void TestPdfExport::nothingIsWrittenFromWhatCannotBeRead()
     QFETCH(QString, damage);
     QFETCH(QString, reason);
     if (!damage.isEmpty())
-        QVERIFY(m_context->storeDb().exec(damage));
+        QVERIFY(m_context->store().exec(damage));
 
-    const ExportReport report = exportContractsToPdf(m_context->storeDb(), m_out, type, {1},
+    const ExportReport report = exportContractsToPdf(m_context->store(), m_out, type, {1},
                                                      {u"Smith,Jane"_s, u"Brown,Tom"_s},
                                                      u"<<F2>> <<F1>>"_s, exportOptions());
     QVERIFY(!report.outcome);
     const QString message = report.outcome.failure().message;
     QVERIFY2(message.contains(reason), qPrintable(message));
-    QVERIFY2(message.contains(m_context->storeDb().path()), qPrintable(message));
+    QVERIFY2(message.contains(m_context->store().path()), qPrintable(message));
     QVERIFY(report.files.isEmpty());
     QCOMPARE(filesIn(m_out), QStringList());
 }
 
 void TestPdfExport::useLongAnswer()
 {
-    QSqlQuery query(m_context->storeDb().database());
+    QSqlQuery query(m_context->store().database());
     query.prepare(u"UPDATE Fees SET Ftext1 = ? WHERE Forder = 1"_s);
     query.addBindValue(longAnswerText());
     QVERIFY(query.exec());
@@ -586,7 +587,7 @@ void TestPdfExport::severalWorkersWriteTheSameFiles()
         existing.write("an earlier export");
     }
 
-    const ExportReport expected = exportContractsToPdf(m_context->storeDb(), single, u"Fees"_s, {1},
+    const ExportReport expected = exportContractsToPdf(m_context->store(), single, u"Fees"_s, {1},
                                                        lines, u"<<F2>> <<F1>>"_s, exportOptions());
     QVERIFY(expected.outcome);
 
@@ -595,7 +596,7 @@ void TestPdfExport::severalWorkersWriteTheSameFiles()
     run.options = exportOptions();
     run.workers = workers;
     run.options.fileWritten = [&](const QString& path) { written << path; };
-    const ExportReport report = exportContractsInParallel(m_context->storeDb(), parallel, u"Fees"_s,
+    const ExportReport report = exportContractsInParallel(m_context->store(), parallel, u"Fees"_s,
                                                           {1}, lines, u"<<F2>> <<F1>>"_s, run);
     QVERIFY(report.outcome);
     QVERIFY(!report.stopped);
@@ -634,8 +635,8 @@ void TestPdfExport::stoppingLeavesOnlyWholeFiles()
         progress->setStep(record, QString::number(record));
     };
     run.stopRequested = [&] { return progress->stopRequested(); };
-    const ExportReport report = exportContractsInParallel(m_context->storeDb(), m_out, u"Fees"_s,
-                                                          {1}, lines, u"<<F2>> <<F1>>"_s, run);
+    const ExportReport report = exportContractsInParallel(m_context->store(), m_out, u"Fees"_s, {1},
+                                                          lines, u"<<F2>> <<F1>>"_s, run);
     QVERIFY(report.outcome);
     QVERIFY(report.stopped);
     QVERIFY2(report.files.size() >= 3 && report.files.size() < lines.size(),

@@ -2,10 +2,11 @@
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "WindowScript.h"
+#include "common/AppContext.h"
 #include "generation/GenerationState.h"
 #include "generation/QuestionDialog.h"
-#include "common/AppContext.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -73,8 +74,8 @@ private:
 void TestQuestionDialog::init()
 {
     QVERIFY(setUpFixture());
-    QVERIFY(m_context->storeDb().addBlankUserInfo());
-    QVERIFY(createContractTypeWithQuestions(m_context->storeDb(), u"Fees"_s, u"Opening."_s,
+    QVERIFY(addBlankOfficeProfileRow(m_context->store()));
+    QVERIFY(createContractTypeWithQuestions(m_context->store(), u"Fees"_s, u"Opening."_s,
                                             {u"Days"_s, u"Meals"_s}));
     m_state = std::make_unique<GenerationState>();
     m_owner.cancels = 0;
@@ -92,7 +93,7 @@ int TestQuestionDialog::runDialog(WindowScript& script, const QString& type, QWi
 {
     m_state->contractType = type;
     m_state->typeRows =
-        contractTypeRows(m_context->storeDb(), type).valueOr(QList<ContractTypeRow>());
+        contractTypeRows(m_context->store(), type).valueOr(QList<ContractTypeRow>());
     m_state->questionOnShow = 0;
     m_state->answerPosition = GenerationState::beforeFirstQuestion;
     QuestionDialog dialog(*m_context);
@@ -107,9 +108,9 @@ int TestQuestionDialog::runDialog(WindowScript& script, const QString& type, QWi
 
 void TestQuestionDialog::unusedAnswersKeepTheirPlaces()
 {
-    QVERIFY(writeContractRow(m_context->storeDb(), u"Fees"_s, 1, u"Days"_s,
+    QVERIFY(writeContractRow(m_context->store(), u"Fees"_s, 1, u"Days"_s,
                              {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s}));
-    QVERIFY(writeContractRow(m_context->storeDb(), u"Fees"_s, 2, u"Meals"_s,
+    QVERIFY(writeContractRow(m_context->store(), u"Fees"_s, 2, u"Meals"_s,
                              {u"None"_s, u""_s, u"All"_s}));
 
     QList<QRect> places;
@@ -144,7 +145,7 @@ void TestQuestionDialog::unusedAnswersKeepTheirPlaces()
 
     QVERIFY(firstPreselected);
     QCOMPARE(shown, (QStringList{u"None"_s, u"All"_s}));
-    QCOMPARE(m_state->responses(), (QList<qint16>{5, 1}));
+    QCOMPARE(m_state->chosenAnswers(), (QList<Answer>{5, 1}));
     QCOMPARE(m_owner.cancels, 0);
 }
 
@@ -181,7 +182,7 @@ void TestQuestionDialog::closing()
     });
     QCOMPARE(runDialog(script, u"Fees"_s), result);
     QCOMPARE(m_owner.cancels, cancels);
-    QCOMPARE(m_state->responses(), cancels ? QList<qint16>{1} : (QList<qint16>{1, 1}));
+    QCOMPARE(m_state->chosenAnswers(), cancels ? QList<Answer>{1} : (QList<Answer>{1, 1}));
 }
 
 void TestQuestionDialog::choosingAnAnswerHandsTheFocusToOk()
@@ -200,7 +201,7 @@ void TestQuestionDialog::choosingAnAnswerHandsTheFocusToOk()
     });
     QCOMPARE(runDialog(script, u"Fees"_s), int(QDialog::Accepted));
     QCOMPARE(focusAfterClick, u"cmd1"_s);
-    QCOMPARE(m_state->responses(), (QList<qint16>{2, 1}));
+    QCOMPARE(m_state->chosenAnswers(), (QList<Answer>{2, 1}));
 }
 
 void TestQuestionDialog::arrowKeysMoveBetweenAnswers()
@@ -217,7 +218,7 @@ void TestQuestionDialog::arrowKeysMoveBetweenAnswers()
         }
     });
     QCOMPARE(runDialog(script, u"Fees"_s), int(QDialog::Accepted));
-    QCOMPARE(m_state->responses(), (QList<qint16>{3, 2}));
+    QCOMPARE(m_state->chosenAnswers(), (QList<Answer>{3, 2}));
 }
 
 void TestQuestionDialog::longTextsStayReadable()
@@ -229,7 +230,7 @@ void TestQuestionDialog::longTextsStayReadable()
     for (int k = 1; k <= maxAnswers; ++k)
         answers << u"Answer %1: "_s.arg(k) + QString(u"word "_s).repeated(28).trimmed();
     QVERIFY(answers.constFirst().size() <= 150);
-    QVERIFY(writeContractRow(m_context->storeDb(), u"Fees"_s, 1, longQuestion, answers));
+    QVERIFY(writeContractRow(m_context->store(), u"Fees"_s, 1, longQuestion, answers));
 
     QStringList problems;
     WindowScript script;

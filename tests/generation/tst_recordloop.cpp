@@ -2,9 +2,10 @@
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "WindowScript.h"
+#include "common/AppContext.h"
 #include "generation/ExportFile.h"
 #include "generation/MultipleRecordsWindow.h"
-#include "common/AppContext.h"
+#include "store/OfficeProfileTable.h"
 
 #include <QFile>
 #include <QLabel>
@@ -48,7 +49,7 @@ protected:
         QWidget::showEvent(event);
         const QStringList lines = readExportLines(m_state.recordFilePath()).valueOr({});
         QStringList answers;
-        for (qint16 answer : m_state.responses())
+        for (qint16 answer : m_state.chosenAnswers())
             answers << QString::number(answer);
         if (log)
             *log << u"contract %1: %2 answers %3"_s.arg(m_state.contractType, lines.join(u" / "_s),
@@ -108,8 +109,8 @@ private:
 void TestRecordLoop::init()
 {
     QVERIFY(setUpFixture());
-    QVERIFY(m_context->storeDb().addBlankUserInfo());
-    QVERIFY(createContractTypeWithQuestions(m_context->storeDb(), u"Fees"_s, u"Opening."_s,
+    QVERIFY(addBlankOfficeProfileRow(m_context->store()));
+    QVERIFY(createContractTypeWithQuestions(m_context->store(), u"Fees"_s, u"Opening."_s,
                                             {u"Days"_s, u"Meals"_s}));
     m_log.clear();
     m_choiceShown = 0;
@@ -126,7 +127,7 @@ void TestRecordLoop::cleanup()
 
 void TestRecordLoop::writeExportFile(const QStringList& records)
 {
-    QVERIFY(::writeExportFile(m_context->storeDb(), m_fixture->filePath(u"export.mrg"_s), records));
+    QVERIFY(::writeExportFile(m_context->store(), m_fixture->filePath(u"export.mrg"_s), records));
 }
 
 void TestRecordLoop::run(WindowScript& script, const QString& type)

@@ -1,11 +1,11 @@
 #include "SavedFixture.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
+#include "common/AppContext.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
 #include "saved/SaveContractDialogue.h"
 #include "saved/SavedContracts.h"
-#include "common/AppContext.h"
 #include "store/ContractTypeTables.h"
 
 #include <QFile>
@@ -59,11 +59,11 @@ private slots:
     void typeThatCannotBeReadIsNotCalledMissing();
 
 private:
-    Store& store() { return m_context->storeDb(); }
-    SaveResult save(const QList<qint16>& responses) { return save(enrolment, responses); }
-    SaveResult save(const QString& type, const QList<qint16>& responses)
+    Store& store() { return m_context->store(); }
+    SaveResult save(const QList<Answer>& chosenAnswers) { return save(enrolment, chosenAnswers); }
+    SaveResult save(const QString& type, const QList<Answer>& chosenAnswers)
     {
-        return saveContract(*m_context, type, responses).result;
+        return saveContract(*m_context, type, chosenAnswers).result;
     }
 };
 
@@ -314,7 +314,7 @@ void TestSavedContracts::readingTakesQuestionOrderNotPositions()
     QVERIFY2(read, failureText(read).constData());
     QVERIFY(*read);
     QCOMPARE((*read)->type, enrolment);
-    QCOMPARE((*read)->responses, (QList<qint16>{2, 0, 3, 8}));
+    QCOMPARE((*read)->chosenAnswers, (QList<Answer>{2, 0, 3, 8}));
 
     // A name not stored is no failure; a store that cannot be read is one.
     const Result<std::optional<SavedContract>> missing = loadSavedContract(store(), u"Missing"_s);
@@ -376,7 +376,7 @@ void TestSavedContracts::fillingTheGenerationState()
     QCOMPARE(state.nameToOffer(), QString());
     state.answersChanged = true;
     QCOMPARE(state.nameToOffer(), smith);
-    QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
+    QCOMPARE(state.chosenAnswers(), (QList<Answer>{2, 1, 3}));
     QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
     QCOMPARE(readExportLines(state.recordFilePath()).valueOr({}), lines);
@@ -424,37 +424,37 @@ void TestSavedContracts::unreadableAnswerMakesTheContractDamaged()
 void TestSavedContracts::typeFit_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::addColumn<QList<qint16>>("responses");
+    QTest::addColumn<QList<Answer>>("chosenAnswers");
     QTest::addColumn<ContractTypeFit::Kind>("kind");
     QTest::addColumn<qsizetype>("questions");
 
     using Kind = ContractTypeFit::Kind;
-    QTest::newRow("fits") << enrolment << QList<qint16>{1, 2, 3} << Kind::Fits << qsizetype(3);
-    QTest::newRow("gained") << enrolment << QList<qint16>{1, 2} << Kind::QuestionsChanged
+    QTest::newRow("fits") << enrolment << QList<Answer>{1, 2, 3} << Kind::Fits << qsizetype(3);
+    QTest::newRow("gained") << enrolment << QList<Answer>{1, 2} << Kind::QuestionsChanged
                             << qsizetype(3);
-    QTest::newRow("lost") << enrolment << QList<qint16>{1, 2, 3, 1} << Kind::QuestionsChanged
+    QTest::newRow("lost") << enrolment << QList<Answer>{1, 2, 3, 1} << Kind::QuestionsChanged
                           << qsizetype(3);
-    QTest::newRow("other case") << u"ENROLMENT"_s << QList<qint16>{1, 2, 3} << Kind::Fits
+    QTest::newRow("other case") << u"ENROLMENT"_s << QList<Answer>{1, 2, 3} << Kind::Fits
                                 << qsizetype(3);
-    QTest::newRow("missing") << u"Gone"_s << QList<qint16>{1} << Kind::TypeMissing << qsizetype(0);
-    QTest::newRow("empty") << QString() << QList<qint16>{1} << Kind::TypeMissing << qsizetype(0);
-    QTest::newRow("misnumbered") << u"Gapped"_s << QList<qint16>{1, 2, 3} << Kind::Damaged
+    QTest::newRow("missing") << u"Gone"_s << QList<Answer>{1} << Kind::TypeMissing << qsizetype(0);
+    QTest::newRow("empty") << QString() << QList<Answer>{1} << Kind::TypeMissing << qsizetype(0);
+    QTest::newRow("misnumbered") << u"Gapped"_s << QList<Answer>{1, 2, 3} << Kind::Damaged
                                  << qsizetype(0);
 }
 
 void TestSavedContracts::typeFit()
 {
     QFETCH(QString, type);
-    QFETCH(QList<qint16>, responses);
+    QFETCH(QList<Answer>, chosenAnswers);
     QFETCH(ContractTypeFit::Kind, kind);
     QFETCH(qsizetype, questions);
     QVERIFY(addContractType(store(), u"Gapped"_s, 3));
     QVERIFY(store().exec(u"UPDATE \"Gapped\" SET Forder = 5 WHERE Forder = 2"_s));
 
-    const ContractTypeFit fit = checkContractTypeFit(store(), {u"n"_s, type, responses});
+    const ContractTypeFit fit = checkContractTypeFit(store(), {u"n"_s, type, chosenAnswers});
     QCOMPARE(fit.kind, kind);
     QCOMPARE(fit.questions, questions);
-    QCOMPARE(fit.answers, responses.size());
+    QCOMPARE(fit.answers, chosenAnswers.size());
     QCOMPARE(fit.problem.isEmpty(), kind != ContractTypeFit::Kind::Damaged);
 }
 

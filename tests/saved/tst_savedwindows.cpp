@@ -3,6 +3,7 @@
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "WindowScript.h"
+#include "common/AppContext.h"
 #include "generation/AnswerChange.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
@@ -13,8 +14,8 @@
 #include "saved/SaveContractDialogue.h"
 #include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
-#include "common/AppContext.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -135,7 +136,7 @@ private:
     static bool changeAnswers(ContractWindow& contract, WindowScript& script);
     template <typename T> static T* control(QWidget* window, const QString& name);
 
-    Store& store() { return m_context->storeDb(); }
+    Store& store() { return m_context->store(); }
 
     QList<SavedContractOpening> m_openings;
     bool m_openerSucceeds = true;
@@ -164,7 +165,7 @@ void TestSavedWindows::cleanup()
 void TestSavedWindows::setExportFile(const std::optional<QStringList>& lines,
                                      const QString& identifier)
 {
-    UserInfoRow row{u"Acorns"_s, u" "_s, u" "_s, u" "_s, std::nullopt, identifier};
+    OfficeProfileRow row{u"Acorns"_s, u" "_s, u" "_s, u" "_s, std::nullopt, identifier};
     if (lines) {
         const QString path = m_fixture->filePath(u"families.mrg"_s);
         QFile file(path);
@@ -173,7 +174,7 @@ void TestSavedWindows::setExportFile(const std::optional<QStringList>& lines,
             file.write(line.toUtf8() + "\r\n");
         row.fpath = path;
     }
-    QVERIFY(store().writeUserInfo(row));
+    QVERIFY(writeOfficeProfileRow(store(), row));
     m_context->setExportConfigured(lines.has_value());
 }
 
@@ -311,7 +312,7 @@ void TestSavedWindows::loadingTwoOfThreeRecords()
     QCOMPARE(m_openings.size(), 1);
     const SavedContractOpening& opening = m_openings.first();
     QCOMPARE(opening.type, enrolment);
-    QCOMPARE(opening.responses, (QList<qint16>{2, 1, 3}));
+    QCOMPARE(opening.chosenAnswers, (QList<Answer>{2, 1, 3}));
     QCOMPARE(opening.recordLines, (QStringList{threeLines.at(0), threeLines.at(2)}));
     QCOMPARE(opening.name, smith);
     QVERIFY(!window->isVisible());
@@ -321,7 +322,7 @@ void TestSavedWindows::loadingTwoOfThreeRecords()
     GenerationState state;
     QVERIFY(fillGenerationState(state, opening));
     QCOMPARE(state.contractType, enrolment);
-    QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
+    QCOMPARE(state.chosenAnswers(), (QList<Answer>{2, 1, 3}));
     QCOMPARE(state.answerPosition, 3);
     QCOMPARE(state.savedName, smith);
     QVERIFY(!state.isOwned());
@@ -380,8 +381,9 @@ void TestSavedWindows::exportFileProblemsCloseTheWindow()
     QFETCH(ExportFileProblem, problem);
 
     if (named) {
-        UserInfoRow row{u"A"_s, u" "_s, u" "_s, u" "_s, m_fixture->filePath(u"gone.mrg"_s), u" "_s};
-        QVERIFY(store().writeUserInfo(row));
+        OfficeProfileRow row{u"A"_s, u" "_s, u" "_s, u" "_s, m_fixture->filePath(u"gone.mrg"_s),
+                             u" "_s};
+        QVERIFY(writeOfficeProfileRow(store(), row));
     } else {
         setExportFile(std::nullopt);
     }
@@ -433,7 +435,7 @@ void TestSavedWindows::savedContractGoneBeforeLoad()
     click(savedList, savedList->row(found.first()));
     control<QPushButton>(window.get(), u"cmdload"_s)->click();
     QCOMPARE(m_openings.size(), 1);
-    QCOMPARE(m_openings.first().responses, (QList<qint16>{3, 3, 3}));
+    QCOMPARE(m_openings.first().chosenAnswers, (QList<Answer>{3, 3, 3}));
 
     window = openLoadWindow();
     QVERIFY(window);
@@ -447,23 +449,23 @@ void TestSavedWindows::savedContractGoneBeforeLoad()
 
 void TestSavedWindows::contractTypeChanged_data()
 {
-    QTest::addColumn<QList<qint16>>("responses");
+    QTest::addColumn<QList<Answer>>("chosenAnswers");
     QTest::addColumn<QString>("type");
     QTest::addColumn<bool>("opens");
 
-    QTest::newRow("gained a question") << QList<qint16>{2, 1} << enrolment << true;
-    QTest::newRow("lost a question") << QList<qint16>{2, 1, 3, 1} << enrolment << true;
-    QTest::newRow("type deleted") << QList<qint16>{2} << u"Fees"_s << false;
+    QTest::newRow("gained a question") << QList<Answer>{2, 1} << enrolment << true;
+    QTest::newRow("lost a question") << QList<Answer>{2, 1, 3, 1} << enrolment << true;
+    QTest::newRow("type deleted") << QList<Answer>{2} << u"Fees"_s << false;
 }
 
 void TestSavedWindows::contractTypeChanged()
 {
-    QFETCH(QList<qint16>, responses);
+    QFETCH(QList<Answer>, chosenAnswers);
     QFETCH(QString, type);
     QFETCH(bool, opens);
 
     setExportFile(threeLines);
-    QVERIFY(writeSavedContract(store(), {jones, type, responses}));
+    QVERIFY(writeSavedContract(store(), {jones, type, chosenAnswers}));
     auto window = openLoadWindow();
     QVERIFY(window);
     control<QPushButton>(window.get(), u"cmdload"_s)->click();
@@ -474,7 +476,7 @@ void TestSavedWindows::contractTypeChanged()
     QCOMPARE(m_openings.size(), opens ? 1 : 0);
     QCOMPARE(window->isVisible(), !opens);
     if (opens)
-        QCOMPARE(m_openings.first().responses, responses);
+        QCOMPARE(m_openings.first().chosenAnswers, chosenAnswers);
 }
 
 void TestSavedWindows::openerFailureIsReported()
@@ -532,7 +534,7 @@ void TestSavedWindows::loadShowsTheContractsInAContractWindow()
     QVERIFY(!contract->parent());
     GenerationState& state = contract->state();
     QCOMPARE(state.contractType, enrolment);
-    QCOMPARE(state.responses(), (QList<qint16>{2, 1, 3}));
+    QCOMPARE(state.chosenAnswers(), (QList<Answer>{2, 1, 3}));
     QCOMPARE(state.answerPosition, 3);
     QVERIFY(!state.isOwned());
     const QString recordFile = state.recordFilePath();
@@ -852,7 +854,7 @@ void TestSavedWindows::changedAnswersAreSavedAgainUnderTheContractsName()
     }
     QVERIFY(changeAnswers(*contract, script));
     QCOMPARE(opened, (QList<int>{2, 1, 3}));
-    QCOMPARE(contract->state().responses(), (QList<qint16>{2, 3, 3}));
+    QCOMPARE(contract->state().chosenAnswers(), (QList<Answer>{2, 3, 3}));
     QVERIFY(shownPageTexts(*contract).contains(u"Q2 answer 3."_s));
     QVERIFY(!shownPageTexts(*contract).contains(u"Q2 answer 1."_s));
     QVERIFY(m_ui->messages.isEmpty());
@@ -921,7 +923,7 @@ void TestSavedWindows::questionsNewToTheTypeOpenWithoutAnswer()
 
     QCOMPARE(opened, (QList<int>{2, 0, 0}));
     QVERIFY(okWithoutChoiceStays);
-    QCOMPARE(contract->state().responses(), (QList<qint16>{2, 1, 2}));
+    QCOMPARE(contract->state().chosenAnswers(), (QList<Answer>{2, 1, 2}));
     const QStringList texts = shownPageTexts(*contract);
     for (const QString& answer : {u"Q1 answer 2."_s, u"Q2 answer 1."_s, u"Q3 answer 2."_s})
         QVERIFY2(texts.contains(answer), qPrintable(answer));

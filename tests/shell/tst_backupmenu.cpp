@@ -2,6 +2,7 @@
 #include "shell/MainWindow.h"
 #include "shell/RestoreBackupDialog.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"
 
@@ -65,7 +66,7 @@ private:
 void TestBackupMenu::init()
 {
     QVERIFY(setUpFixture());
-    QVERIFY(m_store->addBlankUserInfo());
+    QVERIFY(addBlankOfficeProfileRow(*m_store));
     m_context->setTimeClock([] { return now; });
     m_offered.clear();
     m_choices = 0;

@@ -1,8 +1,9 @@
 #include "StoreFixture.h"
 #include "authoring/BodyTexts.h"
-#include "saved/SavedContracts.h"
 #include "common/AppContext.h"
+#include "saved/SavedContracts.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"
 #include "store/UserInfo.h"
@@ -25,7 +26,7 @@ QString contentsOf(Store& store)
 {
     const QString types = listContractTypes(store).valueOr({u"?"_s}).join(u',');
     const QString saved = savedContractNames(store).valueOr({u"?"_s}).join(u',');
-    const Result<std::optional<UserInfoRow>> profile = store.userInfo();
+    const Result<std::optional<OfficeProfileRow>> profile = readOfficeProfileRow(store);
     const QString office =
         profile && profile->has_value() ? textOrEmpty((*profile)->fname) : u"?"_s;
     const Result<BodyPage> body = readBodyPage(store, u"Fees"_s, 1);
@@ -76,7 +77,7 @@ void TestDailyBackup::init()
 {
     QVERIFY(setUpFixture());
     // What the changes work on, written before daily copies are on: none is made for it.
-    QVERIFY(m_store->addBlankUserInfo());
+    QVERIFY(addBlankOfficeProfileRow(*m_store));
     QVERIFY(createContractType(*m_store, u"Fees"_s));
     for (const QString& name : {u"Smith"_s, u"Jones"_s, u"Brown"_s, u"Green"_s})
         QVERIFY(writeSavedContract(*m_store, {name, u"Fees"_s, {1}}));
@@ -105,9 +106,10 @@ void TestDailyBackup::change(const QString& kind, int number)
         const QStringList names{u"Smith"_s, u"Jones"_s, u"Brown"_s, u"Green"_s};
         QVERIFY(deleteSavedContract(*m_store, names.at(number)));
     } else if (kind == u"profile"_s) {
-        UserInfoRow row = blankUserInfo();
+        OfficeProfileRow row = blankUserInfo();
         row.fname = text;
-        QVERIFY(writeUserInfoToFile(m_fixture->storePath(), row, m_context->beforeStoreChange()));
+        QVERIFY(
+            writeOfficeProfileToFile(m_fixture->storePath(), row, m_context->beforeStoreChange()));
     } else {
         QFAIL("unknown kind of change");
     }
@@ -147,7 +149,7 @@ void TestDailyBackup::firstChangeOfEachDayIsPrecededByACopy()
         nextRun.setDailyBackups(true);
         QVERIFY(nextRun.openStore(storePath));
         AppContext* ownContext = std::exchange(m_context, &nextRun);
-        Store* ownStore = std::exchange(m_store, &nextRun.storeDb());
+        Store* ownStore = std::exchange(m_store, &nextRun.store());
         change(kind, 2);
         m_context = ownContext;
         m_store = ownStore;

@@ -1,12 +1,13 @@
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
-#include "shell/AboutDialog.h"
 #include "common/AppContext.h"
-#include "shell/HelpWindow.h"
-#include "shell/MainWindow.h"
 #include "common/ProgramVersion.h"
 #include "common/Twips.h"
+#include "shell/AboutDialog.h"
+#include "shell/HelpWindow.h"
+#include "shell/MainWindow.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,7 +96,7 @@ private:
 void TestMainWindow::init()
 {
     QVERIFY(setUpFixture());
-    QVERIFY(m_context->storeDb().addBlankUserInfo());
+    QVERIFY(addBlankOfficeProfileRow(m_context->store()));
 }
 
 void TestMainWindow::cleanup()
@@ -114,14 +115,14 @@ std::unique_ptr<MainWindow> TestMainWindow::makeWindow()
 void TestMainWindow::createTypes(const QStringList& names)
 {
     for (const QString& name : names) {
-        const Result<void> created = createContractType(m_context->storeDb(), name);
+        const Result<void> created = createContractType(m_context->store(), name);
         QVERIFY2(created, failureText(created).constData());
     }
 }
 
 void TestMainWindow::dropType(const QString& name)
 {
-    QVERIFY(m_context->storeDb().exec(u"DROP TABLE "_s + quoteIdentifier(name)));
+    QVERIFY(m_context->store().exec(u"DROP TABLE "_s + quoteIdentifier(name)));
 }
 
 QMenu* TestMainWindow::newContractsMenu(MainWindow& window)
@@ -271,7 +272,7 @@ void TestMainWindow::typesThatCannotBeListedAreNamedAsSuch()
 
     // The store file is damaged while the window is open; the next listing fails.
     window->setDeleteContractTypeDialog([this] {
-        QFile file(m_context->storeDb().path());
+        QFile file(m_context->store().path());
         QVERIFY(file.open(QIODevice::ReadWrite));
         file.write(QByteArray(100, '\xA5'));
     });
@@ -283,7 +284,7 @@ void TestMainWindow::typesThatCannotBeListedAreNamedAsSuch()
     const QString hint = window->findChild<QLabel*>(u"lblHint"_s)->text();
     QVERIFY2(hint.startsWith(u"The contract types could not be read from the store:"_s),
              qPrintable(hint));
-    QVERIFY2(hint.contains(m_context->storeDb().path()), qPrintable(hint));
+    QVERIFY2(hint.contains(m_context->store().path()), qPrintable(hint));
 }
 
 void TestMainWindow::hiddenItemsAreReused()
@@ -519,9 +520,9 @@ void TestMainWindow::exitQuestion()
 
 void TestMainWindow::aboutShowsTheOfficeProfile()
 {
-    Store& store = m_context->storeDb();
-    QVERIFY(store.writeUserInfo({u"Little Acorns"_s, u"1 Oak Road"_s, std::nullopt,
-                                 u"0100 555 0199"_s, std::nullopt, u" "_s}));
+    Store& store = m_context->store();
+    QVERIFY(writeOfficeProfileRow(store, {u"Little Acorns"_s, u"1 Oak Road"_s, std::nullopt,
+                                          u"0100 555 0199"_s, std::nullopt, u" "_s}));
 
     AboutDialog about(store);
     QCOMPARE(about.objectName(), u"About"_s);
@@ -543,8 +544,8 @@ void TestMainWindow::aboutShowsTheOfficeProfile()
     QVERIFY(profile->frameShape() != QFrame::NoFrame);
 
     // Coming back to the window shows the profile as it is now.
-    QVERIFY(store.writeUserInfo(
-        {u"Oak Tree Nursery"_s, u" "_s, u"Eastbridge"_s, std::nullopt, std::nullopt, u" "_s}));
+    QVERIFY(writeOfficeProfileRow(store, {u"Oak Tree Nursery"_s, u" "_s, u"Eastbridge"_s,
+                                          std::nullopt, std::nullopt, u" "_s}));
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&about, &activate);
     QCOMPARE(profile->text(), u"Oak Tree Nursery\n \nEastbridge\n"_s);

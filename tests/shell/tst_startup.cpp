@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 #include "common/AppContext.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
 #include "store/UserInfo.h"
@@ -69,7 +70,7 @@ void TestStartup::cleanup()
 QString TestStartup::newStore(const QString& name)
 {
     const QString path = m_fixture->filePath(name);
-    const Result<void> created = createDatabase(path);
+    const Result<void> created = createStoreFile(path);
     if (!created)
         qWarning("%s", failureText(created).constData());
     return created ? path : QString();
@@ -88,7 +89,7 @@ AppContext::UserInfoDialog TestStartup::acceptingDialog(const QString& path)
     return [this, path](AppContext& context) {
         ++m_dialogShown;
         if (!QFileInfo::exists(path))
-            QVERIFY(createDatabase(path));
+            QVERIFY(createStoreFile(path));
         QVERIFY(writeSetting(u"Config"_s, u"Data"_s, path));
         QVERIFY(context.openStore(path));
     };
@@ -103,7 +104,7 @@ void TestStartup::firstRunCancelEndsTheProgram()
     QCOMPARE(m_ui->messages.first().title, u"DKT"_s);
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
     QCOMPARE(m_dialogShown, 1);
-    QVERIFY(!m_context->storeDb().isOpen());
+    QVERIFY(!m_context->store().isOpen());
 }
 
 void TestStartup::firstRunCreatingAStoreFinishesStartup()
@@ -116,8 +117,8 @@ void TestStartup::firstRunCreatingAStoreFinishesStartup()
     QCOMPARE(m_dialogShown, 1);
     QCOMPARE(m_context->dataPath(), path);
     QCOMPARE(readSetting(u"Config"_s, u"Data"_s), path);
-    QVERIFY(m_context->storeDb().isOpen());
-    QCOMPARE(m_context->storeDb().path(), path);
+    QVERIFY(m_context->store().isOpen());
+    QCOMPARE(m_context->store().path(), path);
 }
 
 void TestStartup::firstStartChoice_data()
@@ -155,13 +156,13 @@ void TestStartup::firstStartChoice()
     if (kind == int(AppContext::FirstStartChoice::Kind::UseForThisRun)) {
         // The sample is the store of this run only: the setting stays unset, so the next start
         // asks again.
-        QCOMPARE(m_context->storeDb().path(), sample);
+        QCOMPARE(m_context->store().path(), sample);
         QVERIFY(m_context->storeIsForThisRun());
         QCOMPARE(readSetting(u"Config"_s, u"Data"_s), QString());
     } else if (opened) {
-        QCOMPARE(m_context->storeDb().path(), own);
+        QCOMPARE(m_context->store().path(), own);
     } else {
-        QVERIFY(!m_context->storeDb().isOpen());
+        QVERIFY(!m_context->store().isOpen());
     }
 }
 
@@ -182,7 +183,7 @@ void TestStartup::settingNamingADeletedFile()
     m_context->setUserInfoDialog(acceptingDialog(other));
     QVERIFY(m_context->openDataStore());
     QCOMPARE(m_ui->messageTexts(), QStringList{notValid});
-    QCOMPARE(m_context->storeDb().path(), other);
+    QCOMPARE(m_context->store().path(), other);
 }
 
 void TestStartup::settingNamingADamagedStore()
@@ -214,9 +215,10 @@ void TestStartup::emptyUserinfoReadsBlankAndStaysEmpty()
         QVERIFY(m_context->openDataStore());
         QVERIFY(m_ui->messages.isEmpty());
         QVERIFY(!m_context->exportConfigured());
-        QCOMPARE(m_context->storeDb().userInfo().valueOr(UserInfoRow()), std::nullopt);
+        QCOMPARE(readOfficeProfileRow(m_context->store()).valueOr(OfficeProfileRow()),
+                 std::nullopt);
     }
-    QCOMPARE(recordIdentifierTemplate(m_context->storeDb()), std::optional(u" "_s));
+    QCOMPARE(recordIdentifierTemplate(m_context->store()), std::optional(u" "_s));
 }
 
 void TestStartup::readOnlyOpeningOfAStoreWithoutProfile()
@@ -235,8 +237,8 @@ void TestStartup::readOnlyOpeningOfAStoreWithoutProfile()
     QVERIFY(m_context->openDataStore());
     QCOMPARE(m_ui->messageTexts(), QStringList());
     QCOMPARE(m_dialogShown, 0);
-    QCOMPARE(listContractTypes(m_context->storeDb()).valueOr({}), QStringList{u"Fees"_s});
-    QCOMPARE(m_context->storeDb().userInfo().valueOr(UserInfoRow()), std::nullopt);
+    QCOMPARE(listContractTypes(m_context->store()).valueOr({}), QStringList{u"Fees"_s});
+    QCOMPARE(readOfficeProfileRow(m_context->store()).valueOr(OfficeProfileRow()), std::nullopt);
 }
 
 void TestStartup::busyStoreIsNamedWithTheOfferToTryAgain_data()
@@ -274,7 +276,7 @@ void TestStartup::busyStoreIsNamedWithTheOfferToTryAgain()
     QCOMPARE(asked.title, u"Database in Use"_s);
     // A store in use is no reason to choose another one.
     QCOMPARE(m_dialogShown, 0);
-    QCOMPARE(m_context->storeDb().isOpen(), tryAgain);
+    QCOMPARE(m_context->store().isOpen(), tryAgain);
     QCOMPARE(readSetting(u"Config"_s, u"Data"_s), path);
 }
 
@@ -297,8 +299,8 @@ void TestStartup::exportConfigured()
     {
         Store store;
         QVERIFY(store.open(path));
-        QVERIFY(store.writeUserInfo(
-            {u"Acorns"_s, std::nullopt, std::nullopt, std::nullopt, fpath, std::nullopt}));
+        QVERIFY(writeOfficeProfileRow(
+            store, {u"Acorns"_s, std::nullopt, std::nullopt, std::nullopt, fpath, std::nullopt}));
     }
 
     QVERIFY(m_context->openDataStore());
@@ -311,11 +313,11 @@ void TestStartup::confirmedDialogReplacesTheOpenStore()
     const QString second = newStore(u"second.dkt"_s);
     QVERIFY(!first.isEmpty() && !second.isEmpty());
     QVERIFY(m_context->openDataStore());
-    QCOMPARE(m_context->storeDb().path(), first);
+    QCOMPARE(m_context->store().path(), first);
 
     QVERIFY(writeSetting(u"Config"_s, u"Data"_s, second));
     QVERIFY(m_context->openDataStore());
-    QCOMPARE(m_context->storeDb().path(), second);
+    QCOMPARE(m_context->store().path(), second);
     QCOMPARE(m_context->dataPath(), second);
 }
 
@@ -326,13 +328,13 @@ void TestStartup::storeForThisRunLeavesTheSettingAlone()
     QVERIFY(!saved.isEmpty() && !once.isEmpty());
     m_context->useStoreForThisRun(once);
     QVERIFY(m_context->openDataStore());
-    QCOMPARE(m_context->storeDb().path(), once);
+    QCOMPARE(m_context->store().path(), once);
     QCOMPARE(readSetting(u"Config"_s, u"Data"_s), saved);
     QVERIFY(m_context->storeIsForThisRun());
 
     // The store stays the run's: opening again does not go back to the settings.
     QVERIFY(m_context->openDataStore());
-    QCOMPARE(m_context->storeDb().path(), once);
+    QCOMPARE(m_context->store().path(), once);
     QCOMPARE(readSetting(u"Config"_s, u"Data"_s), saved);
 }
 

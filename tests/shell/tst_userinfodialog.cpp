@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "shell/MainWindow.h"
 #include "shell/UserInfoDialog.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
 
@@ -25,13 +26,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString invalidDatabase = u"Invalid Database.  Please select a valid database."_s;
+const QString invalidStore = u"Invalid Database.  Please select a valid database."_s;
 const QString createQuestion = u"Database does not exist. Do you wish to create it?"_s;
 const QString notSet = u"The data path is not set!"_s;
 
-const UserInfoRow blankRow{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
-const UserInfoRow acornsRow{u"Acorns Day Care"_s, u"1 Oak Lane"_s,      u"Elmtown"_s,
-                            u"555 0100"_s,        u"/srv/acorns.mrg"_s, u"<<F2>> <<F3>>"_s};
+const OfficeProfileRow blankRow{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
+const OfficeProfileRow acornsRow{u"Acorns Day Care"_s, u"1 Oak Lane"_s,      u"Elmtown"_s,
+                                 u"555 0100"_s,        u"/srv/acorns.mrg"_s, u"<<F2>> <<F3>>"_s};
 
 } // namespace
 
@@ -87,7 +88,7 @@ private:
     }
 
     // A store at `name` in the test folder holding `row`, set as the store of the run.
-    QString openStore(const QString& name, const std::optional<UserInfoRow>& row);
+    QString openStore(const QString& name, const std::optional<OfficeProfileRow>& row);
     // A dialog shown and active, so focus changes reach it as they would from the user.
     std::unique_ptr<UserInfoDialog> showDialog();
     template <typename T> T* control(QWidget* dialog, const QString& name);
@@ -97,7 +98,7 @@ private:
     }
     // Types `text` into the path box and moves the focus on to the company name.
     void typePathAndLeave(QWidget* dialog, const QString& text);
-    static std::optional<UserInfoRow> userInfoOf(const QString& path);
+    static std::optional<OfficeProfileRow> userInfoOf(const QString& path);
 };
 
 void TestUserInfoDialog::init()
@@ -110,14 +111,15 @@ void TestUserInfoDialog::cleanup()
     tearDownFixture();
 }
 
-QString TestUserInfoDialog::openStore(const QString& name, const std::optional<UserInfoRow>& row)
+QString TestUserInfoDialog::openStore(const QString& name,
+                                      const std::optional<OfficeProfileRow>& row)
 {
     const QString path = m_fixture->filePath(name);
-    if (!createDatabase(path))
+    if (!createStoreFile(path))
         return {};
     if (row) {
         Store store;
-        if (!store.open(path) || !store.writeUserInfo(*row))
+        if (!store.open(path) || !writeOfficeProfileRow(store, *row))
             return {};
     }
     if (!writeSetting(configSection, dataPathValue, path) || !m_context->openDataStore())
@@ -152,12 +154,12 @@ void TestUserInfoDialog::typePathAndLeave(QWidget* dialog, const QString& text)
     control<QLineEdit>(dialog, u"txtname"_s)->setFocus(Qt::MouseFocusReason);
 }
 
-std::optional<UserInfoRow> TestUserInfoDialog::userInfoOf(const QString& path)
+std::optional<OfficeProfileRow> TestUserInfoDialog::userInfoOf(const QString& path)
 {
     Store store;
     if (!store.open(path, Store::Access::ReadOnly))
         return std::nullopt;
-    return store.userInfo().valueOr(std::nullopt);
+    return readOfficeProfileRow(store).valueOr(std::nullopt);
 }
 
 void TestUserInfoDialog::controlsAndCaptions()
@@ -222,7 +224,7 @@ void TestUserInfoDialog::openingShowsTheBlankProfileWithoutWriting()
     QVERIFY(!path.isEmpty());
 
     UserInfoDialog dialog(*m_context);
-    QCOMPARE(m_context->storeDb().userInfo().valueOr(blankRow), std::nullopt);
+    QCOMPARE(readOfficeProfileRow(m_context->store()).valueOr(blankRow), std::nullopt);
     QCOMPARE(box(&dialog, u"txtname"_s), u" "_s);
     QCOMPARE(box(&dialog, u"txtEZCare"_s), QString());
 }
@@ -258,7 +260,7 @@ void TestUserInfoDialog::leavingThePathBoxAppliesThePathRule()
     QCOMPARE(m_ui->messages.first().title, u"Create Database?"_s);
     QCOMPARE(m_ui->messages.first().buttons, MessageButtons::YesNo);
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::None);
-    QVERIFY(isValidDatabase(path));
+    QVERIFY(isValidStore(path));
     QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(u"txtname"_s));
 
     // Leaving the accepted path again asks nothing more.
@@ -271,7 +273,7 @@ void TestUserInfoDialog::refusedPathKeepsTheFocus_data()
 {
     QTest::addColumn<bool>("existing"); // an existing file that is no store, or a missing file
     QTest::addColumn<QString>("message");
-    QTest::newRow("not a store") << true << invalidDatabase;
+    QTest::newRow("not a store") << true << invalidStore;
     QTest::newRow("missing, No") << false << createQuestion;
 }
 
@@ -365,7 +367,7 @@ void TestUserInfoDialog::newStoreKeepsTheBoxesAndOkSavesThem()
     name->setText(u"Birches"_s);
     m_ui->messageAnswers << MessageResult::Yes;
     typePathAndLeave(dialog.get(), second);
-    QVERIFY(isValidDatabase(second));
+    QVERIFY(isValidStore(second));
     QCOMPARE(name->text(), u"Birches"_s);
     QCOMPARE(box(dialog.get(), u"txtadd1"_s), *acornsRow.fadd1);
 
@@ -374,8 +376,8 @@ void TestUserInfoDialog::newStoreKeepsTheBoxesAndOkSavesThem()
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(readSetting(configSection, dataPathValue), second);
     QCOMPARE(m_context->dataPath(), second);
-    QCOMPARE(m_context->storeDb().path(), second);
-    UserInfoRow expected = acornsRow;
+    QCOMPARE(m_context->store().path(), second);
+    OfficeProfileRow expected = acornsRow;
     expected.fname = u"Birches"_s;
     QCOMPARE(userInfoOf(second), std::optional(expected));
     QCOMPARE(userInfoOf(first), std::optional(acornsRow));
@@ -387,10 +389,10 @@ void TestUserInfoDialog::browsingAStoreFillsTheBoxes()
     const QString first = openStore(u"first.dkt"_s, blankRow);
     QVERIFY(!first.isEmpty());
     const QString other = m_fixture->filePath(u"other.dkt"_s);
-    QVERIFY(createDatabase(other));
+    QVERIFY(createStoreFile(other));
     {
         Store store;
-        QVERIFY(store.open(other) && store.writeUserInfo(acornsRow));
+        QVERIFY(store.open(other) && writeOfficeProfileRow(store, acornsRow));
     }
 
     auto dialog = showDialog();
@@ -407,8 +409,9 @@ void TestUserInfoDialog::browsingAStoreFillsTheBoxes()
     QCOMPARE(box(dialog.get(), u"txtIdent"_s), *acornsRow.identifier);
     QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(u"txtdatabase"_s));
     // The open store is not touched before OK.
-    QCOMPARE(m_context->storeDb().path(), first);
-    QCOMPARE(m_context->storeDb().userInfo().valueOr(std::nullopt), std::optional(blankRow));
+    QCOMPARE(m_context->store().path(), first);
+    QCOMPARE(readOfficeProfileRow(m_context->store()).valueOr(std::nullopt),
+             std::optional(blankRow));
 }
 
 void TestUserInfoDialog::unreadableProfileIsTold()
@@ -416,7 +419,7 @@ void TestUserInfoDialog::unreadableProfileIsTold()
     // A store whose profile table has lost its columns: the store is accepted, its profile
     // cannot be read, and the boxes keep what they held.
     const QString path = m_fixture->filePath(u"odd.dkt"_s);
-    QVERIFY(createDatabase(path));
+    QVERIFY(createStoreFile(path));
     {
         Store store;
         QVERIFY(store.open(path));
@@ -456,10 +459,10 @@ void TestUserInfoDialog::browsingRetriesAfterARefusal()
     m_ui->messageAnswers << MessageResult::Ok << MessageResult::No << MessageResult::Yes;
     QTest::mouseClick(control<QPushButton>(dialog.get(), u"cmdData"_s), Qt::LeftButton);
 
-    QCOMPARE(askedTexts(), (QStringList{invalidDatabase, createQuestion, createQuestion}));
+    QCOMPARE(askedTexts(), (QStringList{invalidStore, createQuestion, createQuestion}));
     QCOMPARE(m_ui->fileFilters.size(), 3);
     QVERIFY(!QFileInfo::exists(declined));
-    QVERIFY(isValidDatabase(created));
+    QVERIFY(isValidStore(created));
     QCOMPARE(box(dialog.get(), u"txtdatabase"_s), created);
     // The new store has no profile: the boxes keep theirs.
     QCOMPARE(box(dialog.get(), u"txtname"_s), *acornsRow.fname);
@@ -502,7 +505,7 @@ void TestUserInfoDialog::browsedNewNameGetsTheStoreExtension()
 
     const QString created = m_fixture->filePath(u"Our office.dkt"_s);
     QVERIFY(m_ui->messages.value(0).text.endsWith(QDir::toNativeSeparators(created)));
-    QVERIFY(isValidDatabase(created));
+    QVERIFY(isValidStore(created));
     QVERIFY(!QFileInfo::exists(m_fixture->filePath(u"Our office"_s)));
     QCOMPARE(box(dialog.get(), u"txtdatabase"_s), created);
 }
@@ -597,7 +600,7 @@ void TestUserInfoDialog::okRefusesAMissingOrInvalidPath()
 
     // A store accepted into the box that is no longer one when OK is pressed.
     const QString gone = m_fixture->filePath(u"gone.dkt"_s);
-    QVERIFY(createDatabase(gone));
+    QVERIFY(createStoreFile(gone));
     typePathAndLeave(dialog.get(), gone);
     QCOMPARE(box(dialog.get(), u"txtdatabase"_s), gone);
     QVERIFY(QFile::remove(gone));
@@ -616,19 +619,19 @@ void TestUserInfoDialog::okWritesTheProfile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("exportPath");
-    QTest::addColumn<UserInfoRow>("expected");
+    QTest::addColumn<OfficeProfileRow>("expected");
 
     QTest::newRow("empty boxes") << QString() << QString() << blankRow;
     QTest::newRow("export file") << u"Acorns"_s << u"/srv/kids.mrg"_s
-                                 << UserInfoRow{u"Acorns"_s,        u" "_s, u" "_s, u" "_s,
-                                                u"/srv/kids.mrg"_s, u" "_s};
+                                 << OfficeProfileRow{u"Acorns"_s,        u" "_s, u" "_s, u" "_s,
+                                                     u"/srv/kids.mrg"_s, u" "_s};
 }
 
 void TestUserInfoDialog::okWritesTheProfile()
 {
     QFETCH(QString, name);
     QFETCH(QString, exportPath);
-    QFETCH(UserInfoRow, expected);
+    QFETCH(OfficeProfileRow, expected);
 
     const QString path = openStore(u"office.dkt"_s, acornsRow);
     QVERIFY(!path.isEmpty());
@@ -644,7 +647,8 @@ void TestUserInfoDialog::okWritesTheProfile()
 
     QVERIFY(m_ui->messages.isEmpty());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(m_context->storeDb().userInfo().valueOr(std::nullopt), std::optional(expected));
+    QCOMPARE(readOfficeProfileRow(m_context->store()).valueOr(std::nullopt),
+             std::optional(expected));
     QCOMPARE(m_context->exportConfigured(), !exportPath.isEmpty());
     QCOMPARE(userInfoOf(path), std::optional(expected));
 }
@@ -665,7 +669,10 @@ void TestUserInfoDialog::okPointsOutAnUnreadableExportFile()
         u"The export file '%1' cannot be read"_s.arg(folder)));
     QCOMPARE(m_ui->messages.first().icon, MessageIcon::Exclamation);
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(m_context->storeDb().userInfo().valueOr(std::nullopt).value_or(UserInfoRow()).fpath,
+    QCOMPARE(readOfficeProfileRow(m_context->store())
+                 .valueOr(std::nullopt)
+                 .value_or(OfficeProfileRow())
+                 .fpath,
              NullableText(folder));
     QVERIFY(m_context->exportConfigured());
 }
@@ -675,7 +682,7 @@ void TestUserInfoDialog::okReportsAnUnwritableSetting()
     const QString path = openStore(u"office.dkt"_s, acornsRow);
     QVERIFY(!path.isEmpty());
     const QString other = m_fixture->filePath(u"other.dkt"_s);
-    QVERIFY(createDatabase(other));
+    QVERIFY(createStoreFile(other));
 
     auto dialog = showDialog();
     QVERIFY(dialog);
@@ -697,7 +704,7 @@ void TestUserInfoDialog::okReportsAnUnwritableSetting()
     QVERIFY(m_ui->messages.first().text.startsWith(u"The database path could not be saved"_s));
     QVERIFY(dialog->isVisible());
     QCOMPARE(readSetting(configSection, dataPathValue), path);
-    QCOMPARE(m_context->storeDb().path(), path);
+    QCOMPARE(m_context->store().path(), path);
     QCOMPARE(userInfoOf(path), std::optional(acornsRow));
     QCOMPARE(userInfoOf(other), std::nullopt);
 }
@@ -719,7 +726,7 @@ void TestUserInfoDialog::okOnAStoreThatRefusesTheProfile()
         for (const QString& table : {u"Userinfo"_s, u"Contracts"_s, u"ContractDetail"_s})
             QVERIFY(store.exec(u"CREATE TABLE %1 (x)"_s.arg(table)));
     }
-    QVERIFY(isValidDatabase(broken));
+    QVERIFY(isValidStore(broken));
     int nested = 0;
     m_context->setUserInfoDialog([&nested](AppContext&) { ++nested; });
 
@@ -741,7 +748,7 @@ void TestUserInfoDialog::okOnAStoreThatRefusesTheProfile()
     QVERIFY(m_ui->messages.last().text.contains(u"FName"_s));
     QVERIFY(dialog->isVisible());
     QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(dialog.get(), u"txtdatabase"_s));
-    QCOMPARE(m_context->storeDb().path(), path);
+    QCOMPARE(m_context->store().path(), path);
     QCOMPARE(readSetting(configSection, dataPathValue), path);
     QCOMPARE(userInfoOf(path), std::optional(acornsRow));
 
@@ -749,7 +756,7 @@ void TestUserInfoDialog::okOnAStoreThatRefusesTheProfile()
     control<QLineEdit>(dialog.get(), u"txtdatabase"_s)->setText(path);
     control<QPushButton>(dialog.get(), u"cmdOk"_s)->click();
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(m_context->storeDb().path(), path);
+    QCOMPARE(m_context->store().path(), path);
     QCOMPARE(userInfoOf(broken), std::nullopt);
 }
 
@@ -758,13 +765,13 @@ void TestUserInfoDialog::returnInThePathBoxShowsTheOtherProfileFirst()
     const QString path = openStore(u"office.dkt"_s, acornsRow);
     QVERIFY(!path.isEmpty());
     const QString other = m_fixture->filePath(u"birches.dkt"_s);
-    const UserInfoRow birchesRow{u"Birches Nursery"_s, u"2 Elm Road"_s, u"Ashby"_s,
-                                 u"555 0200"_s,        std::nullopt,    u"<<F1>>"_s};
-    QVERIFY(createDatabase(other));
+    const OfficeProfileRow birchesRow{u"Birches Nursery"_s, u"2 Elm Road"_s, u"Ashby"_s,
+                                      u"555 0200"_s,        std::nullopt,    u"<<F1>>"_s};
+    QVERIFY(createStoreFile(other));
     {
         Store store;
         QVERIFY(store.open(other));
-        QVERIFY(store.writeUserInfo(birchesRow));
+        QVERIFY(writeOfficeProfileRow(store, birchesRow));
     }
 
     auto dialog = showDialog();
@@ -782,7 +789,7 @@ void TestUserInfoDialog::returnInThePathBoxShowsTheOtherProfileFirst()
     QCOMPARE(box(dialog.get(), u"txtIdent"_s), u"<<F1>>"_s);
     QCOMPARE(userInfoOf(other), std::optional(birchesRow));
     QCOMPARE(readSetting(configSection, dataPathValue), path);
-    QCOMPARE(m_context->storeDb().path(), path);
+    QCOMPARE(m_context->store().path(), path);
 
     // A second Return saves what the boxes show.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -790,7 +797,7 @@ void TestUserInfoDialog::returnInThePathBoxShowsTheOtherProfileFirst()
     QCOMPARE(userInfoOf(other), std::optional(birchesRow));
     QCOMPARE(userInfoOf(path), std::optional(acornsRow));
     QCOMPARE(readSetting(configSection, dataPathValue), other);
-    QCOMPARE(m_context->storeDb().path(), other);
+    QCOMPARE(m_context->store().path(), other);
     QVERIFY(m_ui->messages.isEmpty());
 }
 
@@ -805,7 +812,7 @@ void TestUserInfoDialog::storeForThisRunKeepsTheSetting()
     }
 
     const QString once = m_fixture->filePath(u"demo.dkt"_s);
-    QVERIFY(createDatabase(once));
+    QVERIFY(createStoreFile(once));
     m_context->useStoreForThisRun(once);
     QVERIFY(m_context->openDataStore());
 
@@ -819,8 +826,8 @@ void TestUserInfoDialog::storeForThisRunKeepsTheSetting()
     control<QPushButton>(dialog.get(), u"cmdOk"_s)->click();
 
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(userInfoOf(once).value_or(UserInfoRow()).fname, NullableText(u"Demo Centre"_s));
-    QCOMPARE(m_context->storeDb().path(), once);
+    QCOMPARE(userInfoOf(once).value_or(OfficeProfileRow()).fname, NullableText(u"Demo Centre"_s));
+    QCOMPARE(m_context->store().path(), once);
     QCOMPARE(readSetting(configSection, dataPathValue), saved);
     QCOMPARE(userInfoOf(saved), std::optional(acornsRow));
 }
@@ -830,7 +837,7 @@ void TestUserInfoDialog::okOnAStoreInUse()
     const QString path = openStore(u"office.dkt"_s, acornsRow);
     QVERIFY(!path.isEmpty());
     const QString other = m_fixture->filePath(u"other.dkt"_s);
-    QVERIFY(createDatabase(other));
+    QVERIFY(createStoreFile(other));
 
     auto dialog = showDialog();
     QVERIFY(dialog);
@@ -850,7 +857,7 @@ void TestUserInfoDialog::okOnAStoreInUse()
         qPrintable(m_ui->messages.first().text));
     QCOMPARE(m_ui->messages.first().buttons, MessageButtons::YesNo);
     QVERIFY(dialog->isVisible());
-    QCOMPARE(m_context->storeDb().path(), path);
+    QCOMPARE(m_context->store().path(), path);
     QCOMPARE(readSetting(configSection, dataPathValue), path);
 }
 
@@ -870,10 +877,10 @@ void TestUserInfoDialog::cancelWritesNothing()
     control<QPushButton>(dialog.get(), u"cmdCancel"_s)->click();
 
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
-    QVERIFY(isValidDatabase(created));
+    QVERIFY(isValidStore(created));
     QCOMPARE(userInfoOf(created), std::nullopt);
     QCOMPARE(readSetting(configSection, dataPathValue), path);
-    QCOMPARE(m_context->storeDb().path(), path);
+    QCOMPARE(m_context->store().path(), path);
     QCOMPARE(userInfoOf(path), std::optional(acornsRow));
     QVERIFY(m_context->exportConfigured());
 }
@@ -895,7 +902,7 @@ void TestUserInfoDialog::startupCancelEndsTheProgram()
     QVERIFY(!m_context->openDataStore());
     QCOMPARE(shown, 1);
     QCOMPARE(askedTexts(), QStringList{notSet});
-    QVERIFY(!m_context->storeDb().isOpen());
+    QVERIFY(!m_context->store().isOpen());
     QCOMPARE(readSetting(configSection, dataPathValue), QString());
 }
 
@@ -927,10 +934,11 @@ void TestUserInfoDialog::startupWithANewStoreFinishes()
     QCOMPARE(askedTexts(), (QStringList{notSet, createQuestion}));
     QCOMPARE(readSetting(configSection, dataPathValue), path);
     QCOMPARE(m_context->dataPath(), path);
-    QVERIFY(m_context->storeDb().isOpen());
-    QCOMPARE(m_context->storeDb().path(), path);
-    QCOMPARE(m_context->storeDb().userInfo().valueOr(std::nullopt),
-             std::optional(UserInfoRow{u"Acorns"_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s}));
+    QVERIFY(m_context->store().isOpen());
+    QCOMPARE(m_context->store().path(), path);
+    QCOMPARE(
+        readOfficeProfileRow(m_context->store()).valueOr(std::nullopt),
+        std::optional(OfficeProfileRow{u"Acorns"_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s}));
     QVERIFY(!m_context->exportConfigured());
 }
 

@@ -1,5 +1,5 @@
+#include "office/OfficeProfile.h"
 #include "office/OfficeProfileEditor.h"
-#include "office/UserProfile.h"
 #include "store/StoreFile.h"
 
 #include <QDir>
@@ -54,12 +54,12 @@ void TestUserProfile::normalizedStorePath()
 
 void TestUserProfile::rowFromProfile()
 {
-    const UserInfoRow empty = ::rowFromProfile(UserProfile{});
-    QCOMPARE(empty, (UserInfoRow{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s}));
+    const OfficeProfileRow empty = ::rowFromProfile(OfficeProfile{});
+    QCOMPARE(empty, (OfficeProfileRow{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s}));
 
-    const UserProfile filled{u"Acorns"_s,   u"1 Oak Lane"_s,    u"Elmtown"_s,
-                             u"555 0100"_s, u"/srv/kids.mrg"_s, u"<<F2>> <<F3>>"_s};
-    const UserInfoRow row = ::rowFromProfile(filled);
+    const OfficeProfile filled{u"Acorns"_s,   u"1 Oak Lane"_s,    u"Elmtown"_s,
+                               u"555 0100"_s, u"/srv/kids.mrg"_s, u"<<F2>> <<F3>>"_s};
+    const OfficeProfileRow row = ::rowFromProfile(filled);
     QCOMPARE(row.fpath, NullableText(u"/srv/kids.mrg"_s));
     QCOMPARE(profileFromRow(row), filled);
 }
@@ -121,18 +121,18 @@ void TestUserProfile::editorSavesWhatIsKeptAndReadsItBack()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(u"office.dkt"_s);
-    QVERIFY(createDatabase(path));
+    QVERIFY(createStoreFile(path));
 
     OfficeProfileEditor editor;
     // A new store holds no profile: nothing is read and the boxes keep theirs.
-    editor.setProfile(UserProfile{u"Acorns"_s, {}, {}, {}, {}, {}});
+    editor.setProfile(OfficeProfile{u"Acorns"_s, {}, {}, {}, {}, {}});
     QCOMPARE(editor.readFromFile(path).valueOr(true), false);
     QCOMPARE(editor.profile().name, u"Acorns"_s);
     QVERIFY(editor.isChanged());
 
     // Empty texts are kept as single spaces, the export path as typed.
     QVERIFY(editor.save(path));
-    const UserProfile kept{u"Acorns"_s, u" "_s, u" "_s, u" "_s, QString(), u" "_s};
+    const OfficeProfile kept{u"Acorns"_s, u" "_s, u" "_s, u" "_s, QString(), u" "_s};
     QCOMPARE(editor.profile(), kept);
     QVERIFY(!editor.isChanged());
 
@@ -149,7 +149,7 @@ void TestUserProfile::editorSavesWhatIsKeptAndReadsItBack()
         QVERIFY(store.exec(u"DROP TABLE \"Userinfo\""_s));
         QVERIFY(store.exec(u"CREATE TABLE \"Userinfo\" (x)"_s));
     }
-    other.setProfile(UserProfile{u"Birches"_s, {}, {}, {}, {}, {}});
+    other.setProfile(OfficeProfile{u"Birches"_s, {}, {}, {}, {}, {}});
     const Result<void> refused = other.save(path);
     QVERIFY(!refused);
     QVERIFY2(refused.failure().message.contains(u"FName"_s), qPrintable(refused.failure().message));

@@ -2,6 +2,7 @@
 #include "generation/ExportFile.h"
 #include "store/ContractTypeTables.h"
 #include "store/DemoStore.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 
@@ -26,13 +27,14 @@ void TestDemoStore::createsAWorkingOffice()
     const Result<void> made = ensureDemoFiles(folder);
     QVERIFY2(made, failureText(made).constData());
     const DemoFiles files = demoFilesIn(folder);
-    QVERIFY(isValidDatabase(files.storePath));
+    QVERIFY(isValidStore(files.storePath));
 
     Store store;
     QVERIFY(store.open(files.storePath));
     QCOMPARE(listContractTypes(store).valueOr({}),
              (QStringList{u"Enrolment Agreement"_s, u"Fee Change Notice"_s}));
-    const std::optional<UserInfoRow> office = store.userInfo().valueOr(std::nullopt);
+    const std::optional<OfficeProfileRow> office =
+        readOfficeProfileRow(store).valueOr(std::nullopt);
     QVERIFY(office);
     QCOMPARE(office->fpath, std::optional(files.exportPath));
     QVERIFY(textOrEmpty(office->identifier).contains(u"<<F2>>"_s));

@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 
@@ -315,34 +316,34 @@ void TestStore::hostileTableNamesStayOneIdentifier()
     const auto rows = contractTypeRows(*m_store, name);
     QVERIFY(rows);
     QCOMPARE(rows->size(), 1);
-    QVERIFY(isValidDatabase(m_store->path()));
+    QVERIFY(isValidStore(m_store->path()));
 }
 
 void TestStore::userInfoRoundTripKeepsNullApartFromText()
 {
     // No row is no failure.
-    const Result<std::optional<UserInfoRow>> none = m_store->userInfo();
+    const Result<std::optional<OfficeProfileRow>> none = readOfficeProfileRow(*m_store);
     QVERIFY(none);
     QCOMPARE(*none, std::nullopt);
 
-    QVERIFY(m_store->addBlankUserInfo());
-    const UserInfoRow blank{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
-    QCOMPARE(m_store->userInfo().valueOr(std::nullopt), std::optional(blank));
+    QVERIFY(addBlankOfficeProfileRow(*m_store));
+    const OfficeProfileRow blank{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
+    QCOMPARE(readOfficeProfileRow(*m_store).valueOr(std::nullopt), std::optional(blank));
 
-    const UserInfoRow office{u"Little Acorns"_s, u"1 Oak Lane"_s,      std::nullopt,
-                             u"555 0100"_s,      u"/srv/export.mrg"_s, u"<<F2>> <<F3>>"_s};
-    QVERIFY(m_store->writeUserInfo(office));
-    QCOMPARE(m_store->userInfo().valueOr(std::nullopt), std::optional(office));
+    const OfficeProfileRow office{u"Little Acorns"_s, u"1 Oak Lane"_s,      std::nullopt,
+                                  u"555 0100"_s,      u"/srv/export.mrg"_s, u"<<F2>> <<F3>>"_s};
+    QVERIFY(writeOfficeProfileRow(*m_store, office));
+    QCOMPARE(readOfficeProfileRow(*m_store).valueOr(std::nullopt), std::optional(office));
 
     // A refused value leaves the row as it was.
-    UserInfoRow tooLong = office;
+    OfficeProfileRow tooLong = office;
     tooLong.fname = QString(51, u'x');
-    QVERIFY(!m_store->writeUserInfo(tooLong));
-    QCOMPARE(m_store->userInfo().valueOr(std::nullopt), std::optional(office));
+    QVERIFY(!writeOfficeProfileRow(*m_store, tooLong));
+    QCOMPARE(readOfficeProfileRow(*m_store).valueOr(std::nullopt), std::optional(office));
 
     // A table that cannot be read is a failure, not a missing row.
     QVERIFY(m_store->exec(u"DROP TABLE \"Userinfo\""_s));
-    QVERIFY(!m_store->userInfo());
+    QVERIFY(!readOfficeProfileRow(*m_store));
 }
 
 void TestStore::openRefusesMissingAndForeignFiles()
@@ -397,14 +398,14 @@ void TestStore::unpreparedStatementFailsWithTheEngineReason()
                           "TEXT, Fansw5 TEXT, "
                           "Ftext5 TEXT, Fansw6 TEXT, Ftext6 TEXT, Ftext7 TEXT, Fend TEXT)"_s));
 
-    const UserInfoRow row{u"Birches"_s, u"2 Elm"_s, u"Oakham"_s, u"1"_s, std::nullopt, u" "_s};
+    const OfficeProfileRow row{u"Birches"_s, u"2 Elm"_s, u"Oakham"_s, u"1"_s, std::nullopt, u" "_s};
     ContractTypeRow question;
     question.forder = 1;
     question.fquests = u"How many days?"_s;
-    const Result<void> done = operation == u"question row"_s
-                                  ? writeContractTypeRow(*m_store, u"Fees"_s, question)
-                              : operation == u"blank profile"_s ? m_store->addBlankUserInfo()
-                                                                : m_store->writeUserInfo(row);
+    const Result<void> done =
+        operation == u"question row"_s    ? writeContractTypeRow(*m_store, u"Fees"_s, question)
+        : operation == u"blank profile"_s ? addBlankOfficeProfileRow(*m_store)
+                                          : writeOfficeProfileRow(*m_store, row);
 
     QVERIFY(!done);
     // The engine's own words name the missing column; running the statement anyway would only

@@ -69,7 +69,7 @@ void TestStoreBackup::init()
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
     m_storePath = m_dir->filePath(u"office.dkt"_s);
-    QVERIFY(createDatabase(m_storePath));
+    QVERIFY(createStoreFile(m_storePath));
     QVERIFY(m_store.open(m_storePath));
 }
 
@@ -310,7 +310,7 @@ void TestStoreBackup::restoreReplacesTheStoreAndKeepsItAsItWas()
     QCOMPARE(QFileInfo(*kept).fileName(), u"office 2026-12-17 1432 before restore.dkt"_s);
 
     QCOMPARE(typesOf(m_storePath), QStringList{u"Fees"_s});
-    QVERIFY(checkDatabase(m_storePath));
+    QVERIFY(checkStore(m_storePath));
     QVERIFY(m_store.open(m_storePath));
     QCOMPARE(savedNames(m_store), QStringList{u"Smith"_s});
     QCOMPARE(typesOf(*kept), (QStringList{u"Fees"_s, u"Meals"_s}));

@@ -1,5 +1,6 @@
 #include "FailureText.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"
@@ -20,9 +21,9 @@ private slots:
     void init();
     void cleanup();
 
-    void createDatabaseMakesAValidStore();
-    void createDatabaseFailures_data();
-    void createDatabaseFailures();
+    void createStoreFileMakesAValidStore();
+    void createStoreFileFailures_data();
+    void createStoreFileFailures();
     void existingFileIsUntouched();
     void validity_data();
     void validity();
@@ -36,7 +37,7 @@ private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
     void writeFile(const QString& name, const QByteArray& bytes) const;
     // A plain SQLite file with the given tables and nothing else.
-    void makeDatabase(const QString& name, const QStringList& tables) const;
+    void makeStoreFile(const QString& name, const QStringList& tables) const;
 
     QTemporaryDir* m_dir = nullptr;
 };
@@ -60,7 +61,7 @@ void TestStoreFile::writeFile(const QString& name, const QByteArray& bytes) cons
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-void TestStoreFile::makeDatabase(const QString& name, const QStringList& tables) const
+void TestStoreFile::makeStoreFile(const QString& name, const QStringList& tables) const
 {
     const QString connection = u"make-"_s + name;
     {
@@ -74,18 +75,18 @@ void TestStoreFile::makeDatabase(const QString& name, const QStringList& tables)
     QSqlDatabase::removeDatabase(connection);
 }
 
-void TestStoreFile::createDatabaseMakesAValidStore()
+void TestStoreFile::createStoreFileMakesAValidStore()
 {
-    QVERIFY(createDatabase(path(u"new.dkt"_s)));
-    QVERIFY(isValidDatabase(path(u"new.dkt"_s)));
+    QVERIFY(createStoreFile(path(u"new.dkt"_s)));
+    QVERIFY(isValidStore(path(u"new.dkt"_s)));
 
     Store store;
     QVERIFY(store.open(path(u"new.dkt"_s)));
     QCOMPARE(listContractTypes(store).valueOr({u"unreadable"_s}), QStringList());
-    QCOMPARE(store.userInfo().valueOr(UserInfoRow()), std::nullopt);
+    QCOMPARE(readOfficeProfileRow(store).valueOr(OfficeProfileRow()), std::nullopt);
 }
 
-void TestStoreFile::createDatabaseFailures_data()
+void TestStoreFile::createStoreFileFailures_data()
 {
     QTest::addColumn<QString>("relativePath");
     QTest::addColumn<QString>("expected"); // %1 stands for the full path as passed
@@ -104,7 +105,7 @@ void TestStoreFile::createDatabaseFailures_data()
     QTest::newRow("name too long") << QString(300, u'n') << u"Invalid Filename"_s;
 }
 
-void TestStoreFile::createDatabaseFailures()
+void TestStoreFile::createStoreFileFailures()
 {
     QFETCH(QString, relativePath);
     QFETCH(QString, expected);
@@ -113,7 +114,7 @@ void TestStoreFile::createDatabaseFailures()
     QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_s));
     const QString full = path(relativePath);
 
-    const Result<void> created = createDatabase(full);
+    const Result<void> created = createStoreFile(full);
     QVERIFY(!created);
     QCOMPARE(created.failure().message, expected.contains(u"%1"_s) ? expected.arg(full) : expected);
     QCOMPARE(created.failure().file, full);
@@ -123,7 +124,7 @@ void TestStoreFile::existingFileIsUntouched()
 {
     writeFile(u"taken.dkt"_s, "keep me");
     const QDateTime modified = QFileInfo(path(u"taken.dkt"_s)).lastModified();
-    QVERIFY(!createDatabase(path(u"taken.dkt"_s)));
+    QVERIFY(!createStoreFile(path(u"taken.dkt"_s)));
 
     QFile file(path(u"taken.dkt"_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -161,10 +162,10 @@ void TestStoreFile::validity()
     for (char& byte : random)
         byte = char(generator.bounded(256));
     writeFile(u"random.dkt"_s, random);
-    makeDatabase(u"noinfo.dkt"_s, {u"Contracts"_s, u"ContractDetail"_s});
-    makeDatabase(u"nodetail.dkt"_s, {u"Contracts"_s, u"Userinfo"_s, u"Fees"_s});
-    makeDatabase(u"upper.mdb"_s, {u"USERINFO"_s, u"CONTRACTS"_s, u"CONTRACTDETAIL"_s});
-    QVERIFY(createDatabase(path(u"store.dkt"_s)));
+    makeStoreFile(u"noinfo.dkt"_s, {u"Contracts"_s, u"ContractDetail"_s});
+    makeStoreFile(u"nodetail.dkt"_s, {u"Contracts"_s, u"Userinfo"_s, u"Fees"_s});
+    makeStoreFile(u"upper.mdb"_s, {u"USERINFO"_s, u"CONTRACTS"_s, u"CONTRACTDETAIL"_s});
+    QVERIFY(createStoreFile(path(u"store.dkt"_s)));
 
     const QString full = name.isEmpty() ? QString() : path(name);
     const QByteArray before = QFileInfo(full).isFile() ? [&] {
@@ -172,8 +173,8 @@ void TestStoreFile::validity()
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }() : QByteArray();
 
-    QCOMPARE(isValidDatabase(full), valid);
-    const Result<void> checked = checkDatabase(full);
+    QCOMPARE(isValidStore(full), valid);
+    const Result<void> checked = checkStore(full);
     QCOMPARE(checked.ok(), valid);
     if (!valid) {
         // Why, and which file: never taken for a store that is only in use.
@@ -193,9 +194,9 @@ void TestStoreFile::validity()
 
 void TestStoreFile::listContractTypesLeavesOutSystemAndEngineTables()
 {
-    makeDatabase(u"mixed.dkt"_s,
-                 {u"USERINFO"_s, u"Contracts"_s, u"contractdetail"_s, u"MSysObjects"_s,
-                  u"msysnotes"_s, u"Msys Fees"_s, u"Fees"_s, u"discounts"_s, u"Apple"_s});
+    makeStoreFile(u"mixed.dkt"_s,
+                  {u"USERINFO"_s, u"Contracts"_s, u"contractdetail"_s, u"MSysObjects"_s,
+                   u"msysnotes"_s, u"Msys Fees"_s, u"Fees"_s, u"discounts"_s, u"Apple"_s});
     Store store;
     QVERIFY(store.open(path(u"mixed.dkt"_s)));
     // An AUTOINCREMENT column makes the engine add its own table sqlite_sequence.
@@ -223,7 +224,7 @@ void TestStoreFile::damagedStoreIsToldAsDamaged()
     QFETCH(bool, truncate);
 
     const QString full = path(u"office.dkt"_s);
-    QVERIFY(createDatabase(full));
+    QVERIFY(createStoreFile(full));
     {
         Store store;
         QVERIFY(store.open(full));
@@ -235,7 +236,7 @@ void TestStoreFile::damagedStoreIsToldAsDamaged()
             QVERIFY(writeContractTypeRow(store, u"Fees"_s, row));
         }
     }
-    QVERIFY2(checkDatabase(full), failureText(checkDatabase(full)).constData());
+    QVERIFY2(checkStore(full), failureText(checkStore(full)).constData());
     QFile file(full);
     QVERIFY(file.size() > 2 * offset);
     if (truncate) {
@@ -247,7 +248,7 @@ void TestStoreFile::damagedStoreIsToldAsDamaged()
         file.close();
     }
 
-    const Result<void> checked = checkDatabase(full);
+    const Result<void> checked = checkStore(full);
     QVERIFY(!checked);
     QVERIFY2(checked.failure().isDamagedStore(), failureText(checked).constData());
     QVERIFY2(checked.failure().message.startsWith(u"The store file '%1' is damaged: "_s.arg(full)),
@@ -258,7 +259,7 @@ void TestStoreFile::damagedStoreIsToldAsDamaged()
 
 void TestStoreFile::aNewStoreLeavesNoBuildingFile()
 {
-    QVERIFY(createDatabase(path(u"office.dkt"_s)));
+    QVERIFY(createStoreFile(path(u"office.dkt"_s)));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{u"office.dkt"_s});
 }
@@ -269,7 +270,7 @@ QTEST_GUILESS_MAIN(TestStoreFile)
 void TestStoreFile::lockedStoreIsBusyNotInvalid()
 {
     const QString file = path(u"store.dkt"_s);
-    QVERIFY(createDatabase(file));
+    QVERIFY(createStoreFile(file));
     Store::setBusyWait(50);
 
     // Another connection holds the write lock, as another program would while it writes.
@@ -277,7 +278,7 @@ void TestStoreFile::lockedStoreIsBusyNotInvalid()
     QVERIFY(holder.open(file));
     QVERIFY(holder.exec(u"BEGIN EXCLUSIVE"_s));
 
-    const Result<void> checked = checkDatabase(file);
+    const Result<void> checked = checkStore(file);
     QVERIFY(!checked);
     QVERIFY2(checked.failure().isStoreBusy(), qPrintable(checked.failure().message));
     QCOMPARE(checked.failure().file, file);
@@ -288,6 +289,6 @@ void TestStoreFile::lockedStoreIsBusyNotInvalid()
 
     // Once the lock is gone the same store is valid.
     QVERIFY(holder.exec(u"ROLLBACK"_s));
-    QVERIFY2(checkDatabase(file), failureText(checkDatabase(file)).constData());
+    QVERIFY2(checkStore(file), failureText(checkStore(file)).constData());
     Store::setBusyWait(5000);
 }

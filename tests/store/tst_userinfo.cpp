@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 #include "store/UserInfo.h"
@@ -12,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const UserInfoRow blank{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
+const OfficeProfileRow blank{u" "_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
 
 } // namespace
 
@@ -46,7 +47,7 @@ void TestUserInfo::cleanup()
 
 void TestUserInfo::missingProfileReadsBlankWithoutWriting()
 {
-    const Result<UserInfoRow> row = readOfficeProfile(store());
+    const Result<OfficeProfileRow> row = readOfficeProfile(store());
     QVERIFY2(row, failureText(row).constData());
     QCOMPARE(*row, blank);
     {
@@ -55,75 +56,77 @@ void TestUserInfo::missingProfileReadsBlankWithoutWriting()
         QCOMPARE(count.value(0).toInt(), 0);
     }
 
-    const UserInfoRow office{u"Acorns"_s, u" "_s, u" "_s, u" "_s, u"/x.mrg"_s, u"<<F1>>"_s};
-    QVERIFY(store().writeUserInfo(office));
+    const OfficeProfileRow office{u"Acorns"_s, u" "_s, u" "_s, u" "_s, u"/x.mrg"_s, u"<<F1>>"_s};
+    QVERIFY(writeOfficeProfileRow(store(), office));
     QCOMPARE(readOfficeProfile(store()).valueOr(blank), office);
 
     QVERIFY(store().exec(u"DROP TABLE \"Userinfo\""_s));
-    const Result<UserInfoRow> unreadable = readOfficeProfile(store());
+    const Result<OfficeProfileRow> unreadable = readOfficeProfile(store());
     QVERIFY(!unreadable);
     QCOMPARE(unreadable.failure().file, m_fixture->storePath());
 }
 
 void TestUserInfo::readingAnotherFileLeavesTheOpenStoreAlone()
 {
-    const UserInfoRow mine{u"Mine"_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
-    QVERIFY(store().writeUserInfo(mine));
+    const OfficeProfileRow mine{u"Mine"_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
+    QVERIFY(writeOfficeProfileRow(store(), mine));
 
     // A new store has no row yet; that is no failure.
     const QString other = m_fixture->filePath(u"other.dkt"_s);
-    QVERIFY(createDatabase(other));
-    const Result<std::optional<UserInfoRow>> none = readUserInfoFromFile(other);
+    QVERIFY(createStoreFile(other));
+    const Result<std::optional<OfficeProfileRow>> none = readOfficeProfileFromFile(other);
     QVERIFY2(none, failureText(none).constData());
     QCOMPARE(*none, std::nullopt);
 
-    const UserInfoRow theirs{u"Theirs"_s, u"2 Elm"_s, u" "_s, u"1"_s, u"/x.mrg"_s, u"<<F1>>"_s};
+    const OfficeProfileRow theirs{u"Theirs"_s, u"2 Elm"_s,  u" "_s,
+                                  u"1"_s,      u"/x.mrg"_s, u"<<F1>>"_s};
     {
         Store second;
         QVERIFY(second.open(other));
-        QVERIFY(second.writeUserInfo(theirs));
+        QVERIFY(writeOfficeProfileRow(second, theirs));
     }
-    QCOMPARE(readUserInfoFromFile(other).valueOr(std::nullopt), std::optional(theirs));
+    QCOMPARE(readOfficeProfileFromFile(other).valueOr(std::nullopt), std::optional(theirs));
 
     const QString missing = m_fixture->filePath(u"missing.dkt"_s);
-    const Result<std::optional<UserInfoRow>> unread = readUserInfoFromFile(missing);
+    const Result<std::optional<OfficeProfileRow>> unread = readOfficeProfileFromFile(missing);
     QVERIFY(!unread);
     QCOMPARE(unread.failure().file, missing);
 
     QVERIFY(store().isOpen());
     QCOMPARE(store().path(), m_fixture->storePath());
-    QCOMPARE(store().userInfo().valueOr(std::nullopt), std::optional(mine));
+    QCOMPARE(readOfficeProfileRow(store()).valueOr(std::nullopt), std::optional(mine));
 }
 
 void TestUserInfo::writingAnotherFileLeavesTheOpenStoreAlone()
 {
-    const UserInfoRow mine{u"Mine"_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
-    QVERIFY(store().writeUserInfo(mine));
-    const UserInfoRow theirs{u"Theirs"_s, u"2 Elm"_s, u" "_s, u"1"_s, u"/x.mrg"_s, u"<<F1>>"_s};
+    const OfficeProfileRow mine{u"Mine"_s, u" "_s, u" "_s, u" "_s, std::nullopt, u" "_s};
+    QVERIFY(writeOfficeProfileRow(store(), mine));
+    const OfficeProfileRow theirs{u"Theirs"_s, u"2 Elm"_s,  u" "_s,
+                                  u"1"_s,      u"/x.mrg"_s, u"<<F1>>"_s};
 
     const QString other = m_fixture->filePath(u"other.dkt"_s);
-    QVERIFY(createDatabase(other));
-    const Result<void> written = writeUserInfoToFile(other, theirs);
+    QVERIFY(createStoreFile(other));
+    const Result<void> written = writeOfficeProfileToFile(other, theirs);
     QVERIFY2(written, failureText(written).constData());
-    QCOMPARE(readUserInfoFromFile(other).valueOr(std::nullopt), std::optional(theirs));
+    QCOMPARE(readOfficeProfileFromFile(other).valueOr(std::nullopt), std::optional(theirs));
 
     // A store whose profile table cannot take the row says why and which file.
     const QString damaged = m_fixture->filePath(u"damaged.dkt"_s);
-    QVERIFY(createDatabase(damaged));
+    QVERIFY(createStoreFile(damaged));
     {
         Store second;
         QVERIFY(second.open(damaged));
         QVERIFY(second.exec(u"DROP TABLE \"Userinfo\""_s));
         QVERIFY(second.exec(u"CREATE TABLE \"Userinfo\" (x)"_s));
     }
-    const Result<void> refused = writeUserInfoToFile(damaged, theirs);
+    const Result<void> refused = writeOfficeProfileToFile(damaged, theirs);
     QVERIFY(!refused);
     QCOMPARE(refused.failure().file, damaged);
     QVERIFY2(refused.failure().message.contains(u"FName"_s), qPrintable(refused.failure().message));
 
     QVERIFY(store().isOpen());
     QCOMPARE(store().path(), m_fixture->storePath());
-    QCOMPARE(store().userInfo().valueOr(std::nullopt), std::optional(mine));
+    QCOMPARE(readOfficeProfileRow(store()).valueOr(std::nullopt), std::optional(mine));
 }
 
 void TestUserInfo::recordIdentifierTemplate_data()
@@ -146,8 +149,8 @@ void TestUserInfo::recordIdentifierTemplate()
     QFETCH(std::optional<QString>, expected);
 
     if (hasRow)
-        QVERIFY(
-            store().writeUserInfo({u"Acorns"_s, u" "_s, u" "_s, u" "_s, std::nullopt, identifier}));
+        QVERIFY(writeOfficeProfileRow(
+            store(), {u"Acorns"_s, u" "_s, u" "_s, u" "_s, std::nullopt, identifier}));
     QCOMPARE(::recordIdentifierTemplate(store()), expected);
 
     // A profile that cannot be read counts as none.

@@ -1,6 +1,7 @@
 #include "ContractTypeFixture.h"
 
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 
 #include <QFile>
@@ -57,10 +58,11 @@ Result<void> createContractTypeWithQuestions(Store& store, const QString& type,
 
 Result<void> setExportFile(Store& store, const NullableText& path, const NullableText& identifier)
 {
-    UserInfoRow row = store.userInfo().valueOr(std::nullopt).value_or(UserInfoRow{});
+    OfficeProfileRow row =
+        readOfficeProfileRow(store).valueOr(std::nullopt).value_or(OfficeProfileRow{});
     row.fpath = path;
     row.identifier = identifier;
-    return store.writeUserInfo(row);
+    return writeOfficeProfileRow(store, row);
 }
 
 Result<void> writeExportFile(Store& store, const QString& path, const QStringList& records)

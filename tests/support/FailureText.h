@@ -1,12 +1,13 @@
 #pragma once
 
+#include "store/OfficeProfileTable.h"
 #include "store/Result.h"
 
 #include <QByteArray>
 
 // The message of a failed result, for QVERIFY2; empty when it succeeded.
 //
-//     const Result<void> written = store.writeUserInfo(row);
+//     const Result<void> written = writeOfficeProfileRow(store, row);
 //     QVERIFY2(written, failureText(written).constData());
 template <typename T> QByteArray failureText(const Result<T>& result)
 {

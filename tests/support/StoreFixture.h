@@ -40,7 +40,7 @@ public:
 
     ScriptedUiServices& ui() { return m_ui; }
     AppContext& context() { return m_context; }
-    Store& store() { return m_context.storeDb(); }
+    Store& store() { return m_context.store(); }
 
 private:
     TestSettings m_settings;

@@ -3,11 +3,11 @@
 //
 //   contract_screenshot OUTPUT.png
 
+#include "common/AppContext.h"
+#include "common/QtUiServices.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
-#include "common/AppContext.h"
-#include "common/QtUiServices.h"
 #include "store/DemoStore.h"
 
 #include <QApplication>
@@ -43,10 +43,10 @@ int main(int argc, char* argv[])
     ContractWindow window(context);
     GenerationState& state = window.state();
     state.contractType = u"Enrolment Agreement"_s;
-    const QList<qint16> answers{1, 2, 1, 3};
+    const QList<Answer> answers{1, 2, 1, 3};
     for (int i = 0; i < answers.size(); ++i) {
         state.answerPosition = i;
-        state.setResponse(answers.at(i));
+        state.setAnswer(answers.at(i));
     }
     if (lines.size() < 2 || !state.writeRecordFile({lines.at(1)}))
         return 1;

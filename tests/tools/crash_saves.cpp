@@ -53,7 +53,7 @@ int work(const QString& path)
         }
         const auto answer = qint16(1 + random.bounded(7));
         static_cast<void>(writeSavedContract(
-            store, {contractName(n), u"Fees"_s, QList<qint16>(answerCount(n), answer)}));
+            store, {contractName(n), u"Fees"_s, QList<Answer>(answerCount(n), answer)}));
     }
 }
 
@@ -80,7 +80,7 @@ QString storeProblem(const QString& path, qsizetype& contracts)
             return loaded.failure().message;
         if (!*loaded)
             continue;
-        const QList<qint16>& answers = (*loaded)->responses;
+        const QList<Answer>& answers = (*loaded)->chosenAnswers;
         if (answers.size() != answerCount(n) || answers.count(answers.value(0)) != answers.size())
             return u"%1 is half written: %2 answer(s)"_s.arg(contractName(n)).arg(answers.size());
     }
@@ -99,7 +99,7 @@ int check(const QString& folder, int rounds)
 {
     const QString path = QDir(folder).filePath(u"crash.dkt"_s);
     QFile::remove(path);
-    if (const Result<void> created = createDatabase(path); !created) {
+    if (const Result<void> created = createStoreFile(path); !created) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(created.failure().message));
         return 1;
     }

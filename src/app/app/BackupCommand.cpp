@@ -39,7 +39,7 @@ int backupCommand(const QStringList& arguments)
     AppContext context(ui);
     if (!openStore(context, parser))
         return exitFailure;
-    const Store& store = context.storeDb();
+    const Store& store = context.store();
     if (!backupsPossible(store)) {
         printError(backupsNotPossibleMessage());
         return exitFailure;

@@ -2,8 +2,8 @@
 #include "Commands.h"
 #include "ConsoleUiServices.h"
 #include "authoring/ContractCheck.h"
-#include "generation/ExportFile.h"
 #include "common/AppContext.h"
+#include "generation/ExportFile.h"
 #include "store/StoreFile.h"
 
 #include <QCommandLineParser>
@@ -94,7 +94,7 @@ int checkCommand(const QStringList& arguments)
             return exitFailure;
     }
     const std::optional<QStringList> types = typesToCheck(
-        context.storeDb(),
+        context.store(),
         parser.isSet(typeOption) ? std::optional<QString>(parser.value(typeOption)) : std::nullopt);
     if (!types)
         return exitFailure;
@@ -102,7 +102,7 @@ int checkCommand(const QStringList& arguments)
     int status = exitSuccess;
     for (const QString& type : *types) {
         const Result<QList<ContractFinding>> findings =
-            checkContractType(context.storeDb(), type, exportFields);
+            checkContractType(context.store(), type, exportFields);
         if (!findings) {
             printError(u"The contract type \"%1\" cannot be read: %2"_s.arg(
                 type, findings.failure().message));

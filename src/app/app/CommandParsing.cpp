@@ -93,7 +93,7 @@ bool openStore(AppContext& context, const QCommandLineParser& parser)
     context.setStoreAccess(Store::Access::ReadOnly);
     if (given)
         context.useStoreForThisRun(path);
-    Result<void> opened = checkDatabase(path);
+    Result<void> opened = checkStore(path);
     if (opened)
         opened = context.openStore(path);
     if (opened)

@@ -1,6 +1,7 @@
 #include "CommandParsing.h"
 #include "Commands.h"
 #include "ConsoleUiServices.h"
+#include "common/AppContext.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationMessages.h"
 #include "generation/GenerationState.h"
@@ -10,8 +11,8 @@
 #include "generation/Printing.h"
 #include "generation/RecordLoop.h"
 #include "saved/SavedContracts.h"
-#include "common/AppContext.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 #include "store/UserInfo.h"
@@ -55,7 +56,7 @@ struct ChosenRecords {
 // The contract type as the store spells it and the answers to generate it with.
 struct ContractChoice {
     QString type;
-    QList<qint16> responses;
+    QList<Answer> chosenAnswers;
 };
 
 // "--print" takes an optional printer name: "--print NAME" or "--print=NAME". The parser knows no
@@ -173,7 +174,7 @@ std::optional<ContractChoice> requestedAnswers(Store& store, const GenerateReque
     if (!request.savedName) {
         ContractChoice choice{request.type, {}};
         for (int answer : request.answers)
-            choice.responses << qint16(qMin(answer, 32767));
+            choice.chosenAnswers << qint16(qMin(answer, 32767));
         return choice;
     }
     const Result<std::optional<SavedContract>> loaded =
@@ -192,12 +193,12 @@ std::optional<ContractChoice> requestedAnswers(Store& store, const GenerateReque
             saved->name, saved->type, request.type));
         return std::nullopt;
     }
-    return ContractChoice{saved->type, saved->responses};
+    return ContractChoice{saved->type, saved->chosenAnswers};
 }
 
 // Why the answers do not fit the contract type's questions, or empty text when they do.
 QString answersProblem(const QString& type, std::span<const ContractTypeRow> questions,
-                       const QList<qint16>& answers)
+                       const QList<Answer>& answers)
 {
     if (answers.size() != qsizetype(questions.size())) {
         return u"The contract type \"%1\" has %2 question(s), but %3 answer(s) were given."_s.arg(
@@ -251,11 +252,12 @@ std::optional<ContractChoice> chooseContract(Store& store, const GenerateRequest
     }
     const std::span<const ContractTypeRow> questions = questionRows(*rows);
     if (request.savedName) {
-        if (choice->responses.size() != qsizetype(questions.size())) {
+        if (choice->chosenAnswers.size() != qsizetype(questions.size())) {
             printError(contractTypeChangedMessage(choice->type, qsizetype(questions.size()),
-                                                  choice->responses.size()));
+                                                  choice->chosenAnswers.size()));
         }
-    } else if (const QString problem = answersProblem(choice->type, questions, choice->responses);
+    } else if (const QString problem =
+                   answersProblem(choice->type, questions, choice->chosenAnswers);
                !problem.isEmpty()) {
         printError(problem);
         return std::nullopt;
@@ -272,7 +274,7 @@ std::optional<ChosenRecords> chooseRecords(AppContext& context, UiServices& ui,
 {
     std::optional<QString> path = request.exportFile;
     if (!path) {
-        path = configuredExportFile(context.storeDb(), ui);
+        path = configuredExportFile(context.store(), ui);
         if (!path)
             return std::nullopt;
     }
@@ -359,8 +361,8 @@ int writeFiles(AppContext& context, const ConsoleUiServices& ui, FileKind kind,
                const QString& folder, int jobs, const ContractChoice& choice,
                const ChosenRecords& records)
 {
-    Store& store = context.storeDb();
-    const Result<std::optional<UserInfoRow>> profile = store.userInfo();
+    Store& store = context.store();
+    const Result<std::optional<OfficeProfileRow>> profile = readOfficeProfileRow(store);
     if (!profile) {
         printError(u"The office profile could not be read from %1: %2"_s.arg(
             store.path(), profile.failure().message));
@@ -387,11 +389,11 @@ int writeFiles(AppContext& context, const ConsoleUiServices& ui, FileKind kind,
         PdfExportRun run;
         run.options = options;
         run.workers = jobs;
-        report = exportContractsInParallel(store, folder, choice.type, choice.responses,
+        report = exportContractsInParallel(store, folder, choice.type, choice.chosenAnswers,
                                            records.lines, identifier, run);
     } else {
-        report = exportContractsToOdt(store, folder, choice.type, choice.responses, records.lines,
-                                      identifier, options);
+        report = exportContractsToOdt(store, folder, choice.type, choice.chosenAnswers,
+                                      records.lines, identifier, options);
     }
     if (report.malformedRecord)
         reportMalformedRecord(context);
@@ -427,7 +429,7 @@ int printRecords(AppContext& context, const ConsoleUiServices& ui,
     QPrinter printer(printerInfo, QPrinter::HighResolution);
     GenerationState state;
     state.contractType = choice.type;
-    state.setResponses(choice.responses);
+    state.setChosenAnswers(choice.chosenAnswers);
     if (!state.writeRecordFile(records)) {
         printError(u"The temporary record file could not be written."_s);
         return exitFailure;
@@ -454,7 +456,7 @@ int generateCommand(const QStringList& arguments)
     AppContext context(ui);
     if (!openStore(context, parser))
         return exitFailure;
-    const std::optional<ContractChoice> choice = chooseContract(context.storeDb(), request);
+    const std::optional<ContractChoice> choice = chooseContract(context.store(), request);
     if (!choice)
         return exitFailure;
     const std::optional<ChosenRecords> records = chooseRecords(context, ui, request);

@@ -25,7 +25,7 @@ int typesCommand(const QStringList& arguments)
     AppContext context(ui);
     if (!openStore(context, parser))
         return exitFailure;
-    const Result<QStringList> types = listContractTypes(context.storeDb());
+    const Result<QStringList> types = listContractTypes(context.store());
     if (!types) {
         printError(u"The contract types of %1 could not be read: %2"_s.arg(
             types.failure().file, types.failure().message));

@@ -61,7 +61,7 @@ Result<void> RunContext::openStore(const QString& path)
     m_dataPath = path;
     if (Result<void> opened = m_store.open(path, m_storeAccess); !opened)
         return opened;
-    const Result<UserInfoRow> row = readOfficeProfile(m_store);
+    const Result<OfficeProfileRow> row = readOfficeProfile(m_store);
     if (!row) {
         m_store.close();
         return row.failure();

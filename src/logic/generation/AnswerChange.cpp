@@ -16,7 +16,7 @@ bool offersAnswer(const ContractTypeRow& row, int answer)
 
 } // namespace
 
-AnswerChange::AnswerChange(QList<ContractTypeRow> typeRows, QList<qint16> answersInUse)
+AnswerChange::AnswerChange(QList<ContractTypeRow> typeRows, QList<Answer> answersInUse)
     : m_answersInUse(std::move(answersInUse))
 {
     m_walk.typeRows = std::move(typeRows);
@@ -49,11 +49,11 @@ qsizetype AnswerChange::droppedAnswers() const
     return qMax<qsizetype>(0, m_answersInUse.size() - questionCount());
 }
 
-std::optional<QList<qint16>> AnswerChange::answersAfter() const
+std::optional<QList<Answer>> AnswerChange::answersAfter() const
 {
-    if (m_walk.responses().size() != questionCount())
+    if (m_walk.chosenAnswers().size() != questionCount())
         return std::nullopt;
-    return m_walk.responses();
+    return m_walk.chosenAnswers();
 }
 
 QString changeAnswersTitle()

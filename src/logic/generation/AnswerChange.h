@@ -37,12 +37,12 @@ public:
     };
 
     // `typeRows`: the contract type's rows in Forder order, opening row first.
-    AnswerChange(QList<ContractTypeRow> typeRows, QList<qint16> answersInUse);
+    AnswerChange(QList<ContractTypeRow> typeRows, QList<Answer> answersInUse);
     AnswerChange(const AnswerChange&) = delete;
     AnswerChange& operator=(const AnswerChange&) = delete;
 
     qsizetype questionCount() const;
-    const QList<qint16>& answersInUse() const { return m_answersInUse; }
+    const QList<Answer>& answersInUse() const { return m_answersInUse; }
 
     // The answer each question opens with, by position: the answer in use, or nullopt for a
     // question in unansweredQuestions().
@@ -59,10 +59,10 @@ public:
 
     // The answer list after the walk, one answer per question; nullopt while (or because) the
     // walk did not answer every question. A type without questions gives an empty list.
-    std::optional<QList<qint16>> answersAfter() const;
+    std::optional<QList<Answer>> answersAfter() const;
 
 private:
-    QList<qint16> m_answersInUse;
+    QList<Answer> m_answersInUse;
     QList<std::optional<int>> m_answersToChoose;
     QList<UnansweredQuestion> m_unanswered;
     GenerationState m_walk;

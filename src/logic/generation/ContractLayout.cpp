@@ -4,6 +4,7 @@
 #include "generation/GenerationState.h"
 #include "generation/OutputSurface.h"
 #include "store/ContractTypeTables.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/UserInfo.h"
 
@@ -37,7 +38,7 @@ void setBodyFont(OutputSurface& surface)
 // usable answer for it (too short, or a value outside 1 to 7).
 int chosenAnswer(const GenerationState& state, qsizetype row)
 {
-    return chosenAnswer(state.responses(), row);
+    return chosenAnswer(state.chosenAnswers(), row);
 }
 
 // The answer number (1 to 7) of the answer text `tag` names, or 0 when it names another piece.
@@ -78,9 +79,9 @@ const QList<ContractTypeRow>& ContractLayout::contractRows() const
     return m_source ? m_source->rows : none;
 }
 
-const UserInfoRow& ContractLayout::officeProfile() const
+const OfficeProfileRow& ContractLayout::officeProfile() const
 {
-    static const UserInfoRow blank;
+    static const OfficeProfileRow blank;
     return m_source ? m_source->profile : blank;
 }
 
@@ -142,12 +143,12 @@ ContractSource drawingSource(Store& store, const QString& contractType)
     // A contract type whose table cannot be read lays out as one without rows; a store without a
     // profile row has the blank profile, and an unreadable one heads with nothing.
     return {contractTypeRows(store, contractType).valueOr(QList<ContractTypeRow>()),
-            readOfficeProfile(store).valueOr(UserInfoRow())};
+            readOfficeProfile(store).valueOr(OfficeProfileRow())};
 }
 
 Result<ContractSource> readContractSource(Store& store, const QString& contractType)
 {
-    Result<std::optional<UserInfoRow>> profile = store.userInfo();
+    Result<std::optional<OfficeProfileRow>> profile = readOfficeProfileRow(store);
     if (!profile) {
         return Failure{u"The office profile could not be read from %1: %2"_s.arg(
                            store.path(), profile.failure().message),
@@ -170,7 +171,7 @@ Result<ContractSource> readContractSource(Store& store, const QString& contractT
                            contractType, store.path(), problem),
                        store.path()};
     }
-    return ContractSource{std::move(*rows), profile->value_or(UserInfoRow())};
+    return ContractSource{std::move(*rows), profile->value_or(OfficeProfileRow())};
 }
 
 Result<RunReport> ContractLayout::buildContract(OutputSurface& surface)
@@ -227,7 +228,7 @@ Result<RunReport> ContractLayout::buildContract(OutputSurface& surface)
             // the entry of its first page.
             const int recordPage = state.pageNumber - 1;
             const QList<ContractPiece> pieces =
-                assembleContractText(rows, state.responses(), [&](const NullableText& text) {
+                assembleContractText(rows, state.chosenAnswers(), [&](const NullableText& text) {
                     return substitute(text, recordPage, fillFields);
                 });
             for (const ContractPiece& piece : pieces) {
@@ -413,7 +414,7 @@ void ContractLayout::printCentred(const QString& text, OutputSurface& surface)
 
 void ContractLayout::drawHeader(OutputSurface& surface)
 {
-    const UserInfoRow& profile = officeProfile();
+    const OfficeProfileRow& profile = officeProfile();
     const auto rule = [&surface] {
         surface.line(0, surface.currentY(), surface.width(), surface.currentY(), Qt::black);
         surface.setCurrentY(surface.currentY() + headerGap);

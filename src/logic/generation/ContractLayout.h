@@ -19,7 +19,7 @@ class Store;
 // other threads as plain values.
 struct ContractSource {
     QList<ContractTypeRow> rows;
-    UserInfoRow profile;
+    OfficeProfileRow profile;
 };
 
 // The rows of `contractType` and the office profile from `store`, as a run lays them out: a store
@@ -93,7 +93,7 @@ private:
     QString substitute(const NullableText& column, int pageIndex, bool fillFields) const;
     bool fillsFieldsOfPage(int page) const;
     const QList<ContractTypeRow>& contractRows() const;
-    const UserInfoRow& officeProfile() const;
+    const OfficeProfileRow& officeProfile() const;
     void signalLastPage(OutputSurface& window);
 
     GenerationState& m_state;
@@ -106,15 +106,15 @@ private:
 };
 
 // The generation run: every record of the state's temporary record file, in order, laid out onto
-// `surface` with its header and the contract type's pieces for the state's responses. On the window
-// it rebuilds the page start table; on a printer each record ends its own
-// document (endDocument), which ends with the footer. A run over an empty record file, or one that
-// cannot be read, lays out nothing and leaves the page start table empty. So does a run whose
-// contract type or office profile cannot be read from the store, or whose type's rows are
-// misnumbered (see contractTypeRowsProblem()): then the Failure says which, naming the store file.
-// The contract type and the office profile are read from `store` only when there are records;
-// `today` is the footer's date and `fillFields` says whether an export file is configured. The run
-// changes no setting of the program: a malformed record line is told in the RunReport.
+// `surface` with its header and the contract type's pieces for the state's chosenAnswers. On the
+// window it rebuilds the page start table; on a printer each record ends its own document
+// (endDocument), which ends with the footer. A run over an empty record file, or one that cannot be
+// read, lays out nothing and leaves the page start table empty. So does a run whose contract type
+// or office profile cannot be read from the store, or whose type's rows are misnumbered (see
+// contractTypeRowsProblem()): then the Failure says which, naming the store file. The contract type
+// and the office profile are read from `store` only when there are records; `today` is the footer's
+// date and `fillFields` says whether an export file is configured. The run changes no setting of
+// the program: a malformed record line is told in the RunReport.
 Result<RunReport> buildContract(GenerationState& state, Store& store, QDate today, bool fillFields,
                                 OutputSurface& surface);
 

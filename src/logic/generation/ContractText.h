@@ -15,14 +15,14 @@ struct ContractPiece {
     QString text;
 };
 
-// The answer number (1 to 7) chosen at position `row` of `responses`, or 0 when the list has no
+// The answer number (1 to 7) chosen at position `row` of `chosenAnswers`, or 0 when the list has no
 // usable answer there (too short, or a value outside 1 to 7).
-int chosenAnswer(const QList<qint16>& responses, qsizetype row);
+int chosenAnswer(const QList<Answer>& chosenAnswers, qsizetype row);
 
 // The contract text of one record in contract order: the opening text, then for every question
-// row the text of the chosen answer (when `responses` holds one for it) and the row's body text.
-// `fill` fills the placeholders of each piece. Pieces that come out empty stay in the list; those
-// who draw them skip them. No rows give no pieces.
+// row the text of the chosen answer (when `chosenAnswers` holds one for it) and the row's body
+// text. `fill` fills the placeholders of each piece. Pieces that come out empty stay in the list;
+// those who draw them skip them. No rows give no pieces.
 QList<ContractPiece> assembleContractText(const QList<ContractTypeRow>& rows,
-                                          const QList<qint16>& responses,
+                                          const QList<Answer>& chosenAnswers,
                                           const std::function<QString(const NullableText&)>& fill);

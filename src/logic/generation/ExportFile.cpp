@@ -1,5 +1,6 @@
 #include "generation/ExportFile.h"
 
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 
 #include <QFile>
@@ -429,7 +430,7 @@ QString ExportFileError::title() const
 
 std::optional<QString> configuredExportFile(Store& store, ExportFileError* error)
 {
-    const Result<std::optional<UserInfoRow>> row = store.userInfo();
+    const Result<std::optional<OfficeProfileRow>> row = readOfficeProfileRow(store);
     if (!row) {
         if (error) {
             *error = {ExportFileProblem::ProfileUnreadable,

@@ -13,18 +13,18 @@ RecordsInHand::RecordsInHand() = default;
 
 RecordsInHand::~RecordsInHand() = default;
 
-void InterviewAnswers::setResponse(qint16 value)
+void InterviewAnswers::setAnswer(qint16 value)
 {
     if (answerPosition < 0)
         return;
-    m_responses.resize(qsizetype(answerPosition) + 1);
-    m_responses[answerPosition] = value;
+    m_chosenAnswers.resize(qsizetype(answerPosition) + 1);
+    m_chosenAnswers[answerPosition] = value;
 }
 
-void InterviewAnswers::setResponses(const QList<qint16>& responses)
+void InterviewAnswers::setChosenAnswers(const QList<Answer>& chosenAnswers)
 {
-    m_responses = responses;
-    answerPosition = int(responses.size());
+    m_chosenAnswers = chosenAnswers;
+    answerPosition = int(chosenAnswers.size());
 }
 
 void InterviewAnswers::setOwner(ContractOwner* owner)

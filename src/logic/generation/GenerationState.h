@@ -80,13 +80,13 @@ public:
 
     // The chosen answer number (1 to 7) of each question row, position 0 for the first row after
     // the opening row. Other values lay out no answer text.
-    const QList<qint16>& responses() const { return m_responses; }
+    const QList<Answer>& chosenAnswers() const { return m_chosenAnswers; }
     // Stores `value` at position answerPosition and cuts the list after it. Positions skipped on
     // the way hold 0. Does nothing before the first question (answerPosition negative).
-    void setResponse(qint16 value);
+    void setAnswer(qint16 value);
     // Takes a whole response list at once (a saved contract's, or answers given on the command
     // line); answerPosition is left at the number of answers.
-    void setResponses(const QList<qint16>& responses);
+    void setChosenAnswers(const QList<Answer>& chosenAnswers);
 
     // The name the contract was opened or last saved under; empty when it has none.
     QString savedName;
@@ -102,7 +102,7 @@ public:
     bool isOwned() const { return m_owner != nullptr; }
 
 private:
-    QList<qint16> m_responses;
+    QList<Answer> m_chosenAnswers;
     ContractOwner* m_owner = nullptr;
 };
 

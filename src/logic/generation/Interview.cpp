@@ -106,7 +106,7 @@ void Interview::ok(int selected)
     if (m_screen == Screen::Question) {
         if (!answer(selected))
             return;
-        m_state.setResponse(qint16(selected));
+        m_state.setAnswer(qint16(selected));
         ++m_state.questionOnShow;
     } else if (m_screen != Screen::Identification) {
         return;

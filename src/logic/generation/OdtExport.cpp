@@ -95,7 +95,7 @@ Failure writeFailure(const QString& path, const QString& reason)
 
 } // namespace
 
-std::unique_ptr<QTextDocument> contractDocument(const UserInfoRow& office,
+std::unique_ptr<QTextDocument> contractDocument(const OfficeProfileRow& office,
                                                 const QList<ContractPiece>& pieces,
                                                 const QString& date, const QPageLayout& layout)
 {
@@ -156,12 +156,14 @@ Result<void> writeOdtFile(const QTextDocument& document, const QString& path)
 }
 
 ExportReport exportContractsToOdt(Store& store, const QString& folder, const QString& contractType,
-                                  const QList<qint16>& responses, const QStringList& recordLines,
-                                  const QString& identifierTemplate, const ExportOptions& options)
+                                  const QList<Answer>& chosenAnswers,
+                                  const QStringList& recordLines, const QString& identifierTemplate,
+                                  const ExportOptions& options)
 {
     ExportReport report;
     GenerationState state;
-    if (Result<void> ready = prepareExportRun(state, folder, contractType, responses, recordLines);
+    if (Result<void> ready =
+            prepareExportRun(state, folder, contractType, chosenAnswers, recordLines);
         !ready) {
         report.outcome = std::move(ready);
         return report;
@@ -175,7 +177,7 @@ ExportReport exportContractsToOdt(Store& store, const QString& folder, const QSt
         return report;
     }
     const QList<ContractTypeRow>& rows = source->rows;
-    const UserInfoRow& office = source->profile;
+    const OfficeProfileRow& office = source->profile;
     const QStringList baseNames =
         exportDocumentNames(contractType, recordLines, identifierTemplate, options.recordNumbers)
             .baseNames;
@@ -195,7 +197,7 @@ ExportReport exportContractsToOdt(Store& store, const QString& folder, const QSt
             }
         }
         const QList<ContractPiece> pieces =
-            assembleContractText(rows, responses, [&](const NullableText& text) {
+            assembleContractText(rows, chosenAnswers, [&](const NullableText& text) {
                 return fillPlaceholders(textOrEmpty(text), state.fieldsOfRecord(record),
                                         fillFields);
             });

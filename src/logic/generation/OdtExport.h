@@ -25,7 +25,7 @@ class Store;
 // each CR LF starting a new paragraph (blank lines and tabs kept, a lone CR or LF left out as the
 // layout leaves it out), and `date` at the end. Empty pieces, and pieces of one blank, are left
 // out as the layout leaves them out. The document's page has the size and margins of `layout`.
-std::unique_ptr<QTextDocument> contractDocument(const UserInfoRow& office,
+std::unique_ptr<QTextDocument> contractDocument(const OfficeProfileRow& office,
                                                 const QList<ContractPiece>& pieces,
                                                 const QString& date,
                                                 const QPageLayout& layout = defaultPdfPageLayout());
@@ -35,14 +35,14 @@ std::unique_ptr<QTextDocument> contractDocument(const UserInfoRow& office,
 Result<void> writeOdtFile(const QTextDocument& document, const QString& path);
 
 // Writes one OpenDocument text file per record of `recordLines` into `folder`, the contract of
-// `contractType` with the answers `responses`, named as the PDF export names its files but ending
-// in ".odt" (numbered, never replacing a file). Records are read as a generation run reads them:
-// options.fillFields decides whether placeholders are filled, a malformed record's own contract is
-// written without its fields, no record follows then and report.malformedRecord tells it. A
-// contract type or office profile that cannot be read from `store` writes nothing; files written
-// before a failure stay. `options` gives the date, the page, the record numbers and the hooks as
-// for exportContractsToPdf().
+// `contractType` with the answers `chosenAnswers`, named as the PDF export names its files but
+// ending in ".odt" (numbered, never replacing a file). Records are read as a generation run reads
+// them: options.fillFields decides whether placeholders are filled, a malformed record's own
+// contract is written without its fields, no record follows then and report.malformedRecord tells
+// it. A contract type or office profile that cannot be read from `store` writes nothing; files
+// written before a failure stay. `options` gives the date, the page, the record numbers and the
+// hooks as for exportContractsToPdf().
 ExportReport exportContractsToOdt(Store& store, const QString& folder, const QString& contractType,
-                                  const QList<qint16>& responses, const QStringList& recordLines,
-                                  const QString& identifierTemplate,
+                                  const QList<Answer>& chosenAnswers,
+                                  const QStringList& recordLines, const QString& identifierTemplate,
                                   const ExportOptions& options = {});

@@ -44,7 +44,7 @@ QStringList plannedPaths(const QString& folder, const QStringList& baseNames)
 struct ExportJob {
     QString folder;
     QString contractType;
-    QList<qint16> responses;
+    QList<Answer> chosenAnswers;
     QStringList lines;
     QStringList paths;
     QStringList titles;
@@ -93,7 +93,7 @@ void runWorker(const ExportJob& job, ExportProgressState& shared)
 {
     GenerationState state;
     state.contractType = job.contractType;
-    state.setResponses(job.responses);
+    state.setChosenAnswers(job.chosenAnswers);
 
     const int count = int(job.lines.size());
     while (!shared.stop) {
@@ -132,14 +132,15 @@ int pdfExportWorkers(int requested)
 }
 
 ExportReport exportContractsInParallel(Store& store, const QString& folder,
-                                       const QString& contractType, const QList<qint16>& responses,
+                                       const QString& contractType,
+                                       const QList<Answer>& chosenAnswers,
                                        const QStringList& recordLines,
                                        const QString& identifierTemplate, const PdfExportRun& run)
 {
     // Without an export file a run lays out only its first record, and a missing folder writes
     // nothing: the single run handles both as it always has.
     if (!run.options.fillFields || !QFileInfo(folder).isDir() || recordLines.isEmpty())
-        return exportContractsToPdf(store, folder, contractType, responses, recordLines,
+        return exportContractsToPdf(store, folder, contractType, chosenAnswers, recordLines,
                                     identifierTemplate, run.options);
 
     ExportReport report;
@@ -158,7 +159,7 @@ ExportReport exportContractsInParallel(Store& store, const QString& folder,
     ExportJob job;
     job.folder = folder;
     job.contractType = contractType;
-    job.responses = responses;
+    job.chosenAnswers = chosenAnswers;
     job.source = std::move(*source);
     job.today = run.options.today;
     job.layout = run.options.layout;

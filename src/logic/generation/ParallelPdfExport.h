@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/StoreRows.h"
 #include "generation/PdfExport.h"
 
 #include <functional>
@@ -29,8 +30,7 @@ int pdfExportWorkers(int requested);
 // thread, which alone uses the store; a malformed record line is found here too, so that the run
 // ends after it exactly as a single run does (report.malformedRecord tells it). A failure keeps the
 // files of the records before it and no file after it.
-ExportReport exportContractsInParallel(Store& store, const QString& folder,
-                                       const QString& contractType, const QList<qint16>& responses,
-                                       const QStringList& recordLines,
-                                       const QString& identifierTemplate,
-                                       const PdfExportRun& run = {});
+ExportReport
+exportContractsInParallel(Store& store, const QString& folder, const QString& contractType,
+                          const QList<Answer>& chosenAnswers, const QStringList& recordLines,
+                          const QString& identifierTemplate, const PdfExportRun& run = {});

@@ -246,14 +246,14 @@ ExportDocumentNames exportDocumentNames(const QString& contractType, const QStri
 }
 
 Result<void> prepareExportRun(GenerationState& state, const QString& folder,
-                              const QString& contractType, const QList<qint16>& responses,
+                              const QString& contractType, const QList<Answer>& chosenAnswers,
                               const QStringList& recordLines)
 {
     if (!QFileInfo(folder).isDir())
         return Failure{u"The folder %1 does not exist."_s.arg(QDir::toNativeSeparators(folder)),
                        folder};
     state.contractType = contractType;
-    state.setResponses(responses);
+    state.setChosenAnswers(chosenAnswers);
     if (const Result<void> written = state.writeRecordFile(recordLines); !written)
         return Failure{u"The temporary record file could not be written."_s,
                        written.failure().file};
@@ -261,12 +261,14 @@ Result<void> prepareExportRun(GenerationState& state, const QString& folder,
 }
 
 ExportReport exportContractsToPdf(Store& store, const QString& folder, const QString& contractType,
-                                  const QList<qint16>& responses, const QStringList& recordLines,
-                                  const QString& identifierTemplate, const ExportOptions& options)
+                                  const QList<Answer>& chosenAnswers,
+                                  const QStringList& recordLines, const QString& identifierTemplate,
+                                  const ExportOptions& options)
 {
     ExportReport report;
     GenerationState state;
-    if (Result<void> ready = prepareExportRun(state, folder, contractType, responses, recordLines);
+    if (Result<void> ready =
+            prepareExportRun(state, folder, contractType, chosenAnswers, recordLines);
         !ready) {
         report.outcome = std::move(ready);
         return report;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/StoreRows.h"
 #include "generation/PainterSurface.h"
 
 #include <QDate>
@@ -134,7 +135,7 @@ ExportDocumentNames exportDocumentNames(const QString& contractType, const QStri
 // The start of every export of files: `folder` must exist, and `state` is set to the contract type
 // and answers with the records written to its temporary record file.
 Result<void> prepareExportRun(GenerationState& state, const QString& folder,
-                              const QString& contractType, const QList<qint16>& responses,
+                              const QString& contractType, const QList<Answer>& chosenAnswers,
                               const QStringList& recordLines);
 
 // What a caller of exportContractsToPdf() or exportContractsToOdt() may set besides the records.
@@ -155,9 +156,9 @@ struct ExportOptions {
     std::function<void(const QString&)> fileWritten;
 };
 
-// Lays out the contract of `contractType` with the answers `responses` (position 0 for the first
-// question row) for every record of `recordLines` (export-file lines) and writes one PDF file per
-// record into `folder`, named after the type and the record's identification text made from
+// Lays out the contract of `contractType` with the answers `chosenAnswers` (position 0 for the
+// first question row) for every record of `recordLines` (export-file lines) and writes one PDF file
+// per record into `folder`, named after the type and the record's identification text made from
 // `identifierTemplate` (the office profile's Identifier), or after the record's number when that
 // text is blank. The records pass through a private temporary record file that is removed before
 // this returns. Like printing, a malformed record ends the run after its own contract (told in
@@ -165,6 +166,6 @@ struct ExportOptions {
 // they cannot be read nothing is written. Files written before a failure stay; the one being
 // written is dropped.
 ExportReport exportContractsToPdf(Store& store, const QString& folder, const QString& contractType,
-                                  const QList<qint16>& responses, const QStringList& recordLines,
-                                  const QString& identifierTemplate,
+                                  const QList<Answer>& chosenAnswers,
+                                  const QStringList& recordLines, const QString& identifierTemplate,
                                   const ExportOptions& options = {});

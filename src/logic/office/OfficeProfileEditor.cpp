@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 Result<void> OfficeProfileEditor::readFrom(Store& store)
 {
-    const Result<UserInfoRow> row = readOfficeProfile(store);
+    const Result<OfficeProfileRow> row = readOfficeProfile(store);
     if (!row)
         return row.failure();
     m_read = m_profile = profileFromRow(*row);
@@ -15,7 +15,7 @@ Result<void> OfficeProfileEditor::readFrom(Store& store)
 
 Result<bool> OfficeProfileEditor::readFromFile(const QString& path)
 {
-    const Result<std::optional<UserInfoRow>> row = readUserInfoFromFile(path);
+    const Result<std::optional<OfficeProfileRow>> row = readOfficeProfileFromFile(path);
     if (!row)
         return row.failure();
     if (!*row)
@@ -34,9 +34,9 @@ OfficeProfileEditor::typedPath(const QString& text) const
     return TypedPath{path, !path.isEmpty() && path != m_acceptedPath};
 }
 
-UserProfile OfficeProfileEditor::keptProfile(const UserProfile& profile)
+OfficeProfile OfficeProfileEditor::keptProfile(const OfficeProfile& profile)
 {
-    UserProfile kept = profile;
+    OfficeProfile kept = profile;
     for (QString* text :
          {&kept.name, &kept.address1, &kept.address2, &kept.phone, &kept.identifier}) {
         if (text->isEmpty())
@@ -47,8 +47,8 @@ UserProfile OfficeProfileEditor::keptProfile(const UserProfile& profile)
 
 Result<void> OfficeProfileEditor::save(const QString& path, const Store::BeforeChange& beforeChange)
 {
-    const UserProfile kept = keptProfile(m_profile);
-    if (Result<void> written = writeUserInfoToFile(path, rowFromProfile(kept), beforeChange);
+    const OfficeProfile kept = keptProfile(m_profile);
+    if (Result<void> written = writeOfficeProfileToFile(path, rowFromProfile(kept), beforeChange);
         !written)
         return written;
     m_read = m_profile = kept;

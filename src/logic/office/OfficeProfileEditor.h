@@ -1,6 +1,6 @@
 #pragma once
 
-#include "office/UserProfile.h"
+#include "office/OfficeProfile.h"
 #include "store/Result.h"
 #include "store/Store.h"
 
@@ -14,10 +14,10 @@
 class OfficeProfileEditor {
 public:
     // The profile as the boxes hold it.
-    const UserProfile& profile() const { return m_profile; }
-    void setProfile(const UserProfile& profile) { m_profile = profile; }
+    const OfficeProfile& profile() const { return m_profile; }
+    void setProfile(const OfficeProfile& profile) { m_profile = profile; }
     // The profile as it was last read or saved.
-    const UserProfile& readProfile() const { return m_read; }
+    const OfficeProfile& readProfile() const { return m_read; }
     // Whether the boxes hold anything but what was last read or saved.
     bool isChanged() const { return m_profile != m_read; }
 
@@ -44,7 +44,7 @@ public:
 
     // The profile as it is kept: the texts a Userinfo column takes no empty value for hold a
     // single space instead, as the boxes then show them; the export path stays as typed.
-    static UserProfile keptProfile(const UserProfile& profile);
+    static OfficeProfile keptProfile(const OfficeProfile& profile);
 
     // Writes the kept profile into the store file at `path` in one transaction, on a connection of
     // its own, so that the open store stays as it is whether or not the write succeeds.
@@ -52,7 +52,7 @@ public:
     Result<void> save(const QString& path, const Store::BeforeChange& beforeChange = {});
 
 private:
-    UserProfile m_read;
-    UserProfile m_profile;
+    OfficeProfile m_read;
+    OfficeProfile m_profile;
     QString m_acceptedPath;
 };

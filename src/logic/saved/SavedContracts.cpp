@@ -45,14 +45,14 @@ Result<void> fillGenerationState(GenerationState& state, const SavedContractOpen
     state.contractType = opening.type;
     state.savedName = opening.name;
     state.answersChanged = false;
-    state.setResponses(opening.responses);
+    state.setChosenAnswers(opening.chosenAnswers);
     return success();
 }
 
 ContractTypeFit checkContractTypeFit(Store& store, const SavedContract& contract)
 {
     ContractTypeFit fit;
-    fit.answers = contract.responses.size();
+    fit.answers = contract.chosenAnswers.size();
     if (contract.type.isEmpty()) {
         fit.kind = ContractTypeFit::Kind::TypeMissing;
         return fit;

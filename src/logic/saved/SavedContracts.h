@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/StoreRows.h"
 #include "store/Result.h"
 #include "store/SavedContractTables.h"
 
@@ -57,7 +58,7 @@ QString nameJustTakenMessage(const QString& name);
 // What a contract window opened for a saved contract starts from.
 struct SavedContractOpening {
     QString type;
-    QList<qint16> responses;
+    QList<Answer> chosenAnswers;
     QStringList recordLines; // the chosen export-file lines, in file order
     QString name;            // the saved contract's name
 };

@@ -1,4 +1,5 @@
 #include "store/DemoStore.h"
+#include "store/OfficeProfileTable.h"
 
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
@@ -41,12 +42,12 @@ ContractTypeRow openingRow(const QString& text)
     return row;
 }
 
-struct Answer {
+struct SampleAnswer {
     QString caption;
     QString text;
 };
 
-ContractTypeRow questionRow(int forder, const QString& question, const QList<Answer>& answers,
+ContractTypeRow questionRow(int forder, const QString& question, const QList<SampleAnswer>& answers,
                             const QString& followingText)
 {
     ContractTypeRow row;
@@ -193,7 +194,8 @@ Result<void> writeDemoStore(Store& store, const DemoFiles& files)
 {
     if (Result<void> opened = store.open(files.storePath); !opened)
         return opened;
-    if (Result<void> profile = store.writeUserInfo(
+    if (Result<void> profile = writeOfficeProfileRow(
+            store,
             {u"Little Acorns Early Learning Centre"_s, u"27 Wattle Street"_s, u"Fernvale 4321"_s,
              u"Phone (07) 5550 0199"_s, files.exportPath, u"<<F2>>, <<F3>> - <<F4>>"_s});
         !profile)
@@ -214,7 +216,7 @@ Result<void> writeStore(const DemoFiles& files)
                 folder),
             folder};
     }
-    if (Result<void> created = createDatabase(files.storePath); !created)
+    if (Result<void> created = createStoreFile(files.storePath); !created)
         return created;
 
     Result<void> written = success();

@@ -30,7 +30,7 @@ NullableText toNullableText(const QVariant& value)
 }
 
 // The values of a row in the order of `columns`.
-QVariantList values(const UserInfoRow& row)
+QVariantList values(const OfficeProfileRow& row)
 {
     return {toVariant(row.fname),  toVariant(row.fadd1), toVariant(row.fadd2),
             toVariant(row.fphone), toVariant(row.fpath), toVariant(row.identifier)};
@@ -43,18 +43,18 @@ QString insertStatement()
 
 } // namespace
 
-Result<std::optional<UserInfoRow>> readOfficeProfileRow(Store& store)
+Result<std::optional<OfficeProfileRow>> readOfficeProfileRow(Store& store)
 {
     Result<QSqlQuery> query = store.query(u"SELECT %1 FROM %2 ORDER BY %3 LIMIT 1"_s.arg(
         columns, table(), store.dialect().rowOrder()));
     if (!query)
         return query.failure();
     if (!query->next())
-        return std::optional<UserInfoRow>();
+        return std::optional<OfficeProfileRow>();
     return std::optional(
-        UserInfoRow{toNullableText(query->value(0)), toNullableText(query->value(1)),
-                    toNullableText(query->value(2)), toNullableText(query->value(3)),
-                    toNullableText(query->value(4)), toNullableText(query->value(5))});
+        OfficeProfileRow{toNullableText(query->value(0)), toNullableText(query->value(1)),
+                         toNullableText(query->value(2)), toNullableText(query->value(3)),
+                         toNullableText(query->value(4)), toNullableText(query->value(5))});
 }
 
 Result<void> addBlankOfficeProfileRow(Store& store)
@@ -65,7 +65,7 @@ Result<void> addBlankOfficeProfileRow(Store& store)
     return success();
 }
 
-Result<void> writeOfficeProfileRow(Store& store, const UserInfoRow& row)
+Result<void> writeOfficeProfileRow(Store& store, const OfficeProfileRow& row)
 {
     StoreTransaction transaction(store);
     if (!transaction.begun())

@@ -114,9 +114,9 @@ Result<std::optional<SavedContract>> loadSavedContract(Store& store, const QStri
             return store.failure(
                 u"The saved contract \"%1\" is damaged: its answer %2 is not an answer number."_s
                     .arg(contract.name)
-                    .arg(contract.responses.size() + 1));
+                    .arg(contract.chosenAnswers.size() + 1));
         }
-        contract.responses << *response;
+        contract.chosenAnswers << *response;
     }
     if (rows->lastError().isValid())
         return store.failure(*rows);
@@ -148,9 +148,9 @@ Result<void> writeSavedContract(Store& store, const SavedContract& contract, Sav
     // The detail rows in the order of the response list.
     const QString insert =
         u"INSERT INTO %1 (ContractName, Question, Response) VALUES (?, ?, ?)"_s.arg(details());
-    for (qsizetype i = 0; i < contract.responses.size(); ++i) {
-        if (Result<void> written =
-                change(store, insert, {contract.name, qlonglong(i), int(contract.responses.at(i))});
+    for (qsizetype i = 0; i < contract.chosenAnswers.size(); ++i) {
+        if (Result<void> written = change(
+                store, insert, {contract.name, qlonglong(i), int(contract.chosenAnswers.at(i))});
             !written)
             return written;
     }

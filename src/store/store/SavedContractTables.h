@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Result.h"
+#include "store/StoreRows.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +22,7 @@ class Store;
 struct SavedContract {
     QString name;
     QString type;
-    QList<qint16> responses;
+    QList<Answer> chosenAnswers;
 
     friend bool operator==(const SavedContract&, const SavedContract&) = default;
 };

@@ -1,7 +1,6 @@
 #include "store/Store.h"
 
 #include "store/ColumnValues.h"
-#include "store/OfficeProfileTable.h"
 #include "store/StoreDialect.h"
 
 #include <QFileInfo>
@@ -75,7 +74,7 @@ Result<void> Store::open(const QString& location, Access access)
     const Result<StoreLocation> parsed = StoreLocation::parse(location);
     if (!parsed)
         return parsed.failure();
-    // SQLite would create a missing file; a store is only ever created by createDatabase.
+    // SQLite would create a missing file; a store is only ever created by createStoreFile.
     if (parsed->isFile() && !QFileInfo(location).isFile())
         return Failure{u"The file '%1' does not exist."_s.arg(location), location};
 
@@ -277,22 +276,6 @@ Result<void> Store::createSchema()
             return created;
     }
     return transaction.commit();
-}
-
-// The office profile's statements live with its table.
-Result<std::optional<UserInfoRow>> Store::userInfo()
-{
-    return readOfficeProfileRow(*this);
-}
-
-Result<void> Store::addBlankUserInfo()
-{
-    return addBlankOfficeProfileRow(*this);
-}
-
-Result<void> Store::writeUserInfo(const UserInfoRow& row)
-{
-    return writeOfficeProfileRow(*this, row);
 }
 
 // A transaction begun inside another becomes a savepoint of it, so that operations that each

@@ -97,13 +97,6 @@ public:
     // Writes the three system tables, and the file marks or the server's collation, into an
     // empty store, in one transaction.
     Result<void> createSchema();
-    // The office profile's row (OfficeProfileTable.h): the first Userinfo row, or nullopt when
-    // the table holds none.
-    Result<std::optional<UserInfoRow>> userInfo();
-    // Adds the office-profile row of single spaces with Null FPath.
-    Result<void> addBlankUserInfo();
-    // Writes the values into the first Userinfo row, or adds a row when there is none.
-    Result<void> writeUserInfo(const UserInfoRow& row);
 
     // Begins a transaction; the before-change hook runs first. A transaction begun while another
     // is open is a savepoint inside it, and the hook does not run again.

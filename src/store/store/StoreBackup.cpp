@@ -221,7 +221,7 @@ Result<QString> backUpStoreToFile(const QString& storePath, const QString& file)
     if (target.isDir())
         return Failure{u"The name is that of a folder."_s, file};
     if (target.exists()) {
-        if (const Result<void> isStore = checkDatabase(file); !isStore)
+        if (const Result<void> isStore = checkStore(file); !isStore)
             return Failure{u"The file exists and is not a copy of a store, so it is left as it "
                            "is."_s,
                            file};

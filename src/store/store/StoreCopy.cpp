@@ -75,7 +75,7 @@ Result<void> copyContents(Store& source, Store& target)
 
 Result<void> copyStore(const QString& from, const QString& to)
 {
-    if (Result<void> valid = checkDatabase(from); !valid)
+    if (Result<void> valid = checkStore(from); !valid)
         return valid;
     Store source;
     if (Result<void> opened = source.open(from, Store::Access::ReadOnly); !opened)
@@ -89,7 +89,7 @@ Result<void> copyStore(const QString& from, const QString& to)
     if (newFile) {
         if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
             return Failure{u"'%1' already exists; a copy goes into a new store."_s.arg(to), to};
-        if (Result<void> created = createDatabase(to); !created)
+        if (Result<void> created = createStoreFile(to); !created)
             return created;
     }
 

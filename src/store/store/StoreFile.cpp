@@ -38,7 +38,7 @@ Failure alreadyExists(const QString& path)
 
 } // namespace
 
-Result<void> createDatabase(const QString& path)
+Result<void> createStoreFile(const QString& path)
 {
     if (path.contains(u'*') || path.contains(u'?'))
         return Failure{u"Filenames cannot contain wildcard characters (ie. * ?)"_s, path};
@@ -104,7 +104,7 @@ Result<void> createDatabase(const QString& path)
 Result<void> createStore(const QString& location)
 {
     if (!StoreLocation::isServerText(location))
-        return createDatabase(location);
+        return createStoreFile(location);
 
     Store store;
     if (Result<void> opened = store.open(location); !opened)
@@ -198,14 +198,14 @@ Result<void> validateStore(const QString& location, StoreFilePurpose purpose)
     return success();
 }
 
-Result<void> checkDatabase(const QString& path)
+Result<void> checkStore(const QString& path)
 {
     return validateStore(path, StoreFilePurpose::OpenStore);
 }
 
-bool isValidDatabase(const QString& path)
+bool isValidStore(const QString& path)
 {
-    return checkDatabase(path).ok();
+    return checkStore(path).ok();
 }
 
 Result<QStringList> listContractTypes(Store& store)

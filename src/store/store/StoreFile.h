@@ -14,9 +14,9 @@ class Store;
 // to `path` once complete, so `path` never names a half-built store. The failure's message is
 // the one the user is shown: that the file exists, that the name holds wildcards, that the name
 // or the folder is not usable, or the engine's or system's reason.
-Result<void> createDatabase(const QString& path);
+Result<void> createStoreFile(const QString& path);
 
-// Creates a new store at `location`: a store file as createDatabase() does, or the schema in an
+// Creates a new store at `location`: a store file as createStoreFile() does, or the schema in an
 // empty database on a PostgreSQL server. A database that already holds tables is refused.
 Result<void> createStore(const QString& location);
 
@@ -33,10 +33,10 @@ enum class StoreFilePurpose { OpenStore, ReplaceStore };
 Result<void> validateStore(const QString& location, StoreFilePurpose purpose);
 
 // validateStore() for opening `path` as the store of a run.
-Result<void> checkDatabase(const QString& path);
+Result<void> checkStore(const QString& path);
 
-// checkDatabase() as a yes or no: every failure, a busy store's included, means false.
-bool isValidDatabase(const QString& path);
+// checkStore() as a yes or no: every failure, a busy store's included, means false.
+bool isValidStore(const QString& path);
 
 // The contract types of an open store: every table but the system tables, the engine's own
 // tables and those whose names begin "MSys" (with that case), sorted without regard to case.

@@ -19,7 +19,7 @@ inline QString textOrEmpty(const NullableText& value)
 }
 
 // The office profile: the one row of table Userinfo. The members keep the names of its columns.
-struct UserInfoRow {
+struct OfficeProfileRow {
     NullableText fname;      // the office's name, first line of every contract header
     NullableText fadd1;      // first address line
     NullableText fadd2;      // second address line
@@ -27,15 +27,15 @@ struct UserInfoRow {
     NullableText fpath;      // path of the export file of client records
     NullableText identifier; // text naming a client record to the user, e.g. "<<F2>> <<F3>>"
 
-    friend bool operator==(const UserInfoRow&, const UserInfoRow&) = default;
+    friend bool operator==(const OfficeProfileRow&, const OfficeProfileRow&) = default;
 };
 
 // The office profile of a store that holds none yet: a single space in each text column (a
 // column takes no empty text) and no export file.
-inline UserInfoRow blankUserInfo()
+inline OfficeProfileRow blankUserInfo()
 {
     const QString space = QStringLiteral(" ");
-    return UserInfoRow{space, space, space, space, std::nullopt, space};
+    return OfficeProfileRow{space, space, space, space, std::nullopt, space};
 }
 
 // Number of answers a question can offer.
@@ -44,6 +44,10 @@ inline constexpr int maxAnswers = 7;
 // The Forder of a row whose Forder column is Null or holds no whole number that fits: a store made
 // by another program can hold such rows.
 inline constexpr int unreadableForder = std::numeric_limits<int>::min();
+
+// The answer chosen for a question: its number, 1 to 7. A saved contract keeps one per question,
+// and any other number lays out no answer text.
+using Answer = qint16;
 
 // One row of a contract-type table: Forder 0 is the opening row, 1..N the questions in order.
 // The members keep the names of the table's columns.

@@ -3,15 +3,15 @@
 #include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 
-Result<UserInfoRow> readOfficeProfile(Store& store)
+Result<OfficeProfileRow> readOfficeProfile(Store& store)
 {
-    const Result<std::optional<UserInfoRow>> row = readOfficeProfileRow(store);
+    const Result<std::optional<OfficeProfileRow>> row = readOfficeProfileRow(store);
     if (!row)
         return row.failure();
     return row->value_or(blankUserInfo());
 }
 
-Result<std::optional<UserInfoRow>> readUserInfoFromFile(const QString& path)
+Result<std::optional<OfficeProfileRow>> readOfficeProfileFromFile(const QString& path)
 {
     Store store;
     if (Result<void> opened = store.open(path, Store::Access::ReadOnly); !opened)
@@ -19,8 +19,8 @@ Result<std::optional<UserInfoRow>> readUserInfoFromFile(const QString& path)
     return readOfficeProfileRow(store);
 }
 
-Result<void> writeUserInfoToFile(const QString& path, const UserInfoRow& row,
-                                 const Store::BeforeChange& beforeChange)
+Result<void> writeOfficeProfileToFile(const QString& path, const OfficeProfileRow& row,
+                                      const Store::BeforeChange& beforeChange)
 {
     Store store;
     store.setBeforeChange(beforeChange);
@@ -31,7 +31,7 @@ Result<void> writeUserInfoToFile(const QString& path, const UserInfoRow& row,
 
 std::optional<QString> recordIdentifierTemplate(Store& store)
 {
-    const Result<UserInfoRow> row = readOfficeProfile(store);
+    const Result<OfficeProfileRow> row = readOfficeProfile(store);
     if (!row)
         return std::nullopt;
     return textOrEmpty(row->identifier);

@@ -13,17 +13,17 @@
 // blank profile until the user-information dialog saves one.
 
 // The first Userinfo row of the open store, or blankUserInfo() when the table holds none.
-Result<UserInfoRow> readOfficeProfile(Store& store);
+Result<OfficeProfileRow> readOfficeProfile(Store& store);
 
 // The first Userinfo row of the store file at `path`, read on a connection of its own so that an
 // open store is left alone; nullopt when the file's table holds no row.
-Result<std::optional<UserInfoRow>> readUserInfoFromFile(const QString& path);
+Result<std::optional<OfficeProfileRow>> readOfficeProfileFromFile(const QString& path);
 
 // Writes `row` as the office profile of the store file at `path`, on a connection of its own, so
 // that the open store stays as it is whether or not the write succeeds. `beforeChange` runs as
 // before any other change to a store (Store::setBeforeChange()).
-Result<void> writeUserInfoToFile(const QString& path, const UserInfoRow& row,
-                                 const Store::BeforeChange& beforeChange = {});
+Result<void> writeOfficeProfileToFile(const QString& path, const OfficeProfileRow& row,
+                                      const Store::BeforeChange& beforeChange = {});
 
 // The profile's template that names a client record to the user ("<<F2>> <<F1>>"), Null read as
 // empty; nullopt when the profile cannot be read. The template only labels records, so no reader

@@ -15,10 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr TwipsRect label1Rect{120, 120, 4800, 285};
-constexpr TwipsRect text1Rect{120, 480, 4800, 315};
-constexpr TwipsRect command1Rect{2640, 960, 1095, 375};
-constexpr TwipsRect command2Rect{3825, 960, 1095, 375};
+constexpr TwipsRect promptRect{120, 120, 4800, 285};
+constexpr TwipsRect nameBoxRect{120, 480, 4800, 315};
+constexpr TwipsRect createButtonRect{2640, 960, 1095, 375};
+constexpr TwipsRect cancelButtonRect{3825, 960, 1095, 375};
 constexpr int clientWidth = 5040;
 constexpr int clientHeight = 1455;
 
@@ -56,12 +56,12 @@ void AddContractTypeDialog::buildControls()
 {
     // Created in tab order.
     const TwipsLayout twips(*this);
-    twips.add<QLabel>(u"Label1"_s, label1Rect, u"Please specify the name for the new contract:"_s);
-    m_name = twips.add<QLineEdit>(u"Text1"_s, text1Rect);
+    twips.add<QLabel>(u"Label1"_s, promptRect, u"Please specify the name for the new contract:"_s);
+    m_name = twips.add<QLineEdit>(u"Text1"_s, nameBoxRect);
     m_name->setMaxLength(maxContractTypeNameLength);
-    m_create = twips.add<QPushButton>(u"Command1"_s, command1Rect, u"Create"_s);
+    m_create = twips.add<QPushButton>(u"Command1"_s, createButtonRect, u"Create"_s);
     m_create->setDefault(true);
-    m_cancel = twips.add<QPushButton>(u"Command2"_s, command2Rect, u"Cancel"_s);
+    m_cancel = twips.add<QPushButton>(u"Command2"_s, cancelButtonRect, u"Cancel"_s);
     twips.fixWindowSize(clientWidth, clientHeight);
     m_name->setFocus();
 
@@ -81,7 +81,7 @@ void AddContractTypeDialog::create()
 {
     trimName();
     const QString name = m_name->text();
-    Store& store = m_context.storeDb();
+    Store& store = m_context.store();
 
     const Result<QStringList> names = namesInUse(store);
     if (!names)

@@ -1,10 +1,10 @@
 #include "authoring/ContractBodyEditor.h"
 
 #include "authoring/ContractCheckDialog.h"
-#include "generation/Placeholders.h"
 #include "common/AppContext.h"
 #include "common/TwipsLayout.h"
 #include "common/WindowPlacement.h"
+#include "generation/Placeholders.h"
 #include "store/StoreFile.h"
 
 #include <QComboBox>
@@ -26,20 +26,20 @@ const QString saveQuestionTitle = u"Save?"_s;
 const QString noMoreRowsText = u"Cannot move next, there are no more existing records."_s;
 
 // Positions in twips within the client area.
-constexpr TwipsRect label1Rect{120, 120, 4800, 285};
-constexpr TwipsRect cmdOkRect{7335, 90, 1215, 375};
-constexpr TwipsRect label6Rect{120, 585, 1500, 285};
-constexpr TwipsRect cmbcontractRect{1680, 540, 3600, 315};
-constexpr TwipsRect command1Rect{5340, 540, 315, 315};
-constexpr TwipsRect cmdCheckRect{5760, 540, 1215, 345};
-constexpr TwipsRect cmdExitRect{7335, 555, 1215, 375};
+constexpr TwipsRect instructionRect{120, 120, 4800, 285};
+constexpr TwipsRect saveButtonRect{7335, 90, 1215, 375};
+constexpr TwipsRect typeLabelRect{120, 585, 1500, 285};
+constexpr TwipsRect typeBoxRect{1680, 540, 3600, 315};
+constexpr TwipsRect helpButtonRect{5340, 540, 315, 315};
+constexpr TwipsRect checkButtonRect{5760, 540, 1215, 345};
+constexpr TwipsRect exitButtonRect{7335, 555, 1215, 375};
 constexpr int firstLabelTop = 1080;
 constexpr int rowHeight = 1170; // a label and its box
 constexpr int labelHeight = 255;
 constexpr int boxHeight = 870;
 constexpr int boxWidth = 8430;
-constexpr TwipsRect cmdpreviousRect{2700, 5850, 1575, 375};
-constexpr TwipsRect cmdnextRect{4395, 5850, 1575, 375};
+constexpr TwipsRect previousPageButtonRect{2700, 5850, 1575, 375};
+constexpr TwipsRect nextPageButtonRect{4395, 5850, 1575, 375};
 constexpr int windowWidth = 8670;
 constexpr int windowHeight = 6345;
 
@@ -80,7 +80,7 @@ void setBoxActive(QPlainTextEdit& box, bool active)
 } // namespace
 
 ContractBodyEditor::ContractBodyEditor(AppContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context), m_pages(context.storeDb())
+    : QDialog(parent), m_context(context), m_pages(context.store())
 {
     setObjectName(u"modifyContracts"_s);
     setWindowTitle(u"Modify contracts"_s);
@@ -101,14 +101,14 @@ int ContractBodyEditor::showModal(AppContext& context, QWidget* parent)
 void ContractBodyEditor::buildControls()
 {
     const TwipsLayout layout(*this);
-    bold(layout.add<QLabel>(u"Label1"_s, label1Rect, u"Enter the changes you wish to make"_s));
-    m_cmdOk = bold(layout.add<QPushButton>(u"cmdOk"_s, cmdOkRect, u"Save"_s));
-    bold(layout.add<QLabel>(u"Label6"_s, label6Rect, u"Contract Type"_s));
-    m_cmbcontract = layout.add<QComboBox>(u"cmbcontract"_s, cmbcontractRect);
-    m_command1 = layout.add<QPushButton>(u"Command1"_s, command1Rect, u"?"_s);
-    m_cmdCheck = layout.add<QPushButton>(u"cmdCheck"_s, cmdCheckRect, u"Check..."_s);
-    m_cmdCheck->setAutoDefault(false);
-    m_cmdExit = bold(layout.add<QPushButton>(u"cmdExit"_s, cmdExitRect, u"EXIT"_s));
+    bold(layout.add<QLabel>(u"Label1"_s, instructionRect, u"Enter the changes you wish to make"_s));
+    m_saveButton = bold(layout.add<QPushButton>(u"cmdOk"_s, saveButtonRect, u"Save"_s));
+    bold(layout.add<QLabel>(u"Label6"_s, typeLabelRect, u"Contract Type"_s));
+    m_typeBox = layout.add<QComboBox>(u"cmbcontract"_s, typeBoxRect);
+    m_helpButton = layout.add<QPushButton>(u"Command1"_s, helpButtonRect, u"?"_s);
+    m_checkButton = layout.add<QPushButton>(u"cmdCheck"_s, checkButtonRect, u"Check..."_s);
+    m_checkButton->setAutoDefault(false);
+    m_exitButton = bold(layout.add<QPushButton>(u"cmdExit"_s, exitButtonRect, u"EXIT"_s));
     for (int k = 0; k < bodyRowsPerPage; ++k) {
         const int top = firstLabelTop + k * rowHeight;
         m_labels[k] =
@@ -119,30 +119,31 @@ void ContractBodyEditor::buildControls()
         m_boxes[k]->installEventFilter(this);
         connect(m_boxes[k], &QPlainTextEdit::textChanged, this, [this, k] { boxEdited(k); });
     }
-    m_cmdprevious =
-        bold(layout.add<QPushButton>(u"cmdprevious"_s, cmdpreviousRect, u"Previous Page"_s));
-    m_cmdnext = bold(layout.add<QPushButton>(u"cmdnext"_s, cmdnextRect, u"Next Page"_s));
+    m_previousPageButton =
+        bold(layout.add<QPushButton>(u"cmdprevious"_s, previousPageButtonRect, u"Previous Page"_s));
+    m_nextPageButton =
+        bold(layout.add<QPushButton>(u"cmdnext"_s, nextPageButtonRect, u"Next Page"_s));
 
     // Enter starts a new line in a box and presses a button that has the focus; in the type box
     // it saves. The "?" button is never pressed by Enter.
-    m_cmdOk->setDefault(true);
-    m_cmdOk->setShortcut(QKeySequence::Save);
-    m_command1->setAutoDefault(false);
+    m_saveButton->setDefault(true);
+    m_saveButton->setShortcut(QKeySequence::Save);
+    m_helpButton->setAutoDefault(false);
 
     // Type with its help and check, texts, paging, then Save and EXIT.
-    QWidget* order[] = {m_cmbcontract, m_command1, m_cmdCheck, m_boxes[0],
-                        m_boxes[1],    m_boxes[2], m_boxes[3], m_cmdprevious,
-                        m_cmdnext,     m_cmdOk,    m_cmdExit};
+    QWidget* order[] = {m_typeBox,        m_helpButton, m_checkButton, m_boxes[0],
+                        m_boxes[1],       m_boxes[2],   m_boxes[3],    m_previousPageButton,
+                        m_nextPageButton, m_saveButton, m_exitButton};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(m_cmbcontract, &QComboBox::activated, this, &ContractBodyEditor::chooseType);
-    connect(m_cmdOk, &QPushButton::clicked, this, &ContractBodyEditor::save);
-    connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_command1, &QPushButton::clicked, this, &ContractBodyEditor::showHelp);
-    connect(m_cmdCheck, &QPushButton::clicked, this, &ContractBodyEditor::checkContractType);
-    connect(m_cmdnext, &QPushButton::clicked, this, &ContractBodyEditor::nextPage);
-    connect(m_cmdprevious, &QPushButton::clicked, this, &ContractBodyEditor::previousPage);
+    connect(m_typeBox, &QComboBox::activated, this, &ContractBodyEditor::chooseType);
+    connect(m_saveButton, &QPushButton::clicked, this, &ContractBodyEditor::save);
+    connect(m_exitButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_helpButton, &QPushButton::clicked, this, &ContractBodyEditor::showHelp);
+    connect(m_checkButton, &QPushButton::clicked, this, &ContractBodyEditor::checkContractType);
+    connect(m_nextPageButton, &QPushButton::clicked, this, &ContractBodyEditor::nextPage);
+    connect(m_previousPageButton, &QPushButton::clicked, this, &ContractBodyEditor::previousPage);
 }
 
 bool ContractBodyEditor::eventFilter(QObject* watched, QEvent* event)
@@ -162,11 +163,11 @@ bool ContractBodyEditor::eventFilter(QObject* watched, QEvent* event)
 
 void ContractBodyEditor::fillContractTypes()
 {
-    const Result<QStringList> types = listContractTypes(m_context.storeDb());
+    const Result<QStringList> types = listContractTypes(m_context.store());
     if (types)
-        m_cmbcontract->addItems(*types);
-    m_cmbcontract->setEnabled(m_cmbcontract->count() > 0);
-    if (m_cmbcontract->count() == 0) {
+        m_typeBox->addItems(*types);
+    m_typeBox->setEnabled(m_typeBox->count() > 0);
+    if (m_typeBox->count() == 0) {
         showPage();
         if (!types) {
             m_context.ui().message(
@@ -175,7 +176,7 @@ void ContractBodyEditor::fillContractTypes()
         }
         return;
     }
-    m_cmbcontract->setCurrentIndex(0);
+    m_typeBox->setCurrentIndex(0);
     chooseType(0);
 }
 
@@ -183,10 +184,10 @@ void ContractBodyEditor::chooseType(int index)
 {
     const std::optional<PendingEdits> pending = askAboutEdits(MessageButtons::YesNo);
     const Result<void> chosen =
-        m_pages.chooseType(m_cmbcontract->itemText(index), pending.value_or(PendingEdits::Drop));
+        m_pages.chooseType(m_typeBox->itemText(index), pending.value_or(PendingEdits::Drop));
     if (!chosen) {
         // A refused save leaves the page, and so its type, on show.
-        m_cmbcontract->setCurrentIndex(m_cmbcontract->findText(m_pages.type(), Qt::MatchExactly));
+        m_typeBox->setCurrentIndex(m_typeBox->findText(m_pages.type(), Qt::MatchExactly));
         reportFailure(chosen.failure());
         return;
     }
@@ -251,7 +252,7 @@ void ContractBodyEditor::showHelp()
 void ContractBodyEditor::checkContractType()
 {
     const std::optional<ContractFinding> finding =
-        checkAndChooseFinding(m_context.storeDb(), m_context.ui(), m_pages.type(), this);
+        checkAndChooseFinding(m_context.store(), m_context.ui(), m_pages.type(), this);
     if (finding)
         goToFinding(*finding);
 }
@@ -351,11 +352,11 @@ void ContractBodyEditor::showPage()
 
 void ContractBodyEditor::updateButtons()
 {
-    m_cmdOk->setEnabled(m_pages.isChanged());
-    m_cmdprevious->setEnabled(m_pages.hasPreviousPage());
-    m_cmdnext->setEnabled(m_pages.hasNextPage());
+    m_saveButton->setEnabled(m_pages.isChanged());
+    m_previousPageButton->setEnabled(m_pages.hasPreviousPage());
+    m_nextPageButton->setEnabled(m_pages.hasNextPage());
     // Nothing to type into, nothing to explain.
-    m_command1->setEnabled(m_pages.rowCount() > 0);
+    m_helpButton->setEnabled(m_pages.rowCount() > 0);
     // The check reads the type as stored, so it waits while edits are pending.
-    m_cmdCheck->setEnabled(!m_pages.type().isEmpty() && !m_pages.isChanged());
+    m_checkButton->setEnabled(!m_pages.type().isEmpty() && !m_pages.isChanged());
 }

@@ -65,13 +65,13 @@ private:
     // Set while the window fills its own boxes, whose changes then are no edits.
     bool m_loading = false;
 
-    QComboBox* m_cmbcontract = nullptr;
-    QPushButton* m_cmdOk = nullptr;
-    QPushButton* m_cmdExit = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QPushButton* m_cmdCheck = nullptr;
-    QPushButton* m_cmdprevious = nullptr;
-    QPushButton* m_cmdnext = nullptr;
+    QComboBox* m_typeBox = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_exitButton = nullptr;
+    QPushButton* m_helpButton = nullptr;
+    QPushButton* m_checkButton = nullptr;
+    QPushButton* m_previousPageButton = nullptr;
+    QPushButton* m_nextPageButton = nullptr;
     std::array<QLabel*, bodyRowsPerPage> m_labels{};
     std::array<QPlainTextEdit*, bodyRowsPerPage> m_boxes{};
 };

@@ -15,10 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr TwipsRect label1Rect{120, 120, 4800, 285};
-constexpr TwipsRect cmbcontractRect{120, 480, 4800, 315};
-constexpr TwipsRect command1Rect{2640, 960, 1095, 375};
-constexpr TwipsRect command2Rect{3825, 960, 1095, 375};
+constexpr TwipsRect promptRect{120, 120, 4800, 285};
+constexpr TwipsRect typeBoxRect{120, 480, 4800, 315};
+constexpr TwipsRect deleteButtonRect{2640, 960, 1095, 375};
+constexpr TwipsRect cancelButtonRect{3825, 960, 1095, 375};
 constexpr int clientWidth = 5040;
 constexpr int clientHeight = 1455;
 
@@ -59,7 +59,7 @@ DeleteContractTypeDialog::DeleteContractTypeDialog(AppContext& context, const QS
 
 std::optional<QString> DeleteContractTypeDialog::showModal(AppContext& context, QWidget* parent)
 {
-    const Result<QStringList> types = listContractTypes(context.storeDb());
+    const Result<QStringList> types = listContractTypes(context.store());
     if (!types) {
         context.ui().message(listFailedMessage(types.failure().message), MessageButtons::Ok,
                              MessageIcon::Exclamation);
@@ -78,13 +78,13 @@ void DeleteContractTypeDialog::buildControls()
 {
     // Created in tab order.
     const TwipsLayout twips(*this);
-    twips.add<QLabel>(u"Label1"_s, label1Rect,
+    twips.add<QLabel>(u"Label1"_s, promptRect,
                       u"Please specify the name of the contract to delete:"_s);
-    m_types = twips.add<QComboBox>(u"cmbcontract"_s, cmbcontractRect);
+    m_types = twips.add<QComboBox>(u"cmbcontract"_s, typeBoxRect);
     m_types->setEditable(false);
-    m_delete = twips.add<QPushButton>(u"Command1"_s, command1Rect, u"Delete"_s);
+    m_delete = twips.add<QPushButton>(u"Command1"_s, deleteButtonRect, u"Delete"_s);
     m_delete->setDefault(true);
-    m_cancel = twips.add<QPushButton>(u"Command2"_s, command2Rect, u"Cancel"_s);
+    m_cancel = twips.add<QPushButton>(u"Command2"_s, cancelButtonRect, u"Cancel"_s);
     twips.fixWindowSize(clientWidth, clientHeight);
     m_types->setFocus();
 
@@ -102,7 +102,7 @@ void DeleteContractTypeDialog::deleteChosen()
                    questionTitle) != MessageResult::Yes)
         return;
 
-    if (const Result<void> deleted = deleteContractType(m_context.storeDb(), type); !deleted) {
+    if (const Result<void> deleted = deleteContractType(m_context.store(), type); !deleted) {
         ui.message(deleteFailedMessage(type, deleted.failure().message), MessageButtons::Ok,
                    MessageIcon::Exclamation);
         return;

@@ -23,14 +23,14 @@ namespace {
 constexpr int clientWidth = 6600;
 constexpr int clientHeight = 5880;
 
-constexpr TwipsRect label1Rect{120, 60, 6360, 255};
-constexpr TwipsRect label12Rect{120, 315, 6360, 255};
-constexpr TwipsRect label2Rect{120, 660, 1500, 255};
+constexpr TwipsRect instructionRect{120, 60, 6360, 255};
+constexpr TwipsRect answerTextHintRect{120, 315, 6360, 255};
+constexpr TwipsRect typeLabelRect{120, 660, 1500, 255};
 constexpr TwipsRect typeRect{1680, 615, 3660, 315};
-constexpr TwipsRect checkRect{5400, 600, 1080, 345};
-constexpr TwipsRect label3Rect{120, 1020, 3000, 255};
-constexpr TwipsRect listRect{120, 1275, 6360, 1260};
-constexpr TwipsRect label11Rect{120, 2670, 900, 255};
+constexpr TwipsRect checkButtonRect{5400, 600, 1080, 345};
+constexpr TwipsRect questionListLabelRect{120, 1020, 3000, 255};
+constexpr TwipsRect questionListRect{120, 1275, 6360, 1260};
+constexpr TwipsRect questionLabelRect{120, 2670, 900, 255};
 constexpr TwipsRect questionRect{1080, 2625, 5400, 315};
 constexpr int firstAnswerTop = 3030;
 constexpr int answerStep = 345;
@@ -101,7 +101,7 @@ QuestionEditorWindow::QuestionEditorWindow(Store& store, UiServices& ui, QWidget
 
 void QuestionEditorWindow::showModal(AppContext& context, QWidget* parent)
 {
-    QuestionEditorWindow window(context.storeDb(), context.ui(), parent);
+    QuestionEditorWindow window(context.store(), context.ui(), parent);
     window.exec();
 }
 
@@ -109,18 +109,18 @@ void QuestionEditorWindow::buildControls()
 {
     // Created in tab order, top to bottom.
     const TwipsLayout twips(*this);
-    twips.add<QLabel>(u"Label1"_s, label1Rect,
+    twips.add<QLabel>(u"Label1"_s, instructionRect,
                       u"Modify the questions as you want them to appear"_s);
-    twips.add<QLabel>(u"Label12"_s, label12Rect,
+    twips.add<QLabel>(u"Label12"_s, answerTextHintRect,
                       u"Click !-boxes to modify the contract text for each answer"_s);
-    twips.add<QLabel>(u"Label2"_s, label2Rect, u"Type of contract"_s);
-    m_cmbcontract = twips.add<QComboBox>(u"cmbcontract"_s, typeRect);
-    m_cmdCheck = button(twips, u"cmdCheck"_s, u"Check..."_s, checkRect);
-    twips.add<QLabel>(u"Label3"_s, label3Rect, u"Contract Questions"_s);
-    m_lstquest = twips.add<QListWidget>(u"lstquest"_s, listRect);
-    m_lstquest->setSelectionMode(QAbstractItemView::SingleSelection);
-    twips.add<QLabel>(u"Label11"_s, label11Rect, u"Question"_s);
-    m_text1 = twips.add<QLineEdit>(u"Text1"_s, questionRect);
+    twips.add<QLabel>(u"Label2"_s, typeLabelRect, u"Type of contract"_s);
+    m_typeBox = twips.add<QComboBox>(u"cmbcontract"_s, typeRect);
+    m_checkButton = button(twips, u"cmdCheck"_s, u"Check..."_s, checkButtonRect);
+    twips.add<QLabel>(u"Label3"_s, questionListLabelRect, u"Contract Questions"_s);
+    m_questionList = twips.add<QListWidget>(u"lstquest"_s, questionListRect);
+    m_questionList->setSelectionMode(QAbstractItemView::SingleSelection);
+    twips.add<QLabel>(u"Label11"_s, questionLabelRect, u"Question"_s);
+    m_questionBox = twips.add<QLineEdit>(u"Text1"_s, questionRect);
     for (int row = 0; row < maxAnswers; ++row) {
         const int answer = row + 1;
         auto* number = twips.add<QLabel>(u"Label%1"_s.arg(answer + 3), answerLabelRect(row),
@@ -128,52 +128,52 @@ void QuestionEditorWindow::buildControls()
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QLineEdit* caption = twips.add<QLineEdit>(u"txt%1"_s.arg(answer), captionRect(row));
         caption->installEventFilter(this);
-        m_txt[std::size_t(row)] = caption;
-        m_cmd[std::size_t(row)] =
+        m_captionBoxes[std::size_t(row)] = caption;
+        m_answerTextButtons[std::size_t(row)] =
             button(twips, u"cmd%1"_s.arg(answer), u"!"_s, answerButtonRect(row));
     }
-    m_cmdAdd = button(twips, u"cmdAdd"_s, u"Add Question"_s, bottomButtonRect(0));
-    m_cmdSave = button(twips, u"cmdSave"_s, u"SAVE"_s, bottomButtonRect(1));
-    m_cmdDelete = button(twips, u"cmdDelete"_s, u"Delete Question"_s, bottomButtonRect(2));
-    m_cmdExit = button(twips, u"cmdExit"_s, u"EXIT"_s, bottomButtonRect(3));
+    m_addButton = button(twips, u"cmdAdd"_s, u"Add Question"_s, bottomButtonRect(0));
+    m_saveButton = button(twips, u"cmdSave"_s, u"SAVE"_s, bottomButtonRect(1));
+    m_deleteButton = button(twips, u"cmdDelete"_s, u"Delete Question"_s, bottomButtonRect(2));
+    m_exitButton = button(twips, u"cmdExit"_s, u"EXIT"_s, bottomButtonRect(3));
     // Enter in a box saves while there is something to save.
-    m_cmdSave->setDefault(true);
+    m_saveButton->setDefault(true);
 
-    connect(m_cmbcontract, &QComboBox::activated, this, [this](int index) {
+    connect(m_typeBox, &QComboBox::activated, this, [this](int index) {
         showNotices(m_editor.chooseContractType(index));
         showEditorState();
     });
-    connect(m_lstquest, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(m_questionList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (m_showing)
             return;
         showNotices(m_editor.selectQuestion(row));
         showEditorState();
     });
-    connect(m_lstquest, &QListWidget::itemSelectionChanged, this, [this] {
+    connect(m_questionList, &QListWidget::itemSelectionChanged, this, [this] {
         // A selection the user cleared (Ctrl+click) comes back: the question in the boxes stays
         // the selected one.
-        if (!m_showing && m_lstquest->selectedItems().isEmpty())
+        if (!m_showing && m_questionList->selectedItems().isEmpty())
             showEditorState();
     });
-    connect(m_text1, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(m_questionBox, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_editor.setQuestionText(text);
         showEditorState();
     });
     for (int row = 0; row < maxAnswers; ++row) {
         const int answer = row + 1;
-        connect(m_txt[std::size_t(row)], &QLineEdit::textEdited, this,
+        connect(m_captionBoxes[std::size_t(row)], &QLineEdit::textEdited, this,
                 [this, answer](const QString& text) {
                     m_editor.setCaption(answer, text);
                     showEditorState();
                 });
-        connect(m_cmd[std::size_t(row)], &QPushButton::clicked, this,
+        connect(m_answerTextButtons[std::size_t(row)], &QPushButton::clicked, this,
                 [this, answer] { editAnswerText(answer); });
     }
-    connect(m_cmdAdd, &QPushButton::clicked, this, &QuestionEditorWindow::addQuestion);
-    connect(m_cmdSave, &QPushButton::clicked, this, &QuestionEditorWindow::save);
-    connect(m_cmdDelete, &QPushButton::clicked, this, &QuestionEditorWindow::deleteQuestion);
-    connect(m_cmdExit, &QPushButton::clicked, this, &QuestionEditorWindow::exitOrCancel);
-    connect(m_cmdCheck, &QPushButton::clicked, this, &QuestionEditorWindow::checkContractType);
+    connect(m_addButton, &QPushButton::clicked, this, &QuestionEditorWindow::addQuestion);
+    connect(m_saveButton, &QPushButton::clicked, this, &QuestionEditorWindow::save);
+    connect(m_deleteButton, &QPushButton::clicked, this, &QuestionEditorWindow::deleteQuestion);
+    connect(m_exitButton, &QPushButton::clicked, this, &QuestionEditorWindow::exitOrCancel);
+    connect(m_checkButton, &QPushButton::clicked, this, &QuestionEditorWindow::checkContractType);
 }
 
 void QuestionEditorWindow::showEditorState()
@@ -181,49 +181,50 @@ void QuestionEditorWindow::showEditorState()
     const bool wasShowing = m_showing;
     m_showing = true;
 
-    if (m_cmbcontract->count() != m_editor.contractTypes().size()) {
-        m_cmbcontract->clear();
-        m_cmbcontract->addItems(m_editor.contractTypes());
+    if (m_typeBox->count() != m_editor.contractTypes().size()) {
+        m_typeBox->clear();
+        m_typeBox->addItems(m_editor.contractTypes());
     }
-    m_cmbcontract->setCurrentIndex(m_editor.contractTypeIndex());
-    m_cmbcontract->setEnabled(m_editor.typeChoiceEnabled());
+    m_typeBox->setCurrentIndex(m_editor.contractTypeIndex());
+    m_typeBox->setEnabled(m_editor.typeChoiceEnabled());
 
     const QStringList questions = m_editor.questionTexts();
     QStringList listed;
-    for (int i = 0; i < m_lstquest->count(); ++i)
-        listed << m_lstquest->item(i)->text();
+    for (int i = 0; i < m_questionList->count(); ++i)
+        listed << m_questionList->item(i)->text();
     if (listed != questions) {
-        m_lstquest->clear();
-        m_lstquest->addItems(questions);
+        m_questionList->clear();
+        m_questionList->addItems(questions);
     }
     const int selected = m_editor.selectedQuestion();
     if (selected >= 0) {
-        m_lstquest->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
+        m_questionList->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
     } else {
-        m_lstquest->setCurrentRow(-1);
-        m_lstquest->clearSelection();
+        m_questionList->setCurrentRow(-1);
+        m_questionList->clearSelection();
     }
-    m_lstquest->setEnabled(m_editor.listEnabled());
+    m_questionList->setEnabled(m_editor.listEnabled());
 
     const QuestionRecord& record = m_editor.record();
     const bool open = m_editor.boxesOpen();
-    showText(m_text1, record.question);
-    showBoxOpen(m_text1, open);
+    showText(m_questionBox, record.question);
+    showBoxOpen(m_questionBox, open);
     for (int row = 0; row < maxAnswers; ++row) {
         const int answer = row + 1;
-        QLineEdit* caption = m_txt[std::size_t(row)];
+        QLineEdit* caption = m_captionBoxes[std::size_t(row)];
         caption->setMaxLength(m_editor.captionLimit(answer));
         showText(caption, record.captions[std::size_t(row)]);
         showBoxOpen(caption, open);
-        m_cmd[std::size_t(row)]->setEnabled(open && m_editor.answerTextEnabled(answer));
+        m_answerTextButtons[std::size_t(row)]->setEnabled(open &&
+                                                          m_editor.answerTextEnabled(answer));
     }
 
-    m_cmdAdd->setEnabled(m_editor.addEnabled());
-    m_cmdSave->setEnabled(m_editor.saveEnabled());
-    m_cmdDelete->setEnabled(m_editor.deleteEnabled());
-    m_cmdExit->setText(m_editor.exitCaption());
+    m_addButton->setEnabled(m_editor.addEnabled());
+    m_saveButton->setEnabled(m_editor.saveEnabled());
+    m_deleteButton->setEnabled(m_editor.deleteEnabled());
+    m_exitButton->setText(m_editor.exitCaption());
     // The check reads the type as stored, so it waits while an edit is pending.
-    m_cmdCheck->setEnabled(m_editor.typeChoiceEnabled() && m_editor.contractTypeIndex() >= 0);
+    m_checkButton->setEnabled(m_editor.typeChoiceEnabled() && m_editor.contractTypeIndex() >= 0);
 
     m_showing = wasShowing;
 }
@@ -240,7 +241,7 @@ void QuestionEditorWindow::editAnswerText(int answer)
 void QuestionEditorWindow::finishFocusedCaption()
 {
     for (int row = 0; row < maxAnswers; ++row) {
-        if (m_txt[std::size_t(row)]->hasFocus())
+        if (m_captionBoxes[std::size_t(row)]->hasFocus())
             m_editor.finishCaption(row + 1);
     }
 }
@@ -260,7 +261,7 @@ void QuestionEditorWindow::addQuestion()
         place = QuestionEditor::AddPlace::AfterSelected;
     m_editor.addQuestion(place);
     showEditorState();
-    m_text1->setFocus();
+    m_questionBox->setFocus();
 }
 
 void QuestionEditorWindow::save()
@@ -321,15 +322,15 @@ void QuestionEditorWindow::goToFinding(const ContractFinding& finding)
     // An answer's caption box, whose "!" button opens its text; otherwise the question box.
     QLineEdit* box = finding.place == FindingPlace::AnswerText && finding.answer >= 1 &&
                              finding.answer <= maxAnswers
-                         ? m_txt[std::size_t(finding.answer - 1)]
-                         : m_text1;
+                         ? m_captionBoxes[std::size_t(finding.answer - 1)]
+                         : m_questionBox;
     box->setFocus(Qt::OtherFocusReason);
     box->selectAll();
 }
 
 void QuestionEditorWindow::reject()
 {
-    m_cmdExit->click();
+    m_exitButton->click();
 }
 
 void QuestionEditorWindow::closeEvent(QCloseEvent* event)
@@ -369,7 +370,7 @@ bool QuestionEditorWindow::eventFilter(QObject* watched, QEvent* event)
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             for (int row = 0; row < maxAnswers; ++row) {
-                if (watched == m_txt[std::size_t(row)] && !m_showing) {
+                if (watched == m_captionBoxes[std::size_t(row)] && !m_showing) {
                     m_editor.finishCaption(row + 1);
                     showEditorState();
                 }

@@ -60,14 +60,14 @@ private:
     QuestionEditor m_editor;
     bool m_showing = false; // set while the controls are being filled from the editor
 
-    QComboBox* m_cmbcontract = nullptr;
-    QListWidget* m_lstquest = nullptr;
-    QLineEdit* m_text1 = nullptr;
-    std::array<QLineEdit*, maxAnswers> m_txt{};
-    std::array<QPushButton*, maxAnswers> m_cmd{};
-    QPushButton* m_cmdAdd = nullptr;
-    QPushButton* m_cmdSave = nullptr;
-    QPushButton* m_cmdDelete = nullptr;
-    QPushButton* m_cmdExit = nullptr;
-    QPushButton* m_cmdCheck = nullptr;
+    QComboBox* m_typeBox = nullptr;
+    QListWidget* m_questionList = nullptr;
+    QLineEdit* m_questionBox = nullptr;
+    std::array<QLineEdit*, maxAnswers> m_captionBoxes{};
+    std::array<QPushButton*, maxAnswers> m_answerTextButtons{};
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_exitButton = nullptr;
+    QPushButton* m_checkButton = nullptr;
 };

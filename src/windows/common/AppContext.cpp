@@ -54,7 +54,7 @@ bool AppContext::openDataStore()
     }
 
     const QString path = dataPath();
-    const Result<void> checked = retryWhileStoreBusy(m_ui, [&] { return checkDatabase(path); });
+    const Result<void> checked = retryWhileStoreBusy(m_ui, [&] { return checkStore(path); });
     if (!checked) {
         if (checked.failure().isStoreBusy())
             return false;

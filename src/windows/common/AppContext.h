@@ -22,7 +22,6 @@ public:
     explicit AppContext(UiServices& ui);
 
     UiServices& ui() { return m_ui; }
-    Store& storeDb() { return store(); }
 
     void setUserInfoDialog(UserInfoDialog dialog) { m_userInfoDialog = std::move(dialog); }
 

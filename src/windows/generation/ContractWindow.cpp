@@ -1,5 +1,11 @@
 #include "generation/ContractWindow.h"
 
+#include "common/AppContext.h"
+#include "common/ProgressReporter.h"
+#include "common/Twips.h"
+#include "common/TwipsLayout.h"
+#include "common/UiServices.h"
+#include "common/WindowPlacement.h"
 #include "generation/AnswerChange.h"
 #include "generation/ContractLayout.h"
 #include "generation/ExportFile.h"
@@ -11,12 +17,6 @@
 #include "generation/Printing.h"
 #include "generation/QuestionDialog.h"
 #include "generation/RecordLoop.h"
-#include "common/AppContext.h"
-#include "common/ProgressReporter.h"
-#include "common/Twips.h"
-#include "common/TwipsLayout.h"
-#include "common/UiServices.h"
-#include "common/WindowPlacement.h"
 #include "store/UserInfo.h"
 
 #include <QAction>
@@ -305,7 +305,7 @@ void ContractWindow::drawPage(OutputSurface& surface)
         surface.clearPage();
         return;
     }
-    ContractLayout(m_state, drawingSource(m_context.storeDb(), m_state.contractType),
+    ContractLayout(m_state, drawingSource(m_context.store(), m_state.contractType),
                    m_context.today(), m_context.exportConfigured())
         .drawPage(m_shownPage, surface);
 }
@@ -342,7 +342,7 @@ void ContractWindow::refresh()
             m_layoutAgain = false;
             // The invisible run only measures: the same fonts as the drawing, no painter.
             PainterSurface surface(OutputSurface::Kind::Window, pageSizeInTwips());
-            built = buildContract(m_state, m_context.storeDb(), m_context.today(),
+            built = buildContract(m_state, m_context.store(), m_context.today(),
                                   m_context.exportConfigured(), surface);
             // Still within the run: a resize while the message shows is laid out after it.
             if (built && built->malformedRecord)
@@ -399,10 +399,10 @@ void ContractWindow::changeAnswers()
     UiServices& ui = m_context.ui();
     // The questions as the type has them now; a type that cannot be read has been reported.
     std::optional<QList<ContractTypeRow>> rows =
-        loadContractTypeRows(m_context.storeDb(), ui, m_state.contractType);
+        loadContractTypeRows(m_context.store(), ui, m_state.contractType);
     if (!rows)
         return;
-    AnswerChange change(std::move(*rows), m_state.responses());
+    AnswerChange change(std::move(*rows), m_state.chosenAnswers());
     if (change.questionCount() == 0) {
         ui.message(noQuestionsToChangeMessage(m_state.contractType), MessageButtons::Ok,
                    MessageIcon::None, changeAnswersTitle());
@@ -419,11 +419,11 @@ void ContractWindow::changeAnswers()
         dialog.setAnswersToChoose(change.answersToChoose());
         dialog.exec();
     }
-    const std::optional<QList<qint16>> answers = change.answersAfter();
+    const std::optional<QList<Answer>> answers = change.answersAfter();
     if (!answers || m_layoutRunning)
         return;
-    if (*answers != m_state.responses()) {
-        m_state.setResponses(*answers);
+    if (*answers != m_state.chosenAnswers()) {
+        m_state.setChosenAnswers(*answers);
         m_state.answersChanged = true;
     }
     refresh();
@@ -544,7 +544,7 @@ void ContractWindow::exportPdf()
                    MessageIcon::Exclamation, u"Export PDF"_s);
         return;
     }
-    const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
+    const QString identifier = recordIdentifierTemplate(m_context.store()).value_or(QString());
 
     // A few records are written in a moment; more get a progress dialog whose Cancel stops the
     // export once the contracts being written are complete.
@@ -567,8 +567,8 @@ void ContractWindow::exportPdf()
     {
         // A malformed record stops the filling of fields, as the window's own run does.
         const RunGuard guard(*this);
-        report = exportContractsInParallel(m_context.storeDb(), *folder, m_state.contractType,
-                                           m_state.responses(), lines, identifier, run);
+        report = exportContractsInParallel(m_context.store(), *folder, m_state.contractType,
+                                           m_state.chosenAnswers(), lines, identifier, run);
         if (report.malformedRecord)
             reportMalformedRecord(m_context);
     }
@@ -604,7 +604,7 @@ void ContractWindow::exportOdt()
                    MessageIcon::Exclamation, title);
         return;
     }
-    const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
+    const QString identifier = recordIdentifierTemplate(m_context.store()).value_or(QString());
     ExportReport report;
     {
         // As Export PDF: a malformed record stops the filling of fields.
@@ -612,8 +612,8 @@ void ContractWindow::exportOdt()
         ExportOptions options;
         options.today = m_context.today();
         options.fillFields = m_context.exportConfigured();
-        report = exportContractsToOdt(m_context.storeDb(), *folder, m_state.contractType,
-                                      m_state.responses(), lines, identifier, options);
+        report = exportContractsToOdt(m_context.store(), *folder, m_state.contractType,
+                                      m_state.chosenAnswers(), lines, identifier, options);
         if (report.malformedRecord)
             reportMalformedRecord(m_context);
     }

@@ -1,13 +1,13 @@
 #include "generation/MultipleRecordsWindow.h"
 
-#include "authoring/ContractCheckDialog.h"
 #include "authoring/ContractCheck.h"
-#include "generation/GenerationMessages.h"
+#include "authoring/ContractCheckDialog.h"
 #include "common/AppContext.h"
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
 #include "common/WindowPlacement.h"
 #include "common/WrappingRadioButton.h"
+#include "generation/GenerationMessages.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -162,7 +162,7 @@ bool MultipleRecordsWindow::load(const QString& type)
     m_contractWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     m_state->contractType = type;
 
-    Store& store = m_context.storeDb();
+    Store& store = m_context.store();
     UiServices& ui = m_context.ui();
     std::optional<QList<ContractTypeRow>> rows = loadContractTypeRows(store, ui, type);
     std::optional<QStringList> records;
@@ -202,7 +202,7 @@ void MultipleRecordsWindow::runRecordLoop()
                                    ? GenerationState::beforeIdentification
                                    : GenerationState::beforeFirstQuestion;
         std::optional<QList<ContractTypeRow>> rows =
-            loadContractTypeRows(m_context.storeDb(), m_context.ui(), state.contractType);
+            loadContractTypeRows(m_context.store(), m_context.ui(), state.contractType);
         if (!rows)
             break;
         state.typeRows = std::move(*rows);

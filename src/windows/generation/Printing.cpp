@@ -1,5 +1,7 @@
 #include "generation/Printing.h"
 
+#include "common/AppContext.h"
+#include "common/ProgressReporter.h"
 #include "generation/ContractLayout.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationMessages.h"
@@ -7,8 +9,6 @@
 #include "generation/PainterSurface.h"
 #include "generation/PdfExport.h"
 #include "generation/PrintQueue.h"
-#include "common/AppContext.h"
-#include "common/ProgressReporter.h"
 #include "store/UserInfo.h"
 
 #include <QDir>
@@ -90,8 +90,8 @@ private:
 // malformed record line is told to the user here, as the window's own run tells it.
 Result<void> runOnPrinter(AppContext& context, GenerationState& state, OutputSurface& surface)
 {
-    const Result<RunReport> built = buildContract(state, context.storeDb(), context.today(),
-                                                  context.exportConfigured(), surface);
+    const Result<RunReport> built =
+        buildContract(state, context.store(), context.today(), context.exportConfigured(), surface);
     if (!built)
         return built.failure();
     if (built->malformedRecord)
@@ -109,7 +109,7 @@ Result<void> printContracts(AppContext& context, GenerationState& state, QPrinte
         return Failure{*problem, {}};
 
     QStringList names;
-    const QString identifier = recordIdentifierTemplate(context.storeDb()).value_or(QString());
+    const QString identifier = recordIdentifierTemplate(context.store()).value_or(QString());
     for (const QString& line : state.recordLines())
         names << contractDocumentName(state.contractType, identifyRecord(line, identifier));
 

@@ -1,10 +1,10 @@
 #include "generation/QuestionDialog.h"
 
-#include "generation/GenerationState.h"
 #include "common/AppContext.h"
 #include "common/TwipsLayout.h"
 #include "common/WindowPlacement.h"
 #include "common/WrappingRadioButton.h"
+#include "generation/GenerationState.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -120,7 +120,7 @@ int QuestionDialog::exec()
         return Rejected;
     if (m_answersToChoose)
         m_interview->setAnswersToChoose(*m_answersToChoose);
-    m_interview->start(m_context.storeDb());
+    m_interview->start(m_context.store());
     switch (m_interview->screen()) {
     case Interview::Screen::Finished:
         // A type without questions: nothing to ask, the contract follows at once.

@@ -1,10 +1,10 @@
 #include "saved/DeleteSavedContractDialog.h"
 
-#include "saved/SavedContracts.h"
-#include "saved/SavedWindowParts.h"
 #include "common/AppContext.h"
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
+#include "saved/SavedContracts.h"
+#include "saved/SavedWindowParts.h"
 
 #include <QGridLayout>
 #include <QListWidget>
@@ -36,7 +36,7 @@ constexpr int margin = 120;
 
 std::optional<QStringList> DeleteSavedContractDialog::readNames(AppContext& context)
 {
-    const Result<QStringList> names = savedContractNames(context.storeDb());
+    const Result<QStringList> names = savedContractNames(context.store());
     if (!names) {
         context.ui().message(listErrorText + u"\n\n"_s + names.failure().message);
         return std::nullopt;
@@ -123,7 +123,7 @@ void DeleteSavedContractDialog::deleteChosen()
         return;
 
     const QString name = chosen.first()->text();
-    if (const Result<void> deleted = deleteSavedContract(m_context.storeDb(), name); !deleted) {
+    if (const Result<void> deleted = deleteSavedContract(m_context.store(), name); !deleted) {
         ui.message(deleteErrorText + u"\n\n"_s + deleted.failure().message);
         return;
     }
@@ -131,7 +131,7 @@ void DeleteSavedContractDialog::deleteChosen()
     ui.message(deletedText);
 
     // The deleted name is no longer offered; the window stays open, empty when it was the last.
-    const Result<QStringList> names = savedContractNames(m_context.storeDb());
+    const Result<QStringList> names = savedContractNames(m_context.store());
     if (!names) {
         // What is left cannot be read: say why, and drop the deleted entry from the list shown.
         ui.message(listErrorText + u"\n\n"_s + names.failure().message);

@@ -1,14 +1,14 @@
 #include "saved/OpenSavedContractDialog.h"
 
+#include "common/AppContext.h"
+#include "common/TwipsLayout.h"
+#include "common/UiServices.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationMessages.h"
 #include "generation/RecordLoop.h"
 #include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
 #include "saved/SavedWindowParts.h"
-#include "common/AppContext.h"
-#include "common/TwipsLayout.h"
-#include "common/UiServices.h"
 #include "store/UserInfo.h"
 
 #include <QGridLayout>
@@ -43,7 +43,7 @@ std::optional<OpenSavedContractDialog::Lists>
 OpenSavedContractDialog::readLists(AppContext& context)
 {
     UiServices& ui = context.ui();
-    const Result<QStringList> names = savedContractNames(context.storeDb());
+    const Result<QStringList> names = savedContractNames(context.store());
     if (!names) {
         ui.message(loadErrorText + u"\n\n"_s + names.failure().message);
         return std::nullopt;
@@ -52,7 +52,7 @@ OpenSavedContractDialog::readLists(AppContext& context)
         ui.message(noSavedContractsText);
         return std::nullopt;
     }
-    const std::optional<QStringList> lines = openExportFile(context.storeDb(), ui);
+    const std::optional<QStringList> lines = openExportFile(context.store(), ui);
     if (!lines)
         return std::nullopt;
     return Lists{*names, *lines};
@@ -134,7 +134,7 @@ void OpenSavedContractDialog::buildControls()
 
 void OpenSavedContractDialog::listRecords(const QStringList& lines)
 {
-    const QString identifier = recordIdentifierTemplate(m_context.storeDb()).value_or(QString());
+    const QString identifier = recordIdentifierTemplate(m_context.store()).value_or(QString());
 
     // Entry i stands for line i of the file; every line is listed, empty ones too.
     m_recordList->clear();
@@ -147,7 +147,7 @@ void OpenSavedContractDialog::listRecords(const QStringList& lines)
 void OpenSavedContractDialog::load()
 {
     UiServices& ui = m_context.ui();
-    Store& store = m_context.storeDb();
+    Store& store = m_context.store();
 
     if (m_recordList->selectedItems().isEmpty()) {
         ui.message(noRecordText, MessageButtons::Ok, MessageIcon::Exclamation);
@@ -216,7 +216,7 @@ void OpenSavedContractDialog::load()
     // closes either way.
     hide();
     const Result<void> opened =
-        m_opener({contract->type, contract->responses, chosenLines, contract->name});
+        m_opener({contract->type, contract->chosenAnswers, chosenLines, contract->name});
     if (opened) {
         m_openedName = contract->name;
         accept();

@@ -1,8 +1,8 @@
 #include "saved/SaveContractDialogue.h"
 
-#include "saved/SavedContracts.h"
 #include "common/AppContext.h"
 #include "common/UiServices.h"
+#include "saved/SavedContracts.h"
 
 #include <optional>
 #include <utility>
@@ -20,11 +20,11 @@ const QString saveFailedTitle = u"Error"_s;
 
 } // namespace
 
-SaveOutcome saveContract(AppContext& context, const QString& type, const QList<qint16>& responses,
-                         const QString& offeredName)
+SaveOutcome saveContract(AppContext& context, const QString& type,
+                         const QList<Answer>& chosenAnswers, const QString& offeredName)
 {
     UiServices& ui = context.ui();
-    Store& store = context.storeDb();
+    Store& store = context.store();
     // A failure of the store is told with the engine's own text after the usual message.
     auto fail = [&](const std::optional<Failure>& failure = std::nullopt) {
         ui.message(failure ? saveFailedText + u"\n\n"_s + failure->message : saveFailedText,
@@ -50,7 +50,7 @@ SaveOutcome saveContract(AppContext& context, const QString& type, const QList<q
             continue;
 
         const Result<SaveWrite> written =
-            saveUnderName(store, SavedContract{*name, type, responses},
+            saveUnderName(store, SavedContract{*name, type, chosenAnswers},
                           *exists ? SavedContractWrite::Replace : SavedContractWrite::New);
         if (!written)
             return fail(written.failure());

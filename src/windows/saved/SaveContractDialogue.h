@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/StoreRows.h"
+
 #include <QList>
 #include <QString>
 
@@ -26,5 +28,6 @@ struct SaveOutcome {
 // answer), otherwise a name is asked for again in an empty box. An empty name or a failed store
 // operation shows the save failure message, followed by the engine's text when the store failed;
 // success shows nothing here: the caller tells the user where it can.
-SaveOutcome saveContract(AppContext& context, const QString& type, const QList<qint16>& responses,
+SaveOutcome saveContract(AppContext& context, const QString& type,
+                         const QList<Answer>& chosenAnswers,
                          const QString& offeredName = QString());

@@ -8,8 +8,8 @@
 void saveContractOfWindow(ContractWindow& window)
 {
     GenerationState& state = window.state();
-    const SaveOutcome saved =
-        saveContract(window.context(), state.contractType, state.responses(), state.nameToOffer());
+    const SaveOutcome saved = saveContract(window.context(), state.contractType,
+                                           state.chosenAnswers(), state.nameToOffer());
     if (saved.result != SaveResult::Saved)
         return;
     state.savedName = saved.name;

@@ -3,6 +3,7 @@
 #include "common/ProgramVersion.h"
 #include "common/TwipsLayout.h"
 #include "common/WindowPlacement.h"
+#include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 
 #include <QEvent>
@@ -150,7 +151,7 @@ AboutDialog::AboutDialog(Store& store, QWidget* parent)
 
 void AboutDialog::showUserInfo()
 {
-    const std::optional<UserInfoRow> row = m_store.userInfo().valueOr(std::nullopt);
+    const std::optional<OfficeProfileRow> row = readOfficeProfileRow(m_store).valueOr(std::nullopt);
     if (!row)
         return;
     // A label shows a line feed as a new line (a carriage return alone would not break the line).

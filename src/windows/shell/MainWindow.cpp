@@ -1,13 +1,13 @@
 #include "shell/MainWindow.h"
 
-#include "shell/AboutDialog.h"
 #include "common/AppContext.h"
-#include "shell/HelpWindow.h"
 #include "common/MenuText.h"
-#include "shell/RestoreBackupDialog.h"
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
 #include "common/WindowPlacement.h"
+#include "shell/AboutDialog.h"
+#include "shell/HelpWindow.h"
+#include "shell/RestoreBackupDialog.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"
 
@@ -213,8 +213,8 @@ void MainWindow::rebuildContractMenu()
 {
     AccessKeySet taken;
     int k = 0;
-    const Result<QStringList> listed = m_context.storeDb().isOpen()
-                                           ? listContractTypes(m_context.storeDb())
+    const Result<QStringList> listed = m_context.store().isOpen()
+                                           ? listContractTypes(m_context.store())
                                            : Result<QStringList>(QStringList());
     const QStringList types = listed.valueOr({});
     for (const QString& type : types) {
@@ -256,7 +256,7 @@ void MainWindow::rebuildContractMenu()
 
 void MainWindow::updateBackupItemsEnabled()
 {
-    const Store& store = m_context.storeDb();
+    const Store& store = m_context.store();
     const bool possible = store.isOpen() && backupsPossible(store);
     m_backupItem->setEnabled(possible);
     m_restoreItem->setEnabled(possible);
@@ -265,7 +265,7 @@ void MainWindow::updateBackupItemsEnabled()
 void MainWindow::backUpStore()
 {
     UiServices& ui = m_context.ui();
-    const Store& store = m_context.storeDb();
+    const Store& store = m_context.store();
     if (!store.isOpen())
         return;
     if (!backupsPossible(store)) {
@@ -291,7 +291,7 @@ void MainWindow::backUpStore()
 void MainWindow::restoreFromBackup()
 {
     UiServices& ui = m_context.ui();
-    const Store& store = m_context.storeDb();
+    const Store& store = m_context.store();
     if (!store.isOpen())
         return;
     if (!backupsPossible(store)) {
@@ -330,7 +330,7 @@ void MainWindow::restoreFromBackup()
     const Result<QString> restored = m_context.restoreStore(*chosen);
     rebuildContractMenu();
     if (!restored) {
-        const QString state = m_context.storeDb().isOpen()
+        const QString state = m_context.store().isOpen()
                                   ? u"The store is left as it was."_s
                                   : u"The store could not be opened again."_s;
         ui.message(u"The store could not be restored from %1.\n%2\n\n%3"_s.arg(
@@ -457,7 +457,7 @@ void MainWindow::showHelp()
 
 void MainWindow::showAbout()
 {
-    AboutDialog about(m_context.storeDb(), this);
+    AboutDialog about(m_context.store(), this);
     about.exec();
 }
 

@@ -1,12 +1,12 @@
 #include "shell/UserInfoDialog.h"
 
-#include "generation/Placeholders.h"
 #include "common/AppContext.h"
-#include "office/OfficeProfileEditor.h"
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
-#include "office/UserProfile.h"
 #include "common/WindowPlacement.h"
+#include "generation/Placeholders.h"
+#include "office/OfficeProfile.h"
+#include "office/OfficeProfileEditor.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
 #include "store/StoreLocation.h"
@@ -29,14 +29,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString databaseFilter = u"Quillmere|*.dkt;*.mdb|"_s;
+const QString storeFilter = u"Quillmere|*.dkt;*.mdb|"_s;
 const QString exportFilter =
     u"Export File|*.mrg|Text File|*.txt|Comma-separated values|*.csv|All Files|*|"_s;
 
-const QString invalidDatabaseText = u"Invalid Database.  Please select a valid database."_s;
-const QString invalidDatabaseTitle = u"Invalid Database"_s;
-const QString createDatabaseText = u"Database does not exist. Do you wish to create it?"_s;
-const QString createDatabaseTitle = u"Create Database?"_s;
+const QString invalidStoreText = u"Invalid Database.  Please select a valid database."_s;
+const QString invalidStoreTitle = u"Invalid Database"_s;
+const QString createStoreText = u"Database does not exist. Do you wish to create it?"_s;
+const QString createStoreTitle = u"Create Database?"_s;
 
 QString profileUnreadableText(const QString& path, const QString& reason)
 {
@@ -88,8 +88,8 @@ UserInfoDialog::UserInfoDialog(AppContext& context, QWidget* parent)
 
     // Wide enough to show the whole store path (and export path), centred over the main window
     // that owns it, also at start-up when that is not shown yet.
-    const int pathWidth = qMax(textWidthIn(*m_database), textWidthIn(*m_exportPath));
-    openLargeEnough(*this, QSize(TwipsLayout(*this).horizontal(dialogWidthTwips), 0), *m_database,
+    const int pathWidth = qMax(textWidthIn(*m_storeBox), textWidthIn(*m_exportPath));
+    openLargeEnough(*this, QSize(TwipsLayout(*this).horizontal(dialogWidthTwips), 0), *m_storeBox,
                     pathWidth);
     centreOnOwner(*this);
 }
@@ -107,8 +107,8 @@ void UserInfoDialog::buildControls()
     m_address1 = lineEdit(u"txtadd1"_s, addressLineWidth, this);
     m_address2 = lineEdit(u"txtadd2"_s, addressLineWidth, this);
     m_phone = lineEdit(u"Txtphone"_s, phoneWidth, this);
-    m_database = lineEdit(u"txtdatabase"_s, 0, this);
-    m_browseDatabase = button(u"cmdData"_s, u"..."_s, this);
+    m_storeBox = lineEdit(u"txtdatabase"_s, 0, this);
+    m_browseStore = button(u"cmdData"_s, u"..."_s, this);
 
     auto* frame = new QGroupBox(u"Export File from the Other Program"_s, this);
     frame->setObjectName(u"Frame1"_s);
@@ -120,7 +120,7 @@ void UserInfoDialog::buildControls()
     m_ok = button(u"cmdOk"_s, u"OK"_s, this);
     m_cancel = button(u"cmdCancel"_s, u"Cancel"_s, this);
     m_ok->setDefault(true);
-    for (QPushButton* small : {m_browseDatabase, m_browseExport, m_help}) {
+    for (QPushButton* small : {m_browseStore, m_browseExport, m_help}) {
         small->setAutoDefault(false);
         small->setFixedWidth(small->fontMetrics().horizontalAdvance(u"M..."_s) + 16);
     }
@@ -135,8 +135,8 @@ void UserInfoDialog::buildControls()
     grid->addWidget(label(u"P"_s, u"Phone Number"_s, this), 3, 0);
     grid->addWidget(m_phone, 3, 1, 1, 2);
     grid->addWidget(label(u"Label4"_s, u"Database path"_s, this), 4, 0);
-    grid->addWidget(m_database, 4, 1);
-    grid->addWidget(m_browseDatabase, 4, 2);
+    grid->addWidget(m_storeBox, 4, 1);
+    grid->addWidget(m_browseStore, 4, 2);
     if (m_context.storeIsForThisRun()) {
         // The store was given for this run (--demo, --store): say that OK does not make it the
         // store of later starts.
@@ -170,7 +170,7 @@ void UserInfoDialog::buildControls()
     layout->addStretch();
     layout->addLayout(buttons);
 
-    connect(m_browseDatabase, &QPushButton::clicked, this, &UserInfoDialog::browseDatabase);
+    connect(m_browseStore, &QPushButton::clicked, this, &UserInfoDialog::browseStore);
     connect(m_browseExport, &QPushButton::clicked, this, &UserInfoDialog::browseExportFile);
     connect(m_help, &QPushButton::clicked, this, &UserInfoDialog::showIdentifierHelp);
     connect(m_ok, &QPushButton::clicked, this, &UserInfoDialog::confirm);
@@ -178,7 +178,7 @@ void UserInfoDialog::buildControls()
 
     // A press whose focus change made the path check show a box is not a click: the user has
     // just answered something else and presses again when still meaning it.
-    for (QPushButton* push : {m_browseDatabase, m_browseExport, m_help, m_ok, m_cancel}) {
+    for (QPushButton* push : {m_browseStore, m_browseExport, m_help, m_ok, m_cancel}) {
         connect(push, &QPushButton::pressed, this, [this, push] {
             if (push != m_dropPressOn)
                 return;
@@ -187,18 +187,18 @@ void UserInfoDialog::buildControls()
         });
     }
 
-    m_database->installEventFilter(this);
+    m_storeBox->installEventFilter(this);
 }
 
 void UserInfoDialog::fillFromStore()
 {
     const QString dataPath = m_context.dataPath();
-    m_database->setText(dataPath);
-    if (dataPath.isEmpty() || !isValidDatabase(dataPath))
+    m_storeBox->setText(dataPath);
+    if (dataPath.isEmpty() || !isValidStore(dataPath))
         return;
     m_editor.acceptPath(dataPath);
 
-    Store& store = m_context.storeDb();
+    Store& store = m_context.store();
     if (store.isOpen() && store.path() == dataPath) {
         if (const Result<void> read = m_editor.readFrom(store); !read) {
             showUnreadableProfile(dataPath, read.failure());
@@ -227,7 +227,7 @@ void UserInfoDialog::showUnreadableProfile(const QString& path, const Failure& f
                            MessageIcon::Exclamation);
 }
 
-void UserInfoDialog::setProfile(const UserProfile& profile)
+void UserInfoDialog::setProfile(const OfficeProfile& profile)
 {
     m_name->setText(profile.name);
     m_address1->setText(profile.address1);
@@ -237,21 +237,21 @@ void UserInfoDialog::setProfile(const UserProfile& profile)
     m_identifier->setText(profile.identifier);
 }
 
-UserProfile UserInfoDialog::profile() const
+OfficeProfile UserInfoDialog::profile() const
 {
-    return UserProfile{m_name->text(),  m_address1->text(),   m_address2->text(),
-                       m_phone->text(), m_exportPath->text(), m_identifier->text()};
+    return OfficeProfile{m_name->text(),  m_address1->text(),   m_address2->text(),
+                         m_phone->text(), m_exportPath->text(), m_identifier->text()};
 }
 
 bool UserInfoDialog::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving the path box means the focus moving on to another control of this dialog; Cancel
     // and the focus leaving the window (another window, a box, the dialog closing) do not count.
-    if (watched == m_database && event->type() == QEvent::FocusOut) {
+    if (watched == m_storeBox && event->type() == QEvent::FocusOut) {
         QWidget* next = QApplication::focusWidget();
-        if (next && next != m_database && next != m_cancel && next->window() == this) {
+        if (next && next != m_storeBox && next != m_cancel && next->window() == this) {
             const bool byMouse = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
-            leaveDatabasePath(byMouse ? qobject_cast<QAbstractButton*>(next) : nullptr);
+            leaveStorePath(byMouse ? qobject_cast<QAbstractButton*>(next) : nullptr);
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -263,18 +263,18 @@ bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
     if (StoreLocation::isServerText(path)) {
         // A server's database is made a store with the new-store command, not from here; what
         // stands in the way (no connection, a password, not a store) is told as it is.
-        const Result<void> checked = retryWhileStoreBusy(ui, [&] { return checkDatabase(path); });
+        const Result<void> checked = retryWhileStoreBusy(ui, [&] { return checkStore(path); });
         asked = true;
         if (!checked && !checked.failure().isStoreBusy()) {
-            ui.message(invalidDatabaseText + u"\n\n"_s + checked.failure().message,
-                       MessageButtons::Ok, MessageIcon::Exclamation, invalidDatabaseTitle);
+            ui.message(invalidStoreText + u"\n\n"_s + checked.failure().message, MessageButtons::Ok,
+                       MessageIcon::Exclamation, invalidStoreTitle);
         }
         return checked.ok();
     }
     if (QFileInfo::exists(path)) {
         // Each try that finds the store in use has asked whether to try again.
         const Result<void> checked = retryWhileStoreBusy(ui, [&] {
-            Result<void> attempt = checkDatabase(path);
+            Result<void> attempt = checkStore(path);
             asked = asked || (!attempt && attempt.failure().isStoreBusy());
             return attempt;
         });
@@ -283,54 +283,54 @@ bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
         // A store in use has been named as such; declining to try again refuses it.
         if (!checked.failure().isStoreBusy()) {
             asked = true;
-            ui.message(invalidDatabaseText + u"\n\n"_s + checked.failure().message,
-                       MessageButtons::Ok, MessageIcon::Exclamation, invalidDatabaseTitle);
+            ui.message(invalidStoreText + u"\n\n"_s + checked.failure().message, MessageButtons::Ok,
+                       MessageIcon::Exclamation, invalidStoreTitle);
         }
         return false;
     }
     asked = true;
     // The question names the file it would create, extension and folder included.
-    if (ui.message(createDatabaseText + u"\n\n"_s + QDir::toNativeSeparators(path),
+    if (ui.message(createStoreText + u"\n\n"_s + QDir::toNativeSeparators(path),
                    MessageButtons::YesNo, MessageIcon::None,
-                   createDatabaseTitle) != MessageResult::Yes)
+                   createStoreTitle) != MessageResult::Yes)
         return false;
-    if (const Result<void> created = createDatabase(path); !created) {
+    if (const Result<void> created = createStoreFile(path); !created) {
         ui.message(created.failure().message);
         return false;
     }
     return true;
 }
 
-void UserInfoDialog::browseDatabase()
+void UserInfoDialog::browseStore()
 {
     while (const std::optional<QString> chosen =
-               m_context.ui().openFile(databaseFilter, UiServices::FileChoice::AnyName)) {
+               m_context.ui().openFile(storeFilter, UiServices::FileChoice::AnyName)) {
         // A new name typed without an extension gets the store's, as a typed path does.
         const QString path = QFileInfo::exists(*chosen) ? *chosen : normalizedStorePath(*chosen);
         bool asked = false;
         if (!acceptStorePath(path, asked))
             continue;
-        m_database->setText(path);
+        m_storeBox->setText(path);
         m_editor.acceptPath(path);
         loadDetailsFromFile(path);
         break;
     }
-    m_database->setFocus(Qt::OtherFocusReason);
+    m_storeBox->setFocus(Qt::OtherFocusReason);
 }
 
-UserInfoDialog::PathOutcome UserInfoDialog::applyDatabasePath(bool& asked)
+UserInfoDialog::PathOutcome UserInfoDialog::applyStorePath(bool& asked)
 {
     // An empty box is accepted; a path accepted before is not checked, nor its store read, again.
     const std::optional<OfficeProfileEditor::TypedPath> typed =
-        m_editor.typedPath(m_database->text());
+        m_editor.typedPath(m_storeBox->text());
     if (!typed)
         return PathOutcome::Unchanged;
-    m_database->setText(typed->path);
+    m_storeBox->setText(typed->path);
     if (!typed->check)
         return PathOutcome::Unchanged;
     const QString path = typed->path;
     if (!acceptStorePath(path, asked)) {
-        m_database->setFocus(Qt::OtherFocusReason);
+        m_storeBox->setFocus(Qt::OtherFocusReason);
         return PathOutcome::Refused;
     }
     m_editor.acceptPath(path);
@@ -338,13 +338,13 @@ UserInfoDialog::PathOutcome UserInfoDialog::applyDatabasePath(bool& asked)
     return PathOutcome::Accepted;
 }
 
-void UserInfoDialog::leaveDatabasePath(QAbstractButton* pressedButton)
+void UserInfoDialog::leaveStorePath(QAbstractButton* pressedButton)
 {
     if (m_checkingPath)
         return;
     m_checkingPath = true;
     bool asked = false;
-    applyDatabasePath(asked);
+    applyStorePath(asked);
     if (asked && pressedButton) {
         // The press is delivered right after this returns; should it not be, forget it.
         m_dropPressOn = pressedButton;
@@ -389,37 +389,37 @@ void UserInfoDialog::confirm()
 
     // OK (a click, or Return in any box) applies the path box first, as leaving it does. When that
     // loads another store's profile into the boxes, the user sees it before anything is written.
-    const UserProfile shown = profile();
+    const OfficeProfile shown = profile();
     bool asked = false;
     m_checkingPath = true;
-    const PathOutcome applied = applyDatabasePath(asked);
+    const PathOutcome applied = applyStorePath(asked);
     m_checkingPath = false;
     if (applied == PathOutcome::Refused)
         return;
     if (profile() != shown) {
-        m_database->setFocus(Qt::OtherFocusReason);
+        m_storeBox->setFocus(Qt::OtherFocusReason);
         return;
     }
 
     // The settings keep an absolute path, so the store is found whatever the current folder of
     // a later run.
-    const QString path = absoluteStorePath(m_database->text());
+    const QString path = absoluteStorePath(m_storeBox->text());
     if (path.isEmpty()) {
         ui.message(u"You must specify a database!"_s, MessageButtons::Ok, MessageIcon::Exclamation);
-        m_database->setFocus(Qt::OtherFocusReason);
+        m_storeBox->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (const Result<void> checked = retryWhileStoreBusy(ui, [&] { return checkDatabase(path); });
+    if (const Result<void> checked = retryWhileStoreBusy(ui, [&] { return checkStore(path); });
         !checked) {
         if (!checked.failure().isStoreBusy())
             ui.message(u"The database returned was not valid"_s + u"\n\n"_s +
                        checked.failure().message);
-        m_database->setFocus(Qt::OtherFocusReason);
+        m_storeBox->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (m_database->text() == m_editor.acceptedPath())
+    if (m_storeBox->text() == m_editor.acceptedPath())
         m_editor.acceptPath(path);
-    m_database->setText(path);
+    m_storeBox->setText(path);
 
     // The boxes show the profile as it is kept.
     m_editor.setProfile(OfficeProfileEditor::keptProfile(profile()));
@@ -449,7 +449,7 @@ void UserInfoDialog::confirm()
                        "Please choose another database."_s.arg(path, written.failure().message),
                        MessageButtons::Ok, MessageIcon::Exclamation);
         }
-        m_database->setFocus(Qt::OtherFocusReason);
+        m_storeBox->setFocus(Qt::OtherFocusReason);
         return;
     }
 

@@ -23,7 +23,7 @@ struct Failure;
 // through AppContext::openStore(). A store that refuses the profile is a message, and the dialog
 // stays open on the path box. Cancelling saves nothing. exec() returns Accepted, Rejected, or
 // StoreUnavailable when the store took the profile but could then not be opened: then no store is
-// open and the program cannot go on, which the caller decides (AppContext::storeDb().isOpen()
+// open and the program cannot go on, which the caller decides (AppContext::store().isOpen()
 // tells the same).
 class UserInfoDialog : public QDialog {
     Q_OBJECT
@@ -49,8 +49,8 @@ private:
     void buildControls();
     void fillFromStore();
     void showUnreadableProfile(const QString& path, const Failure& failure);
-    void setProfile(const UserProfile& profile);
-    UserProfile profile() const;
+    void setProfile(const OfficeProfile& profile);
+    OfficeProfile profile() const;
 
     // Checks a store path the user gave: an existing file must be a store, a missing one is
     // offered for creation. True when the path is accepted; `asked` tells whether any box was
@@ -62,11 +62,11 @@ private:
     // Applies the path box: an empty box or the path accepted last is left as it is; any other
     // text becomes the normalised store path, which is checked and whose profile is loaded into
     // the boxes, or refused with the focus kept in the box.
-    PathOutcome applyDatabasePath(bool& asked);
+    PathOutcome applyStorePath(bool& asked);
 
-    void browseDatabase();
+    void browseStore();
     // `pressedButton`: the button whose mouse press moved the focus out of the box, if any.
-    void leaveDatabasePath(QAbstractButton* pressedButton);
+    void leaveStorePath(QAbstractButton* pressedButton);
     void browseExportFile();
     void showIdentifierHelp();
     void confirm();
@@ -76,10 +76,10 @@ private:
     QLineEdit* m_address1 = nullptr;
     QLineEdit* m_address2 = nullptr;
     QLineEdit* m_phone = nullptr;
-    QLineEdit* m_database = nullptr;
+    QLineEdit* m_storeBox = nullptr;
     QLineEdit* m_exportPath = nullptr;
     QLineEdit* m_identifier = nullptr;
-    QPushButton* m_browseDatabase = nullptr;
+    QPushButton* m_browseStore = nullptr;
     QPushButton* m_browseExport = nullptr;
     QPushButton* m_help = nullptr;
     QPushButton* m_ok = nullptr;

@@ -19,7 +19,7 @@ inline constexpr int identifierWidth = 30;
 inline const QString defaultStoreExtension = QStringLiteral(".dkt");
 
 // The profile as six plain texts; Null reads as empty.
-struct UserProfile {
+struct OfficeProfile {
     QString name;
     QString address1;
     QString address2;
@@ -27,14 +27,14 @@ struct UserProfile {
     QString exportPath;
     QString identifier;
 
-    friend bool operator==(const UserProfile&, const UserProfile&) = default;
+    friend bool operator==(const OfficeProfile&, const OfficeProfile&) = default;
 };
 
-UserProfile profileFromRow(const UserInfoRow& row);
+OfficeProfile profileFromRow(const OfficeProfileRow& row);
 
 // The row written for a profile: an empty text becomes a single space, since a Userinfo column
 // accepts no empty text, except the export path, which becomes Null when empty.
-UserInfoRow rowFromProfile(const UserProfile& profile);
+OfficeProfileRow rowFromProfile(const OfficeProfile& profile);
 
 // A typed store path in absolute form (resolved against the current folder, "." and ".." removed,
 // spaces at both ends dropped because the settings cannot keep them). Empty stays empty.

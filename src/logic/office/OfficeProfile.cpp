@@ -1,4 +1,4 @@
-#include "office/UserProfile.h"
+#include "office/OfficeProfile.h"
 
 #include "store/StoreLocation.h"
 
@@ -17,16 +17,16 @@ QString spaceIfEmpty(const QString& text)
 
 } // namespace
 
-UserProfile profileFromRow(const UserInfoRow& row)
+OfficeProfile profileFromRow(const OfficeProfileRow& row)
 {
-    return UserProfile{textOrEmpty(row.fname), textOrEmpty(row.fadd1),
-                       textOrEmpty(row.fadd2), textOrEmpty(row.fphone),
-                       textOrEmpty(row.fpath), textOrEmpty(row.identifier)};
+    return OfficeProfile{textOrEmpty(row.fname), textOrEmpty(row.fadd1),
+                         textOrEmpty(row.fadd2), textOrEmpty(row.fphone),
+                         textOrEmpty(row.fpath), textOrEmpty(row.identifier)};
 }
 
-UserInfoRow rowFromProfile(const UserProfile& profile)
+OfficeProfileRow rowFromProfile(const OfficeProfile& profile)
 {
-    UserInfoRow row;
+    OfficeProfileRow row;
     row.fname = spaceIfEmpty(profile.name);
     row.fadd1 = spaceIfEmpty(profile.address1);
     row.fadd2 = spaceIfEmpty(profile.address2);
