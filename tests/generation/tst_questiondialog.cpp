@@ -1,10 +1,11 @@
 #include "ContractTypeFixture.h"
+#include "QuestionDialogDriver.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "WindowScript.h"
+#include "common/AppContext.h"
 #include "generation/GenerationState.h"
 #include "generation/QuestionDialog.h"
-#include "common/AppContext.h"
 #include "store/ContractTypeTables.h"
 
 #include <QLabel>
@@ -23,11 +24,6 @@ public:
     void interviewCancelled() override { ++cancels; }
     int cancels = 0;
 };
-
-QRadioButton* option(QWidget* dialog, int k)
-{
-    return dialog->findChild<QRadioButton*>(u"opt%1"_s.arg(k));
-}
 
 QPushButton* button(QWidget* dialog, const QString& name)
 {
