@@ -1,17 +1,17 @@
 #include "ContractTypeFixture.h"
+#include "MainWindowWiring.h"
 #include "PageCapture.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "WindowScript.h"
 #include "authoring/ContractCheck.h"
+#include "common/AppContext.h"
+#include "common/MenuText.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
-#include "generation/MultipleRecordsWindow.h"
 #include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
-#include "common/AppContext.h"
 #include "shell/MainWindow.h"
-#include "common/MenuText.h"
 #include "store/ContractTypeTables.h"
 
 #include <QAction>
@@ -103,12 +103,8 @@ void TestNewContract::init()
 
     m_mainWindow = std::make_unique<MainWindow>(*m_context);
     m_mainWindow->setExitAction([] {});
-    m_mainWindow->setContractStarter([this](const QString& type) {
-        MultipleRecordsWindow::start(
-            *m_context, type, contractWindowFactory<ContractWindow>([](ContractWindow& window) {
-                window.setSaveHandler(&saveContractOfWindow);
-            }),
-            m_mainWindow.get());
+    startContractsAsTheProgramDoes(*m_mainWindow, *m_context, [](ContractWindow& window) {
+        window.setSaveHandler(&saveContractOfWindow);
     });
     m_mainWindow->show();
     m_log.clear();
