@@ -1,6 +1,7 @@
 #include "CheckFixture.h"
 #include "ContractTypeFixture.h"
 #include "OdtText.h"
+#include "TestFiles.h"
 #include "TestSettings.h"
 #include "common/ProgramVersion.h"
 #include "saved/SavedContracts.h"
@@ -28,15 +29,6 @@ struct Run {
     QString out;
     QString err;
 };
-
-// The contract types of the store file at `path`.
-QStringList typesOf(const QString& path)
-{
-    Store store;
-    if (!store.open(path, Store::Access::ReadOnly))
-        return {u"<unreadable>"_s};
-    return listContractTypes(store).valueOr({u"<unreadable>"_s});
-}
 
 } // namespace
 
@@ -562,20 +554,8 @@ void TestCommandLine::recordFilesOfEndedRunsGoAtStart()
 {
     const QDir temp(m_dir->filePath(u"tmp"_s));
     // A run killed while it held records: its lock names a process that has ended.
-    QProcess ended;
-    ended.start(u"true"_s, QStringList());
-    QVERIFY(ended.waitForStarted());
-    const qint64 endedPid = ended.processId();
-    QVERIFY(ended.waitForFinished());
-    QByteArray lockText;
-    {
-        QLockFile sample(temp.filePath(u"sample.lock"_s));
-        QVERIFY(sample.tryLock(0));
-        QFile file(temp.filePath(u"sample.lock"_s));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        lockText = file.readAll();
-    }
-    lockText.replace(0, lockText.indexOf('\n'), QByteArray::number(endedPid));
+    const qint64 endedPid = endedProcessId();
+    QVERIFY(endedPid > 0);
     const QString killed = u"quillmere-records-%1-1"_s.arg(endedPid);
     const QString running = u"quillmere-records-running-1"_s;
     QLockFile runningLock(temp.filePath(running + u".lock"_s));
@@ -586,11 +566,7 @@ void TestCommandLine::recordFilesOfEndedRunsGoAtStart()
         QVERIFY(records.open(QIODevice::WriteOnly));
         records.write("Smith,Jane\r\n");
     }
-    {
-        QFile lock(temp.filePath(killed + u".lock"_s));
-        QVERIFY(lock.open(QIODevice::WriteOnly));
-        lock.write(lockText);
-    }
+    QVERIFY(writeStaleLock(temp.filePath(killed + u".lock"_s), endedPid));
 
     // A run that writes record files of its own.
     const Run run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,

@@ -1,5 +1,6 @@
 #include "BodyFixture.h"
 #include "ContractTypeFixture.h"
+#include "MainWindowWiring.h"
 #include "PageCapture.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
@@ -9,7 +10,6 @@
 #include "common/MenuText.h"
 #include "common/TwipsLayout.h"
 #include "generation/ContractWindow.h"
-#include "generation/MultipleRecordsWindow.h"
 #include "generation/Placeholders.h"
 #include "shell/MainWindow.h"
 #include "shell/UserInfoDialog.h"
@@ -478,10 +478,7 @@ void TestContractBodyEditor::openingTextStartsTheContract()
     MainWindow mainWindow(*m_context);
     mainWindow.setExitAction([] {});
     mainWindow.setBodyEditor([&] { ContractBodyEditor::showModal(*m_context, &mainWindow); });
-    mainWindow.setContractStarter([&](const QString& type) {
-        MultipleRecordsWindow::start(*m_context, type, contractWindowFactory<ContractWindow>(),
-                                     &mainWindow);
-    });
+    startContractsAsTheProgramDoes(mainWindow, *m_context);
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 

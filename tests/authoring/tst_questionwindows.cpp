@@ -1,3 +1,4 @@
+#include "MainWindowWiring.h"
 #include "PageCapture.h"
 #include "QuestionFixture.h"
 #include "ScriptedUiServices.h"
@@ -5,12 +6,11 @@
 #include "authoring/AnswerTextLayout.h"
 #include "authoring/AnswerTextWindow.h"
 #include "authoring/QuestionEditorWindow.h"
-#include "generation/ContractWindow.h"
-#include "generation/MultipleRecordsWindow.h"
 #include "common/AppContext.h"
-#include "shell/MainWindow.h"
 #include "common/MenuText.h"
 #include "common/Twips.h"
+#include "generation/ContractWindow.h"
+#include "shell/MainWindow.h"
 #include "store/ContractTypeTables.h"
 
 #include <QAction>
@@ -618,10 +618,7 @@ void TestQuestionWindows::writtenQuestionIsAskedInNewContracts()
     MainWindow mainWindow(context);
     mainWindow.setExitAction([] {});
     mainWindow.setQuestionEditor([&] { QuestionEditorWindow::showModal(context, &mainWindow); });
-    mainWindow.setContractStarter([&](const QString& type) {
-        MultipleRecordsWindow::start(context, type, contractWindowFactory<ContractWindow>(),
-                                     &mainWindow);
-    });
+    startContractsAsTheProgramDoes(mainWindow, context);
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 

@@ -2,6 +2,7 @@
 #include "ContractTypeFixture.h"
 #include "PageCapture.h"
 #include "PdfText.h"
+#include "QuestionDialogDriver.h"
 #include "WindowScript.h"
 #include "common/Twips.h"
 #include "generation/ContractWindow.h"
@@ -38,28 +39,6 @@ private:
 };
 
 const QString closeQuestion = u"Do you want to close this contract (Fees Contract)?"_s;
-
-QRadioButton* option(QWidget* dialog, int k)
-{
-    return dialog->findChild<QRadioButton*>(u"opt%1"_s.arg(k));
-}
-
-// The option of the question dialog that is chosen, from 1; 0 when none is.
-int chosenOption(QWidget* dialog)
-{
-    for (int k = 1; k <= maxAnswers; ++k) {
-        if (option(dialog, k)->isChecked())
-            return k;
-    }
-    return 0;
-}
-
-// Enter pressed where the dialog's focus is.
-void pressEnter(QWidget* dialog)
-{
-    QWidget* focus = dialog->focusWidget();
-    QTest::keyClick(focus ? focus : dialog, Qt::Key_Return);
-}
 
 } // namespace
 
@@ -681,7 +660,7 @@ void TestContractWindow::cancelHalfWayChangesNothing()
         script.whenTitled(u"question1"_s, u"Question %1"_s.arg(q), [=](QWidget* dialog) {
             option(dialog, chosenOption(dialog) % 3 + 1)->click();
             if (q < question)
-                dialog->findChild<QPushButton*>(u"cmd1"_s)->click();
+                clickOk(dialog);
             else if (byCloseBox)
                 dialog->close();
             else

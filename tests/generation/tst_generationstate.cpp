@@ -1,4 +1,5 @@
 #include "ScriptedUiServices.h"
+#include "TestFiles.h"
 #include "common/AppContext.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationMessages.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -476,24 +476,10 @@ void TestGenerationState::startRemovesOnlyTheRecordFilesOfEndedRuns()
     };
 
     // A lock as a killed run leaves it: naming a process that no longer runs.
-    QProcess ended;
-    ended.start(u"true"_s, QStringList());
-    QVERIFY(ended.waitForStarted());
-    const qint64 endedPid = ended.processId();
-    QVERIFY(ended.waitForFinished());
-    QByteArray lockText;
-    {
-        QLockFile sample(dir.filePath(u"sample.lock"_s));
-        QVERIFY(sample.tryLock(0));
-        QFile file(dir.filePath(u"sample.lock"_s));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        lockText = file.readAll();
-    }
-    lockText.replace(0, lockText.indexOf('\n'), QByteArray::number(endedPid));
+    const qint64 endedPid = endedProcessId();
+    QVERIFY(endedPid > 0);
     const auto writeDeadLock = [&](const QString& name) {
-        QFile file(dir.filePath(name + u".lock"_s));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(lockText);
+        QVERIFY(writeStaleLock(dir.filePath(name + u".lock"_s), endedPid));
     };
 
     const QString killed = u"quillmere-records-%1-1"_s.arg(endedPid);

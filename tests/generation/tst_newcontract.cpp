@@ -1,4 +1,5 @@
 #include "ContractTypeFixture.h"
+#include "MainWindowWiring.h"
 #include "PageCapture.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
@@ -8,7 +9,6 @@
 #include "common/MenuText.h"
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
-#include "generation/MultipleRecordsWindow.h"
 #include "saved/SavedContractWindow.h"
 #include "saved/SavedContracts.h"
 #include "shell/MainWindow.h"
@@ -104,12 +104,8 @@ void TestNewContract::init()
 
     m_mainWindow = std::make_unique<MainWindow>(*m_context);
     m_mainWindow->setExitAction([] {});
-    m_mainWindow->setContractStarter([this](const QString& type) {
-        MultipleRecordsWindow::start(
-            *m_context, type, contractWindowFactory<ContractWindow>([](ContractWindow& window) {
-                window.setSaveHandler(&saveContractOfWindow);
-            }),
-            m_mainWindow.get());
+    startContractsAsTheProgramDoes(*m_mainWindow, *m_context, [](ContractWindow& window) {
+        window.setSaveHandler(&saveContractOfWindow);
     });
     m_mainWindow->show();
     m_log.clear();

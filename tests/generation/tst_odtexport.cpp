@@ -1,6 +1,7 @@
 #include "OdtText.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
+#include "TestFiles.h"
 #include "common/AppContext.h"
 #include "generation/ExportFile.h"
 #include "generation/OdtExport.h"
@@ -25,11 +26,6 @@ const QDate today(2031, 7, 19);
 const QString officeName = u"Little Acorns Child Care"_s;
 const QStringList header{officeName,  u"1 Market Street"_s, u"Springfield"_s, u"555 0100"_s,
                          u"[rule]"_s, u"AGREEMENT"_s,       u"[rule]"_s};
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
 
 // The words of a PDF file as pdftotext reads them.
 QStringList pdfWords(const QString& path)

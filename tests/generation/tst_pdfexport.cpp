@@ -2,6 +2,7 @@
 #include "PdfText.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
+#include "TestFiles.h"
 #include "common/AppContext.h"
 #include "common/ProgressReporter.h"
 #include "generation/ExportFile.h"
@@ -34,11 +35,6 @@ QStringList dateTexts()
 {
     return {QLocale().toString(today, QLocale::ShortFormat),
             QLocale::system().toString(today, QLocale::ShortFormat)};
-}
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 QStringList fileNames(const QStringList& paths)

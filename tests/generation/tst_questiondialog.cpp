@@ -1,4 +1,5 @@
 #include "ContractTypeFixture.h"
+#include "QuestionDialogDriver.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "WindowScript.h"
@@ -24,11 +25,6 @@ public:
     void interviewCancelled() override { ++cancels; }
     int cancels = 0;
 };
-
-QRadioButton* option(QWidget* dialog, int k)
-{
-    return dialog->findChild<QRadioButton*>(u"opt%1"_s.arg(k));
-}
 
 QPushButton* button(QWidget* dialog, const QString& name)
 {

@@ -1,4 +1,5 @@
 #include "PageCapture.h"
+#include "QuestionDialogDriver.h"
 #include "SavedFixture.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
@@ -54,26 +55,6 @@ ContractWindow* shownContractWindow()
 const QString openerFailure = u"No room for the record file."_s;
 
 const QString replaceQuestion = u"This Contract already exists.  Do you want to replace it?"_s;
-
-QRadioButton* option(QWidget* dialog, int k)
-{
-    return dialog->findChild<QRadioButton*>(u"opt%1"_s.arg(k));
-}
-
-// The option of the question dialog that is chosen, from 1; 0 when none is.
-int chosenOption(QWidget* dialog)
-{
-    for (int k = 1; k <= maxAnswers; ++k) {
-        if (option(dialog, k)->isChecked())
-            return k;
-    }
-    return 0;
-}
-
-void clickOk(QWidget* dialog)
-{
-    dialog->findChild<QPushButton*>(u"cmd1"_s)->click();
-}
 
 const QStringList threeLines{u"\"Smith\",\"Jane\",12"_s, u"\"Doe\",\"John\",7"_s,
                              u"\"Brown\",\"Ann\",3"_s};

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "TestFiles.h"
 #include "shell/MainWindow.h"
 #include "shell/RestoreBackupDialog.h"
 #include "store/ContractTypeTables.h"
@@ -26,14 +27,6 @@ const QDateTime now(QDate(2026, 12, 16), QTime(14, 32));
 
 const QString contractsOpenText = u"Modifications cannot be made while any contracts are open.\n"
                                   "Please close all contracts before continuing."_s;
-
-QStringList typesOf(const QString& path)
-{
-    Store store;
-    if (!store.open(path, Store::Access::ReadOnly))
-        return {u"<unreadable>"_s};
-    return listContractTypes(store).valueOr({u"<unreadable>"_s});
-}
 
 } // namespace
 

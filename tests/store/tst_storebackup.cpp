@@ -1,4 +1,5 @@
 #include "FailureText.h"
+#include "TestFiles.h"
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreBackup.h"
@@ -28,12 +29,6 @@ QStringList savedNames(Store& store)
     return names;
 }
 
-// Every file in the folder, hidden ones included, by name.
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 } // namespace
 
 // Backup copies of a store file: made by the engine, consistent while another connection writes,
@@ -57,7 +52,6 @@ private slots:
 private:
     // Opens the store and adds the contract types and saved contracts named.
     void fill(const QStringList& types, const QStringList& saved);
-    QStringList typesOf(const QString& path);
 
     QTemporaryDir* m_dir = nullptr;
     QString m_storePath;
@@ -89,14 +83,6 @@ void TestStoreBackup::fill(const QStringList& types, const QStringList& saved)
         QVERIFY(m_store.run(query, u"INSERT INTO Contracts (Fname, Ftype) VALUES (?, ?)"_s,
                             {name, types.value(0, u"Fees"_s)}));
     }
-}
-
-QStringList TestStoreBackup::typesOf(const QString& path)
-{
-    Store store;
-    if (!store.open(path, Store::Access::ReadOnly))
-        return {u"<unreadable>"_s};
-    return listContractTypes(store).valueOr({u"<unreadable>"_s});
 }
 
 void TestStoreBackup::copyIsConsistentWhileAnotherConnectionWrites()
