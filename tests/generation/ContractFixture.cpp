@@ -1,4 +1,5 @@
 #include "ContractFixture.h"
+#include "StoreInspection.h"
 
 #include "generation/ContractWindow.h"
 #include "store/ContractTypeTables.h"
@@ -25,7 +26,7 @@ ContractFixture::ContractFixture()
 
 bool ContractFixture::writeContractType(int questions, int clauseLines)
 {
-    QSqlQuery query(m_store.store().database());
+    QSqlQuery query(StoreInspection::database(m_store.store()));
     if (!query.exec(u"DELETE FROM %1"_s.arg(quoteIdentifier(type))))
         return false;
     query.prepare(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StoreFixture.h"
+#include "StoreInspection.h"
 
 #include "generation/ContractLayout.h"
 #include "generation/GenerationState.h"
@@ -43,13 +44,13 @@ public:
         if (!createContractType(store, name))
             return false;
         const QString table = quoteIdentifier(name);
-        QSqlQuery update(store.database());
+        QSqlQuery update(StoreInspection::database(store));
         update.prepare(QStringLiteral("UPDATE %1 SET Fend = ? WHERE Forder = 0").arg(table));
         update.addBindValue(nullable(opening));
         if (!update.exec())
             return false;
         for (qsizetype r = 0; r < rows.size(); ++r) {
-            QSqlQuery insert(store.database());
+            QSqlQuery insert(StoreInspection::database(store));
             insert.prepare(
                 QStringLiteral("INSERT INTO %1 (Forder, Fquests, Ftext1, Ftext2, Ftext3, "
                                "Ftext4, Ftext5, Ftext6, Ftext7, Fend) VALUES "

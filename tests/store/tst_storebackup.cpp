@@ -1,4 +1,5 @@
 #include "FailureText.h"
+#include "StoreInspection.h"
 #include "TestFiles.h"
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
@@ -20,12 +21,12 @@ const QDateTime firstCopy(QDate(2026, 12, 16), QTime(14, 32));
 // The names of the saved contracts of a store, in the order they were written.
 QStringList savedNames(Store& store)
 {
-    QSqlQuery query(store.database());
-    if (!store.run(query, u"SELECT Fname FROM Contracts ORDER BY rowid"_s))
+    Result<QSqlQuery> query = store.query(u"SELECT Fname FROM Contracts ORDER BY rowid"_s);
+    if (!query)
         return {u"<unreadable>"_s};
     QStringList names;
-    while (query.next())
-        names << query.value(0).toString();
+    while (query->next())
+        names << query->value(0).toString();
     return names;
 }
 
@@ -78,10 +79,9 @@ void TestStoreBackup::fill(const QStringList& types, const QStringList& saved)
 {
     for (const QString& type : types)
         QVERIFY(createContractType(m_store, type));
-    QSqlQuery query(m_store.database());
     for (const QString& name : saved) {
-        QVERIFY(m_store.run(query, u"INSERT INTO Contracts (Fname, Ftype) VALUES (?, ?)"_s,
-                            {name, types.value(0, u"Fees"_s)}));
+        QVERIFY(m_store.query(u"INSERT INTO Contracts (Fname, Ftype) VALUES (?, ?)"_s,
+                              {name, types.value(0, u"Fees"_s)}));
     }
 }
 
@@ -94,9 +94,8 @@ void TestStoreBackup::copyIsConsistentWhileAnotherConnectionWrites()
     Store writer;
     QVERIFY(writer.open(m_storePath));
     QVERIFY(writer.transaction());
-    QSqlQuery query(writer.database());
-    QVERIFY(writer.run(query, u"INSERT INTO Contracts (Fname, Ftype) VALUES (?, ?)"_s,
-                       {u"Jones"_s, u"Fees"_s}));
+    QVERIFY(writer.query(u"INSERT INTO Contracts (Fname, Ftype) VALUES (?, ?)"_s,
+                         {u"Jones"_s, u"Fees"_s}));
     QVERIFY(writer.exec(u"CREATE TABLE Meals (Forder SMALLINT NOT NULL PRIMARY KEY)"_s));
 
     const Result<QString> copy =
@@ -109,14 +108,13 @@ void TestStoreBackup::copyIsConsistentWhileAnotherConnectionWrites()
     QVERIFY(opened.open(*copy, Store::Access::ReadOnly));
     QCOMPARE(listContractTypes(opened).valueOr({}), QStringList{u"Fees"_s});
     QCOMPARE(savedNames(opened), QStringList{u"Smith"_s});
-    QSqlQuery marks(opened.database());
+    QSqlQuery marks(StoreInspection::database(opened));
     QVERIFY(marks.exec(u"PRAGMA application_id"_s) && marks.next());
     QCOMPARE(marks.value(0).toInt(), 0x514C4D52);
     marks = QSqlQuery();
     opened.close();
 
     // The writer was not disturbed by the copy.
-    query = QSqlQuery();
     QVERIFY(writer.commit());
     QCOMPARE(savedNames(m_store), (QStringList{u"Smith"_s, u"Jones"_s}));
 }

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "StoreInspection.h"
 #include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
@@ -51,7 +52,7 @@ void TestUserInfo::missingProfileReadsBlankWithoutWriting()
     QVERIFY2(row, failureText(row).constData());
     QCOMPARE(*row, blank);
     {
-        QSqlQuery count(store().database());
+        QSqlQuery count(StoreInspection::database(store()));
         QVERIFY(count.exec(u"SELECT count(*) FROM \"Userinfo\""_s) && count.next());
         QCOMPARE(count.value(0).toInt(), 0);
     }

@@ -54,9 +54,6 @@ public:
     // The engine's own SQL for what differs between the engines.
     const StoreDialect& dialect() const;
 
-    // The connection, for the store operations of other subsystems.
-    QSqlDatabase database() const;
-
     // Prepares `statement`, binds `values` in order and runs it: the one way the store's table
     // operations run a statement. The query holds the rows, if any, read forward only. A
     // statement the engine cannot prepare (a missing table or column) fails with the engine's
@@ -68,10 +65,6 @@ public:
     // Runs a prepared statement, or a statement given as text.
     Result<void> exec(QSqlQuery& query);
     Result<void> exec(const QString& statement);
-    // Prepares `statement` on `query`, binds `values` in order and runs it. A statement the engine
-    // cannot prepare (a missing table or column) fails with the engine's reason, not with the
-    // binding error that running it anyway would give. `query` then holds the rows, if any.
-    Result<void> run(QSqlQuery& query, const QString& statement, const QVariantList& values = {});
 
     // A failure of this store: `message`, or the error of `query`, with the store's location. An
     // error that says the store is locked by another connection is a Failure::Kind::StoreBusy; a
@@ -111,6 +104,15 @@ public:
     void setBeforeChange(BeforeChange hook) { m_beforeChange = std::move(hook); }
 
 private:
+    // The connection. It never leaves the class: every statement runs through query(), prepare()
+    // or exec(). Tests look at what the engine holds through their StoreInspection.
+    friend class StoreInspection;
+    QSqlDatabase database() const;
+    // Prepares `statement` on `query`, binds `values` in order and runs it. A statement the engine
+    // cannot prepare (a missing table or column) fails with the engine's reason, not with the
+    // binding error that running it anyway would give. `query` then holds the rows, if any.
+    Result<void> run(QSqlQuery& query, const QString& statement, const QVariantList& values = {});
+
     QString m_connectionName;
     StoreLocation m_location;
     std::unique_ptr<StoreDialect> m_dialect;
