@@ -36,15 +36,6 @@ int forderFromColumn(const QVariant& value)
     return int(number);
 }
 
-// Runs a statement whose rows are not needed.
-Result<void> run(Store& store, const QString& statement, const QVariantList& values = {})
-{
-    const Result<QSqlQuery> ran = store.query(statement, values);
-    if (!ran)
-        return ran.failure();
-    return success();
-}
-
 } // namespace
 
 Result<QStringList> namesInUse(Store& store)
@@ -80,7 +71,7 @@ Result<void> createContractType(Store& store, const QString& name)
     for (const QString& statement :
          {store.dialect().createTable(name, columns),
           u"INSERT INTO %1 (Forder) VALUES (0)"_s.arg(quoteIdentifier(name))}) {
-        if (Result<void> done = run(store, statement); !done)
+        if (Result<void> done = store.exec(statement); !done)
             return done;
     }
     return transaction.commit();
@@ -91,7 +82,7 @@ Result<void> dropContractTypeTable(Store& store, const QString& type)
     const Result<QString> table = store.storedTableName(type);
     if (!table)
         return table.failure();
-    return run(store, u"DROP TABLE %1"_s.arg(quoteIdentifier(*table)));
+    return store.exec(u"DROP TABLE %1"_s.arg(quoteIdentifier(*table)));
 }
 
 Result<QList<ContractTypeRow>> contractTypeRows(Store& store, const QString& type)
@@ -134,11 +125,11 @@ Result<void> writeContractTypeRow(Store& store, const QString& type, const Contr
     QStringList updates;
     for (const QString& column : columns.mid(1))
         updates << u"%1 = excluded.%1"_s.arg(column);
-    return run(store,
-               u"INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (Forder) DO UPDATE SET %4"_s.arg(
-                   quoteIdentifier(*table), columns.join(u", "_s),
-                   QStringList(columns.size(), u"?"_s).join(u", "_s), updates.join(u", "_s)),
-               values);
+    return store.exec(
+        u"INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (Forder) DO UPDATE SET %4"_s.arg(
+            quoteIdentifier(*table), columns.join(u", "_s),
+            QStringList(columns.size(), u"?"_s).join(u", "_s), updates.join(u", "_s)),
+        values);
 }
 
 Result<QStringList> bodyTextsAt(Store& store, const QString& type, qint64 first, int count)
@@ -169,6 +160,6 @@ Result<QList<int>> rowNumbersAt(Store& store, const QString& type, qint64 first,
 
 Result<void> writeBodyText(Store& store, const QString& type, int forder, const QString& text)
 {
-    return run(store, u"UPDATE %1 SET Fend = ? WHERE Forder = ?"_s.arg(quoteIdentifier(type)),
-               {text, forder});
+    return store.exec(u"UPDATE %1 SET Fend = ? WHERE Forder = ?"_s.arg(quoteIdentifier(type)),
+                      {text, forder});
 }

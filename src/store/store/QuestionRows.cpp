@@ -28,15 +28,6 @@ QVariantList questionValues(const ContractTypeRow& row)
     return values;
 }
 
-// Runs a statement whose rows are not needed.
-Result<void> run(Store& store, const QString& statement, const QVariantList& values = {})
-{
-    const Result<QSqlQuery> ran = store.query(statement, values);
-    if (!ran)
-        return ran.failure();
-    return success();
-}
-
 } // namespace
 
 Result<QList<NumberedText>> questionTexts(Store& store, const QString& type)
@@ -92,10 +83,10 @@ Result<void> insertQuestionRow(Store& store, const QString& type, const Contract
     const QStringList columns = questionColumns();
     QVariantList values{row.forder};
     values << questionValues(row);
-    return run(store,
-               u"INSERT INTO %1 (Forder, %2) VALUES (?%3)"_s.arg(
-                   quoteIdentifier(type), columns.join(u", "_s), u", ?"_s.repeated(columns.size())),
-               values);
+    return store.exec(
+        u"INSERT INTO %1 (Forder, %2) VALUES (?%3)"_s.arg(
+            quoteIdentifier(type), columns.join(u", "_s), u", ?"_s.repeated(columns.size())),
+        values);
 }
 
 Result<void> updateQuestionRow(Store& store, const QString& type, const ContractTypeRow& row)
@@ -105,25 +96,24 @@ Result<void> updateQuestionRow(Store& store, const QString& type, const Contract
         assignments << column + u" = ?"_s;
     QVariantList values = questionValues(row);
     values << row.forder;
-    return run(store,
-               u"UPDATE %1 SET %2 WHERE Forder = ?"_s.arg(quoteIdentifier(type),
-                                                          assignments.join(u", "_s)),
-               values);
+    return store.exec(u"UPDATE %1 SET %2 WHERE Forder = ?"_s.arg(quoteIdentifier(type),
+                                                                 assignments.join(u", "_s)),
+                      values);
 }
 
 Result<void> renumberRow(Store& store, const QString& type, int from, int to)
 {
-    return run(store, u"UPDATE %1 SET Forder = ? WHERE Forder = ?"_s.arg(quoteIdentifier(type)),
-               {to, from});
+    return store.exec(u"UPDATE %1 SET Forder = ? WHERE Forder = ?"_s.arg(quoteIdentifier(type)),
+                      {to, from});
 }
 
 Result<void> insertOpeningRow(Store& store, const QString& type, const QString& text)
 {
-    return run(store, u"INSERT INTO %1 (Forder, Fend) VALUES (0, ?)"_s.arg(quoteIdentifier(type)),
-               {text});
+    return store.exec(u"INSERT INTO %1 (Forder, Fend) VALUES (0, ?)"_s.arg(quoteIdentifier(type)),
+                      {text});
 }
 
 Result<void> deleteRow(Store& store, const QString& type, int forder)
 {
-    return run(store, u"DELETE FROM %1 WHERE Forder = ?"_s.arg(quoteIdentifier(type)), {forder});
+    return store.exec(u"DELETE FROM %1 WHERE Forder = ?"_s.arg(quoteIdentifier(type)), {forder});
 }

@@ -179,12 +179,10 @@ Result<void> Store::exec(QSqlQuery& query)
     return success();
 }
 
-Result<void> Store::exec(const QString& statement)
+Result<void> Store::exec(const QString& statement, const QVariantList& values)
 {
     QSqlQuery query(database());
-    if (!query.exec(statement))
-        return failure(query);
-    return success();
+    return run(query, statement, values);
 }
 
 Result<QSqlQuery> Store::query(const QString& statement, const QVariantList& values)

@@ -62,9 +62,10 @@ public:
     // Prepares `statement` for running many times over: bind its values, then exec() it.
     Result<QSqlQuery> prepare(const QString& statement);
 
-    // Runs a prepared statement, or a statement given as text.
+    // Runs a statement made by prepare(), its values bound.
     Result<void> exec(QSqlQuery& query);
-    Result<void> exec(const QString& statement);
+    // Runs a statement whose rows are not needed, with `values` bound in order.
+    Result<void> exec(const QString& statement, const QVariantList& values = {});
 
     // A failure of this store: `message`, or the error of `query`, with the store's location. An
     // error that says the store is locked by another connection is a Failure::Kind::StoreBusy; a

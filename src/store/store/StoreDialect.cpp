@@ -249,7 +249,6 @@ public:
             return Failure::Kind::MissingTable;
         return Failure::Kind::Other;
     }
-
 };
 
 } // namespace
