@@ -1,5 +1,5 @@
 #include "BodyFixture.h"
-#include "StoreInspection.h"
+#include "RawStoreAccess.h"
 
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
@@ -14,7 +14,7 @@ bool createBodyType(Store& store, const QString& type, const QStringList& fends,
 {
     if (!createContractType(store, type))
         return false;
-    QSqlQuery query(StoreInspection::database(store));
+    QSqlQuery query(RawStoreAccess::database(store));
     if (!query.exec(u"DELETE FROM %1"_s.arg(quoteIdentifier(type))))
         return false;
     query.prepare(
@@ -43,7 +43,7 @@ QStringList numberedFends(int rows)
 QStringList storedFends(Store& store, const QString& type)
 {
     QStringList fends;
-    QSqlQuery query(StoreInspection::database(store));
+    QSqlQuery query(RawStoreAccess::database(store));
     if (!query.exec(u"SELECT Fend FROM %1 ORDER BY Forder"_s.arg(quoteIdentifier(type))))
         return {u"<unreadable>"_s};
     while (query.next())
@@ -53,7 +53,7 @@ QStringList storedFends(Store& store, const QString& type)
 
 bool refuseUpdatesOf(Store& store, const QString& type, int forder)
 {
-    QSqlQuery query(StoreInspection::database(store));
+    QSqlQuery query(RawStoreAccess::database(store));
     return query.exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON %1 WHEN NEW.Forder = %2 "
                       "BEGIN SELECT RAISE(ABORT, 'injected'); END"_s.arg(quoteIdentifier(type))
                           .arg(forder));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreInspection.h"
+#include "RawStoreAccess.h"
 #include "saved/SavedContracts.h"
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
@@ -28,7 +28,7 @@ struct StoreSnapshot {
 inline QStringList rowsOf(Store& store, const QString& statement)
 {
     QStringList rows;
-    QSqlQuery query(StoreInspection::database(store));
+    QSqlQuery query(RawStoreAccess::database(store));
     query.setForwardOnly(true);
     if (!query.exec(statement))
         return {QStringLiteral("unreadable: ") + statement};

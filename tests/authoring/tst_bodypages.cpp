@@ -1,6 +1,6 @@
 #include "BodyFixture.h"
+#include "RawStoreAccess.h"
 #include "StoreFixture.h"
-#include "StoreInspection.h"
 #include "authoring/BodyPages.h"
 #include "store/Store.h"
 
@@ -328,7 +328,7 @@ void TestBodyPages::refusedSaveChangesNothing()
         QCOMPARE(pages.text(box), edits.at(box));
 
     // Once the store takes it, the same page saves whole.
-    QSqlQuery drop(StoreInspection::database(*m_store));
+    QSqlQuery drop(RawStoreAccess::database(*m_store));
     QVERIFY(drop.exec(u"DROP TRIGGER refuse"_s));
     QVERIFY(pages.save());
     QCOMPARE(storedFends(*m_store, alpha), edits + before.mid(4));
@@ -342,7 +342,7 @@ void TestBodyPages::nextPageAfterRowsWentAway()
     QVERIFY(pages.hasNextPage());
 
     // The fifth row goes while page 1 is on show: the store, not the page read before, decides.
-    QSqlQuery remove(StoreInspection::database(*m_store));
+    QSqlQuery remove(RawStoreAccess::database(*m_store));
     QVERIFY(remove.exec(u"DELETE FROM \"Alpha\" WHERE Forder = 4"_s));
     const Result<PageMove> moved = pages.nextPage(PendingEdits::Drop);
     QVERIFY(moved);

@@ -2,9 +2,9 @@
 #include "ContractTypeFixture.h"
 #include "MainWindowWiring.h"
 #include "PageCapture.h"
+#include "RawStoreAccess.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
-#include "StoreInspection.h"
 #include "WindowScript.h"
 #include "authoring/ContractBodyEditor.h"
 #include "common/AppContext.h"
@@ -365,7 +365,7 @@ void TestContractBodyEditor::refusedSaveKeepsTheEdits()
     QVERIFY(control<QPushButton>(u"cmdOk"_s)->isEnabled());
 
     // Once the store takes it, Save writes the page and EXIT closes without a question.
-    QSqlQuery drop(StoreInspection::database(store()));
+    QSqlQuery drop(RawStoreAccess::database(store()));
     QVERIFY(drop.exec(u"DROP TRIGGER refuse"_s));
     const qsizetype shown = m_ui->messages.size();
     control<QPushButton>(u"cmdOk"_s)->click();
@@ -436,7 +436,7 @@ void TestContractBodyEditor::nextPageWithNoMoreRows()
     QVERIFY(createBodyType(store(), alpha, numberedFends(5)));
     auto editor = openEditor();
     QVERIFY(editor);
-    QSqlQuery remove(StoreInspection::database(store()));
+    QSqlQuery remove(RawStoreAccess::database(store()));
     QVERIFY(remove.exec(u"DELETE FROM \"Alpha\" WHERE Forder = 4"_s));
 
     auto* next = control<QPushButton>(u"cmdnext"_s);

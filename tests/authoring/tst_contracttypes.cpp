@@ -1,5 +1,5 @@
+#include "RawStoreAccess.h"
 #include "StoreFixture.h"
-#include "StoreInspection.h"
 #include "StoreSnapshot.h"
 #include "authoring/ContractTypes.h"
 #include "store/ContractTypeStore.h"
@@ -226,7 +226,7 @@ void TestContractTypes::failedDeleteChangesNothing()
         QSKIP("The failures are injected with SQLite triggers and locks, which a server does not "
               "have.");
     // Without a trigger, a statement still reading the table keeps it from being dropped.
-    QSqlQuery reader(StoreInspection::database(*m_store));
+    QSqlQuery reader(RawStoreAccess::database(*m_store));
     if (obstacle.isEmpty()) {
         QVERIFY(reader.exec(u"SELECT Forder FROM %1"_s.arg(quoteIdentifier(type))));
         QVERIFY(reader.next());

@@ -1,5 +1,5 @@
 #include "ContractFixture.h"
-#include "StoreInspection.h"
+#include "RawStoreAccess.h"
 
 #include "generation/ContractWindow.h"
 #include "store/ContractTypeTables.h"
@@ -26,7 +26,7 @@ ContractFixture::ContractFixture()
 
 bool ContractFixture::writeContractType(int questions, int clauseLines)
 {
-    QSqlQuery query(StoreInspection::database(m_store.store()));
+    QSqlQuery query(RawStoreAccess::database(m_store.store()));
     if (!query.exec(u"DELETE FROM %1"_s.arg(quoteIdentifier(type))))
         return false;
     query.prepare(

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "RawStoreAccess.h"
 #include "StoreFixture.h"
-#include "StoreInspection.h"
 
 #include "generation/ContractLayout.h"
 #include "generation/GenerationState.h"
@@ -44,13 +44,13 @@ public:
         if (!createContractType(store, name))
             return false;
         const QString table = quoteIdentifier(name);
-        QSqlQuery update(StoreInspection::database(store));
+        QSqlQuery update(RawStoreAccess::database(store));
         update.prepare(QStringLiteral("UPDATE %1 SET Fend = ? WHERE Forder = 0").arg(table));
         update.addBindValue(nullable(opening));
         if (!update.exec())
             return false;
         for (qsizetype r = 0; r < rows.size(); ++r) {
-            QSqlQuery insert(StoreInspection::database(store));
+            QSqlQuery insert(RawStoreAccess::database(store));
             insert.prepare(
                 QStringLiteral("INSERT INTO %1 (Forder, Fquests, Ftext1, Ftext2, Ftext3, "
                                "Ftext4, Ftext5, Ftext6, Ftext7, Fend) VALUES "

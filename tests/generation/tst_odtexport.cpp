@@ -1,7 +1,7 @@
 #include "OdtText.h"
+#include "RawStoreAccess.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
-#include "StoreInspection.h"
 #include "TestFiles.h"
 #include "common/AppContext.h"
 #include "generation/ExportFile.h"
@@ -76,7 +76,7 @@ void TestOdtExport::init()
     QVERIFY(writeOfficeProfileRow(store, {officeName, u"1 Market Street"_s, u"Springfield"_s,
                                           u"555 0100"_s, u"export.mrg"_s, u"<<F2>> <<F1>>"_s}));
     QVERIFY(createContractType(store, u"Fees"_s));
-    QSqlQuery query(StoreInspection::database(store));
+    QSqlQuery query(RawStoreAccess::database(store));
     query.prepare(u"UPDATE Fees SET Fend = ? WHERE Forder = 0"_s);
     query.addBindValue(u"This agreement is made with <<F2>> <<F1>>.\r\n\r\nChild:\t<<F3>>"_s);
     QVERIFY(query.exec());

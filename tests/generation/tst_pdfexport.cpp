@@ -1,8 +1,8 @@
 #include "PdfPages.h"
 #include "PdfText.h"
+#include "RawStoreAccess.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
-#include "StoreInspection.h"
 #include "TestFiles.h"
 #include "common/AppContext.h"
 #include "common/ProgressReporter.h"
@@ -118,7 +118,7 @@ void TestPdfExport::init()
     QVERIFY(writeOfficeProfileRow(store, {officeName, u"1 Market Street"_s, u"Springfield"_s,
                                           u"555 0100"_s, u"export.mrg"_s, u"<<F2>> <<F1>>"_s}));
     QVERIFY(createContractType(store, u"Fees"_s));
-    QSqlQuery query(StoreInspection::database(store));
+    QSqlQuery query(RawStoreAccess::database(store));
     query.prepare(u"UPDATE Fees SET Fend = ? WHERE Forder = 0"_s);
     query.addBindValue(u"This agreement is made with <<F2>> <<F1>>."_s);
     QVERIFY(query.exec());
@@ -185,7 +185,7 @@ void TestPdfExport::everythingStaysInsideThePrintableArea()
     QString bigWord;
     for (int i = 0; i < 300; ++i)
         bigWord += u"\U0001D400"_s;
-    QSqlQuery query(StoreInspection::database(m_context->store()));
+    QSqlQuery query(RawStoreAccess::database(m_context->store()));
     query.prepare(u"UPDATE Fees SET Fend = ? WHERE Forder = 0"_s);
     query.addBindValue(letters.join(u'\t') + u"\r\n"_s + paragraph + u"\r\n"_s + bigWord +
                        u"\r\n"_s + paragraph);
@@ -545,7 +545,7 @@ void TestPdfExport::nothingIsWrittenFromWhatCannotBeRead()
 
 void TestPdfExport::useLongAnswer()
 {
-    QSqlQuery query(StoreInspection::database(m_context->store()));
+    QSqlQuery query(RawStoreAccess::database(m_context->store()));
     query.prepare(u"UPDATE Fees SET Ftext1 = ? WHERE Forder = 1"_s);
     query.addBindValue(longAnswerText());
     QVERIFY(query.exec());

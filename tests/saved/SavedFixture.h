@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreInspection.h"
+#include "RawStoreAccess.h"
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
 #include "store/StoreDialect.h"
@@ -19,7 +19,7 @@ using DetailRow = std::tuple<QString, qlonglong, qlonglong>; // ContractName, Qu
 inline QList<ContractsRow> contractsRows(Store& store)
 {
     QList<ContractsRow> rows;
-    QSqlQuery query(StoreInspection::database(store));
+    QSqlQuery query(RawStoreAccess::database(store));
     query.exec(QStringLiteral("SELECT Fname, Ftype FROM \"Contracts\" ORDER BY ") +
                store.dialect().rowOrder());
     while (query.next())
@@ -30,7 +30,7 @@ inline QList<ContractsRow> contractsRows(Store& store)
 inline QList<DetailRow> detailRows(Store& store)
 {
     QList<DetailRow> rows;
-    QSqlQuery query(StoreInspection::database(store));
+    QSqlQuery query(RawStoreAccess::database(store));
     query.exec(QStringLiteral(
                    "SELECT ContractName, Question, Response FROM \"ContractDetail\" ORDER BY ") +
                store.dialect().rowOrder());

@@ -1,7 +1,7 @@
+#include "RawStoreAccess.h"
 #include "SavedFixture.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
-#include "StoreInspection.h"
 #include "common/AppContext.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
@@ -306,7 +306,7 @@ void TestSavedContracts::contractWithoutAnswersIsSavedAndRead()
 void TestSavedContracts::readingTakesQuestionOrderNotPositions()
 {
     // Rows written out of order, with gaps in Question and an answer number no question offers.
-    QSqlQuery query(StoreInspection::database(store()));
+    QSqlQuery query(RawStoreAccess::database(store()));
     QVERIFY(query.exec(u"INSERT INTO \"Contracts\" (Fname, Ftype) VALUES ('Gaps', 'Enrolment')"_s));
     QVERIFY(query.exec(u"INSERT INTO \"ContractDetail\" VALUES ('Gaps', 7, 3), ('gaps', 0, 2), "
                        "('Gaps', 3, 0), ('Gaps', 9, 8), ('Other', 1, 5)"_s));
@@ -408,7 +408,7 @@ void TestSavedContracts::unreadableAnswerMakesTheContractDamaged()
     if (testStoresOnServer())
         QSKIP("Columns without a type, which hold such values, exist only in a store file.");
     // A detail table as another program may have made it: no rules on its columns.
-    QSqlQuery query(StoreInspection::database(store()));
+    QSqlQuery query(RawStoreAccess::database(store()));
     QVERIFY(query.exec(u"DROP TABLE \"ContractDetail\""_s));
     QVERIFY(query.exec(u"CREATE TABLE \"ContractDetail\" (ContractName, Question, Response)"_s));
     QVERIFY(query.exec(u"INSERT INTO \"Contracts\" (Fname, Ftype) VALUES ('Odd', 'Enrolment')"_s));

@@ -1,5 +1,5 @@
+#include "RawStoreAccess.h"
 #include "StoreFixture.h"
-#include "StoreInspection.h"
 #include "store/ContractTypeTables.h"
 #include "store/OfficeProfileTable.h"
 #include "store/Store.h"
@@ -57,7 +57,7 @@ void TestStore::cleanup()
 
 Result<void> TestStore::insert(const QString& statement, const QVariantList& values)
 {
-    QSqlQuery query(StoreInspection::database(*m_store));
+    QSqlQuery query(RawStoreAccess::database(*m_store));
     query.prepare(statement);
     for (const QVariant& value : values)
         query.addBindValue(value);
@@ -69,7 +69,7 @@ void TestStore::newStoreHasSystemTablesAndNoRows()
     const QStringList tables = m_store->tableNames().valueOr({});
     QCOMPARE(tables, (QStringList{u"Contracts"_s, u"ContractDetail"_s, u"Userinfo"_s}));
     for (const QString& table : tables) {
-        QSqlQuery count(StoreInspection::database(*m_store));
+        QSqlQuery count(RawStoreAccess::database(*m_store));
         QVERIFY(count.exec(u"SELECT count(*) FROM "_s + quoteIdentifier(table)));
         QVERIFY(count.next());
         QCOMPARE(count.value(0).toInt(), 0);
@@ -77,7 +77,7 @@ void TestStore::newStoreHasSystemTablesAndNoRows()
     // Only a file carries the marks.
     if (!m_store->isFile())
         return;
-    QSqlQuery marks(StoreInspection::database(*m_store));
+    QSqlQuery marks(RawStoreAccess::database(*m_store));
     QVERIFY(marks.exec(u"PRAGMA application_id"_s) && marks.next());
     QVERIFY(marks.value(0).toInt() != 0);
 }
@@ -154,7 +154,7 @@ void TestStore::contractsKeyIsUniqueWithoutRegardToCase()
     QVERIFY(!insert(statement, {u"SMITH"_s, u"Fees"_s}));
     QVERIFY(!insert(statement, {QVariant(QMetaType::fromType<QString>()), u"Fees"_s}));
 
-    QSqlQuery query(StoreInspection::database(*m_store));
+    QSqlQuery query(RawStoreAccess::database(*m_store));
     query.prepare(u"SELECT Fname FROM \"Contracts\" WHERE Fname = ?"_s);
     query.addBindValue(u"smith"_s);
     QVERIFY(query.exec() && query.next());
@@ -173,7 +173,7 @@ void TestStore::failedStatementLeavesNothingHalfWritten()
         refused = insert(u"INSERT INTO \"ContractDetail\" (ContractName) VALUES (?)"_s, {u""_s});
         QVERIFY(!refused);
     }
-    QSqlQuery count(StoreInspection::database(*m_store));
+    QSqlQuery count(RawStoreAccess::database(*m_store));
     QVERIFY(count.exec(u"SELECT count(*) FROM \"Contracts\""_s) && count.next());
     QCOMPARE(count.value(0).toInt(), 0);
     QVERIFY(refused.failure().message.contains(u"CHECK"_s, Qt::CaseInsensitive));
@@ -187,7 +187,7 @@ void TestStore::newContractTypeHasOnlyItsOpeningRow()
     QCOMPARE(rows->size(), 1);
     QCOMPARE(rows->first(), ContractTypeRow{}); // Forder 0, every other column Null
 
-    QSqlQuery columns(StoreInspection::database(*m_store));
+    QSqlQuery columns(RawStoreAccess::database(*m_store));
     QVERIFY(columns.exec(u"SELECT * FROM \"Fees\" LIMIT 0"_s));
     // A server keeps the names in lower case; both engines compare them without regard to case.
     QStringList names;

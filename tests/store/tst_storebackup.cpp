@@ -1,5 +1,5 @@
 #include "FailureText.h"
-#include "StoreInspection.h"
+#include "RawStoreAccess.h"
 #include "TestFiles.h"
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
@@ -108,7 +108,7 @@ void TestStoreBackup::copyIsConsistentWhileAnotherConnectionWrites()
     QVERIFY(opened.open(*copy, Store::Access::ReadOnly));
     QCOMPARE(listContractTypes(opened).valueOr({}), QStringList{u"Fees"_s});
     QCOMPARE(savedNames(opened), QStringList{u"Smith"_s});
-    QSqlQuery marks(StoreInspection::database(opened));
+    QSqlQuery marks(RawStoreAccess::database(opened));
     QVERIFY(marks.exec(u"PRAGMA application_id"_s) && marks.next());
     QCOMPARE(marks.value(0).toInt(), 0x514C4D52);
     marks = QSqlQuery();

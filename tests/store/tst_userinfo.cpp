@@ -1,5 +1,5 @@
+#include "RawStoreAccess.h"
 #include "StoreFixture.h"
-#include "StoreInspection.h"
 #include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
@@ -52,7 +52,7 @@ void TestUserInfo::missingProfileReadsBlankWithoutWriting()
     QVERIFY2(row, failureText(row).constData());
     QCOMPARE(*row, blank);
     {
-        QSqlQuery count(StoreInspection::database(store()));
+        QSqlQuery count(RawStoreAccess::database(store()));
         QVERIFY(count.exec(u"SELECT count(*) FROM \"Userinfo\""_s) && count.next());
         QCOMPARE(count.value(0).toInt(), 0);
     }

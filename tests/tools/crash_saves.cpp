@@ -5,7 +5,7 @@
 //     crash_saves <folder> [rounds]     the check: a new store in <folder>, `rounds` kills (100)
 //     crash_saves --work <store>        the program that is killed: saves and deletes for ever
 
-#include "StoreInspection.h"
+#include "RawStoreAccess.h"
 #include "saved/SavedContracts.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
@@ -64,7 +64,7 @@ QString storeProblem(const QString& path, qsizetype& contracts)
     Store store;
     if (const Result<void> opened = store.open(path); !opened)
         return opened.failure().message;
-    QSqlQuery check(StoreInspection::database(store));
+    QSqlQuery check(RawStoreAccess::database(store));
     if (!check.exec(u"PRAGMA integrity_check"_s) || !check.next())
         return store.failure(check).message;
     if (check.value(0).toString() != u"ok"_s)
@@ -86,7 +86,7 @@ QString storeProblem(const QString& path, qsizetype& contracts)
             return u"%1 is half written: %2 answer(s)"_s.arg(contractName(n)).arg(answers.size());
     }
     // No answers are left behind by a contract that is gone.
-    QSqlQuery orphans(StoreInspection::database(store));
+    QSqlQuery orphans(RawStoreAccess::database(store));
     if (!orphans.exec(u"SELECT count(*) FROM ContractDetail WHERE ContractName NOT IN "
                       "(SELECT Fname FROM Contracts)"_s) ||
         !orphans.next())

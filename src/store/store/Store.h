@@ -106,8 +106,8 @@ public:
 
 private:
     // The connection. It never leaves the class: every statement runs through query(), prepare()
-    // or exec(). Tests look at what the engine holds through their StoreInspection.
-    friend class StoreInspection;
+    // or exec(). Tests look at what the engine holds through their RawStoreAccess.
+    friend class RawStoreAccess;
     QSqlDatabase database() const;
     // Prepares `statement` on `query`, binds `values` in order and runs it. A statement the engine
     // cannot prepare (a missing table or column) fails with the engine's reason, not with the
