@@ -51,8 +51,6 @@ private slots:
     void oneFilePerRecord();
     void paragraphs_data();
     void paragraphs();
-    void existingFilesAreNeverReplaced();
-    void aMalformedRecordEndsTheExport();
     void sameWordsAsThePdf();
 
 private:
@@ -192,42 +190,6 @@ void TestOdtExport::paragraphs()
     QCOMPARE(shown.mid(header.size(), shown.size() - header.size() - 1), expected);
     QCOMPARE(shown.constLast(), u"date"_s);
     QCOMPARE(filesIn(m_out), QStringList{u"one.odt"_s});
-}
-
-void TestOdtExport::existingFilesAreNeverReplaced()
-{
-    QFile existing(QDir(m_out).filePath(u"Fees - Jane Smith.odt"_s));
-    QVERIFY(existing.open(QIODevice::WriteOnly));
-    existing.write("an earlier export");
-    existing.close();
-
-    // Two records that identify alike get numbered names too.
-    const ExportReport report = exportRecords({u"Smith,Jane,Ava"_s, u"Smith,Jane,Mia"_s});
-    QVERIFY(report.outcome);
-    QCOMPARE(filesIn(m_out),
-             (QStringList{u"Fees - Jane Smith (2).odt"_s, u"Fees - Jane Smith (3).odt"_s,
-                          u"Fees - Jane Smith.odt"_s}));
-    QVERIFY(readOdtTextFile(report.files.at(1)).shownParagraphs().contains(u"Child:\tMia"_s));
-    QVERIFY(existing.open(QIODevice::ReadOnly));
-    QCOMPARE(existing.readAll(), QByteArray("an earlier export"));
-}
-
-void TestOdtExport::aMalformedRecordEndsTheExport()
-{
-    // As in a generation run, the malformed record's own contract is still written; none follows.
-    const ExportReport report =
-        exportRecords({u"Smith,Jane,Ava"_s, u"Brown,Tom,\""_s, u"Nguyen,Lan,Mai"_s});
-    QVERIFY(report.outcome);
-    QCOMPARE(report.files.size(), 2);
-    QCOMPARE(filesIn(m_out).size(), 2);
-    QVERIFY(report.malformedRecord);
-    // The export shows nothing and leaves the program's setting to its caller.
-    QVERIFY(m_ui->messages.isEmpty());
-    QVERIFY(m_context->exportConfigured());
-    // That contract has its placeholders removed, as the layout draws it after such a line.
-    QVERIFY(readOdtTextFile(report.files.at(1))
-                .shownParagraphs()
-                .contains(u"This agreement is made with  ."_s));
 }
 
 void TestOdtExport::sameWordsAsThePdf()

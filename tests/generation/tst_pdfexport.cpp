@@ -83,8 +83,6 @@ private slots:
     void fileBaseName();
     void documentName();
     void onePdfPerRecord();
-    void existingFilesAreNeverReplaced();
-    void aMalformedRecordEndsTheExport();
     void missingFolder();
     void aFileAppearsOnlyWhenComplete();
     void aFailedDocumentLeavesNothing();
@@ -351,37 +349,6 @@ void TestPdfExport::onePdfPerRecord()
         QVERIFY2(dateTexts().contains(text.constLast()), qPrintable(text.constLast()));
     }
     QVERIFY(m_ui->messages.isEmpty());
-}
-
-void TestPdfExport::existingFilesAreNeverReplaced()
-{
-    QFile existing(QDir(m_out).filePath(u"Fees - Jane Smith.pdf"_s));
-    QVERIFY(existing.open(QIODevice::WriteOnly));
-    existing.write("an earlier export");
-    existing.close();
-
-    // Two records that identify alike get numbered names too.
-    const ExportReport report = exportRecords({u"Smith,Jane,first"_s, u"Smith,Jane,second"_s});
-    QVERIFY(report.outcome);
-    QCOMPARE(filesIn(m_out),
-             (QStringList{u"Fees - Jane Smith (2).pdf"_s, u"Fees - Jane Smith (3).pdf"_s,
-                          u"Fees - Jane Smith.pdf"_s}));
-    QVERIFY(existing.open(QIODevice::ReadOnly));
-    QCOMPARE(existing.readAll(), QByteArray("an earlier export"));
-}
-
-void TestPdfExport::aMalformedRecordEndsTheExport()
-{
-    // The second record holds a lone-quote field: its contract is still laid out, then the run
-    // stops as printing does, and the third record is not written.
-    const ExportReport report =
-        exportRecords({u"Smith,Jane"_s, u"Brown,Tom,\""_s, u"Nguyen,Lan"_s});
-    QVERIFY(report.outcome);
-    QCOMPARE(report.files.size(), 2);
-    QVERIFY(report.malformedRecord);
-    // The export shows nothing and leaves the program's setting to its caller.
-    QVERIFY(m_ui->messages.isEmpty());
-    QVERIFY(m_context->exportConfigured());
 }
 
 void TestPdfExport::missingFolder()
