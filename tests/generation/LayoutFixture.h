@@ -7,6 +7,7 @@
 #include "generation/GenerationState.h"
 #include "store/ContractTypeTables.h"
 #include "store/OfficeProfileTable.h"
+#include "store/UserInfo.h"
 
 #include <QDate>
 #include <QMap>
@@ -78,18 +79,30 @@ public:
 
     bool setRecords(const QStringList& lines) { return state.writeRecordFile(lines).ok(); }
 
-    // The generation run over the state with the fixture's store, date and export file setting.
+    // The generation run over the state with the fixture's store, date and export file setting;
+    // `cursor` keeps where it stopped.
     Result<RunReport> build(OutputSurface& surface)
     {
-        return buildContract(state, context.store(), context.today(), context.exportConfigured(),
-                             surface);
+        m_source = contractSourceFor(state, context.store());
+        ContractLayout run = layout();
+        Result<RunReport> report = run.buildContract(surface);
+        cursor = run.cursor();
+        return report;
     }
 
-    // A layout that draws the state's pages as the contract window draws them.
+    // A layout that draws the state's pages as the contract window draws them: from what the last
+    // build() read. Before any build, from the store as it is (without rows when the type cannot
+    // be read), so that the header and pieces can be drawn on their own.
     ContractLayout layout()
     {
-        return ContractLayout(state, drawingSource(context.store(), state.contractType),
-                              context.today(), context.exportConfigured());
+        Result<ContractSource> source =
+            m_source ? *m_source
+                     : Result<ContractSource>(ContractSource{
+                           contractTypeRows(context.store(), state.contractType)
+                               .valueOr(QList<ContractTypeRow>()),
+                           readOfficeProfile(context.store()).valueOr(OfficeProfileRow())});
+        return ContractLayout(state, std::move(source), context.today(),
+                              context.exportConfigured());
     }
 
     QString today() const { return QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat); }
@@ -99,6 +112,7 @@ public:
     ScriptedUiServices& ui = storeFixture.ui();
     AppContext& context = storeFixture.context();
     GenerationState state;
+    LayoutCursor cursor;
 
 private:
     static QVariant nullable(const QString& text)
@@ -107,4 +121,5 @@ private:
     }
 
     bool m_ok = false;
+    std::optional<Result<ContractSource>> m_source;
 };

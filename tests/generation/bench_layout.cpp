@@ -84,7 +84,7 @@ void BenchLayout::windowRunOverAThousandRecords()
     {
         QVERIFY(f.build(window));
     }
-    QCOMPARE(f.state.pageNumber, 2 * recordCount + 1);
+    QCOMPARE(f.cursor.pageNumber, 2 * recordCount + 1);
 }
 
 void BenchLayout::drawOnePage()
@@ -104,7 +104,7 @@ void BenchLayout::drawOnePage()
     {
         layout.drawPage(page, window);
     }
-    QVERIFY(f.state.pageDone);
+    QVERIFY(layout.cursor().pageDone);
 }
 
 void BenchLayout::breakOneContract_data()

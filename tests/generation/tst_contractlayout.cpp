@@ -198,8 +198,6 @@ void TestContractLayout::breaksLines()
     LayoutFixture f;
     ContractLayout layout = f.layout();
     RecordingSurface window(OutputSurface::Kind::Window, windowWidth, 100000);
-    f.state.lineStart = 7;
-    f.state.lineLength = 0;
     layout.layOutPiece(text, PieceTag::opening(), window);
 
     QStringList printed;
@@ -209,8 +207,8 @@ void TestContractLayout::breaksLines()
         printed << op.text;
     }
     QCOMPARE(printed, lines);
-    if (lines.isEmpty())
-        QCOMPARE(f.state.lineStart, qsizetype(7)); // an empty piece leaves the cursor alone
+    // An empty piece leaves the cursor where it stood; a piece moves it to its last line.
+    QCOMPARE(layout.cursor().lineStart == 1, lines.size() <= 1);
 }
 
 void TestContractLayout::pieceEndingAtThePageLimit()
@@ -250,8 +248,8 @@ void TestContractLayout::twoRecordsOfTwoPages()
                                   PageStart{PieceTag::opening(), 0, 24, 1}, std::nullopt};
     QCOMPARE(f.state.pageStarts(), expected);
     QCOMPARE(laidOutPages(f.state), 4);
-    QCOMPARE(f.state.pageNumber, 5);
-    QCOMPARE(f.state.recordIndex, 2);
+    QCOMPARE(f.cursor.pageNumber, 5);
+    QCOMPARE(f.cursor.recordIndex, 2);
     QVERIFY(!f.state.isRecordFileOpen());
 
     // The window draws its pages after it has turned the filling of fields off.
@@ -532,7 +530,7 @@ void TestContractLayout::runStartsTheTableAnew()
     QVERIFY(f.build(window));
     QCOMPARE(f.state.pageStarts(),
              (PageStartTable{PageStart{PieceTag::opening(), 0, 1, 0}, std::nullopt}));
-    QCOMPARE(f.state.pageNumber, 2);
+    QCOMPARE(f.cursor.pageNumber, 2);
 
     ContractLayout layout = f.layout();
     window.clearOperations();
@@ -601,7 +599,7 @@ void TestContractLayout::emptyRecordFileLaysOutNothing()
     QVERIFY(window.operations().isEmpty());
     QVERIFY(f.state.pageStarts().isEmpty());
     QCOMPARE(laidOutPages(f.state), 0);
-    QCOMPARE(f.state.pageNumber, 1);
+    QCOMPARE(f.cursor.pageNumber, 1);
 
     // Drawing a page of it shows an empty page that is the last one.
     ContractLayout layout = f.layout();
@@ -650,7 +648,7 @@ void TestContractLayout::noExportFileMakesOneContract()
     QVERIFY(f.build(window));
     QCOMPARE(window.pageTexts(), QList<QStringList>{headerTexts + QStringList{u"To  today"_s}});
     QCOMPARE(f.state.recordCount(), 0);
-    QCOMPARE(f.state.recordIndex, 1);
+    QCOMPARE(f.cursor.recordIndex, 1);
     QVERIFY(f.ui.messages.isEmpty());
 }
 
@@ -671,7 +669,7 @@ void TestContractLayout::malformedRecordEndsTheRun()
     // The run reports and shows nothing, and leaves the program's setting to its caller.
     QVERIFY(f.ui.messages.isEmpty());
     QVERIFY(f.context.exportConfigured());
-    QCOMPARE(f.state.recordIndex, 2);
+    QCOMPARE(f.cursor.recordIndex, 2);
 
     const QList<QStringList> runPages = window.pageTexts();
     QCOMPARE(runPages.size(), 4);

@@ -6,6 +6,7 @@
 #include "WindowScript.h"
 #include "common/Twips.h"
 #include "generation/ContractWindow.h"
+#include "store/ContractTypeTables.h"
 
 #include <QAction>
 #include <QDir>
@@ -52,6 +53,7 @@ private slots:
     void controls();
     void onePageContract();
     void pagingToTheLastPageAndBack();
+    void pagesDrawWhatTheirRunRead();
     void resizeShowsPageOneAgain();
     void refreshCaption();
     void emptyRecordFileShowsAnEmptyPage();
@@ -262,6 +264,22 @@ void TestContractWindow::pagingToTheLastPageAndBack()
     QTRY_COMPARE(window.shownPage(), 1);
     QTest::keyClick(&window, Qt::Key_PageUp);
     QTRY_COMPARE(window.shownPage(), 0);
+}
+
+void TestContractWindow::pagesDrawWhatTheirRunRead()
+{
+    ContractWindow& window = openWindow(8, 6);
+    QVERIFY(pageCount() >= 2);
+    window.nextPage();
+    const QStringList shown = shownPageTexts(window);
+    QVERIFY(shown.contains(u"Page:  2"_s));
+
+    // The type is deleted at another workstation while the contract is on show: its pages still
+    // hold the text their page table was measured on, until the next refresh.
+    QVERIFY(dropContractTypeTable(m_fixture->context().store(), ContractFixture::type));
+    window.previousPage();
+    window.nextPage();
+    QCOMPARE(shownPageTexts(window), shown);
 }
 
 void TestContractWindow::resizeShowsPageOneAgain()

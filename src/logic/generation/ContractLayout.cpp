@@ -96,14 +96,15 @@ void ContractLayout::layOutPiece(const QString& piece, const PieceTag& tag, Outp
     const PageGeometry geometry = pageGeometry(surface);
     const qsizetype lastVisible = lastVisiblePosition(piece);
 
-    state.lineStart = 1;
+    m_cursor.lineStart = 1;
     m_breaker.startPiece(piece);
-    state.lineLength = m_breaker.breakLine(surface, piece, state.lineStart, geometry.wrapLimit);
+    m_cursor.lineLength =
+        m_breaker.breakLine(surface, piece, m_cursor.lineStart, geometry.wrapLimit);
     while (true) {
         surface.setCurrentX(geometry.bodyLeft);
-        surface.printLine(printedLine(piece, state.lineStart, state.lineLength));
+        surface.printLine(printedLine(piece, m_cursor.lineStart, m_cursor.lineLength));
 
-        const qsizetype next = state.lineStart + state.lineLength;
+        const qsizetype next = m_cursor.lineStart + m_cursor.lineLength;
         if (next > lastVisible)
             return;
 
@@ -112,16 +113,17 @@ void ContractLayout::layOutPiece(const QString& piece, const PieceTag& tag, Outp
             if (surface.isPrinter()) {
                 surface.newPage();
             } else {
-                state.resizePageStarts(state.pageNumber + 1);
-                state.setPageStart(state.pageNumber,
-                                   {tag, state.questionIndex, next, state.recordIndex});
-                ++state.pageNumber;
+                state.resizePageStarts(m_cursor.pageNumber + 1);
+                state.setPageStart(m_cursor.pageNumber,
+                                   {tag, m_cursor.questionIndex, next, m_cursor.recordIndex});
+                ++m_cursor.pageNumber;
                 surface.clearPage();
             }
         }
 
-        state.lineStart = next;
-        state.lineLength = m_breaker.breakLine(surface, piece, state.lineStart, geometry.wrapLimit);
+        m_cursor.lineStart = next;
+        m_cursor.lineLength =
+            m_breaker.breakLine(surface, piece, m_cursor.lineStart, geometry.wrapLimit);
     }
 }
 
@@ -130,20 +132,15 @@ void ContractLayout::layOutPiece(const QString& piece, const PieceTag& tag, Outp
 Result<RunReport> buildContract(GenerationState& state, Store& store, QDate today, bool fillFields,
                                 OutputSurface& surface)
 {
-    // A run without records reads nothing: it lays out nothing whatever the store holds.
-    Result<ContractSource> source = state.recordLines().isEmpty()
-                                        ? Result<ContractSource>(ContractSource{})
-                                        : readContractSource(store, state.contractType);
-    ContractLayout layout(state, std::move(source), today, fillFields);
+    ContractLayout layout(state, contractSourceFor(state, store), today, fillFields);
     return layout.buildContract(surface);
 }
 
-ContractSource drawingSource(Store& store, const QString& contractType)
+Result<ContractSource> contractSourceFor(const GenerationState& state, Store& store)
 {
-    // A contract type whose table cannot be read lays out as one without rows; a store without a
-    // profile row has the blank profile, and an unreadable one heads with nothing.
-    return {contractTypeRows(store, contractType).valueOr(QList<ContractTypeRow>()),
-            readOfficeProfile(store).valueOr(OfficeProfileRow())};
+    if (state.recordLines().isEmpty())
+        return ContractSource{};
+    return readContractSource(store, state.contractType);
 }
 
 Result<ContractSource> readContractSource(Store& store, const QString& contractType)
@@ -182,11 +179,11 @@ Result<RunReport> ContractLayout::buildContract(OutputSurface& surface)
     // The table is rebuilt from nothing, so no entry of an earlier run survives: after a run the
     // entry after the last page is always the empty one that marks the last page.
     state.resizePageStarts(-1);
-    state.runFilledFields.clear();
+    state.clearFilledFields();
     state.openRecordFile();
-    state.pageNumber = 1;
+    m_cursor.pageNumber = 1;
     state.restartRecordFields();
-    state.recordIndex = 0;
+    m_cursor.recordIndex = 0;
     m_breaker.clearCache();
 
     // Every record starts at the top, as its first page is drawn after the page is cleared.
@@ -213,40 +210,40 @@ Result<RunReport> ContractLayout::buildContract(OutputSurface& surface)
                     report.malformedRecord = true;
                 }
             }
-            state.runFilledFields.append(fillFields);
+            state.appendFilledFields(fillFields);
 
             drawHeader(surface);
             surface.setCurrentX(10);
             setBodyFont(surface);
 
-            state.resizePageStarts(state.pageNumber);
-            state.questionIndex = 0;
-            state.setPageStart(state.pageNumber - 1,
-                               {PieceTag::opening(), 0, 1, state.recordIndex});
+            state.resizePageStarts(m_cursor.pageNumber);
+            m_cursor.questionIndex = 0;
+            state.setPageStart(m_cursor.pageNumber - 1,
+                               {PieceTag::opening(), 0, 1, m_cursor.recordIndex});
 
             // Every page of one record names that record, so the pieces can all be filled from
             // the entry of its first page.
-            const int recordPage = state.pageNumber - 1;
+            const int recordPage = m_cursor.pageNumber - 1;
             const QList<ContractPiece> pieces =
                 assembleContractText(rows, state.chosenAnswers(), [&](const NullableText& text) {
                     return substitute(text, recordPage, fillFields);
                 });
             for (const ContractPiece& piece : pieces) {
-                state.questionIndex = piece.row;
-                state.lineLength = 0;
+                m_cursor.questionIndex = piece.row;
+                m_cursor.lineLength = 0;
                 layOutPiece(piece.text, piece.tag, surface);
             }
-            state.questionIndex = int(questionRows(rows).size());
-            state.answerPosition = state.questionIndex;
+            m_cursor.questionIndex = int(questionRows(rows).size());
+            state.answerPosition = m_cursor.questionIndex;
 
-            ++state.pageNumber;
+            ++m_cursor.pageNumber;
             if (onWindow) {
                 surface.clearPage();
             } else {
                 drawFooter(surface, 0);
                 surface.endDocument();
             }
-            ++state.recordIndex;
+            ++m_cursor.recordIndex;
 
             if (!fillFields || state.recordFileAtEnd())
                 break;
@@ -267,8 +264,8 @@ int laidOutPages(const GenerationState& state)
 bool ContractLayout::fillsFieldsOfPage(int page) const
 {
     const std::optional<PageStart> entry = m_state.pageStart(page);
-    if (entry && entry->record >= 0 && entry->record < m_state.runFilledFields.size())
-        return m_state.runFilledFields.at(entry->record);
+    if (entry)
+        return m_state.filledFields(entry->record).value_or(m_fillFields);
     return m_fillFields;
 }
 
@@ -302,10 +299,10 @@ void ContractLayout::drawPage(int page, OutputSurface& window)
     if (tag == PieceTag::opening() && entry->position == 1)
         drawHeader(window);
 
-    state.pageDone = false;
+    m_cursor.pageDone = false;
     setBodyFont(window);
-    state.questionIndex = entry->row;
-    state.lineStart = entry->position;
+    m_cursor.questionIndex = entry->row;
+    m_cursor.lineStart = entry->position;
 
     const QList<ContractTypeRow>& rows = contractRows();
     const std::span<const ContractTypeRow> questions = questionRows(rows);
@@ -314,9 +311,9 @@ void ContractLayout::drawPage(int page, OutputSurface& window)
 
     if (tag == PieceTag::opening()) {
         if (!rows.isEmpty()) {
-            state.lineLength = 0;
+            m_cursor.lineLength = 0;
             drawPieceOnPage(substitute(rows.first().fend, page, fillFields), tag, page, window);
-            if (state.pageDone)
+            if (m_cursor.pageDone)
                 return;
         }
     } else {
@@ -324,35 +321,35 @@ void ContractLayout::drawPage(int page, OutputSurface& window)
         if (question < questions.size()) {
             const ContractTypeRow& row = questions[question];
             if (const int answer = answerOfTag(tag)) {
-                state.lineLength = 0;
+                m_cursor.lineLength = 0;
                 drawPieceOnPage(substitute(row.ftext[answer - 1], page, fillFields), tag, page,
                                 window);
-                if (state.pageDone)
+                if (m_cursor.pageDone)
                     return;
-                state.lineStart = 1;
+                m_cursor.lineStart = 1;
             }
-            state.lineLength = 0;
+            m_cursor.lineLength = 0;
             drawPieceOnPage(substitute(row.fend, page, fillFields), PieceTag::body(), page, window);
-            if (state.pageDone)
+            if (m_cursor.pageDone)
                 return;
         }
         ++question;
-        ++state.questionIndex;
+        ++m_cursor.questionIndex;
     }
 
-    for (; question < questions.size(); ++question, ++state.questionIndex) {
+    for (; question < questions.size(); ++question, ++m_cursor.questionIndex) {
         const ContractTypeRow& row = questions[question];
-        state.lineStart = 1;
-        if (const int answer = chosenAnswer(state, state.questionIndex)) {
-            state.lineLength = 0;
+        m_cursor.lineStart = 1;
+        if (const int answer = chosenAnswer(state, m_cursor.questionIndex)) {
+            m_cursor.lineLength = 0;
             drawPieceOnPage(substitute(row.ftext[answer - 1], page, fillFields),
                             PieceTag::ofAnswer(answer), page, window);
-            if (state.pageDone)
+            if (m_cursor.pageDone)
                 return;
         }
-        state.lineLength = 0;
+        m_cursor.lineLength = 0;
         drawPieceOnPage(substitute(row.fend, page, fillFields), PieceTag::body(), page, window);
-        if (state.pageDone)
+        if (m_cursor.pageDone)
             return;
     }
 
@@ -375,31 +372,32 @@ void ContractLayout::drawPieceOnPage(const QString& piece, const PieceTag& tag, 
     // Whether the next page begins inside this piece (a position of 1 is a record's start, never
     // a break inside a piece).
     const bool endsHere =
-        next && next->tag == tag && next->row == state.questionIndex && next->position != 1;
+        next && next->tag == tag && next->row == m_cursor.questionIndex && next->position != 1;
     const qsizetype stop = endsHere ? next->position : 0;
     const qsizetype lastVisible = lastVisiblePosition(piece);
 
     m_breaker.startPiece(piece);
-    state.lineLength = m_breaker.breakLine(window, piece, state.lineStart, geometry.wrapLimit,
-                                           {.growStop = 0, .backOffStop = stop});
+    m_cursor.lineLength = m_breaker.breakLine(window, piece, m_cursor.lineStart, geometry.wrapLimit,
+                                              {.growStop = 0, .backOffStop = stop});
     window.setCurrentX(geometry.bodyLeft);
-    window.printLine(printedLine(piece, state.lineStart, state.lineLength));
+    window.printLine(printedLine(piece, m_cursor.lineStart, m_cursor.lineLength));
 
-    while (!(endsHere && state.lineStart + state.lineLength == stop)) {
-        if (state.lineStart + state.lineLength > lastVisible) {
+    while (!(endsHere && m_cursor.lineStart + m_cursor.lineLength == stop)) {
+        if (m_cursor.lineStart + m_cursor.lineLength > lastVisible) {
             // The piece ends on this page; the page goes on with the next piece.
-            state.lineStart = 1;
+            m_cursor.lineStart = 1;
             return;
         }
-        state.lineStart += state.lineLength;
-        state.lineLength = m_breaker.breakLine(window, piece, state.lineStart, geometry.wrapLimit,
-                                               {.growStop = stop, .backOffStop = 0});
+        m_cursor.lineStart += m_cursor.lineLength;
+        m_cursor.lineLength =
+            m_breaker.breakLine(window, piece, m_cursor.lineStart, geometry.wrapLimit,
+                                {.growStop = stop, .backOffStop = 0});
         window.setCurrentX(geometry.bodyLeft);
-        window.printLine(printedLine(piece, state.lineStart, state.lineLength));
+        window.printLine(printedLine(piece, m_cursor.lineStart, m_cursor.lineLength));
     }
 
     // The next page begins here.
-    state.pageDone = true;
+    m_cursor.pageDone = true;
     drawFooter(window, page);
 }
 

@@ -28,16 +28,33 @@ struct ContractSource {
 // must not pass for one.
 Result<ContractSource> readContractSource(Store& store, const QString& contractType);
 
-// The rows and the profile a window page is drawn from: as readContractSource() reads them, but
-// what cannot be read draws as nothing (no rows, the blank profile), since the run that laid the
-// pages out has already said why.
-ContractSource drawingSource(Store& store, const QString& contractType);
+// What a generation run over `state` lays out from: readContractSource() of the state's contract
+// type, or nothing at all for a run without records, which reads nothing whatever the store holds.
+// The window keeps what its last run read and draws every page from it, so a page shows the text
+// its page table was measured on even when the type has changed in the store meanwhile.
+Result<ContractSource> contractSourceFor(const GenerationState& state, Store& store);
 
 // What a generation run met on its way besides its pages.
 struct RunReport {
     // A record line held a lone-quote field: that record was laid out without its fields and no
     // record after it. The caller shows malformedRecordMessage() and fills no fields from then on.
     bool malformedRecord = false;
+};
+
+// Where one run or the drawing of one page stands.
+struct LayoutCursor {
+    // The page being laid out, from 1; its table entry is pageNumber - 1.
+    int pageNumber = 1;
+    // The record being laid out, from 0.
+    int recordIndex = 0;
+    // The question row being laid out or drawn, from 0 for the first row after the opening row.
+    int questionIndex = 0;
+    // Position, from 1, of the current line's first character in the piece.
+    qsizetype lineStart = 1;
+    // Characters of the current line; set to 0 before each piece.
+    qsizetype lineLength = 0;
+    // The page being drawn is complete.
+    bool pageDone = false;
 };
 
 // Where text goes on a surface, in twips, from the surface's kind and size. On paper the surface is
@@ -67,15 +84,15 @@ public:
                    bool fillFields);
 
     // Lays out one piece of text (placeholders already filled) during a generation run; a page
-    // that breaks inside it gets a table entry naming `tag`. The caller sets state.lineLength to 0
-    // first.
+    // that breaks inside it gets a table entry naming `tag`. An empty piece, or a single space,
+    // lays out nothing and leaves the cursor as it is.
     void layOutPiece(const QString& piece, const PieceTag& tag, OutputSurface& surface);
     // Draws page `page` (from 0) on the window, header and footer included. When `page` is the
     // last page, or names no page at all (an empty run), the window's disableNext() is called
     // once; a page that names no page is left empty.
     void drawPage(int page, OutputSurface& window);
-    // Draws the part of one piece that belongs to page `page`, from state.lineStart, and stops
-    // where the next page begins (then sets state.pageDone and draws the footer).
+    // Draws the part of one piece that belongs to page `page`, from the cursor's lineStart, and
+    // stops where the next page begins (then sets the cursor's pageDone and draws the footer).
     void drawPieceOnPage(const QString& piece, const PieceTag& tag, int page,
                          OutputSurface& window);
     // The contract header: the office profile's name, address and phone, then the title between
@@ -89,6 +106,9 @@ public:
     // layout needs no store, so it can run on any thread.
     Result<RunReport> buildContract(OutputSurface& surface);
 
+    // Where the last run or page drawing stands, or where it stopped.
+    const LayoutCursor& cursor() const { return m_cursor; }
+
 private:
     QString substitute(const NullableText& column, int pageIndex, bool fillFields) const;
     bool fillsFieldsOfPage(int page) const;
@@ -101,6 +121,7 @@ private:
     QDate m_today;
     bool m_fillFields = true;
     LineBreaker m_breaker;
+    LayoutCursor m_cursor;
     // disableNext() was called for the page being drawn.
     bool m_lastPageSignalled = false;
 };

@@ -178,3 +178,10 @@ QString GenerationState::fillPlaceholders(const QString& text, int pageIndex,
         fields = fieldsOfRecord(entry->record);
     return ::fillPlaceholders(text, fields, exportConfigured);
 }
+
+std::optional<bool> PageTable::filledFields(int record) const
+{
+    if (record < 0 || record >= m_filledFields.size())
+        return std::nullopt;
+    return m_filledFields.at(record);
+}

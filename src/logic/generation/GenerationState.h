@@ -188,8 +188,9 @@ private:
     int m_fieldCount = 0;
 };
 
-// The layout's part: the page start table of the last run and the cursor of the run or the page
-// being drawn. Written by the layout only; windows, printing and tests read it.
+// The layout's part: the page start table of the last run and how it filled each record's
+// placeholders. Written by the layout only; windows, printing and tests read it. (Where a run or
+// the drawing of a page stands belongs to that run: ContractLayout's cursor.)
 class PageTable {
 public:
     const PageStartTable& pageStarts() const { return m_pageStarts; }
@@ -201,29 +202,18 @@ public:
     // Fills entry `index`, growing the table to hold it when needed.
     void setPageStart(int index, const PageStart& entry);
 
-    // How the last generation run substituted each record's placeholders, by record index: true
-    // when they were filled from the record, false when they were removed (no export file, or a
-    // malformed record line seen). Pages are drawn with the same substitution as the run that
-    // laid them out, so a record laid out before a malformed line keeps its fields on screen.
-    QList<bool> runFilledFields;
-
-    // The layout cursor: where the run or the drawing of a page stands.
-
-    // The page being laid out, from 1; its table entry is pageNumber - 1.
-    int pageNumber = 1;
-    // The record being laid out, from 0.
-    int recordIndex = 0;
-    // The question row being laid out or drawn, from 0 for the first row after the opening row.
-    int questionIndex = 0;
-    // Position, from 1, of the current line's first character in the piece.
-    qsizetype lineStart = 1;
-    // Characters of the current line; set to 0 before each piece.
-    qsizetype lineLength = 0;
-    // The page being drawn is complete.
-    bool pageDone = false;
+    // How the last generation run substituted each record's placeholders: true when they were
+    // filled from the record, false when they were removed (no export file, or a malformed record
+    // line seen); nullopt for a record the run did not lay out. Pages are drawn with the same
+    // substitution as the run that laid them out, so a record laid out before a malformed line
+    // keeps its fields on screen. A run clears the list and appends each record's as it goes.
+    std::optional<bool> filledFields(int record) const;
+    void clearFilledFields() { m_filledFields.clear(); }
+    void appendFilledFields(bool filled) { m_filledFields.append(filled); }
 
 private:
     PageStartTable m_pageStarts;
+    QList<bool> m_filledFields;
 };
 
 // Everything a contract window knows about its contract, from the interview to drawing, printing

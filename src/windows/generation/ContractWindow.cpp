@@ -305,8 +305,7 @@ void ContractWindow::drawPage(OutputSurface& surface)
         surface.clearPage();
         return;
     }
-    ContractLayout(m_state, drawingSource(m_context.store(), m_state.contractType),
-                   m_context.today(), m_context.exportConfigured())
+    ContractLayout(m_state, m_source, m_context.today(), m_context.exportConfigured())
         .drawPage(m_shownPage, surface);
 }
 
@@ -342,8 +341,10 @@ void ContractWindow::refresh()
             m_layoutAgain = false;
             // The invisible run only measures: the same fonts as the drawing, no painter.
             PainterSurface surface(OutputSurface::Kind::Window, pageSizeInTwips());
-            built = buildContract(m_state, m_context.store(), m_context.today(),
-                                  m_context.exportConfigured(), surface);
+            m_source = contractSourceFor(m_state, m_context.store());
+            built =
+                ContractLayout(m_state, m_source, m_context.today(), m_context.exportConfigured())
+                    .buildContract(surface);
             // Still within the run: a resize while the message shows is laid out after it.
             if (built && built->malformedRecord)
                 reportMalformedRecord(m_context);

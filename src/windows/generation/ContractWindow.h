@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generation/ContractLayout.h"
 #include "generation/GenerationState.h"
 
 #include <QSizeF>
@@ -22,10 +23,10 @@ class QTimer;
 // prints them (one print job per record), exports them as PDF files or as OpenDocument text
 // files for editing, lets the user change the answers, and hosts Save.
 //
-// Pages are never stored as pictures. A refresh runs buildContract invisibly over the page area,
-// at its size in twips, with the same font metrics as the drawing; the only thing kept is the page
-// start table, and every paint draws the page on show from its entry with
-// ContractLayout::drawPage().
+// Pages are never stored as pictures. A refresh reads the contract type and the office profile
+// once and runs the layout invisibly over the page area, at its size in twips, with the same font
+// metrics as the drawing; what is kept is the page start table and what the run read, and every
+// paint draws the page on show from its entry with ContractLayout::drawPage().
 //
 // Lifecycle. The window is a top-level window (also when it has a parent) and is NOT deleted when
 // it closes: closing hides it, so the record loop can fill the same state and show the same window
@@ -123,6 +124,8 @@ private:
 
     AppContext& m_context;
     GenerationState m_state;
+    // What the last refresh laid out: every page is drawn from it, never from a new reading.
+    Result<ContractSource> m_source = ContractSource{};
     SaveHandler m_saveHandler;
     std::unique_ptr<QPrinter> m_printer;
 
