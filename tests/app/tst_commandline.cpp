@@ -8,6 +8,7 @@
 #include "store/ContractTypeTables.h"
 #include "store/DemoStore.h"
 #include "store/OfficeProfileTable.h"
+#include "store/QuestionRows.h"
 #include "store/Store.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"
@@ -456,6 +457,8 @@ void TestCommandLine::check_data()
         << false << QStringList{u"--type"_s, u"FAULTY"_s} << 1 << faultyAlone << QString();
     QTest::newRow("warnings only") << false << QStringList{u"--type"_s, u"Alike"_s} << 0
                                    << QStringList{u"Alike: question 2: warning: "_s} << QString();
+    QTest::newRow("rows misnumbered") << false << QStringList{u"--type"_s, u"Gapped"_s} << 1
+                                      << QStringList{u"Gapped: row numbering: "_s} << QString();
     QTest::newRow("no such type") << false << QStringList{u"--type"_s, u"Holiday Care"_s} << 1
                                   << QStringList{}
                                   << u"There is no contract type \"Holiday Care\" in the store."_s;
@@ -480,6 +483,12 @@ void TestCommandLine::check()
         QVERIFY(createFaultyContractType(store, u"Faulty"_s));
         QVERIFY(createContractTypeWithQuestions(store, u"Alike"_s, u"Hello."_s,
                                                 {u"Days"_s, u"Days"_s}));
+        if (arguments.contains(u"Gapped"_s)) {
+            // Question 2 numbered 3: generate refuses the type, so check must too.
+            QVERIFY(createContractTypeWithQuestions(store, u"Gapped"_s, u"Hello."_s,
+                                                    {u"Days"_s, u"Meals"_s}));
+            QVERIFY(renumberRow(store, u"Gapped"_s, 2, 3));
+        }
         QVERIFY(
             writeExportFile(store, m_dir->filePath(u"faulty.mrg"_s), faultyTypeExportRecords()));
     }

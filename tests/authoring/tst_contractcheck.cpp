@@ -62,6 +62,8 @@ private slots:
     void cleanTypeHasNoFindings();
     void eachFault_data();
     void eachFault();
+    void misnumberedRows_data();
+    void misnumberedRows();
     void oneOfEachFaultReportedOnce_data();
     void oneOfEachFaultReportedOnce();
     void sampleOfficeIsClean();
@@ -189,6 +191,39 @@ void TestContractCheck::eachFault()
     QCOMPARE(finding.length, qsizetype(length));
     QVERIFY(!finding.message.isEmpty());
     QVERIFY(!finding.excerpt.contains(u'\n'));
+}
+
+void TestContractCheck::misnumberedRows_data()
+{
+    // The Forder of each row of Fees (opening row and two questions), as stored.
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("two rows alike") << QList<int>{0, 1, 1} << u"two rows are numbered 1"_s;
+    QTest::newRow("a gap") << QList<int>{0, 1, 3} << u"no row is numbered 2"_s;
+    QTest::newRow("no opening row") << QList<int>{1, 2, 3} << u"no opening row numbered 0"_s;
+    QTest::newRow("a number that is text")
+        << QList<int>{unreadableForder, 0, 1} << u"a row has no number"_s;
+}
+
+void TestContractCheck::misnumberedRows()
+{
+    QFETCH(QList<int>, numbers);
+    QFETCH(QString, problem);
+    Result<QList<ContractTypeRow>> rows = contractTypeRows(*m_store, fees);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), numbers.size());
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        (*rows)[i].forder = numbers.at(i);
+
+    // The check finds what refuses the type wherever a contract is made, as an error, first.
+    const QList<ContractFinding> findings = checkContractType(*rows);
+    QVERIFY(!findings.isEmpty());
+    const ContractFinding& finding = findings.constFirst();
+    QCOMPARE(finding.kind, FindingKind::MisnumberedRows);
+    QCOMPARE(finding.severity, FindingSeverity::Error);
+    QCOMPARE(placeText(finding), u"row numbering"_s);
+    QVERIFY2(finding.message.contains(problem), qPrintable(finding.message));
+    QVERIFY(contractTypeRowsProblem(*rows).contains(problem));
 }
 
 void TestContractCheck::oneOfEachFaultReportedOnce_data()

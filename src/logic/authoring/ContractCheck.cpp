@@ -71,6 +71,18 @@ public:
 
     QList<ContractFinding> findings;
 
+    // The fault for which every contract of the type is refused, found as the contract makers
+    // find it.
+    void checkNumbering(const QList<ContractTypeRow>& rows)
+    {
+        const QString problem = contractTypeRowsProblem(rows);
+        if (problem.isEmpty())
+            return;
+        add(FindingKind::MisnumberedRows, FindingSeverity::Error, FindingPlace::RowNumbering, 0, 0,
+            u"The rows are not numbered 0, 1, 2, ... (%1), so no contract can be made from this "
+            "type."_s.arg(problem));
+    }
+
     void checkRows(const QList<ContractTypeRow>& rows)
     {
         if (rows.isEmpty())
@@ -290,6 +302,7 @@ QList<ContractFinding> checkContractType(const QList<ContractTypeRow>& rows,
                                          const std::optional<ExportFieldCount>& exportFields)
 {
     TypeChecker checker(exportFields);
+    checker.checkNumbering(rows);
     checker.checkRows(rows);
     return checker.findings;
 }
@@ -322,6 +335,8 @@ QString placeText(const ContractFinding& finding)
         return u"answer %1's text of question %2"_s.arg(finding.answer).arg(finding.question);
     case FindingPlace::BodyAfterQuestion:
         return u"body after question %1"_s.arg(finding.question);
+    case FindingPlace::RowNumbering:
+        return u"row numbering"_s;
     }
     return {};
 }

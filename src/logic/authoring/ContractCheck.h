@@ -22,10 +22,12 @@ enum class FindingPlace {
     Question,          // question `question` itself: its text or its answers as a whole
     AnswerText,        // answer `answer` of question `question`: its caption and contract text
     BodyAfterQuestion, // the body text after question `question`
+    RowNumbering,      // the type's rows as a whole: they are not numbered 0, 1, 2, ...
 };
 
 // What is wrong. Each kind is reported at most once for the same text and character position.
 enum class FindingKind {
+    MisnumberedRows,         // rows not numbered 0..N: no contract is made from the type at all
     PlaceholderNotANumber,   // "<<Fx>>", "<<F>>": no field number; the span comes out empty
     PlaceholderFieldZero,    // "<<F0>>": fields are numbered from 1; the span comes out empty
     PlaceholderSwallowsText, // "<<F123>>", "<<F1 and <<F2>>": text up to ">>" is replaced too
@@ -77,7 +79,9 @@ struct ExportFieldCount {
 ExportFieldCount countExportFields(const QStringList& lines);
 
 // The findings of a contract type whose rows are `rows` in Forder order, in the order of the type:
-// the opening text, then each question with its answers and the body text after it. With
+// rows that are misnumbered (as contractTypeRowsProblem() tells, which refuses the type wherever a
+// contract is made), the opening text, then each question with its answers and the body text
+// after it. With
 // `exportFields`, field numbers are also checked against the records of that export file.
 QList<ContractFinding> checkContractType(const QList<ContractTypeRow>& rows,
                                          const std::optional<ExportFieldCount>& exportFields = {});
@@ -89,7 +93,8 @@ checkContractType(Store& store, const QString& type,
 
 bool hasErrors(const QList<ContractFinding>& findings);
 
-// "opening text", "question 3", "answer 2's text of question 3", "body after question 3".
+// "opening text", "question 3", "answer 2's text of question 3", "body after question 3",
+// "row numbering".
 QString placeText(const ContractFinding& finding);
 // One line for a list of findings: "Enrolment: question 3: ...". Warnings say so.
 QString findingLine(const QString& type, const ContractFinding& finding);
