@@ -142,6 +142,10 @@ void TestContractCheck::eachFault_data()
     QTest::newRow("field some records lack")
         << QStringList{} << QStringList{u"Doe,Jane,12"_s, u"Roe,Rick"_s}
         << FindingKind::FieldMissingInRecords << warning << u"body after question 1"_s << 9 << 6;
+    QTest::newRow("text that fills past what a contract may hold")
+        << QStringList{u"1:ftext1="_s + u"<<F3>>"_s.repeated(2000)}
+        << QStringList{u"Doe,Jane,"_s + QString(10'000, u'x'), u"Roe,Rick,12"_s}
+        << FindingKind::FillsPastLimit << error << u"answer 1's text of question 1"_s << -1 << 0;
     QTest::newRow("question without text")
         << QStringList{u"2:fquests=NULL"_s} << none << FindingKind::QuestionWithoutText << error
         << u"question 2"_s << -1 << 0;

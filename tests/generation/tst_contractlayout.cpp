@@ -5,6 +5,7 @@
 #include "generation/PainterSurface.h"
 #include "generation/RecordingSurface.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -144,6 +145,7 @@ private slots:
     void lastPageWithoutText();
     void noExportFileMakesOneContract();
     void malformedRecordEndsTheRun();
+    void aContractThatWouldFillGigabytesIsRefused();
 };
 
 void TestContractLayout::breaksLines_data()
@@ -650,6 +652,29 @@ void TestContractLayout::noExportFileMakesOneContract()
     QCOMPARE(f.state.recordCount(), 0);
     QCOMPARE(f.cursor.recordIndex, 1);
     QVERIFY(f.ui.messages.isEmpty());
+}
+
+void TestContractLayout::aContractThatWouldFillGigabytesIsRefused()
+{
+    // 100,000 placeholders of a 10,000-character field would make a contract of a billion
+    // characters. The second record is the one: the run is refused before it is laid out, naming
+    // the type and the record, and leaves no page.
+    LayoutFixture f;
+    QVERIFY(f.ok());
+    QVERIFY(f.makeType(u"Care"_s, u"To <<F1>>"_s, {{{{1, u"<<F2>>"_s.repeated(100'000)}}, {}}}));
+    f.setChosenAnswers({1});
+    QVERIFY(f.setRecords({u"Smith,short"_s, u"Doe,"_s + QString(10'000, u'x')}));
+
+    RecordingSurface window(OutputSurface::Kind::Window, windowWidth, windowHeight);
+    QElapsedTimer timer;
+    timer.start();
+    const Result<RunReport> report = f.build(window);
+    QVERIFY(timer.elapsed() < 20'000);
+    QVERIFY(!report);
+    QVERIFY2(report.failure().message.contains(u"type \"Care\" for record 2"_s),
+             qPrintable(report.failure().message));
+    QCOMPARE(laidOutPages(f.state), 0);
+    QVERIFY(!f.state.isRecordFileOpen());
 }
 
 void TestContractLayout::malformedRecordEndsTheRun()

@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -52,6 +54,8 @@ private slots:
     void existingFilesAreNeverReplaced();
     void aMalformedRecordEndsTheExport_data();
     void aMalformedRecordEndsTheExport();
+    void aContractThatWouldFillGigabytesIsRefused_data();
+    void aContractThatWouldFillGigabytesIsRefused();
 
 private:
     void addFormats();
@@ -155,6 +159,34 @@ void TestExportFormats::aMalformedRecordEndsTheExport()
     // The export shows nothing and leaves the program's setting to its caller.
     QVERIFY(m_ui->messages.isEmpty());
     QVERIFY(m_context->exportConfigured());
+}
+
+void TestExportFormats::aContractThatWouldFillGigabytesIsRefused_data()
+{
+    addFormats();
+}
+
+void TestExportFormats::aContractThatWouldFillGigabytesIsRefused()
+{
+    // 100,000 placeholders of a 10,000-character field: a billion characters, gigabytes of
+    // memory and minutes of work were it made.
+    QSqlQuery query(RawStoreAccess::database(m_context->store()));
+    query.prepare(u"UPDATE Fees SET Ftext1 = ? WHERE Forder = 1"_s);
+    query.addBindValue(u"<<F3>>"_s.repeated(100'000));
+    QVERIFY(query.exec());
+
+    const ExportReport report = exportRecords({u"Smith,Jane,"_s + QString(10'000, u'x')});
+    QVERIFY(!report.outcome);
+    QVERIFY2(report.outcome.failure().message.contains(u"type \"Fees\" for record 1"_s),
+             qPrintable(report.outcome.failure().message));
+    QVERIFY(report.files.isEmpty());
+    QCOMPARE(filesIn(m_out), QStringList());
+
+    // Memory stayed far below what the contract would have taken.
+    rusage usage{};
+    QCOMPARE(getrusage(RUSAGE_SELF, &usage), 0);
+    const long megabytes = usage.ru_maxrss / 1024;
+    QVERIFY2(megabytes < 600, qPrintable(QString::number(megabytes)));
 }
 
 QTEST_MAIN(TestExportFormats)

@@ -1,10 +1,13 @@
 #include "authoring/ContractCheck.h"
 
 #include "authoring/EditedText.h"
+#include "generation/ContractText.h"
 #include "generation/ExportFile.h"
 #include "generation/Placeholders.h"
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
+
+#include <QLocale>
 
 #include <algorithm>
 
@@ -181,12 +184,39 @@ private:
         m_question = question;
         m_answer = answer;
         qsizetype plainFrom = 0; // start of the text that no span covers
-        for (const PlaceholderSpan& span : scanPlaceholders(text)) {
+        const QList<PlaceholderSpan> spans = scanPlaceholders(text);
+        for (const PlaceholderSpan& span : spans) {
             checkLowerCase(text, plainFrom, span.start);
             checkSpan(text, span);
             plainFrom = span.start + span.length;
         }
         checkLowerCase(text, plainFrom, text.size());
+        checkFilledLength(text, spans);
+    }
+
+    // A text that, filled with the longest fields of the export file, is longer than any
+    // contract may be: such a contract is refused when it is made.
+    void checkFilledLength(const QString& text, const QList<PlaceholderSpan>& spans)
+    {
+        if (!m_exportFields || text.isEmpty() || text == u" "_s)
+            return;
+        const QList<qsizetype>& longest = m_exportFields->longestFields;
+        qsizetype length = text.size();
+        for (const PlaceholderSpan& span : spans) {
+            if (!span.closed)
+                break;
+            length -= span.length;
+            if (span.field && *span.field >= 1 && *span.field <= longest.size())
+                length += longest.at(*span.field - 1);
+        }
+        if (length <= contractTextLimit)
+            return;
+        const QLocale locale;
+        add(FindingKind::FillsPastLimit, FindingSeverity::Error, m_place, m_question, m_answer,
+            u"With the longest fields of the export file this text fills to %1 characters, more "
+            "than the %2 a whole contract may hold, so no contract is made with it; it repeats "
+            "a placeholder too often or a field is far too long."_s.arg(
+                locale.toString(length), locale.toString(contractTextLimit)));
     }
 
     // "<<f" in text that the filling leaves as it is, between `from` and `to`.
@@ -292,8 +322,13 @@ ExportFieldCount countExportFields(const QStringList& lines)
             continue;
         // A record read for a contract keeps only the fields before a lone quote.
         const SplitExportLine split = splitExportLine(line);
-        count.recordFields.append(
-            int(split.isValid() ? split.fields.size() : split.firstLoneQuote));
+        const int fields = int(split.isValid() ? split.fields.size() : split.firstLoneQuote);
+        count.recordFields.append(fields);
+        if (count.longestFields.size() < fields)
+            count.longestFields.resize(fields);
+        for (int field = 0; field < fields && field < split.fields.size(); ++field)
+            count.longestFields[field] =
+                std::max(count.longestFields.at(field), split.fields.at(field).size());
     }
     return count;
 }

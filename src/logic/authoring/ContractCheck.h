@@ -42,6 +42,7 @@ enum class FindingKind {
     DuplicateQuestion,       // the same text as an earlier question
     CaptionWithoutText,      // an answer that adds no contract text when chosen
     TextWithoutCaption,      // contract text of an answer that has no caption to choose it by
+    FillsPastLimit, // with the export file's longest fields, longer than any contract may be
 };
 
 enum class FindingSeverity {
@@ -68,6 +69,8 @@ struct ContractFinding {
 // The records of an export file by their number of fields.
 struct ExportFieldCount {
     QList<int> recordFields; // the number of fields of each record, in file order
+    // The length of the longest field n over all records, field 1 at index 0.
+    QList<qsizetype> longestFields;
 
     int widest() const;
     // How many records have fewer than `fields` fields.

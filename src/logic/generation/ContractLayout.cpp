@@ -211,6 +211,15 @@ Result<RunReport> ContractLayout::buildContract(OutputSurface& surface)
                 }
             }
             state.appendFilledFields(fillFields);
+            if (const qsizetype length =
+                    filledContractLength(rows, state.chosenAnswers(),
+                                         state.fieldsOfRecord(m_cursor.recordIndex), fillFields);
+                length > contractTextLimit) {
+                // Refused before any of it is laid out; the window shows no page of this run.
+                state.closeRecordFile();
+                state.resizePageStarts(-1);
+                return contractTooLongFailure(state.contractType, m_cursor.recordIndex + 1, length);
+            }
 
             drawHeader(surface);
             surface.setCurrentX(10);

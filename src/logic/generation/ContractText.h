@@ -1,12 +1,14 @@
 #pragma once
 
 #include "generation/GenerationState.h"
+#include "store/Result.h"
 #include "store/StoreRows.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <span>
 
 // One piece of a record's contract text, its placeholders filled, as the layout draws it.
 struct ContractPiece {
@@ -26,3 +28,18 @@ int chosenAnswer(const QList<Answer>& chosenAnswers, qsizetype row);
 QList<ContractPiece> assembleContractText(const QList<ContractTypeRow>& rows,
                                           const QList<Answer>& chosenAnswers,
                                           const std::function<QString(const NullableText&)>& fill);
+
+// The most characters one record's contract may hold once its placeholders are filled: some
+// three thousand pages. A contract that fills past it comes from a placeholder repeated thousands
+// of times or a field that holds a whole file, and laying it out would take minutes and gigabytes.
+inline constexpr qsizetype contractTextLimit = 10'000'000;
+
+// The characters of the pieces assembleContractText() gives for one record, their placeholders
+// filled from `recordFields` (or removed, without `fillFields`), counted without making them.
+qsizetype filledContractLength(const QList<ContractTypeRow>& rows,
+                               const QList<Answer>& chosenAnswers,
+                               std::span<const QString> recordFields, bool fillFields);
+
+// Why no contract is made when record `record` (from 1) fills its contract to `length` characters,
+// more than contractTextLimit.
+Failure contractTooLongFailure(const QString& contractType, int record, qsizetype length);

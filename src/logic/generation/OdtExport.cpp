@@ -1,6 +1,7 @@
 #include "generation/OdtExport.h"
 
 #include "generation/ContractLayout.h"
+#include "generation/ContractText.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
 #include "generation/LineBreaker.h"
@@ -195,6 +196,12 @@ ExportReport exportContractsToOdt(Store& store, const QString& folder, const QSt
                 fillFields = false;
                 report.malformedRecord = true;
             }
+        }
+        if (const qsizetype length =
+                filledContractLength(rows, chosenAnswers, state.fieldsOfRecord(record), fillFields);
+            length > contractTextLimit) {
+            report.outcome = contractTooLongFailure(contractType, record + 1, length);
+            break;
         }
         const QList<ContractPiece> pieces =
             assembleContractText(rows, chosenAnswers, [&](const NullableText& text) {

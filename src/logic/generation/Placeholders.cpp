@@ -79,6 +79,23 @@ QString fillPlaceholders(const QString& text, std::span<const QString> recordFie
     return result;
 }
 
+qsizetype filledLength(const QString& text, std::span<const QString> recordFields,
+                       bool exportConfigured)
+{
+    if (text.isEmpty() || text == u" "_s)
+        return 0;
+    qsizetype length = text.size();
+    for (const PlaceholderSpan& span : scanPlaceholders(text)) {
+        if (!span.closed)
+            break;
+        length -= span.length;
+        if (exportConfigured && span.field && *span.field >= 1 &&
+            std::size_t(*span.field) <= recordFields.size())
+            length += recordFields[std::size_t(*span.field - 1)].size();
+    }
+    return length;
+}
+
 QString placeholderHelpText()
 {
     return QStringList{u"Enter any text that you wish.  To insert the data from a field of the "

@@ -51,6 +51,11 @@ QList<PlaceholderSpan> scanPlaceholders(QStringView text);
 QString fillPlaceholders(const QString& text, std::span<const QString> recordFields,
                          bool exportConfigured);
 
+// The length of fillPlaceholders(text, recordFields, exportConfigured), counted without making the
+// text, so that a text that would fill to gigabytes is found before it is made.
+qsizetype filledLength(const QString& text, std::span<const QString> recordFields,
+                       bool exportConfigured);
+
 // How to type a placeholder, as the "?" buttons beside boxes that take placeholders explain it
 // (shown titled placeholderHelpTitle, OK only, no icon).
 QString placeholderHelpText();
