@@ -1,4 +1,5 @@
 #include "FailureText.h"
+#include "RawStoreAccess.h"
 #include "store/ContractTypeTables.h"
 #include "store/OfficeProfileTable.h"
 #include "store/Store.h"
@@ -32,6 +33,7 @@ private slots:
     void damagedStoreIsToldAsDamaged_data();
     void damagedStoreIsToldAsDamaged();
     void aNewStoreLeavesNoBuildingFile();
+    void anUnfinishedChangeIsUndoneBeforeReading();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -264,9 +266,6 @@ void TestStoreFile::aNewStoreLeavesNoBuildingFile()
              QStringList{u"office.dkt"_s});
 }
 
-QTEST_GUILESS_MAIN(TestStoreFile)
-#include "tst_storefile.moc"
-
 void TestStoreFile::lockedStoreIsBusyNotInvalid()
 {
     const QString file = path(u"store.dkt"_s);
@@ -292,3 +291,51 @@ void TestStoreFile::lockedStoreIsBusyNotInvalid()
     QVERIFY2(checkStore(file), failureText(checkStore(file)).constData());
     Store::setBusyWait(5000);
 }
+
+void TestStoreFile::anUnfinishedChangeIsUndoneBeforeReading()
+{
+    // A store as a program leaves it that was killed in the middle of a change: its file with the
+    // change half written and the journal that undoes it, which no live program holds. Made by
+    // copying both while a change is open, spilled to the file by a one-page cache.
+    const QString working = path(u"working.dkt"_s);
+    const QString stopped = path(u"stopped.dkt"_s);
+    QVERIFY(createStoreFile(working));
+    {
+        Store store;
+        QVERIFY(store.open(working));
+        QSqlQuery query(RawStoreAccess::database(store));
+        QVERIFY(query.exec(u"PRAGMA cache_size = 1"_s));
+        QVERIFY(store.transaction());
+        QVERIFY(query.prepare(u"INSERT INTO ContractDetail (ContractName, Question, Response) "
+                              "VALUES (?, ?, 1)"_s));
+        for (int i = 0; i < 2000; ++i) {
+            query.addBindValue(QString(50, u'a'));
+            query.addBindValue(i);
+            QVERIFY(query.exec());
+        }
+        QVERIFY(QFile::copy(working, stopped));
+        QVERIFY(QFile::copy(working + u"-journal"_s, stopped + u"-journal"_s));
+        QVERIFY(store.rollback());
+    }
+    {
+        // What the commands met before: a read-only connection cannot read it at all.
+        Store store;
+        QVERIFY(!store.open(stopped, Store::Access::ReadOnly) || !store.tableNames());
+    }
+
+    // The check before use lets the engine undo the change; the store is then whole and as it
+    // was before the change, and read-only connections read it.
+    const Result<void> checked = checkStore(stopped);
+    QVERIFY2(checked, failureText(checked).constData());
+    QVERIFY(!QFileInfo::exists(stopped + u"-journal"_s));
+    Store store;
+    QVERIFY(store.open(stopped, Store::Access::ReadOnly));
+    QSqlQuery query(RawStoreAccess::database(store));
+    QVERIFY(query.exec(u"SELECT count(*) FROM ContractDetail"_s) && query.next());
+    QCOMPARE(query.value(0).toInt(), 0);
+    QVERIFY(query.exec(u"PRAGMA integrity_check"_s) && query.next());
+    QCOMPARE(query.value(0).toString(), u"ok"_s);
+}
+
+QTEST_GUILESS_MAIN(TestStoreFile)
+#include "tst_storefile.moc"

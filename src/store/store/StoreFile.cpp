@@ -167,12 +167,44 @@ QString missingTablesMessage(const Store& store, StoreFilePurpose purpose,
 
 } // namespace
 
+namespace {
+
+// A program that stopped in the middle of a change leaves its journal beside the store file (a
+// hot journal): the engine undoes the change at the next opening that may write, and until then
+// refuses to read the file on a read-only connection ("attempt to write a readonly database").
+// This lets the engine finish that recovery, so that the store can be read read-only again. A
+// journal of a change still in progress at another program is not hot, and then nothing happens.
+Result<void> finishUnfinishedChange(const QString& path)
+{
+    const QFileInfo journal(path + u"-journal"_s);
+    if (!journal.exists() || journal.size() == 0)
+        return success();
+    Store store;
+    Result<void> recovered = store.open(path, Store::Access::ReadWrite);
+    if (recovered)
+        recovered = store.exec(u"SELECT count(*) FROM sqlite_master"_s);
+    if (recovered || recovered.failure().isStoreBusy())
+        return success(); // a busy store is told as such by the check that follows
+    return Failure{u"The store holds an unfinished change of a program that stopped in the middle "
+                   "of it (%1 beside it). The change is undone the next time the store is opened "
+                   "by someone who may write to it (the program's window, for instance); until "
+                   "then it cannot be read."_s.arg(journal.fileName()),
+                   path};
+}
+
+} // namespace
+
 Result<void> validateStore(const QString& location, StoreFilePurpose purpose)
 {
     if (location.isEmpty())
         return Failure{u"No database file is named."_s, location};
     if (purpose == StoreFilePurpose::ReplaceStore && !QFileInfo(location).isFile())
         return Failure{u"The file does not exist."_s, location};
+    if (purpose == StoreFilePurpose::OpenStore && !StoreLocation::isServerText(location) &&
+        QFileInfo(location).isFile()) {
+        if (Result<void> finished = finishUnfinishedChange(location); !finished)
+            return finished;
+    }
     Store store;
     if (Result<void> opened = store.open(location, Store::Access::ReadOnly); !opened)
         return opened;
