@@ -230,8 +230,6 @@ void TestSharedStore::typeDeletedMeanwhileIsNamed()
 void TestSharedStore::caseVariantsAddedAtOnce()
 {
     QVERIFY(createStore(location()));
-    const QString inUse = u"A Contract already exists with the specified name or this name is "
-                          "used by another part of the database!"_s;
     for (int round = 0; round < 30; ++round) {
         const QStringList names{u"Holiday Care %1"_s.arg(round), u"HOLIDAY CARE %1"_s.arg(round)};
         // Two desks, each a connection of its own in a thread of its own, press Create together.
@@ -260,11 +258,18 @@ void TestSharedStore::caseVariantsAddedAtOnce()
         second.join();
 
         QCOMPARE(failures, QStringList(2));
-        // Exactly one made its type; the other was told the name is taken.
+        // Exactly one made its type; the other was told the name is in use, as Add New Contract
+        // tells it of any name in use.
         QCOMPARE(outcomes.count(std::nullopt), 1);
-        QCOMPARE(outcomes.count(std::optional<QString>(inUse)), 1);
+        const int refused = outcomes.at(0) ? 0 : 1;
         Store store;
         QVERIFY(store.open(location()));
+        const Result<QStringList> used = namesInUse(store);
+        QVERIFY(used);
+        const std::optional<QString> inUse =
+            validateContractName(names.at(refused), *used, store.dialect());
+        QVERIFY(inUse);
+        QCOMPARE(outcomes.at(refused), inUse);
         const QStringList types = listContractTypes(store).valueOr({});
         QCOMPARE(types.filter(names.first(), Qt::CaseInsensitive).size(), 1);
     }
