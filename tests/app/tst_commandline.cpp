@@ -345,6 +345,10 @@ void TestCommandLine::refusals_data()
         << QStringList{u"generate"_s, u"--type"_s, u"Broken"_s, u"--answers"_s,
                        u"1,1"_s,      u"--pdf"_s,  u"out"_s}
         << 1 << u"The contract type \"Broken\" is damaged: two rows are numbered 1."_s;
+    QTest::newRow("two types differing only in case")
+        << QStringList{u"generate"_s, u"--type"_s, u"été"_s, u"--answers"_s,
+                       u"1"_s,        u"--pdf"_s,  u"out"_s}
+        << 1 << u"The store holds the tables \"Été\" and \"été\""_s;
     QTest::newRow("saved answer unreadable")
         << QStringList{u"generate"_s, u"--saved"_s, u"Odd"_s, u"--pdf"_s, u"out"_s} << 1
         << u"The saved contract \"Odd\" is damaged: its answer 2 is not an answer number."_s;
@@ -400,6 +404,9 @@ void TestCommandLine::refusals()
                            "Fansw7, Ftext7, Fend)"_s));
         QVERIFY(store.exec(u"INSERT INTO Broken (Forder, Fquests, Fansw1) VALUES (0, NULL, NULL), "
                            "(1, 'Days?', 'Five'), (1, 'Meals?', 'Yes')"_s));
+        // Two types that are one name letter case aside, which SQLite keeps apart beyond A to Z.
+        QVERIFY(store.exec(u"CREATE TABLE \"Été\" (Forder)"_s));
+        QVERIFY(store.exec(u"CREATE TABLE \"été\" (Forder)"_s));
         QVERIFY(store.exec(u"INSERT INTO Contracts VALUES ('Odd', 'Fee Change Notice')"_s));
         QVERIFY(store.exec(u"INSERT INTO ContractDetail VALUES ('Odd', 0, 1), ('Odd', 1, NULL)"_s));
     }

@@ -1,21 +1,27 @@
 #include "FailureText.h"
 #include "PdfText.h"
 #include "StoreFixture.h"
+#include "authoring/ContractTypes.h"
 #include "saved/SavedContracts.h"
 #include "store/ContractTypeStore.h"
 #include "store/ContractTypeTables.h"
 #include "store/DemoStore.h"
 #include "store/OfficeProfileTable.h"
+#include "store/SavedContractTables.h"
 #include "store/Store.h"
 #include "store/StoreCopy.h"
 #include "store/StoreFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +40,10 @@ private slots:
     void nameTakenMeanwhileIsRefused();
     void twoProcessesSavingOneName();
     void typeDeletedMeanwhileIsNamed();
+    void caseVariantsAddedAtOnce();
+    void namesLockHoldsOffAnotherCreate();
+    void snapshotReadsOneState();
+    void copyRefusesNamesTheTargetCannotKeep();
 
 private:
     int quillmere(const QStringList& arguments);
@@ -215,6 +225,143 @@ void TestSharedStore::typeDeletedMeanwhileIsNamed()
     const auto rows = contractTypeRows(generating, u"Fees"_s);
     QVERIFY(!rows);
     QVERIFY2(rows.failure().isMissingTable(), qPrintable(rows.failure().message));
+}
+
+void TestSharedStore::caseVariantsAddedAtOnce()
+{
+    QVERIFY(createStore(location()));
+    for (int round = 0; round < 30; ++round) {
+        const QStringList names{u"Holiday Care %1"_s.arg(round), u"HOLIDAY CARE %1"_s.arg(round)};
+        // Two desks, each a connection of its own in a thread of its own, press Create together.
+        std::atomic<int> ready{0};
+        QList<std::optional<QString>> outcomes(2);
+        QStringList failures(2);
+        const auto desk = [&](int i) {
+            Store store;
+            if (Result<void> opened = store.open(location()); !opened) {
+                failures[i] = opened.failure().message;
+                ++ready;
+                return;
+            }
+            ++ready;
+            while (ready.load() < 2)
+                std::this_thread::yield();
+            const Result<std::optional<QString>> added = addContractType(store, names.at(i));
+            if (added)
+                outcomes[i] = *added;
+            else
+                failures[i] = added.failure().message;
+        };
+        std::thread first(desk, 0);
+        std::thread second(desk, 1);
+        first.join();
+        second.join();
+
+        QCOMPARE(failures, QStringList(2));
+        // Exactly one made its type; the other was told the name is in use, as Add New Contract
+        // tells it of any name in use.
+        QCOMPARE(outcomes.count(std::nullopt), 1);
+        const int refused = outcomes.at(0) ? 0 : 1;
+        Store store;
+        QVERIFY(store.open(location()));
+        const Result<QStringList> used = namesInUse(store);
+        QVERIFY(used);
+        const std::optional<QString> inUse =
+            validateContractName(names.at(refused), *used, store.dialect());
+        QVERIFY(inUse);
+        QCOMPARE(outcomes.at(refused), inUse);
+        const QStringList types = listContractTypes(store).valueOr({});
+        QCOMPARE(types.filter(names.first(), Qt::CaseInsensitive).size(), 1);
+    }
+}
+
+void TestSharedStore::namesLockHoldsOffAnotherCreate()
+{
+    QVERIFY(createStore(location()));
+    Store first;
+    QVERIFY(first.open(location()));
+    Store::setBusyWait(300);
+    Store second;
+    const Result<void> opened = second.open(location());
+    Store::setBusyWait(5000);
+    QVERIFY(opened);
+
+    // While one desk holds the names, another cannot create a type; afterwards it can.
+    {
+        StoreTransaction holding(first, TransactionMode::Write);
+        QVERIFY(holding.begun());
+        QVERIFY(lockNames(first));
+        const Result<void> held = createContractType(second, u"Fees"_s);
+        QVERIFY(!held);
+        QVERIFY2(held.failure().isStoreBusy(), qPrintable(held.failure().message));
+    }
+    QVERIFY(createContractType(second, u"Fees"_s));
+    QCOMPARE(listContractTypes(first).valueOr({}), QStringList{u"Fees"_s});
+}
+
+void TestSharedStore::snapshotReadsOneState()
+{
+    QVERIFY(createStore(location()));
+    Store reader;
+    QVERIFY(reader.open(location(), Store::Access::ReadOnly));
+    Store::setBusyWait(300);
+    Store writer;
+    const Result<void> opened = writer.open(location());
+    Store::setBusyWait(5000);
+    QVERIFY(opened);
+
+    {
+        StoreTransaction reading(reader, TransactionMode::Snapshot);
+        QVERIFY(reading.begun());
+        QCOMPARE(savedContractNames(reader).valueOr({u"unreadable"_s}), QStringList());
+        const Result<void> written = writeSavedContract(writer, {u"Smith"_s, u"Fees"_s, {1}});
+        // A server lets the desk save and keeps it out of the snapshot; a store file keeps the
+        // desk from saving while the snapshot reads.
+        if (writer.isFile())
+            QVERIFY2(!written && written.failure().isStoreBusy(), failureText(written).constData());
+        else
+            QVERIFY2(written, failureText(written).constData());
+        QCOMPARE(savedContractNames(reader).valueOr({u"unreadable"_s}), QStringList());
+    }
+    QCOMPARE(savedContractNames(reader).valueOr({}).size(), writer.isFile() ? 0 : 1);
+}
+
+void TestSharedStore::copyRefusesNamesTheTargetCannotKeep()
+{
+    // A store file holding what a file keeps apart and a server may not: 64 bytes of Cyrillic
+    // (32 letters), and saved contracts told apart only by É and é. Its types "École" and
+    // "école" are one name to every lookup; a store file holds them (as an older program could
+    // write them), since SQLite folds only A to Z.
+    const QString source = m_fixture->filePath(u"source.dkt"_s);
+    const QString longName = QString(32, QChar(0x0416));
+    QVERIFY(createStoreFile(source));
+    {
+        Store store;
+        QVERIFY(store.open(source));
+        QVERIFY(createContractType(store, longName));
+        QVERIFY(createContractType(store, u"École"_s));
+        QVERIFY(store.exec(u"CREATE TABLE \"école\" (Forder SMALLINT PRIMARY KEY)"_s));
+        QVERIFY(writeSavedContract(store, {u"Émile"_s, longName, {1}}, SavedContractWrite::New));
+        QVERIFY(writeSavedContract(store, {u"émile"_s, longName, {2}}, SavedContractWrite::New));
+    }
+
+    const Result<void> copied = copyStore(source, location());
+    QVERIFY(!copied);
+    const QString& message = copied.failure().message;
+    QVERIFY2(message.contains(u"\"École\", \"école\""_s), qPrintable(message));
+    // Only a server cuts long names and takes É and é as one.
+    const bool server = testStoresOnServer();
+    QCOMPARE(message.contains(u'"' + longName + u"\" takes 64 bytes"_s), server);
+    QCOMPARE(message.contains(u"\"Émile\", \"émile\""_s), server);
+
+    // Nothing was written: no file, or a database as empty as before.
+    if (!server) {
+        QVERIFY(!QFileInfo::exists(location()));
+        return;
+    }
+    Store target;
+    QVERIFY(target.open(location()));
+    QCOMPARE(target.tableNames().valueOr({u"unreadable"_s}), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSharedStore)

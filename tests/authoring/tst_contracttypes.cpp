@@ -2,6 +2,7 @@
 #include "StoreFixture.h"
 #include "StoreSnapshot.h"
 #include "authoring/ContractTypes.h"
+#include "saved/SavedContracts.h"
 #include "store/ContractTypeStore.h"
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
@@ -9,6 +10,8 @@
 
 #include <QSqlQuery>
 #include <QTest>
+
+#include <string>
 
 #include <memory>
 
@@ -34,7 +37,18 @@ QString nameOfLength(int count, bool wide = false)
                 : QString(count, u'n');
 }
 
+// `count` times `letter`, a letter of two bytes (Cyrillic), three (CJK) or four (emoji) in UTF-8.
+QString repeated(char32_t letter, int count)
+{
+    return QString::fromUcs4(std::u32string(std::size_t(count), letter).c_str());
+}
+
+// How a name fares on one engine.
+enum class NameFate { Fits, TooLongForServer, InUse };
+
 } // namespace
+
+Q_DECLARE_METATYPE(NameFate)
 
 // Naming and removing contract types in the store, without windows.
 class TestContractTypes : public QObject, StoreFixtureTest {
@@ -47,6 +61,10 @@ private slots:
     void validateContractName_data();
     void validateContractName();
     void namesInUseCoverEverythingATableCollidesWith();
+    void namesFitTheEngine_data();
+    void namesFitTheEngine();
+    void lookupRefusesNamesThatDifferOnlyInCase_data();
+    void lookupRefusesNamesThatDifferOnlyInCase();
     void deleteContractType_data();
     void deleteContractType();
     void failedDeleteChangesNothing_data();
@@ -123,7 +141,14 @@ void TestContractTypes::validateContractName()
     QVERIFY(createContractType(*m_store, u"Fees"_s));
     const Result<QStringList> names = namesInUse(*m_store);
     QVERIFY(names);
-    const std::optional<QString> refusal = ::validateContractName(name, *names);
+    const std::optional<QString> refusal = ::validateContractName(name, *names, m_store->dialect());
+    // A server keeps 63 bytes of a name (namesFitTheEngine() tries that limit closely): there a
+    // name the rules above accept can still be too long.
+    if (message.isEmpty() && !m_store->isFile() && name.trimmed().toUtf8().size() > 63) {
+        QVERIFY(refusal);
+        QVERIFY2(refusal->contains(u"at most 63 bytes"_s), qPrintable(*refusal));
+        return;
+    }
     QCOMPARE(refusal.value_or(QString()), message);
 
     // Whatever is accepted, the store takes.
@@ -149,9 +174,135 @@ void TestContractTypes::namesInUseCoverEverythingATableCollidesWith()
 
     // A view or an index blocks a table of its name, so such a name is refused up front.
     for (const QString& name : {u"fee LIST"_s, u"FEE ORDER"_s}) {
-        QCOMPARE(::validateContractName(name, *names), std::optional<QString>(inUse));
+        QCOMPARE(::validateContractName(name, *names, m_store->dialect()),
+                 std::optional<QString>(inUse));
         QVERIFY(!createContractType(*m_store, name));
     }
+}
+
+void TestContractTypes::namesFitTheEngine_data()
+{
+    QTest::addColumn<QString>("existing"); // a type made first; empty for none
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<NameFate>("inFile");
+    QTest::addColumn<NameFate>("onServer");
+
+    const char32_t cyrillic = U'\u0416';  // Ж, two bytes
+    const char32_t cjk = U'\u5951';       // 契, three bytes
+    const char32_t emoji = U'\U0001F600'; // four bytes
+    const auto fits = NameFate::Fits;
+    const auto tooLong = NameFate::TooLongForServer;
+    QTest::newRow("Cyrillic, the limit exactly")
+        << QString() << repeated(cyrillic, 31) + u"a"_s << fits << fits;
+    QTest::newRow("Cyrillic, one byte over")
+        << QString() << repeated(cyrillic, 32) << fits << tooLong;
+    QTest::newRow("Cyrillic, 44 letters") << QString() << repeated(cyrillic, 44) << fits << tooLong;
+    QTest::newRow("CJK, the limit exactly") << QString() << repeated(cjk, 21) << fits << fits;
+    QTest::newRow("CJK, one byte over")
+        << QString() << repeated(cjk, 21) + u"a"_s << fits << tooLong;
+    QTest::newRow("emoji, the limit exactly")
+        << QString() << repeated(emoji, 15) + u"abc"_s << fits << fits;
+    QTest::newRow("emoji, one byte over")
+        << QString() << repeated(emoji, 15) + u"abcd"_s << fits << tooLong;
+    QTest::newRow("É versus é") << u"École"_s << u"école"_s << NameFate::InUse << NameFate::InUse;
+    QTest::newRow("E versus É") << u"Ecole"_s << u"École"_s << fits << fits;
+    // The server's collation also takes a full-width letter for its narrow one; a file's does not.
+    QTest::newRow("full width") << u"Fees"_s << u"\uFF26\uFF45\uFF45\uFF53"_s << fits
+                                << NameFate::InUse;
+}
+
+void TestContractTypes::namesFitTheEngine()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, name);
+    QFETCH(NameFate, inFile);
+    QFETCH(NameFate, onServer);
+    const NameFate fate = m_store->isFile() ? inFile : onServer;
+
+    if (!existing.isEmpty())
+        QVERIFY(createContractType(*m_store, existing));
+    const StoreSnapshot before = snapshot(*m_store);
+    const Result<QStringList> names = namesInUse(*m_store);
+    QVERIFY(names);
+    const std::optional<QString> refusal = ::validateContractName(name, *names, m_store->dialect());
+    switch (fate) {
+    case NameFate::Fits:
+        QCOMPARE(refusal, std::nullopt);
+        break;
+    case NameFate::InUse:
+        QCOMPARE(refusal, std::optional<QString>(inUse));
+        break;
+    case NameFate::TooLongForServer:
+        QVERIFY(refusal);
+        // The message names the limit and says that it counts bytes.
+        QVERIFY2(refusal->contains(u"at most 63 bytes"_s) && refusal->contains(u"UTF-8"_s),
+                 qPrintable(*refusal));
+        break;
+    }
+
+    // Add New Contract refuses the same way, and the store's own creation refuses too.
+    const Result<std::optional<QString>> added = addContractType(*m_store, name);
+    QVERIFY2(added, failureText(added).constData());
+    QCOMPARE(*added, refusal);
+    if (fate == NameFate::Fits) {
+        // Kept whole, not cut to the engine's limit.
+        QVERIFY(listContractTypes(*m_store).valueOr({}).contains(name));
+        QCOMPARE(readableRows(*m_store, name).size(), 1);
+    } else {
+        QVERIFY(!createContractType(*m_store, name));
+        QCOMPARE(snapshot(*m_store), before);
+    }
+}
+
+void TestContractTypes::lookupRefusesNamesThatDifferOnlyInCase_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("fileHoldsBoth"); // SQLite itself takes A to Z in any case as one
+
+    QTest::newRow("É and é") << u"École"_s << u"école"_s << true;
+    QTest::newRow("letters A to Z") << u"Holiday Care"_s << u"HOLIDAY CARE"_s << false;
+}
+
+void TestContractTypes::lookupRefusesNamesThatDifferOnlyInCase()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, fileHoldsBoth);
+    if (m_store->isFile() && !fileHoldsBoth)
+        QSKIP("A store file cannot hold two tables whose names differ in the letters A to Z.");
+
+    // As a store written before the names were locked can hold them: created straight through
+    // the store's statements, past the name check.
+    for (const QString& type : {first, second}) {
+        QVERIFY(m_store->exec(u"CREATE TABLE %1 (Forder INTEGER PRIMARY KEY, Fquests TEXT)"_s.arg(
+            quoteIdentifier(type))));
+    }
+    QVERIFY(saveContractOfType(*m_store, u"Jo's contract"_s, first));
+    const auto namesBoth = [&](const QString& message) {
+        return message.contains(u'"' + first + u'"') && message.contains(u'"' + second + u'"');
+    };
+
+    for (const QString& asked : {first, second, first.toLower()}) {
+        const Result<QString> table = m_store->storedTableName(asked);
+        QVERIFY(!table);
+        QVERIFY2(namesBoth(table.failure().message), qPrintable(table.failure().message));
+        const auto found = findContractType(*m_store, asked);
+        QVERIFY(!found);
+        QVERIFY2(namesBoth(found.failure().message), qPrintable(found.failure().message));
+        const auto rows = contractTypeRows(*m_store, asked);
+        QVERIFY(!rows);
+        QVERIFY2(namesBoth(rows.failure().message), qPrintable(rows.failure().message));
+    }
+    // Opening the saved contract of either says why, instead of showing the other type.
+    const auto saved = loadSavedContract(*m_store, u"Jo's contract"_s);
+    QVERIFY(saved && *saved);
+    const ContractTypeFit fit = checkContractTypeFit(*m_store, **saved);
+    QCOMPARE(fit.kind, ContractTypeFit::Kind::Unreadable);
+    QVERIFY2(namesBoth(fit.problem), qPrintable(fit.problem));
+    // Nor does deleting guess which one goes.
+    QVERIFY(!::deleteContractType(*m_store, first));
+    QCOMPARE(m_store->tableNames().valueOr({}).filter(first, Qt::CaseInsensitive).size(), 2);
 }
 
 void TestContractTypes::deleteContractType_data()

@@ -9,8 +9,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -21,21 +19,25 @@ const QString command = u"check"_s;
 // returns nullopt when the named type is not in the store or the types cannot be read.
 std::optional<QStringList> typesToCheck(Store& store, const std::optional<QString>& named)
 {
-    const Result<QStringList> types = listContractTypes(store);
-    if (!types) {
-        printError(u"The contract types cannot be read: %1"_s.arg(types.failure().message));
+    if (!named) {
+        const Result<QStringList> types = listContractTypes(store);
+        if (!types) {
+            printError(u"The contract types cannot be read: %1"_s.arg(types.failure().message));
+            return std::nullopt;
+        }
+        return *types;
+    }
+    const Result<std::optional<QString>> found = findContractType(store, *named);
+    if (!found) {
+        printError(u"The contract type \"%1\" could not be looked up: %2"_s.arg(
+            *named, found.failure().message));
         return std::nullopt;
     }
-    if (!named)
-        return *types;
-    const auto stored = std::find_if(types->cbegin(), types->cend(), [&](const QString& type) {
-        return type.compare(*named, Qt::CaseInsensitive) == 0;
-    });
-    if (stored == types->cend()) {
+    if (!*found) {
         printError(u"There is no contract type \"%1\" in the store."_s.arg(*named));
         return std::nullopt;
     }
-    return QStringList{*stored};
+    return QStringList{**found};
 }
 
 // The records of the export file at `path` by their number of fields; prints why and returns

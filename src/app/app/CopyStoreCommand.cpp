@@ -15,7 +15,8 @@ int copyStoreCommand(const QStringList& arguments)
         u"Copies the whole store at <from> into a new store at <to>: a store file or a "
         "PostgreSQL database (postgresql://user@host:port/database), either way. The target must "
         "be a file that does not exist yet or an empty database; it is written in one "
-        "transaction."_s);
+        "transaction. Names the target cannot keep as they are (too long for a server, or two "
+        "that it would take as one) refuse the copy before anything is written."_s);
     parser.addPositionalArgument(u"from"_s, u"The store to copy."_s, u"copy-store <from>"_s);
     parser.addPositionalArgument(u"to"_s, u"The new store."_s, u"<to>"_s);
     const ParseOutcome outcome = parseArguments(parser, arguments, command);

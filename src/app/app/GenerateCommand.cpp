@@ -225,21 +225,17 @@ std::optional<ContractChoice> chooseContract(Store& store, const GenerateRequest
     if (!choice)
         return std::nullopt;
 
-    const Result<QStringList> listed = listContractTypes(store);
-    if (!listed) {
-        printError(u"The contract types could not be read from %1: %2"_s.arg(
-            store.path(), listed.failure().message));
+    const Result<std::optional<QString>> found = findContractType(store, choice->type);
+    if (!found) {
+        printError(u"The contract type \"%1\" could not be looked up in %2: %3"_s.arg(
+            choice->type, store.path(), found.failure().message));
         return std::nullopt;
     }
-    const QStringList& types = *listed;
-    const auto stored = std::find_if(types.cbegin(), types.cend(), [&](const QString& name) {
-        return name.compare(choice->type, Qt::CaseInsensitive) == 0;
-    });
-    if (stored == types.cend()) {
+    if (!*found) {
         printError(u"There is no contract type \"%1\" in the store."_s.arg(choice->type));
         return std::nullopt;
     }
-    choice->type = *stored;
+    choice->type = **found;
     const Result<QList<ContractTypeRow>> rows = contractTypeRows(store, choice->type);
     if (!rows) {
         printError(u"The contract type \"%1\" could not be read from %2: %3"_s.arg(

@@ -3,8 +3,10 @@
 #include "store/ContractTypeStore.h"
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
+#include "store/StoreDialect.h"
 #include "store/StoreFile.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -31,7 +33,8 @@ const QString inUseMessage = u"A Contract already exists with the specified name
 
 } // namespace
 
-std::optional<QString> validateContractName(const QString& name, const QStringList& namesInUse)
+std::optional<QString> validateContractName(const QString& name, const QStringList& namesInUse,
+                                            const StoreDialect& dialect)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
@@ -45,10 +48,32 @@ std::optional<QString> validateContractName(const QString& name, const QStringLi
     // Counted as the store counts: characters, not UTF-16 units.
     if (trimmed.toUcs4().size() > maxContractTypeNameLength)
         return tooLongMessage;
+    if (std::optional<QString> tooLong = nameLengthProblem(dialect, trimmed))
+        return tooLong;
     if (trimmed.startsWith(u"sqlite_"_s, Qt::CaseInsensitive) ||
-        namesInUse.contains(trimmed, Qt::CaseInsensitive))
+        std::any_of(namesInUse.cbegin(), namesInUse.cend(),
+                    [&](const QString& used) { return dialect.sameName(used, trimmed); }))
         return inUseMessage;
     return std::nullopt;
+}
+
+Result<std::optional<QString>> addContractType(Store& store, const QString& name)
+{
+    StoreTransaction transaction(store, TransactionMode::Write);
+    if (!transaction.begun())
+        return transaction.begun().failure();
+    if (Result<void> locked = lockNames(store); !locked)
+        return locked.failure();
+    const Result<QStringList> names = namesInUse(store);
+    if (!names)
+        return names.failure();
+    if (std::optional<QString> refusal = validateContractName(name, *names, store.dialect()))
+        return refusal;
+    if (Result<void> created = createContractType(store, name.trimmed()); !created)
+        return created.failure();
+    if (Result<void> committed = transaction.commit(); !committed)
+        return committed.failure();
+    return std::optional<QString>();
 }
 
 Result<void> deleteContractType(Store& store, const QString& type)

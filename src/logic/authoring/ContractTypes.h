@@ -8,6 +8,7 @@
 #include <optional>
 
 class Store;
+class StoreDialect;
 
 // Making and removing contract types. A contract type is one table of the store, named after the
 // type; its saved contracts name it in Contracts.Ftype.
@@ -19,11 +20,22 @@ inline constexpr int maxContractTypeNameLength = 50;
 // Why `name` cannot be the name of a new contract type, as the message the user is shown, or
 // nullopt when it can. The name is tested as it will be created, without white space at either
 // end. `namesInUse` are the names the store already uses (namesInUse() of the store); a name
-// equal to one of them in any letter case is refused, and so is one that begins "sqlite_", which
-// the engine keeps for itself. When a name has several faults, the first test that applies gives
-// the message, in this order: blank, "&", ".", "!", "`", "[" or "]", "MSys" at the start (that
-// case only), too long, in use.
-std::optional<QString> validateContractName(const QString& name, const QStringList& namesInUse);
+// that is one of them to the store's engine (StoreDialect::sameName(): in any letter case, among
+// others) is refused, and so is one that begins "sqlite_", which the engine keeps for itself. A
+// name longer than the engine keeps whole (a server: 63 bytes of UTF-8) is refused too. When a
+// name has several faults, the first test that applies gives the message, in this order: blank,
+// "&", ".", "!", "`", "[" or "]", "MSys" at the start (that case only), too long, too long for
+// the engine, in use.
+std::optional<QString> validateContractName(const QString& name, const QStringList& namesInUse,
+                                            const StoreDialect& dialect);
+
+// Add New Contract: checks `name` with validateContractName() and creates the contract type (with
+// its opening row) in one transaction that holds the store's names (lockNames()) from before the
+// check, so that of two workstations adding names that differ only in letter case, one succeeds
+// and the other is refused. The value is the message why the name was refused, nothing being
+// made, or nullopt when the type was made; a Failure is a store that could not be read or
+// written, or stayed busy.
+Result<std::optional<QString>> addContractType(Store& store, const QString& name);
 
 // Removes contract type `type`: its table, its saved contracts and their answers, all in one
 // transaction, so that either everything goes or nothing changes. Fails, changing nothing, when

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +50,23 @@ Result<QStringList> namesInUse(Store& store)
     return names;
 }
 
+Result<void> lockNames(Store& store)
+{
+    const QString lock = store.dialect().namesLockStatement();
+    return lock.isEmpty() ? success() : store.exec(lock);
+}
+
+std::optional<QString> nameLengthProblem(const StoreDialect& dialect, const QString& name)
+{
+    if (dialect.nameFits(name))
+        return std::nullopt;
+    return u"The name \"%1\" takes %2 bytes, but a server keeps at most %3 bytes of a contract "
+           "type's name. The limit counts bytes of UTF-8, not letters: a letter outside English "
+           "takes two to four bytes, so such a name holds fewer letters."_s.arg(name)
+               .arg(name.toUtf8().size())
+               .arg(dialect.nameLimitBytes().value_or(0));
+}
+
 Result<void> createContractType(Store& store, const QString& name)
 {
     QList<ColumnRule> columns{{u"Forder"_s, ColumnRule::Type::Integer, 0, true, false},
@@ -58,16 +76,27 @@ Result<void> createContractType(Store& store, const QString& name)
                 << ColumnRule{u"Ftext%1"_s.arg(i), ColumnRule::Type::Memo};
     columns << ColumnRule{u"Fend"_s, ColumnRule::Type::Memo};
 
-    StoreTransaction transaction(store);
+    if (const std::optional<QString> tooLong = nameLengthProblem(store.dialect(), name))
+        return store.failure(*tooLong);
+
+    StoreTransaction transaction(store, TransactionMode::Write);
     if (!transaction.begun())
         return transaction.begun();
+    if (Result<void> locked = lockNames(store); !locked)
+        return locked;
     // Names compare without regard to case; a server would take "FEES" beside "Fees", or beside
     // an index "fees".
     const Result<QStringList> names = namesInUse(store);
     if (!names)
         return names.failure();
-    if (names->contains(name, Qt::CaseInsensitive))
-        return store.failure(u"The name \"%1\" is in use already (letter case aside)."_s.arg(name));
+    const auto same = [&](const QString& used) { return store.dialect().sameName(used, name); };
+    if (const auto used = std::find_if(names->cbegin(), names->cend(), same);
+        used != names->cend()) {
+        if (*used == name)
+            return store.failure(u"The name \"%1\" is in use already."_s.arg(name));
+        return store.failure(u"The name \"%1\" is in use already, as \"%2\" (letter case "
+                             "aside)."_s.arg(name, *used));
+    }
     for (const QString& statement :
          {store.dialect().createTable(name, columns),
           u"INSERT INTO %1 (Forder) VALUES (0)"_s.arg(quoteIdentifier(name))}) {

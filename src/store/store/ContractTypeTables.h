@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Store;
+class StoreDialect;
 
 // The statements on the tables of the contract types as wholes: listing the names a new table
 // cannot take, creating and dropping a type's table, and reading and writing its rows. Values
@@ -19,8 +22,22 @@ class Store;
 // indexes, the engine's own (sqlite_...) included, in the engine's order.
 Result<QStringList> namesInUse(Store& store);
 
-// Creates the table of a new contract type with its opening row (Forder 0, all else Null). A
-// name in use already, letter case aside, is refused. Nothing is left behind when it fails.
+// Makes the store's open transaction the one that may create tables until it ends, so that
+// checking a new name against namesInUse() and creating the table are one step: another
+// workstation creating a name meanwhile, in any letter case, waits for it (at most the busy wait,
+// then fails as busy) and then finds the name taken. The transaction begins as
+// TransactionMode::Write and takes this lock before it reads the names.
+Result<void> lockNames(Store& store);
+
+// Why the store's engine cannot keep `name` whole as a table's name (a server keeps 63 bytes of
+// UTF-8), as the message the user is shown; nullopt when it can.
+std::optional<QString> nameLengthProblem(const StoreDialect& dialect, const QString& name);
+
+// Creates the table of a new contract type with its opening row (Forder 0, all else Null), in a
+// transaction that holds lockNames() from before the check to the end. A name in use already
+// (StoreDialect::sameName(): letter case aside, or equal to the engine's NOCASE) is refused, and
+// so is one the engine would cut short (nameLengthProblem()). Nothing is left behind when it
+// fails.
 Result<void> createContractType(Store& store, const QString& name);
 
 // Drops the table of contract type `type`.

@@ -246,11 +246,21 @@ Result<QString> Store::storedTableName(const QString& name)
     const Result<QStringList> names = tableNames();
     if (!names)
         return names.failure();
+    QStringList matches;
     for (const QString& table : *names) {
         if (table.compare(name, Qt::CaseInsensitive) == 0)
-            return table;
+            matches << table;
     }
-    return name;
+    if (matches.size() > 1) {
+        QStringList quoted;
+        for (const QString& table : matches)
+            quoted << u'"' + table + u'"';
+        return failure(u"The store holds the tables %1, whose names differ only in letter case, "
+                       "so which one \"%2\" means cannot be told. Rename all of them but one "
+                       "with the store engine's own tools before using any of them."_s.arg(
+                           quoted.join(u" and "_s), name));
+    }
+    return matches.isEmpty() ? name : matches.first();
 }
 
 Result<void> Store::createSchema()
@@ -278,17 +288,22 @@ Result<void> Store::createSchema()
 
 // A transaction begun inside another becomes a savepoint of it, so that operations that each
 // hold a transaction of their own can run together in one: the outer one decides.
-Result<void> Store::transaction()
+Result<void> Store::transaction(TransactionMode mode)
 {
     if (m_transactionDepth > 0) {
         if (Result<void> begun = exec(u"SAVEPOINT %1"_s.arg(savepointName(m_transactionDepth)));
             !begun)
             return begun;
     } else {
-        if (m_beforeChange)
+        if (m_beforeChange && mode != TransactionMode::Snapshot)
             m_beforeChange(*this);
-        if (QSqlDatabase db = database(); !db.transaction())
+        // The driver's commit and rollback end a transaction however it began.
+        if (const QString begin = dialect().beginStatement(mode); !begin.isEmpty()) {
+            if (Result<void> begun = exec(begin); !begun)
+                return begun;
+        } else if (QSqlDatabase db = database(); !db.transaction()) {
             return failure(db.lastError());
+        }
     }
     ++m_transactionDepth;
     return success();
@@ -323,8 +338,8 @@ Result<void> Store::rollback()
     return success();
 }
 
-StoreTransaction::StoreTransaction(Store& store)
-    : m_store(store), m_begun(store.transaction()), m_active(m_begun.ok())
+StoreTransaction::StoreTransaction(Store& store, TransactionMode mode)
+    : m_store(store), m_begun(store.transaction(mode)), m_active(m_begun.ok())
 {
 }
 

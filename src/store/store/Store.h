@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Result.h"
+#include "store/StoreDialect.h"
 #include "store/StoreLocation.h"
 #include "store/StoreRows.h"
 
@@ -17,7 +18,6 @@
 
 class QSqlError;
 class QSqlQuery;
-class StoreDialect;
 
 // The names of the three system tables, as new stores spell them. Lookups ignore case.
 inline const QString contractsTable = QStringLiteral("Contracts");
@@ -85,16 +85,20 @@ public:
     Result<bool> hasTable(const QString& name);
 
     // The table's name as the store spells it, letter case aside; `name` itself when no table has
-    // it. A server tells names apart by case, a store file does not; this makes both alike.
+    // it. A server tells names apart by case, a store file does not; this makes both alike. A
+    // store that holds two or more tables of that name in different letter case (a server can,
+    // and a store file can for letters beyond A to Z) fails, naming them: which one is meant
+    // cannot be told.
     Result<QString> storedTableName(const QString& name);
 
     // Writes the three system tables, and the file marks or the server's collation, into an
     // empty store, in one transaction.
     Result<void> createSchema();
 
-    // Begins a transaction; the before-change hook runs first. A transaction begun while another
-    // is open is a savepoint inside it, and the hook does not run again.
-    Result<void> transaction();
+    // Begins a transaction in `mode`; the before-change hook runs first, unless the transaction
+    // is a snapshot, which changes nothing. A transaction begun while another is open is a
+    // savepoint inside it, which goes by the outer one's mode; the hook does not run again.
+    Result<void> transaction(TransactionMode mode = TransactionMode::Default);
     Result<void> commit();
     Result<void> rollback();
 
@@ -135,7 +139,7 @@ QString quoteIdentifier(const QString& name);
 // either all take effect or none does.
 class StoreTransaction {
 public:
-    explicit StoreTransaction(Store& store);
+    explicit StoreTransaction(Store& store, TransactionMode mode = TransactionMode::Default);
     ~StoreTransaction();
     StoreTransaction(const StoreTransaction&) = delete;
     StoreTransaction& operator=(const StoreTransaction&) = delete;

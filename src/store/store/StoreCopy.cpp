@@ -1,6 +1,7 @@
 #include "store/StoreCopy.h"
 
 #include "store/ContractTypeTables.h"
+#include "store/SavedContractTables.h"
 #include "store/Store.h"
 #include "store/StoreDialect.h"
 #include "store/StoreFile.h"
@@ -11,6 +12,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +43,78 @@ Result<void> copyRows(Store& source, Store& target, const QString& table,
         return source.failure(*read);
     write->finish();
     return success();
+}
+
+// The groups of `names` that compare equal by `compare` (0 for equal), each in the order of
+// `names`; names alone in their group are left out.
+QList<QStringList>
+namesTakenAsOne(const QStringList& names,
+                const std::function<int(const QString&, const QString&)>& compare)
+{
+    QStringList sorted = names;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const QString& a, const QString& b) { return compare(a, b) < 0; });
+    QList<QStringList> groups;
+    for (qsizetype i = 0; i < sorted.size();) {
+        qsizetype end = i + 1;
+        while (end < sorted.size() && compare(sorted.at(i), sorted.at(end)) == 0)
+            ++end;
+        if (end - i > 1)
+            groups << sorted.mid(i, end - i);
+        i = end;
+    }
+    return groups;
+}
+
+QString quotedList(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << u'"' + name + u'"';
+    return quoted.join(u", "_s);
+}
+
+// Why the source's names cannot all go into a store of `target`'s engine as they are: contract
+// types the target would cut short (a server keeps 63 bytes of a name), and contract types or
+// saved contracts that the target would take as one name (its case folding differs: a server's
+// takes É and é as one, a store file's does not). Empty when every name fits.
+Result<QStringList> namesThatDoNotFit(Store& source, const StoreDialect& target)
+{
+    const Result<QStringList> types = listContractTypes(source);
+    if (!types)
+        return types.failure();
+    const Result<QStringList> saved = savedContractNames(source);
+    if (!saved)
+        return saved.failure();
+
+    QStringList problems;
+    for (const QString& type : *types) {
+        if (!target.nameFits(type)) {
+            problems << u"The contract type \"%1\" takes %2 bytes; the target keeps %3 bytes of "
+                        "a name (counted in UTF-8, where a letter outside English takes two to "
+                        "four bytes)."_s.arg(type)
+                            .arg(type.toUtf8().size())
+                            .arg(target.nameLimitBytes().value_or(0));
+        }
+    }
+    // Type names are one name to a lookup letter case aside, on every engine, and to the saved
+    // contracts' type column by the engine's NOCASE; saved contracts' names by NOCASE.
+    QList<QStringList> sameTypes = namesTakenAsOne(*types, [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive);
+    });
+    for (const QStringList& group : namesTakenAsOne(
+             *types, [&](const QString&a, const QString&b) { return target.compareText(a, b); })) {
+        if (!sameTypes.contains(group))
+            sameTypes << group;
+    }
+    for (const QStringList& group : sameTypes)
+        problems << u"The contract types %1 would be one name in the target."_s.arg(
+            quotedList(group));
+    for (const QStringList& group : namesTakenAsOne(
+             *saved, [&](const QString&a, const QString&b) { return target.compareText(a, b); }))
+        problems << u"The saved contracts %1 would be one name in the target."_s.arg(
+            quotedList(group));
+    return problems;
 }
 
 Result<void> copyContents(Store& source, Store& target)
@@ -84,6 +159,23 @@ Result<void> copyStore(const QString& from, const QString& to)
     const Result<StoreLocation> target = StoreLocation::parse(to);
     if (!target)
         return target.failure();
+
+    // The source is read in one snapshot, so that the check of its names and the copy see the
+    // same state, and the copy is of one moment even while a workstation saves.
+    StoreTransaction reading(source, TransactionMode::Snapshot);
+    if (!reading.begun())
+        return reading.begun();
+    const Result<QStringList> problems =
+        namesThatDoNotFit(source, *StoreDialect::forLocation(*target));
+    if (!problems)
+        return problems.failure();
+    if (!problems->isEmpty()) {
+        return Failure{
+            u"The store %1 cannot be copied to %2 with its names as they are, so "
+            "nothing was written:\n%3\nRename or remove these in the source first."_s.arg(
+                from, to, problems->join(u'\n')),
+            to};
+    }
     // A new file is made whole under its name first; a failed copy removes it again.
     const bool newFile = target->isFile();
     if (newFile) {
@@ -112,13 +204,8 @@ Result<void> copyStore(const QString& from, const QString& to)
             else
                 copied = store.createSchema();
         }
-        if (copied) {
-            // The source is read in one transaction too, so the copy is of one moment.
-            StoreTransaction reading(source);
-            copied = reading.begun();
-            if (copied)
-                copied = copyContents(source, store);
-        }
+        if (copied)
+            copied = copyContents(source, store);
         if (copied)
             copied = transaction->commit();
     }

@@ -2,6 +2,8 @@
 
 #include "store/Store.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 
@@ -103,12 +105,34 @@ public:
 
     QString rowOrder() const override { return u"rowid"_s; }
 
+    QString beginStatement(TransactionMode mode) const override
+    {
+        // A deferred transaction's first read fixes what all its reads see, which makes it a
+        // snapshot already: other connections cannot commit while it reads (or, with a write-ahead
+        // log, commit past it).
+        return mode == TransactionMode::Write ? u"BEGIN IMMEDIATE"_s : QString();
+    }
+
+    // The write transaction holds the file's one write lock, which covers the names too.
+    QString namesLockStatement() const override { return {}; }
+
+    std::optional<int> nameLimitBytes() const override { return std::nullopt; }
+
+    int compareText(const QString& a, const QString& b) const override
+    {
+        return asciiLower(a).compare(asciiLower(b));
+    }
+
     Failure::Kind failureKind(const QSqlError& error) const override
     {
         const std::optional<int> code = sqliteCode(error);
         if (code && ((*code & 0xff) == sqliteCorrupt || (*code & 0xff) == sqliteNotADatabase))
             return Failure::Kind::DamagedStore;
         if (code && ((*code & 0xff) == sqliteBusy || (*code & 0xff) == sqliteLocked))
+            return Failure::Kind::StoreBusy;
+        // A failed commit reaches us without the engine's code, only with its text.
+        if (!code && (error.databaseText().startsWith(u"database is locked"_s) ||
+                      error.databaseText().startsWith(u"database table is locked"_s)))
             return Failure::Kind::StoreBusy;
         if (code && (*code == sqliteConstraintPrimaryKey || *code == sqliteConstraintUnique))
             return Failure::Kind::DuplicateKey;
@@ -118,6 +142,17 @@ public:
     }
 
 private:
+    // The text with A to Z made small, as SQLite's NOCASE compares it; every other letter stays.
+    static QString asciiLower(const QString& text)
+    {
+        QString lower = text;
+        for (QChar& c : lower) {
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+        return lower;
+    }
+
     static QString integer(const QString& q, const QString& typeName, const QString& extra,
                            qint64 min, qint64 max)
     {
@@ -129,6 +164,13 @@ private:
 };
 
 // ---- PostgreSQL: a store on a server ------------------------------------------------------------
+
+// PostgreSQL keeps this many bytes of an identifier (NAMEDATALEN - 1) and cuts the rest.
+constexpr int serverNameLimitBytes = 63;
+
+// Advisory lock keys: a class of our own ("QLMR"), and in it the names of one store, which is
+// the schema the connection works in.
+constexpr int advisoryLockClass = 0x514C4D52;
 
 // SQLSTATE codes of the errors the store tells apart.
 const QString lockNotAvailable = u"55P03"_s;
@@ -238,6 +280,28 @@ public:
 
     QString rowOrder() const override { return u"ctid"_s; }
 
+    QString beginStatement(TransactionMode mode) const override
+    {
+        // Every statement of a repeatable-read transaction sees the state of its first one.
+        if (mode == TransactionMode::Snapshot)
+            return u"BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"_s;
+        return {};
+    }
+
+    QString namesLockStatement() const override
+    {
+        // Held until the transaction ends; it waits at most lock_timeout and then fails as busy.
+        return u"SELECT pg_advisory_xact_lock(%1, hashtext(current_schema()))"_s.arg(
+            advisoryLockClass);
+    }
+
+    std::optional<int> nameLimitBytes() const override { return serverNameLimitBytes; }
+
+    int compareText(const QString& a, const QString& b) const override
+    {
+        return m_nocase.compare(a, b);
+    }
+
     Failure::Kind failureKind(const QSqlError& error) const override
     {
         const QString state = error.nativeErrorCode();
@@ -249,6 +313,20 @@ public:
             return Failure::Kind::MissingTable;
         return Failure::Kind::Other;
     }
+
+private:
+    // The server's nocase collation is ICU's root collation at the second strength, which tells
+    // letters apart by their accents but not by their case, width or kana. Qt's collator is
+    // ICU's too (on Linux) and does the same when it ignores case; English has the root
+    // collation.
+    static QCollator nocaseCollator()
+    {
+        QCollator collator{QLocale(QLocale::English)};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        return collator;
+    }
+
+    QCollator m_nocase = nocaseCollator();
 };
 
 } // namespace
@@ -258,6 +336,17 @@ std::unique_ptr<StoreDialect> StoreDialect::forLocation(const StoreLocation& loc
     if (location.isServer())
         return std::make_unique<PostgresDialect>();
     return std::make_unique<SqliteDialect>();
+}
+
+bool StoreDialect::nameFits(const QString& name) const
+{
+    const std::optional<int> limit = nameLimitBytes();
+    return !limit || name.toUtf8().size() <= *limit;
+}
+
+bool StoreDialect::sameName(const QString& a, const QString& b) const
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0 || compareText(a, b) == 0;
 }
 
 QString StoreDialect::createTable(const QString& name, const QList<ColumnRule>& columns) const

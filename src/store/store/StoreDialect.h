@@ -7,9 +7,17 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QSqlDatabase;
 class QSqlError;
+
+// How a transaction begins (Store::transaction()).
+enum class TransactionMode {
+    Default,  // takes locks as its statements need them
+    Write,    // takes the store's write lock at once, where the engine has one (a store file)
+    Snapshot, // reads one unchanging state of the store and writes nothing
+};
 
 // What the store's SQL needs to know about one column of the schema.
 struct ColumnRule {
@@ -61,6 +69,28 @@ public:
     virtual QString namesInUseQuery() const = 0;
     // An expression that orders a table's rows as they were written, for rows otherwise equal.
     virtual QString rowOrder() const = 0;
+
+    // The statement that begins a transaction of `mode`; empty where the driver's own beginning
+    // does.
+    virtual QString beginStatement(TransactionMode mode) const = 0;
+    // The statement that makes the transaction the one writer of the store's names until it ends,
+    // so that checking a new table's name and creating the table are one step; empty where a
+    // transaction begun as TransactionMode::Write holds that lock already.
+    virtual QString namesLockStatement() const = 0;
+
+    // The most bytes (of UTF-8) of a table's name the engine keeps; nullopt when it keeps any
+    // name a contract type can have. A longer name would be cut short.
+    virtual std::optional<int> nameLimitBytes() const = 0;
+    // Whether the engine keeps `name` as a table's name whole (see nameLimitBytes()).
+    bool nameFits(const QString& name) const;
+    // Orders text as the engine's "COLLATE NOCASE" compares it: 0 for text it takes as equal.
+    // A store file folds only the letters A to Z; a server's collation also takes, among others,
+    // É and é, or a full-width letter and its narrow one, as one.
+    virtual int compareText(const QString& a, const QString& b) const = 0;
+    // Whether two table names are one name to this store: equal letter case aside (the rule of
+    // every lookup, on both engines), or equal to "COLLATE NOCASE" (the rule of the type column
+    // of the saved contracts).
+    bool sameName(const QString& a, const QString& b) const;
 
     // What kind of failure an engine error is (a lock held elsewhere, a duplicate key, a missing
     // table, a damaged file).

@@ -258,3 +258,16 @@ Result<QStringList> listContractTypes(Store& store)
     });
     return types;
 }
+
+Result<std::optional<QString>> findContractType(Store& store, const QString& name)
+{
+    const Result<QString> stored = store.storedTableName(name);
+    if (!stored)
+        return stored.failure();
+    const Result<QStringList> types = listContractTypes(store);
+    if (!types)
+        return types.failure();
+    if (!types->contains(*stored))
+        return std::optional<QString>();
+    return std::optional<QString>(*stored);
+}

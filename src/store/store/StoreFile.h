@@ -41,3 +41,8 @@ bool isValidStore(const QString& path);
 // The contract types of an open store: every table but the system tables, the engine's own
 // tables and those whose names begin "MSys" (with that case), sorted without regard to case.
 Result<QStringList> listContractTypes(Store& store);
+
+// The contract type `name` as the store spells it, letter case aside; nullopt when the store has
+// no such type. Two tables of that name in different letter case fail, naming both
+// (Store::storedTableName()): which one is meant cannot be told.
+Result<std::optional<QString>> findContractType(Store& store, const QString& name);

@@ -5,7 +5,6 @@
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
 #include "common/WindowPlacement.h"
-#include "store/ContractTypeTables.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -83,18 +82,15 @@ void AddContractTypeDialog::create()
     const QString name = m_name->text();
     Store& store = m_context.store();
 
-    const Result<QStringList> names = namesInUse(store);
-    if (!names)
-        return refuse(createFailedMessage(name, names.failure().message), MessageIcon::Exclamation);
-    if (const std::optional<QString> refusal = validateContractName(name, *names))
-        return refuse(*refusal, MessageIcon::None);
-
+    // The check and the creation are one step in the store, so that a name another workstation
+    // takes meanwhile is refused like any name in use.
     setInputEnabled(false);
-    if (const Result<void> created = createContractType(store, name); !created) {
-        setInputEnabled(true);
-        return refuse(createFailedMessage(name, created.failure().message),
-                      MessageIcon::Exclamation);
-    }
+    const Result<std::optional<QString>> added = addContractType(store, name);
+    setInputEnabled(true);
+    if (!added)
+        return refuse(createFailedMessage(name, added.failure().message), MessageIcon::Exclamation);
+    if (const std::optional<QString>& refusal = *added)
+        return refuse(*refusal, MessageIcon::None);
     m_createdType = name;
     accept();
 }

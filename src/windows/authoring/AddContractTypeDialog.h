@@ -12,8 +12,9 @@ class QLineEdit;
 class QPushButton;
 
 // The dialog that makes a new, empty contract type (addContract): the user types a name, which is
-// trimmed, checked with validateContractName() and created as a table with its opening row. A
-// refused name is explained and stays in the box for correction.
+// trimmed, then checked with validateContractName() and created as a table with its opening row
+// in one step (addContractType()). A refused name is explained and stays in the box for
+// correction.
 class AddContractTypeDialog : public QDialog {
     Q_OBJECT
 
