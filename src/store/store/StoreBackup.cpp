@@ -182,8 +182,8 @@ Result<QList<SchemaEntry>> schemaOf(Store& store, const QString& schema)
         return query.failure();
     QList<SchemaEntry> entries;
     while (query->next())
-        entries.append({query->value(0).toString(), query->value(1).toString(),
-                        query->value(2).toString()});
+        entries.append(
+            {query->value(0).toString(), query->value(1).toString(), query->value(2).toString()});
     if (query->lastError().isValid())
         return store.failure(*query);
     return entries;
@@ -215,8 +215,8 @@ Result<void> copyIncomingIntoMain(Store& store)
                 return entry.type == u"table"_s &&
                        entry.name.compare(table, Qt::CaseInsensitive) == 0;
             }))
-            return store.failure(u"The copy no longer holds a store: it has no table %1."_s.arg(
-                table));
+            return store.failure(
+                u"The copy no longer holds a store: it has no table %1."_s.arg(table));
     }
 
     const Result<QList<SchemaEntry>> present = schemaOf(store, u"main"_s);
@@ -239,7 +239,8 @@ Result<void> copyIncomingIntoMain(Store& store)
         if (entry.type != u"table"_s)
             continue;
         if (isEngineOwn(entry)) {
-            counters = counters || entry.name.compare(u"sqlite_sequence"_s, Qt::CaseInsensitive) == 0;
+            counters =
+                counters || entry.name.compare(u"sqlite_sequence"_s, Qt::CaseInsensitive) == 0;
             continue;
         }
         // An unqualified CREATE makes its object in main.
@@ -301,9 +302,8 @@ Result<void> replaceStoreContents(const QString& storePath, const QString& sourc
     if (Result<void> opened = store.open(storePath); !opened)
         return storeFailure(opened.failure(), storePath);
     // ATTACH cannot run inside a transaction.
-    if (Result<void> attached = store.exec(u"ATTACH DATABASE ? AS %1"_s.arg(
-                                               quoteIdentifier(incomingSchema)),
-                                           {source});
+    if (Result<void> attached =
+            store.exec(u"ATTACH DATABASE ? AS %1"_s.arg(quoteIdentifier(incomingSchema)), {source});
         !attached)
         return attached;
     if (Result<void> held = store.exec(u"BEGIN IMMEDIATE"_s); !held)
