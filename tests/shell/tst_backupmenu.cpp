@@ -41,6 +41,7 @@ private slots:
     void backUpToAChosenFolder();
     void restoreReplacesTheStoreAndReopensIt();
     void restoreRefusedWhileAContractIsOpen();
+    void restoreRefusedWhileAnotherWindowWrites();
     void damagedCopyIsRefusedWithAMessage();
     void restoreListShowsTheCopies();
 
@@ -191,6 +192,42 @@ void TestBackupMenu::restoreRefusedWhileAContractIsOpen()
     QCOMPARE(m_choices, 0);
     QCOMPARE(m_ui->messageTexts(), QStringList{contractsOpenText});
     QCOMPARE(m_ui->messages.constFirst().title, u"Contracts Open"_s);
+}
+
+void TestBackupMenu::restoreRefusedWhileAnotherWindowWrites()
+{
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
+    m_choice = backUpNow();
+    QVERIFY(createContractType(*m_store, u"Meals"_s));
+    auto window = makeWindow();
+    QAction* restore = item(*window, u"menFileRestore"_s);
+    QVERIFY(restore);
+
+    // Another window, or another workstation, is in the middle of a change.
+    Store::setBusyWait(200);
+    const auto wait = qScopeGuard([] { Store::setBusyWait(5000); });
+    Store other;
+    QVERIFY(other.open(m_fixture->storePath()));
+    QVERIFY(other.transaction());
+    QVERIFY(other.exec(u"INSERT INTO Contracts (Fname, Ftype) VALUES (?, ?)"_s,
+                       {u"Smith"_s, u"Fees"_s}));
+    m_ui->messageAnswers.enqueue(MessageResult::Yes);
+    restore->trigger();
+
+    QCOMPARE(m_ui->messages.size(), 2);
+    const ScriptedUiServices::Message& told = m_ui->messages.at(1);
+    QCOMPARE(told.icon, MessageIcon::Exclamation);
+    QCOMPARE(told.text,
+             u"The store could not be restored from %1.\nAnother window or another workstation is "
+             "using the store file and did not let go of it in time, so nothing has been changed. "
+             "Try again when it has finished.\n\nThe store is left as it was."_s.arg(
+                 QDir::toNativeSeparators(*m_choice)));
+    // The store is open as it was, no copy of it kept, and the other change goes through.
+    QVERIFY(other.commit());
+    QVERIFY(m_store->isOpen());
+    QCOMPARE(listContractTypes(*m_store).valueOr({}), (QStringList{u"Fees"_s, u"Meals"_s}));
+    QCOMPARE(QDir(backupsFolder(m_fixture->storePath())).entryList(QDir::Files),
+             QStringList{QFileInfo(*m_choice).fileName()});
 }
 
 void TestBackupMenu::damagedCopyIsRefusedWithAMessage()

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +32,37 @@ QStringList savedNames(Store& store)
     return names;
 }
 
+// "Save first" ... "Save last", as the program store_writer names its saves.
+QStringList saveNames(int first, int last)
+{
+    QStringList names;
+    for (int number = first; number <= last; ++number)
+        names << u"Save %1"_s.arg(number);
+    return names;
+}
+
+// What the engine's integrity check says of the store file: "ok" when it finds nothing wrong.
+QString integrityOf(const QString& path)
+{
+    Store store;
+    if (const Result<void> opened = store.open(path, Store::Access::ReadOnly); !opened)
+        return opened.failure().message;
+    Result<QSqlQuery> check = store.query(u"PRAGMA integrity_check"_s);
+    if (!check || !check->next())
+        return u"<no answer>"_s;
+    return check->value(0).toString();
+}
+
+// The contract types and saved contracts of the store file at `path`, as one list to compare.
+QStringList contentsOf(const QString& path)
+{
+    Store store;
+    if (!store.open(path, Store::Access::ReadOnly))
+        return {u"<unreadable>"_s};
+    return listContractTypes(store).valueOr({u"<unreadable>"_s}) + QStringList{u"|"_s} +
+           savedNames(store);
+}
+
 } // namespace
 
 // Backup copies of a store file: made by the engine, consistent while another connection writes,
@@ -48,6 +81,10 @@ private slots:
     void damagedCopyIsRefused_data();
     void damagedCopyIsRefused();
     void restoreReplacesTheStoreAndKeepsItAsItWas();
+    void restoreWhileAnotherProgramSaves();
+    void restoreAfterAWriterDiedMidChange();
+    void storeInUseIsRefusedWithNothingChanged_data();
+    void storeInUseIsRefusedWithNothingChanged();
     void namedFileReplacesOnlyAnEarlierCopy();
 
 private:
@@ -70,6 +107,7 @@ void TestStoreBackup::init()
 
 void TestStoreBackup::cleanup()
 {
+    Store::setBusyWait(5000);
     m_store.close();
     delete m_dir;
     m_dir = nullptr;
@@ -282,26 +320,210 @@ void TestStoreBackup::damagedCopyIsRefused()
 void TestStoreBackup::restoreReplacesTheStoreAndKeepsItAsItWas()
 {
     fill({u"Fees"_s}, {u"Smith"_s});
+    // An index, a view and a trigger come back as well; the trigger does not fire on the rows
+    // the restore copies in.
+    for (const QString& statement :
+         {u"CREATE TABLE MSysTally (Count INTEGER)"_s, u"INSERT INTO MSysTally VALUES (0)"_s,
+          u"CREATE INDEX ByType ON Contracts (Ftype)"_s,
+          u"CREATE VIEW Names AS SELECT Fname FROM Contracts"_s,
+          u"CREATE TRIGGER Counted AFTER INSERT ON Contracts BEGIN UPDATE MSysTally SET Count = "
+          "Count + 1; END"_s})
+        QVERIFY(m_store.exec(statement));
     const Result<QString> copy =
         backUpStore(m_storePath, backupsFolder(m_storePath), firstCopy, BackupKind::Automatic);
     QVERIFY(copy);
     fill({u"Meals"_s}, {u"Jones"_s});
-    m_store.close();
+    QCOMPARE(restoreStoreFile(m_storePath, m_storePath, firstCopy).failure().message,
+             u"The copy is the store itself."_s);
 
+    // The store stays open on this connection, as in another window, through the restore.
     const QDateTime restoring = firstCopy.addDays(1);
     const Result<QString> kept = restoreStoreFile(m_storePath, *copy, restoring);
     QVERIFY2(kept, failureText(kept).constData());
     QCOMPARE(QFileInfo(*kept).fileName(), u"office 2026-12-17 1432 before restore.dkt"_s);
 
+    // The open connection reads the restored store: the file was changed, not replaced.
+    QCOMPARE(listContractTypes(m_store).valueOr({}), QStringList{u"Fees"_s});
+    QCOMPARE(savedNames(m_store), QStringList{u"Smith"_s});
     QCOMPARE(typesOf(m_storePath), QStringList{u"Fees"_s});
     QVERIFY(checkStore(m_storePath));
-    QVERIFY(m_store.open(m_storePath));
-    QCOMPARE(savedNames(m_store), QStringList{u"Smith"_s});
+    QSqlQuery marks(RawStoreAccess::database(m_store));
+    QVERIFY(marks.exec(u"PRAGMA application_id"_s) && marks.next());
+    QCOMPARE(marks.value(0).toInt(), 0x514C4D52);
+    QVERIFY(
+        marks.exec(u"SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE "
+                   "type IN ('index', 'view', 'trigger') AND sql IS NOT NULL ORDER BY name)"_s) &&
+        marks.next());
+    QCOMPARE(marks.value(0).toString(), u"ByType,Counted,Names"_s);
+    QVERIFY(marks.exec(u"SELECT Count FROM MSysTally"_s) && marks.next());
+    QCOMPARE(marks.value(0).toInt(), 0);
+    marks = QSqlQuery();
     QCOMPARE(typesOf(*kept), (QStringList{u"Fees"_s, u"Meals"_s}));
     // The store's folder holds the store and its backups folder, nothing half-made.
     QCOMPARE(filesIn(m_dir->path()), QStringList{u"office.dkt"_s});
     // The copy restored from stays.
     QVERIFY(checkBackup(*copy));
+}
+
+void TestStoreBackup::restoreWhileAnotherProgramSaves()
+{
+    fill({u"Fees"_s}, {u"Smith"_s});
+    const Result<QString> copy =
+        backUpStore(m_storePath, backupsFolder(m_storePath), firstCopy, BackupKind::Automatic);
+    QVERIFY(copy);
+    fill({u"Meals"_s}, {u"Jones"_s});
+
+    QProcess saver;
+    saver.start(QStringLiteral(STORE_WRITER), {u"saves"_s, m_storePath});
+    const auto stop = qScopeGuard([&saver] {
+        saver.kill();
+        saver.waitForFinished();
+    });
+    QVERIFY(saver.waitForStarted());
+    QList<int> acknowledged; // the numbers of the saves the program was told were done
+    const auto awaitSaves = [&](qsizetype count) {
+        while (acknowledged.size() < count && saver.state() == QProcess::Running) {
+            if (!saver.canReadLine())
+                saver.waitForReadyRead(10000);
+            while (saver.canReadLine())
+                acknowledged << saver.readLine().trimmed().toInt();
+        }
+        return acknowledged.size() >= count;
+    };
+    QVERIFY2(awaitSaves(5), saver.readAllStandardError().constData());
+
+    const Result<QString> kept = restoreStoreFile(m_storePath, *copy, firstCopy.addDays(1));
+    QVERIFY2(kept, failureText(kept).constData());
+    // The saves done before the restore took hold of the store are in the copy of the store as
+    // it was, one after another from the first.
+    Store keptStore;
+    QVERIFY(keptStore.open(*kept, Store::Access::ReadOnly));
+    const QStringList before = savedNames(keptStore);
+    keptStore.close();
+    QCOMPARE(before.mid(0, 2), (QStringList{u"Smith"_s, u"Jones"_s}));
+    const int savedBefore = int(before.size() - 2);
+    QVERIFY(savedBefore >= 5);
+    QCOMPARE(before.mid(2), saveNames(1, savedBefore));
+
+    // Five more saves, all after the restore.
+    QVERIFY2(awaitSaves(savedBefore + 5), saver.readAllStandardError().constData());
+    QCOMPARE(saver.state(), QProcess::Running);
+    saver.kill(); // perhaps in the middle of a save
+    saver.waitForFinished();
+    while (saver.canReadLine())
+        acknowledged << saver.readLine().trimmed().toInt();
+
+    // The restored store is the copy and the saves done after the restore: each acknowledged
+    // save is in one of the two stores, and the store is whole.
+    QCOMPARE(integrityOf(m_storePath), u"ok"_s);
+    QCOMPARE(integrityOf(*kept), u"ok"_s);
+    QCOMPARE(acknowledged, [&] {
+        QList<int> numbers;
+        for (int number = 1; number <= acknowledged.size(); ++number)
+            numbers << number;
+        return numbers;
+    }());
+    QCOMPARE(listContractTypes(m_store).valueOr({}), QStringList{u"Fees"_s});
+    const QStringList after = savedNames(m_store);
+    QCOMPARE(after.value(0), u"Smith"_s);
+    const int savedAfter = int(after.size() - 1);
+    QCOMPARE(after.mid(1), saveNames(savedBefore + 1, savedBefore + savedAfter));
+    QVERIFY(savedBefore + savedAfter >= acknowledged.size());
+}
+
+void TestStoreBackup::restoreAfterAWriterDiedMidChange()
+{
+    fill({u"Fees"_s}, {u"Smith"_s});
+    const Result<QString> copy =
+        backUpStore(m_storePath, backupsFolder(m_storePath), firstCopy, BackupKind::Automatic);
+    QVERIFY(copy);
+    fill({u"Meals"_s}, {u"Jones"_s});
+    const qint64 size = QFileInfo(m_storePath).size();
+
+    // Another program is killed half-way through a change that it had partly written into the
+    // store file, the original pages in its journal.
+    QProcess writer;
+    writer.start(QStringLiteral(STORE_WRITER), {u"hold"_s, m_storePath});
+    const auto stop = qScopeGuard([&writer] {
+        writer.kill();
+        writer.waitForFinished();
+    });
+    QVERIFY(writer.waitForReadyRead(30000));
+    QCOMPARE(writer.readLine().trimmed(), QByteArray("holding"));
+    QVERIFY(QFileInfo(m_storePath).size() > size);
+    writer.kill();
+    writer.waitForFinished();
+    const QString journal = m_storePath + u"-journal"_s;
+    QVERIFY(QFileInfo::exists(journal));
+
+    const Result<QString> kept = restoreStoreFile(m_storePath, *copy, firstCopy.addDays(1));
+    QVERIFY2(kept, failureText(kept).constData());
+    // The change was undone before anything else: the copy of the store as it was holds none of
+    // it, and no journal is left to be played into the restored store.
+    QVERIFY(!QFileInfo::exists(journal));
+    QCOMPARE(integrityOf(m_storePath), u"ok"_s);
+    QCOMPARE(contentsOf(m_storePath), (QStringList{u"Fees"_s, u"|"_s, u"Smith"_s}));
+    QCOMPARE(integrityOf(*kept), u"ok"_s);
+    QCOMPARE(contentsOf(*kept),
+             (QStringList{u"Fees"_s, u"Meals"_s, u"|"_s, u"Smith"_s, u"Jones"_s}));
+}
+
+void TestStoreBackup::storeInUseIsRefusedWithNothingChanged_data()
+{
+    QTest::addColumn<bool>("restore");  // else a copy onto an earlier copy (backup --to)
+    QTest::addColumn<bool>("changing"); // else reading
+
+    QTest::newRow("restore, another connection changing") << true << true;
+    QTest::newRow("restore, another connection reading") << true << false;
+    QTest::newRow("copy, another connection changing") << false << true;
+    QTest::newRow("copy, another connection reading") << false << false;
+}
+
+void TestStoreBackup::storeInUseIsRefusedWithNothingChanged()
+{
+    QFETCH(bool, restore);
+    QFETCH(bool, changing);
+
+    fill({u"Fees"_s}, {u"Smith"_s});
+    const QString copy = m_dir->filePath(u"nightly.dkt"_s);
+    QVERIFY(backUpStoreToFile(m_storePath, copy));
+    fill({u"Meals"_s}, {u"Jones"_s});
+    // The file that would be replaced, and what it holds.
+    const QString target = restore ? m_storePath : copy;
+    const QStringList contents = contentsOf(target);
+
+    Store::setBusyWait(200);
+    Store other;
+    QVERIFY(other.open(target));
+    std::optional<QSqlQuery> reading;
+    if (changing) {
+        QVERIFY(other.transaction());
+        QVERIFY(other.exec(u"INSERT INTO Contracts (Fname, Ftype) VALUES (?, ?)"_s,
+                           {u"Brown"_s, u"Fees"_s}));
+    } else {
+        // A reading stopped half-way keeps its hold on the store.
+        Result<QSqlQuery> rows = other.query(u"SELECT Fname FROM Contracts"_s);
+        QVERIFY(rows);
+        reading = std::move(*rows);
+        QVERIFY(reading->next());
+    }
+
+    const Result<QString> refused = restore ? restoreStoreFile(m_storePath, copy, firstCopy)
+                                            : backUpStoreToFile(m_storePath, copy);
+    QVERIFY(!refused);
+    QVERIFY(refused.failure().isStoreBusy());
+    QVERIFY2(refused.failure().message.startsWith(
+                 u"Another window or another workstation is using the store file"_s),
+             qPrintable(refused.failure().message));
+    QCOMPARE(refused.failure().file, target);
+
+    // Nothing changed, nothing kept, and the other connection goes on undisturbed.
+    reading.reset();
+    if (changing)
+        QVERIFY(other.commit());
+    QCOMPARE(contentsOf(target), contents + (changing ? QStringList{u"Brown"_s} : QStringList()));
+    QCOMPARE(filesIn(backupsFolder(m_storePath)), QStringList());
+    QCOMPARE(filesIn(m_dir->path()), (QStringList{u"nightly.dkt"_s, u"office.dkt"_s}));
 }
 
 void TestStoreBackup::namedFileReplacesOnlyAnEarlierCopy()
@@ -310,9 +532,14 @@ void TestStoreBackup::namedFileReplacesOnlyAnEarlierCopy()
     const QString copy = m_dir->filePath(u"nightly.dkt"_s);
     QVERIFY(backUpStoreToFile(m_storePath, copy));
     fill({u"Meals"_s}, {});
+    // The earlier copy is open, as in another window: the open connection reads the new copy.
+    Store open;
+    QVERIFY(open.open(copy));
     const Result<QString> again = backUpStoreToFile(m_storePath, copy);
     QVERIFY2(again, failureText(again).constData());
     QCOMPARE(typesOf(copy), (QStringList{u"Fees"_s, u"Meals"_s}));
+    QCOMPARE(listContractTypes(open).valueOr({}), (QStringList{u"Fees"_s, u"Meals"_s}));
+    QCOMPARE(filesIn(m_dir->path()), (QStringList{u"nightly.dkt"_s, u"office.dkt"_s}));
 
     // A file that is no store, and the store itself, are never replaced.
     const QString letter = m_dir->filePath(u"letter.dkt"_s);

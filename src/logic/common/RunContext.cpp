@@ -46,6 +46,9 @@ Result<QString> RunContext::restoreStore(const QString& backupPath)
     const QString path = m_store.path();
     if (path.isEmpty())
         return Failure{u"No store is open."_s, {}};
+    // The restore holds the store on a connection of its own; closing the run's connection
+    // leaves nothing of this window (a statement not yet finished) holding the store meanwhile,
+    // and reopening reads the restored office profile.
     m_store.close();
     const Result<QString> restored = restoreStoreFile(path, backupPath, now());
     const Result<void> reopened = openStore(path);

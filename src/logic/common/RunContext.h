@@ -56,10 +56,11 @@ public:
     // caller has checked that the location is a store.
     Result<void> openStore(const QString& path);
 
-    // Replaces the store of the run with the backup copy at `backupPath` (checked first; the store
-    // as it was is kept as a copy in its backups folder) and opens it again. Returns the path of
-    // the copy of the store as it was. Whether or not it succeeds, the store at the same path is
-    // open afterwards when it can be opened.
+    // Replaces the store of the run with the backup copy at `backupPath` (restoreStoreFile: the
+    // copy checked first, the store as it was kept as a copy in its backups folder, other windows
+    // and workstations kept out meanwhile, a store they hold refused as busy) and opens it again.
+    // Returns the path of the copy of the store as it was. Whether or not it succeeds, the store
+    // at the same path is open afterwards when it can be opened.
     Result<QString> restoreStore(const QString& backupPath);
 
 protected:

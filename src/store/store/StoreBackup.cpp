@@ -14,8 +14,7 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -138,17 +137,188 @@ Result<QString> copyToTemporaryFile(const QString& storePath, const QString& fol
     return temporary;
 }
 
-// Renames `from` to `to` in one step, replacing a file of that name: the name never stands for
-// half a file, and on a failure both files stay as they were. Qt's rename never replaces a file,
-// so this goes through the standard library, which does the same on every platform.
-Result<void> replaceFile(const QString& from, const QString& to)
+// Gives the finished copy `from` the name `to`, which must still be free: a file that another
+// program has made under that name meanwhile is never replaced.
+Result<void> placeNewFile(const QString& from, const QString& to)
 {
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
-                            std::filesystem::path(to.toStdU16String()), error);
-    if (error)
-        return Failure{QString::fromLocal8Bit(error.message()), to};
+    QFile file(from);
+    if (!file.rename(to))
+        return Failure{u"The copy could not be given its name: %1"_s.arg(file.errorString()), to};
     syncFileToDisk(to);
+    return success();
+}
+
+// The failure of a store file that another connection kept to itself for longer than the busy
+// wait: it was changing the store, or reading it.
+Failure storeInUse(const QString& path)
+{
+    return Failure{u"Another window or another workstation is using the store file and did not "
+                   "let go of it in time, so nothing has been changed. Try again when it has "
+                   "finished."_s,
+                   path, Failure::Kind::StoreBusy};
+}
+
+// A failure of the store at `path`, a busy one said as such.
+Failure storeFailure(const Failure& failure, const QString& path)
+{
+    return failure.isStoreBusy() ? storeInUse(path) : failure;
+}
+
+// One entry of a store file's schema: a table, index, view or trigger and the statement that
+// made it.
+struct SchemaEntry {
+    QString type;
+    QString name;
+    QString statement;
+};
+
+// The schema of the attached store `schema` (main or incoming), in the order it was made.
+Result<QList<SchemaEntry>> schemaOf(Store& store, const QString& schema)
+{
+    Result<QSqlQuery> query =
+        store.query(u"SELECT type, name, sql FROM %1.sqlite_master ORDER BY rowid"_s.arg(
+            quoteIdentifier(schema)));
+    if (!query)
+        return query.failure();
+    QList<SchemaEntry> entries;
+    while (query->next())
+        entries.append(
+            {query->value(0).toString(), query->value(1).toString(), query->value(2).toString()});
+    if (query->lastError().isValid())
+        return store.failure(*query);
+    return entries;
+}
+
+// The engine's own tables (sqlite_sequence, sqlite_stat1, ...) and indexes, which come and go
+// with the objects they serve.
+bool isEngineOwn(const SchemaEntry& entry)
+{
+    return entry.name.startsWith(u"sqlite_"_s, Qt::CaseInsensitive);
+}
+
+const QString incomingSchema = u"incoming"_s;
+
+// Replaces everything the store of `store` holds (main) with what the attached store file
+// "incoming" holds: drops every table and view of main, makes the incoming ones with the
+// statements that made them, copies their rows in the order they were written, then makes the
+// indexes, triggers and views (after the rows, so no trigger fires on the copying) and takes
+// the file marks. Runs inside the caller's transaction.
+Result<void> copyIncomingIntoMain(Store& store)
+{
+    const Result<QList<SchemaEntry>> incoming = schemaOf(store, incomingSchema);
+    if (!incoming)
+        return incoming.failure();
+    // The file was checked before it was attached; one that has gone meanwhile would attach as
+    // a new, empty store and empty this one.
+    for (const QString& table : {userInfoTable, contractsTable, contractDetailTable}) {
+        if (std::none_of(incoming->cbegin(), incoming->cend(), [&](const SchemaEntry& entry) {
+                return entry.type == u"table"_s &&
+                       entry.name.compare(table, Qt::CaseInsensitive) == 0;
+            }))
+            return store.failure(
+                u"The copy no longer holds a store: it has no table %1."_s.arg(table));
+    }
+
+    const Result<QList<SchemaEntry>> present = schemaOf(store, u"main"_s);
+    if (!present)
+        return present.failure();
+    // Views first, since they may read the tables; a table takes its indexes and triggers along.
+    for (const QString& type : {u"view"_s, u"table"_s}) {
+        for (const SchemaEntry& entry : *present) {
+            if (entry.type != type || isEngineOwn(entry))
+                continue;
+            if (Result<void> dropped = store.exec(
+                    u"DROP %1 main.%2"_s.arg(type.toUpper(), quoteIdentifier(entry.name)));
+                !dropped)
+                return dropped;
+        }
+    }
+
+    bool counters = false;
+    for (const SchemaEntry& entry : *incoming) {
+        if (entry.type != u"table"_s)
+            continue;
+        if (isEngineOwn(entry)) {
+            counters =
+                counters || entry.name.compare(u"sqlite_sequence"_s, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        // An unqualified CREATE makes its object in main.
+        if (Result<void> made = store.exec(entry.statement); !made)
+            return made;
+        const QString table = quoteIdentifier(entry.name);
+        if (Result<void> copied = store.exec(u"INSERT INTO main.%1 SELECT * FROM %2.%1"_s.arg(
+                table, quoteIdentifier(incomingSchema)));
+            !copied)
+            return copied;
+    }
+    // The next numbers of AUTOINCREMENT keys, as the copy left them.
+    if (counters) {
+        for (const QString& statement :
+             {u"DELETE FROM main.sqlite_sequence"_s,
+              u"INSERT INTO main.sqlite_sequence SELECT * FROM %1.sqlite_sequence"_s.arg(
+                  quoteIdentifier(incomingSchema))}) {
+            if (Result<void> done = store.exec(statement); !done)
+                return done;
+        }
+    }
+    for (const SchemaEntry& entry : *incoming) {
+        if (entry.type == u"table"_s || entry.statement.isEmpty() || isEngineOwn(entry))
+            continue;
+        if (Result<void> made = store.exec(entry.statement); !made)
+            return made;
+    }
+
+    for (const QString& mark : {u"application_id"_s, u"user_version"_s}) {
+        Result<QSqlQuery> read =
+            store.query(u"PRAGMA %1.%2"_s.arg(quoteIdentifier(incomingSchema), mark));
+        if (!read)
+            return read.failure();
+        if (!read->next())
+            return store.failure(*read);
+        const qlonglong value = read->value(0).toLongLong();
+        read = QSqlQuery();
+        // A pragma takes no bound value; the number is the engine's own.
+        if (Result<void> written = store.exec(u"PRAGMA main.%1 = %2"_s.arg(mark).arg(value));
+            !written)
+            return written;
+    }
+    return success();
+}
+
+// Replaces the contents of the store file at `storePath` with those of the store file `source`,
+// inside the engine's own locking: one connection holds the store for writing (BEGIN IMMEDIATE)
+// and makes the change in one transaction, so every other connection, in this program or
+// another, sees the store as it was or as `source` has it, never a mix, and no writer can slip a
+// change in between. Opening the store first plays back and removes the journal of a program
+// that died in the middle of a change, so no such journal can be played into the new contents
+// later. `whileHeld` runs once the store is held and before anything changes: other connections
+// may still read the store then, and see it as it is. When another connection keeps the store
+// for longer than the busy wait, nothing changes and the failure says the store is in use.
+Result<void> replaceStoreContents(const QString& storePath, const QString& source,
+                                  const std::function<Result<void>()>& whileHeld)
+{
+    Store store;
+    if (Result<void> opened = store.open(storePath); !opened)
+        return storeFailure(opened.failure(), storePath);
+    // ATTACH cannot run inside a transaction.
+    if (Result<void> attached =
+            store.exec(u"ATTACH DATABASE ? AS %1"_s.arg(quoteIdentifier(incomingSchema)), {source});
+        !attached)
+        return attached;
+    if (Result<void> held = store.exec(u"BEGIN IMMEDIATE"_s); !held)
+        return storeFailure(held.failure(), storePath);
+
+    Result<void> done = whileHeld ? whileHeld() : success();
+    if (done)
+        done = copyIncomingIntoMain(store);
+    // Committing waits, up to the busy wait, for the connections still reading to finish.
+    if (done)
+        done = store.exec(u"COMMIT"_s);
+    if (!done) {
+        static_cast<void>(store.exec(u"ROLLBACK"_s));
+        return storeFailure(done.failure(), storePath);
+    }
     return success();
 }
 
@@ -220,11 +390,15 @@ Result<QString> backUpStoreToFile(const QString& storePath, const QString& file)
         return Failure{u"The copy cannot replace the store itself."_s, file};
     if (target.isDir())
         return Failure{u"The name is that of a folder."_s, file};
-    if (target.exists()) {
-        if (const Result<void> isStore = checkStore(file); !isStore)
+    const bool replacing = target.exists();
+    if (replacing) {
+        if (const Result<void> isStore = checkStore(file); !isStore) {
+            if (isStore.failure().isStoreBusy())
+                return storeInUse(file);
             return Failure{u"The file exists and is not a copy of a store, so it is left as it "
                            "is."_s,
                            file};
+        }
     }
     if (!target.absoluteDir().exists())
         return Failure{u"The folder does not exist."_s, target.absolutePath()};
@@ -232,10 +406,15 @@ Result<QString> backUpStoreToFile(const QString& storePath, const QString& file)
     const Result<QString> temporary = copyToTemporaryFile(storePath, target.absolutePath());
     if (!temporary)
         return temporary;
-    if (Result<void> replaced = replaceFile(*temporary, target.absoluteFilePath()); !replaced) {
+    // An earlier copy may be open in a window or at another workstation: its contents are
+    // replaced under the engine's lock rather than the file renamed away from under them.
+    const Result<void> written =
+        replacing ? replaceStoreContents(target.absoluteFilePath(), *temporary, {})
+                  : placeNewFile(*temporary, target.absoluteFilePath());
+    if (replacing || !written)
         QFile::remove(*temporary);
-        return replaced.failure();
-    }
+    if (!written)
+        return written.failure();
     return target.absoluteFilePath();
 }
 
@@ -306,28 +485,27 @@ Result<QString> restoreStoreFile(const QString& storePath, const QString& backup
 {
     if (Result<void> checked = checkBackup(backupPath); !checked)
         return checked.failure();
-    // A journal left by a program that stopped in the middle of a change would be played back
-    // into the restored file at its next opening.
-    for (const QString& suffix : {u"-journal"_s, u"-wal"_s}) {
-        if (QFileInfo::exists(storePath + suffix))
-            return Failure{u"The store has an unfinished change (%1); open it in the program once "
-                           "before restoring."_s.arg(QFileInfo(storePath + suffix).fileName()),
-                           storePath};
-    }
-    const Result<QString> kept =
-        backUpStore(storePath, backupsFolder(storePath), now, BackupKind::BeforeRestore);
-    if (!kept)
-        return kept;
+    if (QFileInfo(storePath).canonicalFilePath() == QFileInfo(backupPath).canonicalFilePath())
+        return Failure{u"The copy is the store itself."_s, backupPath};
 
-    const Result<QString> temporary =
-        copyToTemporaryFile(backupPath, QFileInfo(storePath).absolutePath());
-    if (!temporary)
-        return temporary;
-    if (Result<void> replaced = replaceFile(*temporary, storePath); !replaced) {
-        QFile::remove(*temporary);
+    // The store as it is, copied while it is held for the restore, so that every change made
+    // before the restore is in this copy or in the restored store.
+    std::optional<QString> kept;
+    const Result<void> replaced =
+        replaceStoreContents(storePath, backupPath, [&]() -> Result<void> {
+            const Result<QString> made =
+                backUpStore(storePath, backupsFolder(storePath), now, BackupKind::BeforeRestore);
+            if (!made)
+                return made.failure();
+            kept = *made;
+            return success();
+        });
+    if (!replaced) {
+        if (kept)
+            QFile::remove(*kept);
         return replaced.failure();
     }
-    return kept;
+    return *kept;
 }
 
 bool backupsPossible(const Store& store)

@@ -14,7 +14,9 @@ class Store;
 // connection of its own), so it is one consistent state of the store even while another
 // connection is writing, and it never holds half of a transaction. Each copy is written under a
 // hidden temporary name in its folder and renamed into place once complete, so a backup is never
-// half a file.
+// half a file. A store that is restored, and an earlier copy that a copy replaces, keep their
+// file: their contents are replaced inside the engine's locking, so that connections that have
+// them open are never left reading a file that has been renamed away.
 //
 // A copy is named after the store and the time it was made: "Office 2026-12-16 1432.dkt" for the
 // automatic copies, with a label for the others ("Office 2026-12-16 1432 manual.dkt", "... before
@@ -41,9 +43,12 @@ QString backupFileName(const QString& storePath, const QDateTime& made, BackupKi
 Result<QString> backUpStore(const QString& storePath, const QString& folder, const QDateTime& made,
                             BackupKind kind);
 
-// Makes a copy of the store file at `storePath` as `file`. An existing `file` is replaced, in one
-// rename, only when it is itself a store (an earlier copy); any other file, and the store itself,
-// are refused.
+// Makes a copy of the store file at `storePath` as `file`. A new `file` is renamed into place once
+// whole. An existing `file` is replaced only when it is itself a store (an earlier copy); any
+// other file, and the store itself, are refused. Since an earlier copy may be open in a window or
+// at another workstation, its contents are replaced as a restore replaces a store's (see
+// restoreStoreFile), and another connection that keeps it beyond the busy wait makes the copy
+// fail as Failure::Kind::StoreBusy, the file unchanged.
 Result<QString> backUpStoreToFile(const QString& storePath, const QString& file);
 
 // One copy of a store, as the restore list shows it.
@@ -76,11 +81,19 @@ Result<std::optional<QString>> makeDailyBackup(const QString& storePath, const Q
 // nothing wrong and it holds the three system tables. The failure says what is wrong.
 Result<void> checkBackup(const QString& path);
 
-// Replaces the store file at `storePath`, which must not be open, with the copy at `backupPath`:
-// checks the copy, makes a copy of the store as it is (BackupKind::BeforeRestore, in its backups
-// folder), writes the copy beside the store under a temporary name and renames it over the store
-// in one step. Nothing is replaced when any step fails. Returns the path of the copy of the store
-// as it was.
+// Replaces the contents of the store file at `storePath` with those of the copy at `backupPath`,
+// while other connections (other windows, other workstations) may have the store open. Checks
+// the copy first. Then one connection holds the store for writing, so no other connection can
+// change it; copies the store as it is then (BackupKind::BeforeRestore, in its backups folder);
+// and in the same transaction of the engine drops the store's tables and copies the copy's in.
+// Every other connection sees the store as it was or as restored, never a mix; a change it made
+// before the restore took hold is in the copy of the store as it was, one it makes after the
+// restore is in the restored store. The journal of a program that died in the middle of a change
+// is played back when the store is opened for the restore, before the copy of the store is made,
+// so it can never be played into the restored store. When another connection keeps the store for
+// longer than the busy wait (Store::setBusyWait), the restore fails as Failure::Kind::StoreBusy,
+// saying that another window or workstation is using the store, and nothing is changed or kept.
+// Returns the path of the copy of the store as it was.
 Result<QString> restoreStoreFile(const QString& storePath, const QString& backupPath,
                                  const QDateTime& now);
 
