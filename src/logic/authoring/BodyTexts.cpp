@@ -32,6 +32,8 @@ Result<void> saveBodyPage(Store& store, const QString& type, int pageNumber,
     StoreTransaction transaction(store);
     if (!transaction.begun())
         return transaction.begun();
+    if (Result<void> locked = lockContractType(store, type); !locked)
+        return locked;
 
     // The rows are found by their place in Forder order, as the page was read.
     const Result<QList<int>> orders =

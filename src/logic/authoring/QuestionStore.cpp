@@ -101,6 +101,8 @@ Result<InsertOutcome> insertQuestion(Store& store, const QString& type, int ford
     StoreTransaction transaction(store);
     if (!transaction.begun())
         return transaction.begun().failure();
+    if (Result<void> locked = lockContractType(store, type); !locked)
+        return locked.failure();
 
     const Result<QList<NumberedText>> rows = questionTexts(store, type);
     if (!rows)
@@ -136,6 +138,8 @@ Result<ChangeOutcome> updateQuestion(Store& store, const QString& type, const Qu
     StoreTransaction transaction(store);
     if (!transaction.begun())
         return transaction.begun().failure();
+    if (Result<void> locked = lockContractType(store, type); !locked)
+        return locked.failure();
 
     const Result<std::optional<ContractTypeRow>> found = rowCarrying(store, type, entry);
     if (!found)
@@ -156,6 +160,8 @@ Result<ChangeOutcome> deleteQuestion(Store& store, const QString& type, const Qu
     StoreTransaction transaction(store);
     if (!transaction.begun())
         return transaction.begun().failure();
+    if (Result<void> locked = lockContractType(store, type); !locked)
+        return locked.failure();
 
     const Result<std::optional<ContractTypeRow>> found = rowCarrying(store, type, entry);
     if (!found)

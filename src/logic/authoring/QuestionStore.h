@@ -16,7 +16,9 @@ class Store;
 // A contract type's table holds its opening row (Forder 0) and one row per question, Forder 1..N
 // in the order in which the questions are asked. Every operation here finds a question by its
 // Forder, never by its text, so two questions that came to carry the same text are still told
-// apart. Each change runs in one transaction: it happens whole or not at all.
+// apart. Each change runs in one transaction: it happens whole or not at all. The transaction
+// locks the type before it reads anything (lockContractType()), so that a change made at the same
+// time at another workstation waits for it and then works on what it wrote.
 
 // Widest answer caption the store takes (the caption columns hold at most 150 characters).
 inline constexpr int maxCaptionLength = 150;

@@ -77,6 +77,11 @@ Result<void> createContractType(Store& store, const QString& name)
     return transaction.commit();
 }
 
+Result<void> lockContractType(Store& store, const QString& type)
+{
+    return store.lockTable(type);
+}
+
 Result<void> dropContractTypeTable(Store& store, const QString& type)
 {
     const Result<QString> table = store.storedTableName(type);

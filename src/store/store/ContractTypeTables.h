@@ -23,6 +23,13 @@ Result<QStringList> namesInUse(Store& store);
 // name in use already, letter case aside, is refused. Nothing is left behind when it fails.
 Result<void> createContractType(Store& store, const QString& name);
 
+// Locks contract type `type` until the transaction that the caller holds ends: every edit of a
+// type's rows calls it first, before it reads anything, so that two workstations editing the same
+// type take turns and each reads what the other has committed. On a store file the transaction's
+// write lock does this already. A lock held elsewhere longer than the busy wait fails as
+// StoreBusy.
+Result<void> lockContractType(Store& store, const QString& type);
+
 // Drops the table of contract type `type`.
 Result<void> dropContractTypeTable(Store& store, const QString& type);
 

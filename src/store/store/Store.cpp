@@ -107,6 +107,7 @@ Result<void> Store::open(const QString& location, Access access)
     }
     m_location = *parsed;
     m_dialect = std::move(dialect);
+    m_readOnly = readOnly;
 
     for (const QString& statement : m_dialect->sessionStatements(readOnly, busyWait)) {
         QSqlQuery query(database());
@@ -287,8 +288,8 @@ Result<void> Store::transaction()
     } else {
         if (m_beforeChange)
             m_beforeChange(*this);
-        if (QSqlDatabase db = database(); !db.transaction())
-            return failure(db.lastError());
+        if (Result<void> begun = exec(dialect().beginTransaction(m_readOnly)); !begun)
+            return begun;
     }
     ++m_transactionDepth;
     return success();
@@ -321,6 +322,14 @@ Result<void> Store::rollback()
     if (!db.rollback())
         return failure(db.lastError());
     return success();
+}
+
+Result<void> Store::lockTable(const QString& name)
+{
+    const QString lock = dialect().tableLock();
+    if (lock.isEmpty())
+        return success();
+    return exec(lock, {name});
 }
 
 StoreTransaction::StoreTransaction(Store& store)

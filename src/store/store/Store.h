@@ -93,10 +93,18 @@ public:
     Result<void> createSchema();
 
     // Begins a transaction; the before-change hook runs first. A transaction begun while another
-    // is open is a savepoint inside it, and the hook does not run again.
+    // is open is a savepoint inside it, and the hook does not run again. On a store file opened
+    // for writing it holds the write lock from its start (StoreDialect::beginTransaction()).
     Result<void> transaction();
     Result<void> commit();
     Result<void> rollback();
+
+    // Locks the rows of table `name` (letter case aside) until the transaction the caller holds
+    // ends, so that another connection's edit of the same table waits for this one; on a store
+    // file the transaction's write lock does this already (StoreDialect::tableLock()). An edit
+    // locks before it reads what it checks. A lock held elsewhere for longer than the busy wait
+    // fails as StoreBusy.
+    Result<void> lockTable(const QString& name);
 
     // Runs at the start of every transaction, before it begins. Every change the program makes to
     // a store runs in a transaction (StoreTransaction), so the hook sees the store as it is just
@@ -117,6 +125,7 @@ private:
     QString m_connectionName;
     StoreLocation m_location;
     std::unique_ptr<StoreDialect> m_dialect;
+    bool m_readOnly = false;
     int m_transactionDepth = 0;
     BeforeChange m_beforeChange;
 };

@@ -103,6 +103,15 @@ public:
 
     QString rowOrder() const override { return u"rowid"_s; }
 
+    // A read-only connection cannot take the write lock, and needs none.
+    QString beginTransaction(bool readOnly) const override
+    {
+        return readOnly ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s;
+    }
+
+    // One writer at a time holds the whole file from the start of its transaction.
+    QString tableLock() const override { return {}; }
+
     Failure::Kind failureKind(const QSqlError& error) const override
     {
         const std::optional<int> code = sqliteCode(error);
@@ -237,6 +246,16 @@ public:
     }
 
     QString rowOrder() const override { return u"ctid"_s; }
+
+    QString beginTransaction(bool) const override { return u"BEGIN"_s; }
+
+    // A transaction-scoped advisory lock keyed by the name in lower case: "Fees" and "FEES" name
+    // one table to the program, so they take one lock. It waits no longer than lock_timeout and
+    // then fails as busy.
+    QString tableLock() const override
+    {
+        return u"SELECT pg_advisory_xact_lock(hashtextextended(lower(?), 0))"_s;
+    }
 
     Failure::Kind failureKind(const QSqlError& error) const override
     {

@@ -62,6 +62,16 @@ public:
     // An expression that orders a table's rows as they were written, for rows otherwise equal.
     virtual QString rowOrder() const = 0;
 
+    // The statement that begins a transaction. On a connection that may write, a store file's
+    // transaction takes the write lock at once, so that nothing another connection writes can come
+    // between what an edit reads and what it then writes.
+    virtual QString beginTransaction(bool readOnly) const = 0;
+    // The statement that locks the rows of one table (a contract type, the office profile) until
+    // the transaction ends, the table's name bound as its one value, so that edits of the same
+    // table at several workstations run one after the other; empty where the transaction's own
+    // write lock already keeps them apart.
+    virtual QString tableLock() const = 0;
+
     // What kind of failure an engine error is (a lock held elsewhere, a duplicate key, a missing
     // table, a damaged file).
     virtual Failure::Kind failureKind(const QSqlError& error) const = 0;
