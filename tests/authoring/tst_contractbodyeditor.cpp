@@ -435,8 +435,8 @@ void TestContractBodyEditor::changedAtAnotherWorkstation()
 
     auto* save = control<QPushButton>(u"cmdOk"_s);
     if (!reload) {
-        QCOMPARE(boxes(), (QStringList{u"|Body 0"_s, u"Question 1|Edited"_s,
-                                       u"Question 2|Body 2"_s, u"Question 3|Body 3"_s}));
+        QCOMPARE(boxes(), (QStringList{u"|Body 0"_s, u"Question 1|Edited"_s, u"Question 2|Body 2"_s,
+                                       u"Question 3|Body 3"_s}));
         QVERIFY(save->isEnabled());
         return;
     }

@@ -21,7 +21,14 @@
 // workstation has changed them since, is ChangedElsewhere: it wrote nothing, and trying again
 // would only overwrite the other workstation's change.
 struct Failure {
-    enum class Kind { Other, StoreBusy, DuplicateKey, MissingTable, DamagedStore, ChangedElsewhere };
+    enum class Kind {
+        Other,
+        StoreBusy,
+        DuplicateKey,
+        MissingTable,
+        DamagedStore,
+        ChangedElsewhere
+    };
 
     QString message;
     QString file;
