@@ -2,6 +2,7 @@
 #include "RawStoreAccess.h"
 #include "StoreFixture.h"
 #include "authoring/BodyPages.h"
+#include "authoring/QuestionStore.h"
 #include "store/Store.h"
 
 #include <QSqlQuery>
@@ -16,10 +17,14 @@ const QString beta = u"Beta"_s;
 
 enum class Move { OtherType, NextPage, PreviousPage };
 
+// What another workstation does while page 1 is on show here.
+enum class Elsewhere { InsertFirstQuestion, DeleteFirstQuestion, SaveBodyText, DeleteLastQuestion };
+
 } // namespace
 
 Q_DECLARE_METATYPE(PendingEdits)
 Q_DECLARE_METATYPE(Move)
+Q_DECLARE_METATYPE(Elsewhere)
 
 // The body texts of a contract type, a page of four rows at a time: what is on show, and what a
 // save writes.
@@ -39,6 +44,8 @@ private slots:
     void refusedSaveChangesNothing_data();
     void refusedSaveChangesNothing();
     void nextPageAfterRowsWentAway();
+    void changeAtAnotherWorkstation_data();
+    void changeAtAnotherWorkstation();
     void unreadableType();
 
 private:
@@ -350,6 +357,103 @@ void TestBodyPages::nextPageAfterRowsWentAway()
     QCOMPARE(pages.pageNumber(), 1);
     QCOMPARE(pages.rowCount(), 4);
     QVERIFY(!pages.hasNextPage());
+}
+
+void TestBodyPages::changeAtAnotherWorkstation_data()
+{
+    QTest::addColumn<Elsewhere>("elsewhere");
+    QTest::addColumn<bool>("saved");
+
+    // A question added or deleted before the page's rows would move every text by one row.
+    QTest::newRow("question inserted before the page's rows")
+        << Elsewhere::InsertFirstQuestion << false;
+    QTest::newRow("question deleted among the page's rows")
+        << Elsewhere::DeleteFirstQuestion << false;
+    QTest::newRow("body text saved on the page") << Elsewhere::SaveBodyText << false;
+    // A change after the page leaves its rows as they were read.
+    QTest::newRow("question deleted after the page") << Elsewhere::DeleteLastQuestion << true;
+}
+
+void TestBodyPages::changeAtAnotherWorkstation()
+{
+    QFETCH(Elsewhere, elsewhere);
+    QFETCH(bool, saved);
+
+    QVERIFY(createBodyType(*m_store, alpha, numberedFends(6)));
+    BodyPages here(*m_store);
+    openAt(here, alpha, 1);
+
+    // The other workstation has a connection of its own to the same store.
+    Store other;
+    QVERIFY(other.open(m_fixture->storePath()));
+    switch (elsewhere) {
+    case Elsewhere::InsertFirstQuestion: {
+        QuestionRecord record;
+        record.question = u"New first question?"_s;
+        record.captions[0] = u"Yes"_s;
+        const Result<InsertOutcome> inserted = insertQuestion(other, alpha, 1, record);
+        QVERIFY(inserted && *inserted == InsertOutcome::Inserted);
+        break;
+    }
+    case Elsewhere::DeleteFirstQuestion:
+    case Elsewhere::DeleteLastQuestion: {
+        const int forder = elsewhere == Elsewhere::DeleteFirstQuestion ? 1 : 5;
+        const Result<ChangeOutcome> deleted =
+            deleteQuestion(other, alpha, {forder, u"Question at %1?"_s.arg(forder)});
+        QVERIFY(deleted && *deleted == ChangeOutcome::Done);
+        break;
+    }
+    case Elsewhere::SaveBodyText: {
+        BodyPages there(other);
+        openAt(there, alpha, 1);
+        there.setText(3, u"Theirs"_s);
+        QVERIFY(there.save());
+        break;
+    }
+    }
+    const QStringList theirs = storedFends(*m_store, alpha);
+
+    const QStringList edits{u"Mine 0"_s, u"Mine 1"_s, u"Mine 2"_s, u"Mine 3"_s};
+    for (int box = 0; box < 4; ++box)
+        here.setText(box, edits.at(box));
+    const Result<void> save = here.save();
+    QStringList shown;
+    for (qsizetype box = 0; box < here.rowCount(); ++box)
+        shown << here.text(box);
+    QCOMPARE(shown, edits);
+
+    if (saved) {
+        QVERIFY2(save, save ? "" : qPrintable(save.failure().message));
+        QCOMPARE(storedFends(*m_store, alpha), edits + theirs.mid(4));
+        QVERIFY(!here.isChanged());
+        return;
+    }
+    // Refused, and said why; nothing written, the edits still on show and pending.
+    QVERIFY(!save);
+    QVERIFY2(save.failure().isChangedElsewhere(), qPrintable(save.failure().message));
+    QVERIFY2(save.failure().message.contains(u"another workstation"_s),
+             qPrintable(save.failure().message));
+    QCOMPARE(storedFends(*m_store, alpha), theirs);
+    QVERIFY(here.isChanged());
+
+    // Reloaded, the page shows the other workstation's state, and saves from there.
+    QVERIFY(here.reload());
+    QVERIFY(!here.isChanged());
+    QCOMPARE(here.pageNumber(), 1);
+    shown.clear();
+    for (qsizetype box = 0; box < here.rowCount(); ++box)
+        shown << here.text(box);
+    QCOMPARE(shown, theirs.mid(0, 4));
+    here.setText(0, u"Mine again"_s);
+    QVERIFY(here.save());
+    // The whole page is written: a Null body text on it becomes a space.
+    QStringList expected = theirs;
+    expected[0] = u"Mine again"_s;
+    for (qsizetype row = 1; row < 4; ++row) {
+        if (expected.at(row).isEmpty())
+            expected[row] = u" "_s;
+    }
+    QCOMPARE(storedFends(*m_store, alpha), expected);
 }
 
 void TestBodyPages::unreadableType()

@@ -7,6 +7,7 @@
 #include "StoreFixture.h"
 #include "WindowScript.h"
 #include "authoring/ContractBodyEditor.h"
+#include "authoring/QuestionStore.h"
 #include "common/AppContext.h"
 #include "common/MenuText.h"
 #include "common/TwipsLayout.h"
@@ -79,6 +80,8 @@ private slots:
     void saveQuestions();
     void refusedSaveKeepsTheEdits_data();
     void refusedSaveKeepsTheEdits();
+    void changedAtAnotherWorkstation_data();
+    void changedAtAnotherWorkstation();
     void typedTextComesBackExactly();
     void emptyWindows_data();
     void emptyWindows();
@@ -374,6 +377,78 @@ void TestContractBodyEditor::refusedSaveKeepsTheEdits()
     QVERIFY(!editor->isVisible());
     QCOMPARE(storedFends(store(), alpha), (QStringList{u"New opening"_s, u"Body 1"_s, u"Body 2"_s,
                                                        u"New third"_s, u"Body 4"_s}));
+}
+
+void TestContractBodyEditor::changedAtAnotherWorkstation_data()
+{
+    QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<bool>("reload");
+
+    QTest::newRow("Save, keep editing") << Trigger::SaveButton << false;
+    QTest::newRow("Save, reload") << Trigger::SaveButton << true;
+    QTest::newRow("closing, Yes, keep editing") << Trigger::Closing << false;
+    QTest::newRow("closing, Yes, reload") << Trigger::Closing << true;
+}
+
+void TestContractBodyEditor::changedAtAnotherWorkstation()
+{
+    QFETCH(Trigger, trigger);
+    QFETCH(bool, reload);
+
+    QVERIFY(createBodyType(store(), alpha, numberedFends(5)));
+    auto editor = openEditor();
+    QVERIFY(editor);
+    retype(control<QPlainTextEdit>(u"Text2"_s), u"Edited"_s);
+
+    // Meanwhile another workstation adds a question at the beginning: every row of the page
+    // moves down one place.
+    {
+        Store other;
+        QVERIFY(other.open(m_fixture->storePath()));
+        QuestionRecord record;
+        record.question = u"New first question?"_s;
+        record.captions[0] = u"Yes"_s;
+        const Result<InsertOutcome> inserted = insertQuestion(other, alpha, 1, record);
+        QVERIFY(inserted && *inserted == InsertOutcome::Inserted);
+    }
+    const QStringList theirs = storedFends(store(), alpha);
+
+    m_ui->choiceAnswers.enqueue(reload ? 1 : 0);
+    if (trigger == Trigger::Closing) {
+        m_ui->messageAnswers.enqueue(MessageResult::Yes);
+        control<QPushButton>(u"cmdExit"_s)->click();
+    } else {
+        control<QPushButton>(u"cmdOk"_s)->click();
+    }
+
+    // The user is told, and asked; nothing was written, and the window stays open.
+    QCOMPARE(m_ui->choicesOffered, (QList<QStringList>{{u"Keep Editing"_s, u"Reload"_s}}));
+    const ScriptedUiServices::Message& told = m_ui->messages.constLast();
+    QCOMPARE(told.title, u"Changed at Another Workstation"_s);
+    QCOMPARE(told.text,
+             u"The contract type \"Alpha\" was changed at another workstation since you opened "
+             "it, so your changes were not saved. Reload it (your changes on this screen are "
+             "lost) or keep editing (to copy your text first)?"_s);
+    QCOMPARE(m_ui->unanswered, 0);
+    QCOMPARE(storedFends(store(), alpha), theirs);
+    QVERIFY(editor->isVisible());
+
+    auto* save = control<QPushButton>(u"cmdOk"_s);
+    if (!reload) {
+        QCOMPARE(boxes(), (QStringList{u"|Body 0"_s, u"Question 1|Edited"_s, u"Question 2|Body 2"_s,
+                                       u"Question 3|Body 3"_s}));
+        QVERIFY(save->isEnabled());
+        return;
+    }
+    // Reloaded: the page as the other workstation left it, with nothing pending.
+    QCOMPARE(boxes(), (QStringList{u"|Body 0"_s, u"Question 1|"_s, u"Question 2|Body 1"_s,
+                                   u"Question 3|Body 2"_s}));
+    QVERIFY(!save->isEnabled());
+    retype(control<QPlainTextEdit>(u"Text2"_s), u"After the new question"_s);
+    save->click();
+    QCOMPARE(storedFends(store(), alpha),
+             (QStringList{u"Body 0"_s, u"After the new question"_s, u"Body 1"_s, u"Body 2"_s,
+                          u"Body 3"_s, u"Body 4"_s}));
 }
 
 void TestContractBodyEditor::typedTextComesBackExactly()

@@ -109,6 +109,8 @@ private slots:
     void failedChangesLeaveStoreAndScreen_data();
     void failedChangesLeaveStoreAndScreen();
     void questionGoneFromTheStore();
+    void changedAtAnotherWorkstation_data();
+    void changedAtAnotherWorkstation();
 
 private:
     QuestionFixture& fixture() { return *m_fixture; }
@@ -714,6 +716,88 @@ void TestQuestionEditor::questionGoneFromTheStore()
             u"This record cannot be saved at this time.\rPlease try again at a later time."_s});
     QCOMPARE(shown(*editor), changed);
     QCOMPARE(storedQuestions(fees), (QStringList{u"Renamed"_s, u"Hours"_s}));
+}
+
+void TestQuestionEditor::changedAtAnotherWorkstation_data()
+{
+    QTest::addColumn<QString>("elsewhere"); // what the other workstation changes
+    QTest::addColumn<bool>("addsQuestion"); // whether this one adds a question (or changes one)
+
+    QTest::newRow("answer text of the question changed") << u"answer text"_s << false;
+    QTest::newRow("caption of the question changed") << u"caption"_s << false;
+    QTest::newRow("question added before the one followed") << u"insert"_s << true;
+    QTest::newRow("question followed deleted") << u"delete"_s << true;
+}
+
+void TestQuestionEditor::changedAtAnotherWorkstation()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(bool, addsQuestion);
+
+    QVERIFY(fixture().addType(fees, {u"Days"_s, u"Meals"_s, u"Hours"_s}));
+    auto editor = openEditor();
+    QVERIFY(editor->selectQuestion(1).isEmpty());
+    if (addsQuestion) {
+        editor->addQuestion(AddPlace::AfterSelected);
+        editor->setQuestionText(u"Trips"_s);
+        editor->setCaption(1, u"Yes"_s);
+    } else {
+        editor->setQuestionText(u"Meals per day"_s);
+    }
+    const QuestionRecord mine = editor->record();
+
+    // The other workstation works on a connection of its own.
+    {
+        Store other;
+        QVERIFY(other.open(fixture().storePath()));
+        const Result<std::optional<QuestionRecord>> meals =
+            loadQuestion(other, fees, {2, u"Meals"_s});
+        QVERIFY(meals && meals->has_value());
+        QuestionRecord theirMeals = **meals;
+        if (elsewhere == u"answer text"_s)
+            theirMeals.answerTexts[0] = u"Lunch and tea."_s;
+        else
+            theirMeals.captions[2] = u"Three meals"_s;
+        QuestionRecord first;
+        first.question = u"Fees"_s;
+        first.captions[0] = u"Yes"_s;
+        if (elsewhere == u"insert"_s) {
+            const Result<InsertOutcome> inserted = insertQuestion(other, fees, 1, first);
+            QVERIFY(inserted && *inserted == InsertOutcome::Inserted);
+        } else {
+            const Result<ChangeOutcome> done =
+                elsewhere == u"delete"_s ? deleteQuestion(other, fees, {2, u"Meals"_s})
+                                         : updateQuestion(other, fees, {2, u"Meals"_s}, theirMeals);
+            QVERIFY(done && *done == ChangeOutcome::Done);
+        }
+    }
+    const QList<ContractTypeRow> theirs = fixture().fullRows(fees);
+    const QStringList theirQuestions = storedQuestions(fees);
+
+    // Refused without a notice (the window asks what to do); nothing written, the edits kept.
+    const QuestionEditor::SaveResult saved = editor->save();
+    QCOMPARE(saved.outcome, SaveOutcome::ChangedElsewhere);
+    QVERIFY(saved.notices.isEmpty());
+    QCOMPARE(fixture().fullRows(fees), theirs);
+    QCOMPARE(editor->record(), mine);
+    QCOMPARE(shown(*editor), addsQuestion ? adding : changed);
+    QCOMPARE(editor->close(PendingEditAnswer::Save).changedElsewhere, true);
+    QCOMPARE(fixture().fullRows(fees), theirs);
+    QCOMPARE(shown(*editor), addsQuestion ? adding : changed);
+
+    // Reloaded: the list and the question as the other workstation left them.
+    editor->reload();
+    QCOMPARE(shown(*editor), browsing);
+    QCOMPARE(editor->questionTexts(), theirQuestions);
+    const QuestionRecord reloaded = editor->record();
+    if (elsewhere == u"answer text"_s)
+        QCOMPARE(reloaded.answerTexts[0], u"Lunch and tea."_s);
+    if (elsewhere == u"caption"_s)
+        QCOMPARE(reloaded.captions[2], u"Three meals"_s);
+    // From there a change saves.
+    editor->setQuestionText(u"Changed again"_s);
+    QCOMPARE(editor->save().outcome, SaveOutcome::Saved);
+    QVERIFY(storedQuestions(fees).contains(u"Changed again"_s));
 }
 
 QTEST_GUILESS_MAIN(TestQuestionEditor)

@@ -4,6 +4,10 @@
 
 #include <QTest>
 
+#include <array>
+#include <latch>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -50,6 +54,7 @@ private slots:
     void staleEntriesChangeNothing_data();
     void staleEntriesChangeNothing();
     void updateMayTakeAnotherQuestionsText();
+    void neighbourDeletesAtTwoWorkstations();
 
     void answerTextsComeBackExactly_data();
     void answerTextsComeBackExactly();
@@ -372,6 +377,70 @@ void TestQuestionStore::updateMayTakeAnotherQuestionsText()
     const ContractTypeRow row = fixture().fullRows(fees).at(2);
     QCOMPARE(row.fansw[1], NullableText());
     QCOMPARE(row.ftext[1], NullableText(u"Kept without a caption."_s));
+}
+
+void TestQuestionStore::neighbourDeletesAtTwoWorkstations()
+{
+    // Two workstations, each on a connection of its own, delete neighbouring questions of one
+    // type at the same moment, fifty times over.
+    const QStringList questions{u"Days"_s, u"Meals"_s, u"Hours"_s, u"Fees"_s, u"Trips"_s};
+    QString bodies = u"Opening."_s;
+    for (const QString& question : questions)
+        bodies += u"After %1."_s.arg(question);
+    const QString location = fixture().storePath();
+
+    for (int run = 0; run < 50; ++run) {
+        const QString type = u"Run %1"_s.arg(run);
+        QVERIFY(fixture().addType(type, questions));
+        // The first workstation deletes question `first`, the second the one after it.
+        const int first = 1 + run % 4;
+        std::latch ready(2);
+        std::array<Result<ChangeOutcome>, 2> outcomes{Failure{u"not run"_s, {}},
+                                                      Failure{u"not run"_s, {}}};
+        const auto workstation = [&](int desk) {
+            Store store;
+            const Result<void> opened = store.open(location);
+            ready.arrive_and_wait();
+            const int forder = first + desk;
+            outcomes[std::size_t(desk)] =
+                opened ? deleteQuestion(store, type, {forder, questions.at(forder - 1)})
+                       : Result<ChangeOutcome>(opened.failure());
+        };
+        std::thread one(workstation, 0);
+        std::thread two(workstation, 1);
+        one.join();
+        two.join();
+
+        // Each deletion either happened or found its question moved by the other: never a
+        // failure, and never both refused.
+        QStringList expected = questions;
+        int done = 0;
+        for (int desk = 1; desk >= 0; --desk) {
+            const Result<ChangeOutcome>& outcome = outcomes[std::size_t(desk)];
+            QVERIFY2(outcome, qPrintable(u"run %1, workstation %2: %3"_s.arg(run).arg(desk + 1).arg(
+                                  outcome ? QString() : outcome.failure().message)));
+            if (*outcome == ChangeOutcome::Done) {
+                expected.removeAt(first + desk - 1);
+                ++done;
+            }
+        }
+        QVERIFY2(done >= 1, qPrintable(u"run %1"_s.arg(run)));
+
+        // Numbered 0..N, exactly the questions reported deleted gone, and every body text kept
+        // in order.
+        const QList<ContractTypeRow> rows = fixture().fullRows(type);
+        QCOMPARE(contractTypeRowsProblem(rows), QString());
+        QStringList left;
+        QString bodiesLeft;
+        for (const ContractTypeRow& row : rows) {
+            if (row.forder > 0)
+                left << textOrEmpty(row.fquests);
+            bodiesLeft += textOrEmpty(row.fend);
+        }
+        QCOMPARE(left, expected);
+        QCOMPARE(bodiesLeft, bodies);
+        QVERIFY(dropContractTypeTable(fixture().store(), type));
+    }
 }
 
 void TestQuestionStore::answerTextsComeBackExactly_data()

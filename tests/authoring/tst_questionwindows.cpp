@@ -6,6 +6,7 @@
 #include "authoring/AnswerTextLayout.h"
 #include "authoring/AnswerTextWindow.h"
 #include "authoring/QuestionEditorWindow.h"
+#include "authoring/QuestionStore.h"
 #include "common/AppContext.h"
 #include "common/MenuText.h"
 #include "common/Twips.h"
@@ -98,6 +99,8 @@ private slots:
     void closingAsks();
     void messageBoxesOfTheWindow_data();
     void messageBoxesOfTheWindow();
+    void questionChangedAtAnotherWorkstation_data();
+    void questionChangedAtAnotherWorkstation();
 
     void answerWindowControls();
     void answerLayout_data();
@@ -473,6 +476,61 @@ void TestQuestionWindows::messageBoxesOfTheWindow()
     QCOMPARE(shown.icon, icon);
     QCOMPARE(shown.title, title);
     QCOMPARE(fixture().fullRows(fees), before);
+}
+
+void TestQuestionWindows::questionChangedAtAnotherWorkstation_data()
+{
+    QTest::addColumn<bool>("closing"); // saved by closing and answering Yes, or by SAVE
+    QTest::addColumn<bool>("reload");
+
+    QTest::newRow("SAVE, keep editing") << false << false;
+    QTest::newRow("SAVE, reload") << false << true;
+    QTest::newRow("closing, Yes, reload") << true << true;
+}
+
+void TestQuestionWindows::questionChangedAtAnotherWorkstation()
+{
+    QFETCH(bool, closing);
+    QFETCH(bool, reload);
+    QVERIFY(fixture().addType(fees, {u"Days"_s}));
+    auto window = showQuestionWindow();
+    QVERIFY(window);
+    auto* question = control<QLineEdit>(window.get(), u"Text1"_s);
+    question->setFocus();
+    question->end(false);
+    QTest::keyClicks(question, u" off"_s);
+
+    // Meanwhile another workstation rewrites the answer text of the same question.
+    {
+        Store other;
+        QVERIFY(other.open(fixture().storePath()));
+        QuestionRecord record = loadQuestion(other, fees, {1, u"Days"_s})
+                                    .valueOr(std::nullopt)
+                                    .value_or(QuestionRecord());
+        record.answerTexts[0] = u"Theirs."_s;
+        const Result<ChangeOutcome> updated = updateQuestion(other, fees, {1, u"Days"_s}, record);
+        QVERIFY(updated && *updated == ChangeOutcome::Done);
+    }
+    const QList<ContractTypeRow> theirs = fixture().fullRows(fees);
+
+    ScriptedUiServices& ui = fixture().ui();
+    ui.choiceAnswers.enqueue(reload ? 1 : 0);
+    if (closing) {
+        ui.messageAnswers.enqueue(MessageResult::Yes);
+        window->close();
+    } else {
+        control<QPushButton>(window.get(), u"cmdSave"_s)->click();
+    }
+
+    QCOMPARE(ui.choicesOffered, (QList<QStringList>{{u"Keep Editing"_s, u"Reload"_s}}));
+    QCOMPARE(ui.messages.constLast().title, u"Changed at Another Workstation"_s);
+    QVERIFY2(ui.messages.constLast().text.startsWith(
+                 u"The contract type \"Fees\" was changed at another workstation"_s),
+             qPrintable(ui.messages.constLast().text));
+    QCOMPARE(fixture().fullRows(fees), theirs);
+    QVERIFY(window->isVisible());
+    QCOMPARE(question->text(), reload ? u"Days"_s : u"Days off"_s);
+    QCOMPARE(windowShows(window.get()), reload ? browsing : changed);
 }
 
 void TestQuestionWindows::answerWindowControls()

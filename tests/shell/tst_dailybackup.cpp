@@ -99,7 +99,9 @@ void TestDailyBackup::change(const QString& kind, int number)
     if (kind == u"new contract type"_s) {
         QVERIFY(createContractType(*m_store, text));
     } else if (kind == u"body text"_s) {
-        QVERIFY(saveBodyPage(*m_store, u"Fees"_s, 1, {text}));
+        const Result<BodyPage> page = readBodyPage(*m_store, u"Fees"_s, 1);
+        QVERIFY(page);
+        QVERIFY(saveBodyPage(*m_store, u"Fees"_s, *page, {text}));
     } else if (kind == u"save"_s) {
         QVERIFY(writeSavedContract(*m_store, {text, u"Fees"_s, {1, 2}}));
     } else if (kind == u"delete"_s) {

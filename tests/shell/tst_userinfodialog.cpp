@@ -69,6 +69,8 @@ private slots:
     void okPointsOutAnUnreadableExportFile();
     void okReportsAnUnwritableSetting();
     void okOnAStoreThatRefusesTheProfile();
+    void okOnAProfileChangedAtAnotherWorkstation_data();
+    void okOnAProfileChangedAtAnotherWorkstation();
     void returnInThePathBoxShowsTheOtherProfileFirst();
     void storeForThisRunKeepsTheSetting();
     void okOnAStoreInUse();
@@ -758,6 +760,60 @@ void TestUserInfoDialog::okOnAStoreThatRefusesTheProfile()
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(m_context->store().path(), path);
     QCOMPARE(userInfoOf(broken), std::nullopt);
+}
+
+void TestUserInfoDialog::okOnAProfileChangedAtAnotherWorkstation_data()
+{
+    QTest::addColumn<bool>("reload");
+
+    QTest::newRow("keep editing") << false;
+    QTest::newRow("reload") << true;
+}
+
+void TestUserInfoDialog::okOnAProfileChangedAtAnotherWorkstation()
+{
+    QFETCH(bool, reload);
+
+    const QString path = openStore(u"office.dkt"_s, acornsRow);
+    QVERIFY(!path.isEmpty());
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    control<QLineEdit>(dialog.get(), u"txtname"_s)->setText(u"Acorns Nursery"_s);
+
+    // Meanwhile another workstation saves the profile.
+    const OfficeProfileRow theirs{u"Oak Tree Nursery"_s, u"9 Birch Way"_s, u" "_s,
+                                  u"555 0199"_s,         std::nullopt,     u"<<F1>>"_s};
+    {
+        Store other;
+        QVERIFY(other.open(path));
+        QVERIFY(writeOfficeProfileRow(other, theirs));
+    }
+    m_ui->choiceAnswers.enqueue(reload ? 1 : 0);
+    control<QPushButton>(dialog.get(), u"cmdOk"_s)->click();
+
+    // Told and asked; nothing written, and the dialog stays open.
+    QCOMPARE(m_ui->choicesOffered, (QList<QStringList>{{u"Keep Editing"_s, u"Reload"_s}}));
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages.constFirst().title, u"Changed at Another Workstation"_s);
+    QVERIFY2(m_ui->messages.constFirst().text.startsWith(
+                 u"The office profile was changed at another workstation since you opened it, "
+                 "so your changes were not saved."_s),
+             qPrintable(m_ui->messages.constFirst().text));
+    QCOMPARE(userInfoOf(path), std::optional(theirs));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(readSetting(configSection, dataPathValue), path);
+
+    QCOMPARE(box(dialog.get(), u"txtname"_s), reload ? u"Oak Tree Nursery"_s : u"Acorns Nursery"_s);
+    QCOMPARE(box(dialog.get(), u"txtadd1"_s), reload ? u"9 Birch Way"_s : u"1 Oak Lane"_s);
+    if (!reload)
+        return;
+    // From the reloaded profile, OK saves.
+    control<QLineEdit>(dialog.get(), u"txtname"_s)->setText(u"Oak Tree Day Care"_s);
+    control<QPushButton>(dialog.get(), u"cmdOk"_s)->click();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    OfficeProfileRow saved = theirs;
+    saved.fname = u"Oak Tree Day Care"_s;
+    QCOMPARE(userInfoOf(path), std::optional(saved));
 }
 
 void TestUserInfoDialog::returnInThePathBoxShowsTheOtherProfileFirst()

@@ -1,5 +1,6 @@
 #include "RawStoreAccess.h"
 #include "StoreFixture.h"
+#include "office/OfficeProfileEditor.h"
 #include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
@@ -31,6 +32,8 @@ private slots:
     void writingAnotherFileLeavesTheOpenStoreAlone();
     void recordIdentifierTemplate_data();
     void recordIdentifierTemplate();
+    void profileChangedAtAnotherWorkstation_data();
+    void profileChangedAtAnotherWorkstation();
 
 private:
     Store& store() { return m_fixture->store(); }
@@ -157,6 +160,69 @@ void TestUserInfo::recordIdentifierTemplate()
     // A profile that cannot be read counts as none.
     QVERIFY(store().exec(u"DROP TABLE \"Userinfo\""_s));
     QCOMPARE(::recordIdentifierTemplate(store()), std::nullopt);
+}
+
+void TestUserInfo::profileChangedAtAnotherWorkstation_data()
+{
+    QTest::addColumn<bool>("hadProfile"); // whether the store held a profile when it was read
+    QTest::addColumn<bool>("savedThere"); // whether another workstation saves one meanwhile
+
+    QTest::newRow("saved over the profile read") << true << true;
+    QTest::newRow("saved where there was none") << false << true;
+    QTest::newRow("nothing saved elsewhere") << true << false;
+}
+
+void TestUserInfo::profileChangedAtAnotherWorkstation()
+{
+    QFETCH(bool, hadProfile);
+    QFETCH(bool, savedThere);
+
+    const QString location = m_fixture->storePath();
+    if (hadProfile) {
+        QVERIFY(writeOfficeProfileRow(
+            store(), {u"Acorns"_s, u"1 Oak Lane"_s, u" "_s, u"555"_s, std::nullopt, u" "_s}));
+    }
+    OfficeProfileEditor here;
+    QCOMPARE(here.readFromFile(location).valueOr(!hadProfile), hadProfile);
+
+    // The other workstation reads and saves the profile on connections of its own.
+    if (savedThere) {
+        OfficeProfileEditor there;
+        QVERIFY(there.readFromFile(location));
+        there.setProfile({u"Birches"_s, u"2 Elm Road"_s, {}, {}, u"/srv/export.mrg"_s, {}});
+        QVERIFY(there.save(location));
+    }
+    const std::optional<OfficeProfileRow> theirs =
+        readOfficeProfileRow(store()).valueOr(std::nullopt);
+
+    const OfficeProfile mine{u"Mine"_s, u"3 Ash Street"_s, {}, {}, {}, u"<<F1>>"_s};
+    here.setProfile(mine);
+    const Result<void> saved = here.save(location);
+    if (!savedThere) {
+        QVERIFY2(saved, failureText(saved).constData());
+        QCOMPARE(readOfficeProfileRow(store()).valueOr(std::nullopt),
+                 std::optional(rowFromProfile(mine)));
+        return;
+    }
+
+    // Refused, saying why; the other workstation's profile stays, and so do the edits here.
+    QVERIFY(!saved);
+    QVERIFY2(saved.failure().isChangedElsewhere(), failureText(saved).constData());
+    QVERIFY2(saved.failure().message.contains(u"another workstation"_s),
+             failureText(saved).constData());
+    QVERIFY(theirs.has_value());
+    QCOMPARE(readOfficeProfileRow(store()).valueOr(std::nullopt), theirs);
+    QCOMPARE(here.profile(), mine);
+    QVERIFY(here.isChanged());
+
+    // Reloaded, the editor holds the other workstation's profile, and saves from there.
+    QVERIFY(here.reload(location));
+    QCOMPARE(here.profile(), profileFromRow(*theirs));
+    QVERIFY(!here.isChanged());
+    here.setProfile(mine);
+    QVERIFY(here.save(location));
+    QCOMPARE(readOfficeProfileRow(store()).valueOr(std::nullopt),
+             std::optional(rowFromProfile(mine)));
 }
 
 QTEST_GUILESS_MAIN(TestUserInfo)

@@ -24,10 +24,17 @@ Result<void> BodyPages::save()
     stored.reserve(m_texts.size());
     for (const QString& text : std::as_const(m_texts))
         stored << textForStoring(text);
-    Result<void> saved = saveBodyPage(m_store, m_type, m_pageNumber, stored);
-    if (saved)
-        m_changed = false;
-    return saved;
+    Result<BodyPage> saved = saveBodyPage(m_store, m_type, m_stored, stored);
+    if (!saved)
+        return saved.failure();
+    m_stored = *std::move(saved);
+    m_changed = false;
+    return success();
+}
+
+Result<void> BodyPages::reload()
+{
+    return show(m_pageNumber);
 }
 
 Result<void> BodyPages::settle(PendingEdits pending)
@@ -86,11 +93,13 @@ Result<void> BodyPages::show(int pageNumber)
     for (const QString& stored : std::as_const(page->texts))
         m_texts << textForEditing(stored);
     m_moreRows = page->moreRows;
+    m_stored = *std::move(page);
     return success();
 }
 
 void BodyPages::showNothing()
 {
+    m_stored = BodyPage();
     m_texts.clear();
     m_moreRows = false;
     m_changed = false;

@@ -20,7 +20,10 @@ enum class PageMove {
 // The body texts of one contract type as an editor shows them: a page of up to four rows, the
 // texts as the user has edited them (with plain line feeds), and whether they differ from what
 // was read. A save writes the whole page, each row with the text on show, to the contract type
-// the page was read from.
+// the page was read from, and only while the store still holds the rows as they were read (or
+// last saved): when another workstation has changed them since, the save fails as
+// Failure::Kind::ChangedElsewhere, writes nothing and leaves the edits pending, and reload() then
+// shows the page as the store holds it now.
 //
 // The moves (another type, the next or the previous page) first save or drop pending edits as
 // asked. When that save is refused nothing moves, the edits stay and isChanged() stays true;
@@ -52,6 +55,8 @@ public:
     // Writes every row of the page with its text on show. When the store refuses, nothing has
     // been written and the edits stay pending.
     Result<void> save();
+    // Shows the page on show again as the store holds it now; pending edits are dropped.
+    Result<void> reload();
 
     // Shows page 1 of `type`, which from now on is where saves go.
     Result<void> chooseType(const QString& type, PendingEdits pending);
@@ -69,6 +74,8 @@ private:
     QString m_type;
     int m_pageNumber = 1;
     int m_firstPosition = 0;
+    // The page as read or last saved, which a save expects the store to hold still.
+    BodyPage m_stored;
     QStringList m_texts;
     bool m_moreRows = false;
     bool m_changed = false;

@@ -1,7 +1,8 @@
 #include "authoring/BodyTexts.h"
 
-#include "store/ContractTypeTables.h"
 #include "store/Store.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -15,36 +16,48 @@ qint64 firstPositionOf(int pageNumber)
 Result<BodyPage> readBodyPage(Store& store, const QString& type, int pageNumber)
 {
     // One row more than a page holds tells whether another page follows.
-    Result<QStringList> texts =
-        bodyTextsAt(store, type, firstPositionOf(pageNumber), bodyRowsPerPage + 1);
-    if (!texts)
-        return texts.failure();
+    Result<QList<BodyRow>> rows =
+        bodyRowsAt(store, type, firstPositionOf(pageNumber), bodyRowsPerPage + 1);
+    if (!rows)
+        return rows.failure();
     BodyPage page;
     page.firstPosition = int(firstPositionOf(pageNumber));
-    page.moreRows = texts->size() > bodyRowsPerPage;
-    page.texts = texts->mid(0, bodyRowsPerPage);
+    page.moreRows = rows->size() > bodyRowsPerPage;
+    page.rows = rows->mid(0, bodyRowsPerPage);
+    for (const BodyRow& row : std::as_const(page.rows))
+        page.texts << textOrEmpty(row.body);
     return page;
 }
 
-Result<void> saveBodyPage(Store& store, const QString& type, int pageNumber,
-                          const QStringList& texts)
+Result<BodyPage> saveBodyPage(Store& store, const QString& type, const BodyPage& page,
+                              const QStringList& texts)
 {
     StoreTransaction transaction(store);
     if (!transaction.begun())
-        return transaction.begun();
+        return transaction.begun().failure();
+    if (Result<void> locked = lockContractType(store, type); !locked)
+        return locked.failure();
 
-    // The rows are found by their place in Forder order, as the page was read.
-    const Result<QList<int>> orders =
-        rowNumbersAt(store, type, firstPositionOf(pageNumber), bodyRowsPerPage);
-    if (!orders)
-        return orders.failure();
-    for (qsizetype k = 0; k < orders->size() && k < texts.size(); ++k) {
+    // The rows at the page's places must be the ones read: a question added or deleted before
+    // them since would put every text on the wrong row.
+    const Result<QList<BodyRow>> stored =
+        bodyRowsAt(store, type, page.firstPosition, int(page.rows.size()));
+    if (!stored)
+        return stored.failure();
+    if (*stored != page.rows)
+        return contractTypeChangedElsewhere(store, type);
+
+    BodyPage saved = page;
+    for (qsizetype k = 0; k < saved.rows.size() && k < texts.size(); ++k) {
         // The store takes no empty text.
-        const QString& text = texts.at(k);
-        if (Result<void> written = writeBodyText(store, type, orders->at(k),
-                                                 text.isEmpty() ? QStringLiteral(" ") : text);
-            !written)
-            return written;
+        const QString text = texts.at(k).isEmpty() ? u" "_s : texts.at(k);
+        BodyRow& row = saved.rows[k];
+        if (Result<void> written = writeBodyText(store, type, row.forder, text); !written)
+            return written.failure();
+        row.body = text;
+        saved.texts[k] = text;
     }
-    return transaction.commit();
+    if (Result<void> committed = transaction.commit(); !committed)
+        return committed.failure();
+    return saved;
 }

@@ -230,6 +230,7 @@ QuestionEditor::Notices QuestionEditor::loadQuestionAt(int position, bool listAg
 
     FlagGuard loading(m_loading);
     m_record = **loaded;
+    m_loadedRecord = m_record;
     m_boxesOpen = true;
     for (std::size_t i = 0; i < maxAnswers; ++i) {
         m_answerTextEnabled[i] = !m_record.captions[i].isEmpty();
@@ -312,8 +313,11 @@ void QuestionEditor::addQuestion(AddPlace place)
 {
     if (!addEnabled())
         return;
+    m_insertAfter.reset();
     if (m_selected >= 0) {
-        m_insertPosition = place == AddPlace::Beginning ? 1 : m_questions.at(m_selected).forder + 1;
+        if (place == AddPlace::AfterSelected)
+            m_insertAfter = m_questions.at(m_selected);
+        m_insertPosition = m_insertAfter ? m_insertAfter->forder + 1 : 1;
         m_lastLoaded = m_selected;
         m_selected = -1;
     } else {
@@ -356,26 +360,40 @@ QuestionEditor::SaveResult QuestionEditor::save()
 
     if (m_state == State::Adding) {
         const Result<InsertOutcome> inserted =
-            insertQuestion(m_store, contractType(), m_insertPosition, m_record);
+            insertQuestion(m_store, contractType(), m_insertPosition, m_record, m_insertAfter);
         if (!inserted)
             return failed(saveFailedText(inserted.failure()));
         if (*inserted == InsertOutcome::DuplicateText)
             return refused(duplicateText);
+        if (*inserted == InsertOutcome::ChangedElsewhere)
+            return {SaveOutcome::ChangedElsewhere, {}};
         backToBrowsing();
         return {SaveOutcome::Saved, fillQuestionList(m_insertPosition)};
     }
 
     if (m_selected < 0)
         return {SaveOutcome::Refused, {}};
-    const Result<ChangeOutcome> updated =
-        updateQuestion(m_store, contractType(), m_questions.at(m_selected), m_record);
+    const Result<ChangeOutcome> updated = updateQuestion(
+        m_store, contractType(), m_questions.at(m_selected), m_record, m_loadedRecord);
     if (!updated)
         return failed(saveFailedText(updated.failure()));
     if (*updated == ChangeOutcome::NotFound)
         return refused(notSavedNowText);
+    if (*updated == ChangeOutcome::ChangedElsewhere)
+        return {SaveOutcome::ChangedElsewhere, {}};
     m_lastLoaded = m_selected;
     backToBrowsing();
     return {SaveOutcome::Saved, fillQuestionList()};
+}
+
+QuestionEditor::Notices QuestionEditor::reload()
+{
+    if (!hasPendingEdit())
+        return {};
+    // The question that was being changed, or the one a new question was to follow.
+    if (m_state == State::Changed && m_selected >= 0)
+        m_lastLoaded = m_selected;
+    return cancelEdit();
 }
 
 QuestionEditor::DeleteCheck QuestionEditor::checkDelete() const
@@ -427,9 +445,12 @@ QuestionEditor::CloseResult QuestionEditor::close(PendingEditAnswer answer)
         return {true, {}};
     switch (answer) {
     case PendingEditAnswer::Save: {
-        // A save that a check refused still closes; one the store refused keeps the edits on show.
+        // A save that a check refused still closes; one the store refused, or one that found the
+        // question changed at another workstation, keeps the edits on show.
         SaveResult saved = save();
-        return {saved.outcome != SaveOutcome::Failed, std::move(saved.notices)};
+        const bool changedElsewhere = saved.outcome == SaveOutcome::ChangedElsewhere;
+        return {saved.outcome != SaveOutcome::Failed && !changedElsewhere, std::move(saved.notices),
+                changedElsewhere};
     }
     case PendingEditAnswer::Drop:
         return {true, cancelEdit()};

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 class Store;
 
@@ -58,6 +59,10 @@ public:
         Saved,   // written; the editor is browsing again
         Refused, // a check refused it and a notice says why; nothing written, the edits stay
         Failed,  // the store refused the write and a notice says why; the edits stay
+        // Another workstation changed the question (or moved the one a new question was to
+        // follow) since it was read: nothing written, the edits stay. The window says so and asks
+        // whether to reload() or keep editing.
+        ChangedElsewhere,
     };
     struct SaveResult {
         SaveOutcome outcome = SaveOutcome::Refused;
@@ -81,6 +86,9 @@ public:
     struct CloseResult {
         bool closes = false;
         Notices notices;
+        // The save asked for found the question changed at another workstation (as
+        // SaveOutcome::ChangedElsewhere); the window stays open.
+        bool changedElsewhere = false;
     };
 
     explicit QuestionEditor(Store& store);
@@ -141,6 +149,9 @@ public:
     // selection it stands at the beginning whatever `place` says.
     void addQuestion(AddPlace place = AddPlace::Beginning);
     SaveResult save();
+    // After SaveOutcome::ChangedElsewhere, when the user chose to reload: drops the pending edit
+    // and lists the questions as the store holds them now, the same question selected.
+    Notices reload();
     DeleteCheck checkDelete() const;
     static Notice noSelectionNotice();
     // Deletes the selected question; the user has confirmed it.
@@ -173,6 +184,10 @@ private:
     int m_insertPosition = 1;
 
     QuestionRecord m_record;
+    // The question as it was loaded into the boxes, which a change expects the store to hold.
+    QuestionRecord m_loadedRecord;
+    // The question a new one is to follow, as listed; none when it goes to the beginning.
+    std::optional<QuestionEntry> m_insertAfter;
     std::array<bool, maxAnswers> m_answerTextEnabled{};
     std::array<int, maxAnswers> m_captionLimits{};
     bool m_boxesOpen = false;

@@ -41,6 +41,18 @@ Result<std::optional<ContractTypeRow>> rowCarrying(Store& store, const QString& 
     return row;
 }
 
+// The question as the editor shows it, from its row.
+QuestionRecord recordOf(const ContractTypeRow& row)
+{
+    QuestionRecord record;
+    record.question = textOrEmpty(row.fquests);
+    for (std::size_t i = 0; i < maxAnswers; ++i) {
+        record.captions[i] = textOrEmpty(row.fansw[i]);
+        record.answerTexts[i] = textForEditing(textOrEmpty(row.ftext[i]));
+    }
+    return record;
+}
+
 // The Forder of every question row (Forder above 0), in Forder order.
 Result<QList<int>> questionNumbers(Store& store, const QString& type)
 {
@@ -84,27 +96,33 @@ Result<std::optional<QuestionRecord>> loadQuestion(Store& store, const QString& 
         return row.failure();
     if (!*row)
         return std::optional<QuestionRecord>();
-    QuestionRecord record;
-    record.question = textOrEmpty((*row)->fquests);
-    for (std::size_t i = 0; i < maxAnswers; ++i) {
-        record.captions[i] = textOrEmpty((*row)->fansw[i]);
-        record.answerTexts[i] = textForEditing(textOrEmpty((*row)->ftext[i]));
-    }
-    return std::optional<QuestionRecord>(record);
+    return std::optional<QuestionRecord>(recordOf(**row));
 }
 
 Result<InsertOutcome> insertQuestion(Store& store, const QString& type, int forder,
-                                     const QuestionRecord& record)
+                                     const QuestionRecord& record,
+                                     const std::optional<QuestionEntry>& after)
 {
     if (forder < 1)
         return Failure{u"A question cannot stand before the opening row."_s, store.path()};
     StoreTransaction transaction(store);
     if (!transaction.begun())
         return transaction.begun().failure();
+    if (Result<void> locked = lockContractType(store, type); !locked)
+        return locked.failure();
 
     const Result<QList<NumberedText>> rows = questionTexts(store, type);
     if (!rows)
         return rows.failure();
+    if (after) {
+        const bool stillThere =
+            after->forder + 1 == forder &&
+            std::any_of(rows->cbegin(), rows->cend(), [&](const NumberedText& row) {
+                return row.forder == after->forder && textOrEmpty(row.text) == after->text;
+            });
+        if (!stillThere)
+            return InsertOutcome::ChangedElsewhere;
+    }
     // Compared here rather than in SQL, so the comparison is exact whatever the engine's collation.
     if (std::any_of(rows->cbegin(), rows->cend(),
                     [&](const NumberedText& row) { return row.text == record.question; }))
@@ -131,17 +149,22 @@ Result<InsertOutcome> insertQuestion(Store& store, const QString& type, int ford
 }
 
 Result<ChangeOutcome> updateQuestion(Store& store, const QString& type, const QuestionEntry& entry,
-                                     const QuestionRecord& record)
+                                     const QuestionRecord& record,
+                                     const std::optional<QuestionRecord>& read)
 {
     StoreTransaction transaction(store);
     if (!transaction.begun())
         return transaction.begun().failure();
+    if (Result<void> locked = lockContractType(store, type); !locked)
+        return locked.failure();
 
     const Result<std::optional<ContractTypeRow>> found = rowCarrying(store, type, entry);
     if (!found)
         return found.failure();
     if (!*found)
         return ChangeOutcome::NotFound;
+    if (read && recordOf(**found) != *read)
+        return ChangeOutcome::ChangedElsewhere;
 
     if (Result<void> done = updateQuestionRow(store, type, rowOf(entry.forder, record)); !done)
         return done.failure();
@@ -156,6 +179,8 @@ Result<ChangeOutcome> deleteQuestion(Store& store, const QString& type, const Qu
     StoreTransaction transaction(store);
     if (!transaction.begun())
         return transaction.begun().failure();
+    if (Result<void> locked = lockContractType(store, type); !locked)
+        return locked.failure();
 
     const Result<std::optional<ContractTypeRow>> found = rowCarrying(store, type, entry);
     if (!found)

@@ -16,7 +16,9 @@ class Store;
 // A contract type's table holds its opening row (Forder 0) and one row per question, Forder 1..N
 // in the order in which the questions are asked. Every operation here finds a question by its
 // Forder, never by its text, so two questions that came to carry the same text are still told
-// apart. Each change runs in one transaction: it happens whole or not at all.
+// apart. Each change runs in one transaction: it happens whole or not at all. The transaction
+// locks the type before it reads anything (lockContractType()), so that a change made at the same
+// time at another workstation waits for it and then works on what it wrote.
 
 // Widest answer caption the store takes (the caption columns hold at most 150 characters).
 inline constexpr int maxCaptionLength = 150;
@@ -59,25 +61,34 @@ Result<std::optional<QuestionRecord>> loadQuestion(Store& store, const QString& 
 
 enum class InsertOutcome {
     Inserted,
-    DuplicateText, // a question of the type has exactly this text already; nothing written
+    DuplicateText,    // a question of the type has exactly this text already; nothing written
+    ChangedElsewhere, // the question it was to follow has moved or gone; nothing written
 };
 
 // Adds the question as row `forder` (at least 1): every row from `forder` on moves one place down
 // first, the last one first so that every Forder stays unique at each step. The new row has no
 // body text. A question whose text equals an existing one in every character is refused; one
-// that differs in letter case only is accepted.
+// that differs in letter case only is accepted. With `after`, the question the new one is to
+// follow as it was listed, the new question is added only while that question still stands
+// there, right before `forder`: a question added or deleted before it at another workstation
+// since would put the new one elsewhere.
 Result<InsertOutcome> insertQuestion(Store& store, const QString& type, int forder,
-                                     const QuestionRecord& record);
+                                     const QuestionRecord& record,
+                                     const std::optional<QuestionEntry>& after = std::nullopt);
 
 enum class ChangeOutcome {
     Done,
-    NotFound, // no row at the entry's Forder carries the entry's text; nothing written
+    NotFound,         // no row at the entry's Forder carries the entry's text; nothing written
+    ChangedElsewhere, // the row no longer holds the question as it was read; nothing written
 };
 
 // Rewrites the question's text, captions and answer texts; Forder and body text stay. Taking the
-// text of another question is allowed.
+// text of another question is allowed. With `read`, the question as the editor loaded it, the row
+// is rewritten only while it still holds exactly that (captions and answer texts included), so
+// that a change saved at another workstation since is not undone.
 Result<ChangeOutcome> updateQuestion(Store& store, const QString& type, const QuestionEntry& entry,
-                                     const QuestionRecord& record);
+                                     const QuestionRecord& record,
+                                     const std::optional<QuestionRecord>& read = std::nullopt);
 
 // Removes the question. Its body text is appended to the body text of the row before it (the
 // opening row for the first question), and the questions after it move up, so that the questions

@@ -1,15 +1,17 @@
 #include "office/OfficeProfileEditor.h"
 
+#include "store/OfficeProfileTable.h"
 #include "store/UserInfo.h"
 
 using namespace Qt::StringLiterals;
 
 Result<void> OfficeProfileEditor::readFrom(Store& store)
 {
-    const Result<OfficeProfileRow> row = readOfficeProfile(store);
+    const Result<std::optional<OfficeProfileRow>> row = readOfficeProfileRow(store);
     if (!row)
         return row.failure();
-    m_read = m_profile = profileFromRow(*row);
+    m_stored = StoredProfile{store.path(), *row};
+    m_read = m_profile = profileFromRow(row->value_or(blankUserInfo()));
     return success();
 }
 
@@ -18,10 +20,21 @@ Result<bool> OfficeProfileEditor::readFromFile(const QString& path)
     const Result<std::optional<OfficeProfileRow>> row = readOfficeProfileFromFile(path);
     if (!row)
         return row.failure();
+    m_stored = StoredProfile{path, *row};
     if (!*row)
         return false;
     m_read = m_profile = profileFromRow(**row);
     return true;
+}
+
+Result<void> OfficeProfileEditor::reload(const QString& path)
+{
+    const Result<std::optional<OfficeProfileRow>> row = readOfficeProfileFromFile(path);
+    if (!row)
+        return row.failure();
+    m_stored = StoredProfile{path, *row};
+    m_read = m_profile = profileFromRow(row->value_or(blankUserInfo()));
+    return success();
 }
 
 std::optional<OfficeProfileEditor::TypedPath>
@@ -48,9 +61,15 @@ OfficeProfile OfficeProfileEditor::keptProfile(const OfficeProfile& profile)
 Result<void> OfficeProfileEditor::save(const QString& path, const Store::BeforeChange& beforeChange)
 {
     const OfficeProfile kept = keptProfile(m_profile);
-    if (Result<void> written = writeOfficeProfileToFile(path, rowFromProfile(kept), beforeChange);
+    const OfficeProfileRow row = rowFromProfile(kept);
+    // A profile read from another store, or none read at all, has nothing to compare with.
+    const bool readHere = m_stored && m_stored->location == path;
+    if (Result<void> written =
+            readHere ? replaceOfficeProfileInFile(path, m_stored->row, row, beforeChange)
+                     : writeOfficeProfileToFile(path, row, beforeChange);
         !written)
         return written;
+    m_stored = StoredProfile{path, row};
     m_read = m_profile = kept;
     return success();
 }

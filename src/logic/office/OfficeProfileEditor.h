@@ -3,6 +3,7 @@
 #include "office/OfficeProfile.h"
 #include "store/Result.h"
 #include "store/Store.h"
+#include "store/StoreRows.h"
 
 #include <QString>
 
@@ -27,6 +28,9 @@ public:
     // Reads the profile of the store file at `path` on a connection of its own. False when the
     // file holds no profile, which leaves the profile as it was, as does a failure.
     Result<bool> readFromFile(const QString& path);
+    // Reads the profile of the store at `path` again, dropping the edits: the blank profile when
+    // it holds none. On failure the profile is left as it was.
+    Result<void> reload(const QString& path);
 
     // The store path last accepted into the path box; typing it again checks nothing.
     const QString& acceptedPath() const { return m_acceptedPath; }
@@ -49,9 +53,20 @@ public:
     // Writes the kept profile into the store file at `path` in one transaction, on a connection of
     // its own, so that the open store stays as it is whether or not the write succeeds.
     // `beforeChange` runs as before any other change to a store. The profile then counts as read.
+    // When the profile was read from that store, it is written only while the store still holds
+    // it as read: when another workstation has saved the profile since, nothing is written, the
+    // edits stay, and the failure is Failure::Kind::ChangedElsewhere.
     Result<void> save(const QString& path, const Store::BeforeChange& beforeChange = {});
 
 private:
+    // The profile row that the store at `location` held when it was last read or saved here;
+    // nullopt for no row.
+    struct StoredProfile {
+        QString location;
+        std::optional<OfficeProfileRow> row;
+    };
+
+    std::optional<StoredProfile> m_stored;
     OfficeProfile m_read;
     OfficeProfile m_profile;
     QString m_acceptedPath;

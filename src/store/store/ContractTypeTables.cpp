@@ -106,6 +106,20 @@ Result<void> createContractType(Store& store, const QString& name)
     return transaction.commit();
 }
 
+Result<void> lockContractType(Store& store, const QString& type)
+{
+    return store.lockTable(type);
+}
+
+Failure contractTypeChangedElsewhere(const Store& store, const QString& type)
+{
+    Failure changed = store.failure(
+        u"The contract type \"%1\" was changed at another workstation since it was read."_s.arg(
+            type));
+    changed.kind = Failure::Kind::ChangedElsewhere;
+    return changed;
+}
+
 Result<void> dropContractTypeTable(Store& store, const QString& type)
 {
     const Result<QString> table = store.storedTableName(type);
@@ -161,30 +175,22 @@ Result<void> writeContractTypeRow(Store& store, const QString& type, const Contr
         values);
 }
 
-Result<QStringList> bodyTextsAt(Store& store, const QString& type, qint64 first, int count)
+Result<QList<BodyRow>> bodyRowsAt(Store& store, const QString& type, qint64 first, int count)
 {
-    Result<QSqlQuery> query = store.query(
-        u"SELECT Fend FROM %1 ORDER BY Forder LIMIT ? OFFSET ?"_s.arg(quoteIdentifier(type)),
-        {count, qMax<qint64>(0, first)});
+    Result<QSqlQuery> query =
+        store.query(u"SELECT Forder, Fquests, Fend FROM %1 ORDER BY Forder LIMIT ? OFFSET ?"_s.arg(
+                        quoteIdentifier(type)),
+                    {count, qMax<qint64>(0, first)});
     if (!query)
         return query.failure();
-    QStringList texts;
-    while (query->next())
-        texts << query->value(0).toString();
-    return texts;
-}
-
-Result<QList<int>> rowNumbersAt(Store& store, const QString& type, qint64 first, int count)
-{
-    Result<QSqlQuery> query = store.query(
-        u"SELECT Forder FROM %1 ORDER BY Forder LIMIT ? OFFSET ?"_s.arg(quoteIdentifier(type)),
-        {count, qMax<qint64>(0, first)});
-    if (!query)
-        return query.failure();
-    QList<int> numbers;
-    while (query->next())
-        numbers << query->value(0).toInt();
-    return numbers;
+    QList<BodyRow> rows;
+    while (query->next()) {
+        rows.append({forderFromColumn(query->value(0)), toNullableText(query->value(1)),
+                     toNullableText(query->value(2))});
+    }
+    if (query->lastError().isValid())
+        return store.failure(*query);
+    return rows;
 }
 
 Result<void> writeBodyText(Store& store, const QString& type, int forder, const QString& text)

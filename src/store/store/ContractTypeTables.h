@@ -40,6 +40,17 @@ std::optional<QString> nameLengthProblem(const StoreDialect& dialect, const QStr
 // fails.
 Result<void> createContractType(Store& store, const QString& name);
 
+// Locks contract type `type` until the transaction that the caller holds ends: every edit of a
+// type's rows calls it first, before it reads anything, so that two workstations editing the same
+// type take turns and each reads what the other has committed. On a store file the transaction's
+// write lock does this already. A lock held elsewhere longer than the busy wait fails as
+// StoreBusy.
+Result<void> lockContractType(Store& store, const QString& type);
+
+// The failure of a save that found contract type `type` no longer as its editor read it: another
+// workstation has changed it since (Failure::Kind::ChangedElsewhere).
+Failure contractTypeChangedElsewhere(const Store& store, const QString& type);
+
 // Drops the table of contract type `type`.
 Result<void> dropContractTypeTable(Store& store, const QString& type);
 
@@ -50,12 +61,19 @@ Result<QList<ContractTypeRow>> contractTypeRows(Store& store, const QString& typ
 // Writes a row of a contract-type table, replacing the row of the same Forder.
 Result<void> writeContractTypeRow(Store& store, const QString& type, const ContractTypeRow& row);
 
-// The Fend of `count` rows of `type` from row position `first` on (positions counted from 0 in
-// Forder order); Null reads as empty. Fewer when the table ends before.
-Result<QStringList> bodyTextsAt(Store& store, const QString& type, qint64 first, int count);
+// One row of a contract type as the body text editor reads it: where it stands, its question and
+// its body text (Fend). Together they tell the row apart from any other the type holds.
+struct BodyRow {
+    int forder = 0;
+    NullableText question;
+    NullableText body;
 
-// The Forder of `count` rows of `type` from row position `first` on, as bodyTextsAt() counts.
-Result<QList<int>> rowNumbersAt(Store& store, const QString& type, qint64 first, int count);
+    friend bool operator==(const BodyRow&, const BodyRow&) = default;
+};
+
+// `count` rows of `type` from row position `first` on (positions counted from 0 in Forder
+// order), read by one statement; fewer when the table ends before.
+Result<QList<BodyRow>> bodyRowsAt(Store& store, const QString& type, qint64 first, int count);
 
 // Writes `text` as the Fend of row `forder` of `type`.
 Result<void> writeBodyText(Store& store, const QString& type, int forder, const QString& text);

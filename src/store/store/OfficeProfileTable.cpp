@@ -65,28 +65,50 @@ Result<void> addBlankOfficeProfileRow(Store& store)
     return success();
 }
 
-Result<void> writeOfficeProfileRow(Store& store, const OfficeProfileRow& row)
+namespace {
+
+// Writes the row in a transaction of its own that locks the table, so that two workstations
+// saving at once take turns; with `read`, only while the first row is still as read.
+Result<void> writeRow(Store& store, const std::optional<std::optional<OfficeProfileRow>>& read,
+                      const OfficeProfileRow& row)
 {
     StoreTransaction transaction(store);
     if (!transaction.begun())
         return transaction.begun();
+    if (Result<void> locked = store.lockTable(userInfoTable); !locked)
+        return locked;
 
-    bool hasRow = false;
-    {
-        Result<QSqlQuery> count = store.query(u"SELECT count(*) FROM %1"_s.arg(table()));
-        if (!count)
-            return count.failure();
-        if (!count->next())
-            return store.failure(*count);
-        hasRow = count->value(0).toLongLong() > 0;
+    const Result<std::optional<OfficeProfileRow>> stored = readOfficeProfileRow(store);
+    if (!stored)
+        return stored.failure();
+    if (read && *stored != *read) {
+        Failure changed = store.failure(
+            u"The office profile was changed at another workstation since it was read."_s);
+        changed.kind = Failure::Kind::ChangedElsewhere;
+        return changed;
     }
 
     const QString statement =
-        hasRow ? u"UPDATE %1 SET FName = ?, FAdd1 = ?, FAdd2 = ?, FPhone = ?, FPath = ?, "
-                 "Identifier = ? WHERE %2 = (SELECT min(%2) FROM %1)"_s.arg(
-                     table(), store.dialect().rowOrder())
-               : insertStatement();
+        stored->has_value()
+            ? u"UPDATE %1 SET FName = ?, FAdd1 = ?, FAdd2 = ?, FPhone = ?, FPath = ?, "
+              "Identifier = ? WHERE %2 = (SELECT min(%2) FROM %1)"_s.arg(table(),
+                                                                         store.dialect().rowOrder())
+            : insertStatement();
     if (const Result<QSqlQuery> written = store.query(statement, values(row)); !written)
         return written.failure();
     return transaction.commit();
+}
+
+} // namespace
+
+Result<void> writeOfficeProfileRow(Store& store, const OfficeProfileRow& row)
+{
+    return writeRow(store, std::nullopt, row);
+}
+
+Result<void> replaceOfficeProfileRow(Store& store, const std::optional<OfficeProfileRow>& read,
+                                     const OfficeProfileRow& row)
+{
+    return writeRow(store, std::optional<std::optional<OfficeProfileRow>>(std::in_place, read),
+                    row);
 }

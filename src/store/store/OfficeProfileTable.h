@@ -18,5 +18,12 @@ Result<std::optional<OfficeProfileRow>> readOfficeProfileRow(Store& store);
 Result<void> addBlankOfficeProfileRow(Store& store);
 
 // Writes the values into the first Userinfo row, or adds a row when there is none, in one
-// transaction.
+// transaction, which locks the table first.
 Result<void> writeOfficeProfileRow(Store& store, const OfficeProfileRow& row);
+
+// Writes the values as writeOfficeProfileRow() does, provided the store still holds the office
+// profile as it was read: `read` is the first Userinfo row as it was then, nullopt when the table
+// held none. Otherwise nothing is written and the failure is Failure::Kind::ChangedElsewhere:
+// another workstation saved the profile since.
+Result<void> replaceOfficeProfileRow(Store& store, const std::optional<OfficeProfileRow>& read,
+                                     const OfficeProfileRow& row);

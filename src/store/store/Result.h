@@ -16,9 +16,19 @@
 // tells a row another connection has just written under the same key (DuplicateKey) and a table
 // another connection has just dropped (MissingTable), so that callers can say what happened. A
 // store file that the engine finds malformed, truncated or not a database at all is DamagedStore:
-// it cannot be used until it is restored, however often it is tried.
+// it cannot be used until it is restored, however often it is tried. A save that found the rows
+// or the profile it was to replace no longer as its editor read them, because another
+// workstation has changed them since, is ChangedElsewhere: it wrote nothing, and trying again
+// would only overwrite the other workstation's change.
 struct Failure {
-    enum class Kind { Other, StoreBusy, DuplicateKey, MissingTable, DamagedStore };
+    enum class Kind {
+        Other,
+        StoreBusy,
+        DuplicateKey,
+        MissingTable,
+        DamagedStore,
+        ChangedElsewhere
+    };
 
     QString message;
     QString file;
@@ -28,6 +38,7 @@ struct Failure {
     bool isDuplicateKey() const { return kind == Kind::DuplicateKey; }
     bool isMissingTable() const { return kind == Kind::MissingTable; }
     bool isDamagedStore() const { return kind == Kind::DamagedStore; }
+    bool isChangedElsewhere() const { return kind == Kind::ChangedElsewhere; }
 
     friend bool operator==(const Failure&, const Failure&) = default;
 };

@@ -107,6 +107,7 @@ Result<void> Store::open(const QString& location, Access access)
     }
     m_location = *parsed;
     m_dialect = std::move(dialect);
+    m_readOnly = readOnly;
 
     for (const QString& statement : m_dialect->sessionStatements(readOnly, busyWait)) {
         QSqlQuery query(database());
@@ -297,13 +298,8 @@ Result<void> Store::transaction(TransactionMode mode)
     } else {
         if (m_beforeChange && mode != TransactionMode::Snapshot)
             m_beforeChange(*this);
-        // The driver's commit and rollback end a transaction however it began.
-        if (const QString begin = dialect().beginStatement(mode); !begin.isEmpty()) {
-            if (Result<void> begun = exec(begin); !begun)
-                return begun;
-        } else if (QSqlDatabase db = database(); !db.transaction()) {
-            return failure(db.lastError());
-        }
+        if (Result<void> begun = exec(dialect().beginStatement(mode, m_readOnly)); !begun)
+            return begun;
     }
     ++m_transactionDepth;
     return success();
@@ -336,6 +332,14 @@ Result<void> Store::rollback()
     if (!db.rollback())
         return failure(db.lastError());
     return success();
+}
+
+Result<void> Store::lockTable(const QString& name)
+{
+    const QString lock = dialect().tableLock();
+    if (lock.isEmpty())
+        return success();
+    return exec(lock, {name});
 }
 
 StoreTransaction::StoreTransaction(Store& store, TransactionMode mode)

@@ -97,10 +97,19 @@ public:
 
     // Begins a transaction in `mode`; the before-change hook runs first, unless the transaction
     // is a snapshot, which changes nothing. A transaction begun while another is open is a
-    // savepoint inside it, which goes by the outer one's mode; the hook does not run again.
+    // savepoint inside it, which goes by the outer one's mode; the hook does not run again. On a
+    // store file opened for writing every transaction but a snapshot holds the write lock from
+    // its start (StoreDialect::beginStatement()).
     Result<void> transaction(TransactionMode mode = TransactionMode::Default);
     Result<void> commit();
     Result<void> rollback();
+
+    // Locks the rows of table `name` (letter case aside) until the transaction the caller holds
+    // ends, so that another connection's edit of the same table waits for this one; on a store
+    // file the transaction's write lock does this already (StoreDialect::tableLock()). An edit
+    // locks before it reads what it checks. A lock held elsewhere for longer than the busy wait
+    // fails as StoreBusy.
+    Result<void> lockTable(const QString& name);
 
     // Runs at the start of every transaction, before it begins. Every change the program makes to
     // a store runs in a transaction (StoreTransaction), so the hook sees the store as it is just
@@ -121,6 +130,7 @@ private:
     QString m_connectionName;
     StoreLocation m_location;
     std::unique_ptr<StoreDialect> m_dialect;
+    bool m_readOnly = false;
     int m_transactionDepth = 0;
     BeforeChange m_beforeChange;
 };

@@ -105,12 +105,14 @@ public:
 
     QString rowOrder() const override { return u"rowid"_s; }
 
-    QString beginStatement(TransactionMode mode) const override
+    QString beginStatement(TransactionMode mode, bool readOnly) const override
     {
         // A deferred transaction's first read fixes what all its reads see, which makes it a
         // snapshot already: other connections cannot commit while it reads (or, with a write-ahead
-        // log, commit past it).
-        return mode == TransactionMode::Write ? u"BEGIN IMMEDIATE"_s : QString();
+        // log, commit past it). A read-only connection cannot take the write lock, and needs none.
+        if (mode == TransactionMode::Snapshot || readOnly)
+            return u"BEGIN"_s;
+        return u"BEGIN IMMEDIATE"_s;
     }
 
     // The write transaction holds the file's one write lock, which covers the names too.
@@ -122,6 +124,9 @@ public:
     {
         return asciiLower(a).compare(asciiLower(b));
     }
+
+    // One writer at a time holds the whole file from the start of its transaction.
+    QString tableLock() const override { return {}; }
 
     Failure::Kind failureKind(const QSqlError& error) const override
     {
@@ -280,12 +285,12 @@ public:
 
     QString rowOrder() const override { return u"ctid"_s; }
 
-    QString beginStatement(TransactionMode mode) const override
+    QString beginStatement(TransactionMode mode, bool) const override
     {
         // Every statement of a repeatable-read transaction sees the state of its first one.
         if (mode == TransactionMode::Snapshot)
             return u"BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"_s;
-        return {};
+        return u"BEGIN"_s;
     }
 
     QString namesLockStatement() const override
@@ -300,6 +305,14 @@ public:
     int compareText(const QString& a, const QString& b) const override
     {
         return m_nocase.compare(a, b);
+    }
+
+    // A transaction-scoped advisory lock keyed by the name in lower case: "Fees" and "FEES" name
+    // one table to the program, so they take one lock. It waits no longer than lock_timeout and
+    // then fails as busy.
+    QString tableLock() const override
+    {
+        return u"SELECT pg_advisory_xact_lock(hashtextextended(lower(?), 0))"_s;
     }
 
     Failure::Kind failureKind(const QSqlError& error) const override

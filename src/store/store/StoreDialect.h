@@ -70,9 +70,11 @@ public:
     // An expression that orders a table's rows as they were written, for rows otherwise equal.
     virtual QString rowOrder() const = 0;
 
-    // The statement that begins a transaction of `mode`; empty where the driver's own beginning
-    // does.
-    virtual QString beginStatement(TransactionMode mode) const = 0;
+    // The statement that begins a transaction of `mode` on a connection opened read-only or not.
+    // On a connection that may write, a store file's transaction (a snapshot's aside) takes the
+    // write lock at once, so that nothing another connection writes can come between what an edit
+    // reads and what it then writes.
+    virtual QString beginStatement(TransactionMode mode, bool readOnly) const = 0;
     // The statement that makes the transaction the one writer of the store's names until it ends,
     // so that checking a new table's name and creating the table are one step; empty where a
     // transaction begun as TransactionMode::Write holds that lock already.
@@ -91,6 +93,11 @@ public:
     // every lookup, on both engines), or equal to "COLLATE NOCASE" (the rule of the type column
     // of the saved contracts).
     bool sameName(const QString& a, const QString& b) const;
+    // The statement that locks the rows of one table (a contract type, the office profile) until
+    // the transaction ends, the table's name bound as its one value, so that edits of the same
+    // table at several workstations run one after the other; empty where the transaction's own
+    // write lock already keeps them apart.
+    virtual QString tableLock() const = 0;
 
     // What kind of failure an engine error is (a lock held elsewhere, a duplicate key, a missing
     // table, a damaged file).

@@ -29,6 +29,18 @@ Result<void> writeOfficeProfileToFile(const QString& path, const OfficeProfileRo
     return writeOfficeProfileRow(store, row);
 }
 
+Result<void> replaceOfficeProfileInFile(const QString& path,
+                                        const std::optional<OfficeProfileRow>& read,
+                                        const OfficeProfileRow& row,
+                                        const Store::BeforeChange& beforeChange)
+{
+    Store store;
+    store.setBeforeChange(beforeChange);
+    if (Result<void> opened = store.open(path); !opened)
+        return opened;
+    return replaceOfficeProfileRow(store, read, row);
+}
+
 std::optional<QString> recordIdentifierTemplate(Store& store)
 {
     const Result<OfficeProfileRow> row = readOfficeProfile(store);

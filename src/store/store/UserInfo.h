@@ -25,6 +25,13 @@ Result<std::optional<OfficeProfileRow>> readOfficeProfileFromFile(const QString&
 Result<void> writeOfficeProfileToFile(const QString& path, const OfficeProfileRow& row,
                                       const Store::BeforeChange& beforeChange = {});
 
+// Writes `row` into the store file at `path` as writeOfficeProfileToFile() does, provided the store
+// still holds the profile as it was read (`read`, nullopt for no row): replaceOfficeProfileRow().
+Result<void> replaceOfficeProfileInFile(const QString& path,
+                                        const std::optional<OfficeProfileRow>& read,
+                                        const OfficeProfileRow& row,
+                                        const Store::BeforeChange& beforeChange = {});
+
 // The profile's template that names a client record to the user ("<<F2>> <<F1>>"), Null read as
 // empty; nullopt when the profile cannot be read. The template only labels records, so no reader
 // stops for an unreadable one.

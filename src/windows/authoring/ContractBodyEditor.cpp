@@ -322,6 +322,22 @@ std::optional<PendingEdits> ContractBodyEditor::askAboutEdits(MessageButtons but
 
 void ContractBodyEditor::reportFailure(const Failure& failure)
 {
+    if (failure.isChangedElsewhere() && m_pages.isChanged()) {
+        // Another workstation changed the rows on show: saving over them would undo its change,
+        // and trying again cannot succeed. The user reloads, or keeps the edits to copy them.
+        if (askAboutChangeElsewhere(m_context.ui(),
+                                    u"The contract type \"%1\""_s.arg(m_pages.type())) ==
+            ChangedElsewhereChoice::KeepEditing) {
+            updateButtons();
+            return;
+        }
+        if (const Result<void> reloaded = m_pages.reload(); !reloaded) {
+            reportFailure(reloaded.failure());
+            return;
+        }
+        showPage();
+        return;
+    }
     if (m_pages.isChanged()) {
         // The boxes keep what the user typed, and Save stays ready for another try.
         m_context.ui().message(

@@ -55,7 +55,8 @@ private:
     // edits nothing is asked and the answer is Drop.
     std::optional<PendingEdits> askAboutEdits(MessageButtons buttons);
     // A failed save, or a failed read of the texts to show: the message, and the boxes brought in
-    // line with the model unless they still hold the user's edits.
+    // line with the model unless they still hold the user's edits. A save refused because another
+    // workstation changed the page asks whether to reload it or keep the edits on show.
     void reportFailure(const Failure& failure);
     void showPage();
     void updateButtons();

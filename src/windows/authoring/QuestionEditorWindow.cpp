@@ -267,8 +267,18 @@ void QuestionEditorWindow::addQuestion()
 void QuestionEditorWindow::save()
 {
     finishFocusedCaption();
-    showNotices(m_editor.save().notices);
+    const QuestionEditor::SaveResult saved = m_editor.save();
+    showNotices(saved.notices);
+    if (saved.outcome == QuestionEditor::SaveOutcome::ChangedElsewhere)
+        reloadOrKeepEditing();
     showEditorState();
+}
+
+void QuestionEditorWindow::reloadOrKeepEditing()
+{
+    if (askAboutChangeElsewhere(m_ui, u"The contract type \"%1\""_s.arg(m_editor.contractType())) ==
+        ChangedElsewhereChoice::Reload)
+        showNotices(m_editor.reload());
 }
 
 void QuestionEditorWindow::deleteQuestion()
@@ -353,6 +363,8 @@ void QuestionEditorWindow::closeEvent(QCloseEvent* event)
     }
     const QuestionEditor::CloseResult result = m_editor.close(answer);
     showNotices(result.notices);
+    if (result.changedElsewhere)
+        reloadOrKeepEditing();
     showEditorState();
     if (!result.closes) {
         event->ignore();

@@ -42,6 +42,9 @@ private:
     void showEditorState();
     // Shows the editor's messages for the user, in order.
     void showNotices(const QuestionEditor::Notices& notices);
+    // A save found the question changed at another workstation: says so, and reloads or keeps
+    // the edits as the user chooses.
+    void reloadOrKeepEditing();
     void editAnswerText(int answer);
     // Add Question: asks where it goes when a question is selected.
     void addQuestion();

@@ -9,6 +9,16 @@ std::unique_ptr<ProgressReporter> UiServices::showProgress(const QString&, int)
     return std::make_unique<SilentProgress>();
 }
 
+ChangedElsewhereChoice askAboutChangeElsewhere(UiServices& ui, const QString& subject)
+{
+    const std::optional<int> chosen = ui.choose(
+        u"%1 was changed at another workstation since you opened it, so your changes were not "
+        "saved. Reload it (your changes on this screen are lost) or keep editing (to copy your "
+        "text first)?"_s.arg(subject),
+        changedElsewhereTitle, {keepEditingChoice, reloadChoice});
+    return chosen == 1 ? ChangedElsewhereChoice::Reload : ChangedElsewhereChoice::KeepEditing;
+}
+
 QStringList nameFiltersFromPairs(const QString& filter)
 {
     const QStringList items = filter.split(u'|');

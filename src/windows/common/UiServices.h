@@ -76,6 +76,20 @@ public:
     virtual std::unique_ptr<ProgressReporter> showProgress(const QString& title, int steps);
 };
 
+// The box of a save refused because another workstation changed what the window shows since it
+// was read: its title, and its buttons in order (the first the default).
+inline const QString changedElsewhereTitle = QStringLiteral("Changed at Another Workstation");
+inline const QString keepEditingChoice = QStringLiteral("Keep Editing");
+inline const QString reloadChoice = QStringLiteral("Reload");
+
+enum class ChangedElsewhereChoice { KeepEditing, Reload };
+
+// Tells the user that `subject`, the start of a sentence such as `The contract type "Fees"`, was
+// changed at another workstation so that the changes on show were not saved, and asks whether to
+// reload it (the changes on show are lost) or to keep editing (to copy a text first). Keeping the
+// edits is the default, and the answer when the box is closed without a choice.
+ChangedElsewhereChoice askAboutChangeElsewhere(UiServices& ui, const QString& subject);
+
 // A file filter written as "label|pattern|label|pattern|" turned into Qt's name filters
 // ("label (pattern)"), a pattern list separated by ';' becoming one separated by spaces.
 QStringList nameFiltersFromPairs(const QString& filter);

@@ -221,6 +221,15 @@ void UserInfoDialog::loadDetailsFromFile(const QString& path)
         setProfile(m_editor.profile());
 }
 
+void UserInfoDialog::reloadProfile(const QString& path)
+{
+    if (const Result<void> read = m_editor.reload(path); !read) {
+        showUnreadableProfile(path, read.failure());
+        return;
+    }
+    setProfile(m_editor.profile());
+}
+
 void UserInfoDialog::showUnreadableProfile(const QString& path, const Failure& failure)
 {
     m_context.ui().message(profileUnreadableText(path, failure.message), MessageButtons::Ok,
@@ -444,6 +453,14 @@ void UserInfoDialog::confirm()
         !written) {
         if (!keepSetting)
             static_cast<void>(writeSetting(configSection, dataPathValue, savedPath));
+        if (written.failure().isChangedElsewhere()) {
+            // Saving anyway would undo the other workstation's profile. The user reloads it, or
+            // keeps the boxes to copy from them; either way the dialog stays open.
+            if (askAboutChangeElsewhere(ui, u"The office profile"_s) ==
+                ChangedElsewhereChoice::Reload)
+                reloadProfile(path);
+            return;
+        }
         if (!written.failure().isStoreBusy()) {
             ui.message(u"The office profile could not be saved in the database '%1'.\n%2\n"
                        "Please choose another database."_s.arg(path, written.failure().message),

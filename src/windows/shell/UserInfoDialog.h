@@ -21,10 +21,11 @@ struct Failure;
 // in the boxes for that store. It then writes the profile into the chosen store, saves the path in
 // the settings (unless the run's store was chosen for this run only) and makes the store the run's
 // through AppContext::openStore(). A store that refuses the profile is a message, and the dialog
-// stays open on the path box. Cancelling saves nothing. exec() returns Accepted, Rejected, or
-// StoreUnavailable when the store took the profile but could then not be opened: then no store is
-// open and the program cannot go on, which the caller decides (AppContext::store().isOpen()
-// tells the same).
+// stays open on the path box. A profile saved at another workstation since the dialog read it is
+// not overwritten: the user is told, and reloads it or keeps editing. Cancelling saves nothing.
+// exec() returns Accepted, Rejected, or StoreUnavailable when the store took the profile but could
+// then not be opened: then no store is open and the program cannot go on, which the caller decides
+// (AppContext::store().isOpen() tells the same).
 class UserInfoDialog : public QDialog {
     Q_OBJECT
 
@@ -49,6 +50,8 @@ private:
     void buildControls();
     void fillFromStore();
     void showUnreadableProfile(const QString& path, const Failure& failure);
+    // Fills the boxes with the profile of the store at `path` as it holds it now.
+    void reloadProfile(const QString& path);
     void setProfile(const OfficeProfile& profile);
     OfficeProfile profile() const;
 
