@@ -17,6 +17,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +52,7 @@ private slots:
     void generateChosenRecords();
     void generateWithSavedAnswers();
     void aKilledNewStoreLeavesNoHalfStore();
+    void aKilledCopyLeavesNoHalfCopy();
     void aDamagedStoreIsNamed();
     void generatePdfAndOdt();
     void refusals_data();
@@ -264,6 +266,41 @@ void TestCommandLine::aKilledNewStoreLeavesNoHalfStore()
         const Run again = quillmere({u"new-store"_s, path});
         QVERIFY2(again.status == 0 || isValidStore(path), qPrintable(again.err));
         QVERIFY(isValidStore(path));
+    }
+}
+
+void TestCommandLine::aKilledCopyLeavesNoHalfCopy()
+{
+    // What a store holds, as a copy must hold it too: its types and its saved answers.
+    const auto contents = [](const QString& path) {
+        Store store;
+        if (!store.open(path, Store::Access::ReadOnly))
+            return QStringList{u"unreadable"_s};
+        QStringList held = listContractTypes(store).valueOr({u"unreadable"_s});
+        Result<QSqlQuery> rows = store.query(u"SELECT count(*) FROM ContractDetail"_s);
+        held << (rows && rows->next() ? rows->value(0).toString() : u"unreadable"_s);
+        return held;
+    };
+    const QStringList source = contents(m_demo.storePath);
+    QVERIFY(source.size() > 2);
+    for (int round = 0; round < 5; ++round) {
+        const QString path = m_dir->filePath(u"copy-%1.dkt"_s.arg(round));
+        QProcess process;
+        process.start(QStringLiteral(QUILLMERE_EXECUTABLE),
+                      {u"copy-store"_s, m_demo.storePath, path});
+        QVERIFY(process.waitForStarted());
+        // Killed the moment the name appears: what is there then must be the whole copy.
+        while (process.state() == QProcess::Running && !QFileInfo::exists(path)) {
+        }
+        process.kill();
+        process.waitForFinished();
+        QVERIFY2(!QFileInfo::exists(path) || contents(path) == source, qPrintable(path));
+        // A copy stopped on its way leaves nothing that refuses the next one.
+        if (!QFileInfo::exists(path)) {
+            const Run again = quillmere({u"copy-store"_s, m_demo.storePath, path});
+            QVERIFY2(again.status == 0, qPrintable(again.err));
+        }
+        QCOMPARE(contents(path), source);
     }
 }
 

@@ -552,6 +552,18 @@ void TestStoreBackup::namedFileReplacesOnlyAnEarlierCopy()
     QCOMPARE(file.readAll(), QByteArray("Dear parents"));
     QVERIFY(!backUpStoreToFile(m_storePath, m_storePath));
     QCOMPARE(typesOf(m_storePath), (QStringList{u"Fees"_s, u"Meals"_s}));
+
+    // Nor is a copy put under the name of a file the store uses while it changes: SQLite would
+    // take a copy named office.dkt-journal for the store's own journal and play it back.
+    for (const QString& suffix : {u"-journal"_s, u"-wal"_s, u"-shm"_s}) {
+        const Result<QString> companion = backUpStoreToFile(m_storePath, m_storePath + suffix);
+        QVERIFY2(!companion, qPrintable(suffix));
+        QVERIFY2(companion.failure().message.contains(u"uses while it changes"_s),
+                 failureText(companion).constData());
+        QVERIFY(!QFileInfo::exists(m_storePath + suffix));
+    }
+    QVERIFY(isValidStore(m_storePath));
+    QCOMPARE(typesOf(m_storePath), (QStringList{u"Fees"_s, u"Meals"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestStoreBackup)

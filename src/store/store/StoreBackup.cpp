@@ -388,6 +388,17 @@ Result<QString> backUpStoreToFile(const QString& storePath, const QString& file)
     const QFileInfo target(file);
     if (target.exists() && QFileInfo(storePath).canonicalFilePath() == target.canonicalFilePath())
         return Failure{u"The copy cannot replace the store itself."_s, file};
+    // The journal and the other files SQLite keeps beside a store belong to it: a copy under such
+    // a name would be played back into the store, or taken for its log, at its next opening.
+    const QString targetPath =
+        QDir(QFileInfo(target.absolutePath()).canonicalFilePath()).filePath(target.fileName());
+    const QString storeFile = QFileInfo(storePath).canonicalFilePath();
+    for (const QString& suffix : {u"-journal"_s, u"-wal"_s, u"-shm"_s}) {
+        if (!storeFile.isEmpty() && targetPath == storeFile + suffix)
+            return Failure{u"The copy cannot take the name of a file that the store uses while it "
+                           "changes (%1)."_s.arg(target.fileName()),
+                           file};
+    }
     if (target.isDir())
         return Failure{u"The name is that of a folder."_s, file};
     const bool replacing = target.exists();

@@ -1,13 +1,17 @@
 #include "store/StoreCopy.h"
 
 #include "store/ContractTypeTables.h"
+#include "store/FileSync.h"
 #include "store/SavedContractTables.h"
 #include "store/Store.h"
 #include "store/StoreDialect.h"
 #include "store/StoreFile.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -176,19 +180,26 @@ Result<void> copyStore(const QString& from, const QString& to)
                 from, to, problems->join(u'\n')),
             to};
     }
-    // A new file is made whole under its name first; a failed copy removes it again.
+    // A new file is built under a hidden name beside its own and given its name only once the
+    // copy is complete, so that a copy stopped on its way (killed, or the power gone) never
+    // leaves an empty or half-filled store under the name, which a second try would then refuse.
     const bool newFile = target->isFile();
+    QString building;
     if (newFile) {
         if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
             return Failure{u"'%1' already exists; a copy goes into a new store."_s.arg(to), to};
-        if (Result<void> created = createStoreFile(to); !created)
-            return created;
+        const QFileInfo name(to);
+        building = name.absoluteDir().filePath(u".%1.copying-%2-%3"_s.arg(
+            name.fileName(), QString::number(QCoreApplication::applicationPid()),
+            QString::number(QRandomGenerator::global()->generate())));
+        if (Result<void> created = createStoreFile(building); !created)
+            return Failure{created.failure().message, to};
     }
 
     Result<void> copied = success();
     {
         Store store;
-        copied = store.open(to);
+        copied = store.open(newFile ? building : to);
         std::optional<StoreTransaction> transaction;
         if (copied) {
             transaction.emplace(store);
@@ -209,9 +220,18 @@ Result<void> copyStore(const QString& from, const QString& to)
         if (copied)
             copied = transaction->commit();
     }
+    if (copied && newFile) {
+        // Qt's rename never replaces a file, so a store made under the name meanwhile stays.
+        QFile file(building);
+        if (file.rename(to))
+            syncFileToDisk(to);
+        else
+            copied =
+                Failure{u"The copy could not be given its name: %1"_s.arg(file.errorString()), to};
+    }
     if (!copied && newFile) {
-        QFile::remove(to);
-        QFile::remove(to + u"-journal"_s);
+        QFile::remove(building);
+        QFile::remove(building + u"-journal"_s);
     }
     return copied;
 }
