@@ -1,6 +1,7 @@
 #include "CheckFixture.h"
 #include "ContractTypeFixture.h"
 #include "OdtText.h"
+#include "SecretAddresses.h"
 #include "TestFiles.h"
 #include "TestSettings.h"
 #include "common/ProgramVersion.h"
@@ -13,6 +14,7 @@
 #include "store/StoreFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -61,6 +63,8 @@ private slots:
     void storeProblemsSayWhatToDo_data();
     void storeProblemsSayWhatToDo();
     void storeInUseIsNamed();
+    void secretsInAddressesAreNeverShown_data();
+    void secretsInAddressesAreNeverShown();
     void recordFilesOfEndedRunsGoAtStart();
     void backupIntoTheBackupsFolder();
     void backupAsANamedFile();
@@ -548,6 +552,33 @@ void TestCommandLine::storeInUseIsNamed()
     QVERIFY2(run.err.contains(u"The store %1 is in use by another program"_s.arg(m_demo.storePath)),
              qPrintable(run.err));
     QCOMPARE(run.out, QString());
+}
+
+void TestCommandLine::secretsInAddressesAreNeverShown_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    for (const auto& [name, address] : addressesWithSecret()) {
+        QTest::addRow("types, %s", name) << QStringList{u"types"_s, u"--store"_s, address};
+        QTest::addRow("new-store, %s", name) << QStringList{u"new-store"_s, address};
+    }
+}
+
+void TestCommandLine::secretsInAddressesAreNeverShown()
+{
+    QFETCH(QStringList, arguments);
+    const Run run = quillmere(arguments);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(u"password"_s), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(secretInAddresses), qPrintable(run.err));
+    QVERIFY2(!run.out.contains(secretInAddresses), qPrintable(run.out));
+    // Nothing the run left behind (settings, data, temporary files) keeps it either.
+    QDirIterator files(m_dir->path(), QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QVERIFY2(!file.readAll().contains(secretInAddresses.toUtf8()), qPrintable(file.fileName()));
+    }
 }
 
 void TestCommandLine::recordFilesOfEndedRunsGoAtStart()

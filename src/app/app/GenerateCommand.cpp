@@ -15,6 +15,7 @@
 #include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
+#include "store/StoreLocation.h"
 #include "store/UserInfo.h"
 
 #include <QCommandLineParser>
@@ -228,7 +229,7 @@ std::optional<ContractChoice> chooseContract(Store& store, const GenerateRequest
     const Result<QStringList> listed = listContractTypes(store);
     if (!listed) {
         printError(u"The contract types could not be read from %1: %2"_s.arg(
-            store.path(), listed.failure().message));
+            shownStoreLocation(store.path()), listed.failure().message));
         return std::nullopt;
     }
     const QStringList& types = *listed;
@@ -243,7 +244,7 @@ std::optional<ContractChoice> chooseContract(Store& store, const GenerateRequest
     const Result<QList<ContractTypeRow>> rows = contractTypeRows(store, choice->type);
     if (!rows) {
         printError(u"The contract type \"%1\" could not be read from %2: %3"_s.arg(
-            choice->type, store.path(), rows.failure().message));
+            choice->type, shownStoreLocation(store.path()), rows.failure().message));
         return std::nullopt;
     }
     if (const QString problem = contractTypeRowsProblem(*rows); !problem.isEmpty()) {
@@ -365,7 +366,7 @@ int writeFiles(AppContext& context, const ConsoleUiServices& ui, FileKind kind,
     const Result<std::optional<OfficeProfileRow>> profile = readOfficeProfileRow(store);
     if (!profile) {
         printError(u"The office profile could not be read from %1: %2"_s.arg(
-            store.path(), profile.failure().message));
+            shownStoreLocation(store.path()), profile.failure().message));
         return exitFailure;
     }
     const QString identifier = *profile ? textOrEmpty((*profile)->identifier) : QString();

@@ -152,16 +152,13 @@ public:
 
     void configure(QSqlDatabase& database, const StoreLocation& location, bool, int) const override
     {
-        // Left empty, libpq's environment (PGHOST, PGUSER, PGDATABASE, ...) and defaults apply;
-        // the password comes from PGPASSWORD or the password file, never from here.
-        database.setHostName(location.host());
-        if (location.port() > 0)
-            database.setPort(location.port());
-        database.setUserName(location.user());
-        database.setDatabaseName(location.database());
+        // Exactly the settings libpq read from the address, each under libpq's own keyword and
+        // quoted, so that the connection reads them as they were read. What the address leaves
+        // out comes from libpq's environment (PGHOST, PGUSER, PGDATABASE, ...) and defaults; the
+        // password comes from PGPASSWORD or the password file, never from here.
         QStringList options{u"connect_timeout=10"_s, u"application_name=quillmere"_s};
-        for (const auto& [key, value] : location.parameters())
-            options << key + u'=' + connectionValue(value);
+        for (const auto& [keyword, value] : location.connectionSettings())
+            options << keyword + u'=' + connectionValue(value);
         database.setConnectOptions(options.join(u';'));
     }
 
