@@ -18,9 +18,12 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +57,7 @@ private slots:
     void aKilledNewStoreLeavesNoHalfStore();
     void aDamagedStoreIsNamed();
     void generatePdfAndOdt();
+    void twoRunsIntoOneFolderKeepEveryFile();
     void refusals_data();
     void refusals();
     void printingWithoutAnyPrinter_data();
@@ -72,6 +76,9 @@ private slots:
 private:
     // Runs the program; `printServer`, when given, is the print server it asks for its printers.
     Run quillmere(const QStringList& arguments, const QString& printServer = {}) const;
+    // Starts the program as quillmere() does, without waiting for it.
+    void start(QProcess& process, const QStringList& arguments,
+               const QString& printServer = {}) const;
     QString pdfText(const QString& path) const;
 
     QTemporaryDir* m_dir = nullptr;
@@ -105,6 +112,17 @@ void TestCommandLine::cleanup()
 Run TestCommandLine::quillmere(const QStringList& arguments, const QString& printServer) const
 {
     QProcess process;
+    start(process, arguments, printServer);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+void TestCommandLine::start(QProcess& process, const QStringList& arguments,
+                            const QString& printServer) const
+{
     // Settings and data of this run stay in the test's own folder.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
@@ -117,11 +135,6 @@ Run TestCommandLine::quillmere(const QStringList& arguments, const QString& prin
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(m_dir->path());
     process.start(QStringLiteral(QUILLMERE_EXECUTABLE), arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
 }
 
 QString TestCommandLine::pdfText(const QString& path) const
@@ -316,6 +329,32 @@ void TestCommandLine::generatePdfAndOdt()
                 .shownParagraphs()
                 .join(u' ')
                 .contains(u"first day of the new term"_s));
+}
+
+void TestCommandLine::twoRunsIntoOneFolderKeepEveryFile()
+{
+    // Two runs started together write the same contracts into the same folder: each file gets a
+    // name of its own, and no run's file replaces the other's.
+    const QStringList arguments{
+        u"generate"_s,  u"--store"_s, m_demo.storePath, u"--type"_s,  u"Enrolment Agreement"_s,
+        u"--answers"_s, u"1,2,1,3"_s, u"--records"_s,   u"1-8,1-8"_s, u"--pdf"_s,
+        u"out"_s,       u"--jobs"_s,  u"2"_s,           u"--odt"_s,   u"out"_s};
+    std::array<QProcess, 2> runs;
+    for (QProcess& run : runs)
+        start(run, arguments);
+    QStringList printed;
+    for (QProcess& run : runs) {
+        QVERIFY(run.waitForFinished(120000));
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+                 run.readAllStandardError().constData());
+        printed << QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    QCOMPARE(printed.size(), 2 * 2 * 16);
+    for (const QString& path : std::as_const(printed))
+        QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+    QCOMPARE(QSet<QString>(printed.cbegin(), printed.cend()).size(), printed.size());
+    QCOMPARE(QDir(m_dir->filePath(u"out"_s)).entryList(QDir::Files | QDir::Hidden).size(),
+             printed.size());
 }
 
 void TestCommandLine::refusals_data()
