@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <array>
 
@@ -48,6 +49,7 @@ private slots:
 
     void helpExitsZero_data();
     void helpExitsZero();
+    void jobsHelpNamesTheLimit();
     void versionNamesTheProgram_data();
     void versionNamesTheProgram();
     void newStoreThenTypes();
@@ -162,6 +164,15 @@ void TestCommandLine::helpExitsZero()
     const Run run = quillmere(arguments);
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(u"Usage:"_s));
+}
+
+void TestCommandLine::jobsHelpNamesTheLimit()
+{
+    const Run run = quillmere({u"generate"_s, u"--help"_s});
+    QCOMPARE(run.status, 0);
+    const QString limit = u"at most four per core, %1 on this computer"_s.arg(
+        4 * std::max(1, QThread::idealThreadCount()));
+    QVERIFY2(run.out.simplified().contains(limit), qPrintable(run.out));
 }
 
 void TestCommandLine::versionNamesTheProgram_data()

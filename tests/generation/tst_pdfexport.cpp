@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +99,8 @@ private slots:
     void nothingIsWrittenFromWhatCannotBeRead();
     void severalWorkersWriteTheSameFiles_data();
     void severalWorkersWriteTheSameFiles();
+    void workersAreCappedAtFourPerCore_data();
+    void workersAreCappedAtFourPerCore();
     void stoppingLeavesOnlyWholeFiles();
 
 private:
@@ -516,6 +519,24 @@ void TestPdfExport::useLongAnswer()
     query.prepare(u"UPDATE Fees SET Ftext1 = ? WHERE Forder = 1"_s);
     query.addBindValue(longAnswerText());
     QVERIFY(query.exec());
+}
+
+void TestPdfExport::workersAreCappedAtFourPerCore_data()
+{
+    const int cores = std::max(1, QThread::idealThreadCount());
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("workers");
+    QTest::newRow("one per core when not given") << 0 << cores;
+    QTest::newRow("as many as asked") << 2 << 2;
+    QTest::newRow("no more than four per core") << 8000 << 4 * cores;
+}
+
+void TestPdfExport::workersAreCappedAtFourPerCore()
+{
+    QFETCH(int, requested);
+    QFETCH(int, workers);
+    QCOMPARE(pdfExportWorkers(requested), workers);
+    QCOMPARE(maxPdfExportWorkers(), 4 * std::max(1, QThread::idealThreadCount()));
 }
 
 void TestPdfExport::severalWorkersWriteTheSameFiles_data()

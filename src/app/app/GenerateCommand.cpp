@@ -45,7 +45,7 @@ struct GenerateRequest {
     std::optional<QString> pdfFolder;          // --pdf, as an absolute path
     std::optional<QString> odtFolder;          // --odt, as an absolute path; print when neither
     std::optional<QString> printerName;        // --print NAME; the default printer when not given
-    int jobs = 0;                              // --jobs; 0: one worker per core
+    int jobs = 0; // --jobs; 0: one worker per core; at most maxPdfExportWorkers() run
 };
 
 // The records of a run: export-file lines and their record numbers (from 1), in the order asked.
@@ -112,7 +112,9 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
     const QCommandLineOption printOption(
         u"print"_s, u"Print one job per record, on the default printer or on [PRINTER]."_s);
     const QCommandLineOption jobsOption(
-        u"jobs"_s, u"With --pdf, write the files with <n> workers (default: one per core)."_s,
+        u"jobs"_s,
+        u"With --pdf, write the files with <n> workers (default: one per core; at most four per "
+        "core, %1 on this computer)."_s.arg(maxPdfExportWorkers()),
         u"n"_s);
     parser.addOptions({typeOption, answersOption, savedOption, exportOption, recordsOption,
                        pdfOption, odtOption, printOption, jobsOption});

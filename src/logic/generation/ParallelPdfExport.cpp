@@ -127,9 +127,15 @@ void runWorker(const ExportJob& job, ExportProgressState& shared)
 
 } // namespace
 
+int maxPdfExportWorkers()
+{
+    return 4 * std::max(1, QThread::idealThreadCount());
+}
+
 int pdfExportWorkers(int requested)
 {
-    return requested > 0 ? requested : std::max(1, QThread::idealThreadCount());
+    return requested > 0 ? std::min(requested, maxPdfExportWorkers())
+                         : std::max(1, QThread::idealThreadCount());
 }
 
 ExportReport exportContractsInParallel(Store& store, const QString& folder,
