@@ -401,6 +401,9 @@ void TestCommandLine::refusals_data()
     QTest::newRow("saved answer unreadable")
         << QStringList{u"generate"_s, u"--saved"_s, u"Odd"_s, u"--pdf"_s, u"out"_s} << 1
         << u"The saved contract \"Odd\" is damaged: its answer 2 is not an answer number."_s;
+    QTest::newRow("saved contract named like a format")
+        << QStringList{u"generate"_s, u"--saved"_s, u"Odd %1"_s, u"--pdf"_s, u"out"_s} << 1
+        << u"The saved contract \"Odd %1\" is damaged: its answer 2 is not an answer number."_s;
     QTest::newRow("record range at the end of int")
         << (enrolment +
             QStringList{u"--answers"_s, u"1,1,1,1"_s, u"--records"_s, u"2147483647-2147483647"_s})
@@ -453,8 +456,11 @@ void TestCommandLine::refusals()
                            "Fansw7, Ftext7, Fend)"_s));
         QVERIFY(store.exec(u"INSERT INTO Broken (Forder, Fquests, Fansw1) VALUES (0, NULL, NULL), "
                            "(1, 'Days?', 'Five'), (1, 'Meals?', 'Yes')"_s));
-        QVERIFY(store.exec(u"INSERT INTO Contracts VALUES ('Odd', 'Fee Change Notice')"_s));
-        QVERIFY(store.exec(u"INSERT INTO ContractDetail VALUES ('Odd', 0, 1), ('Odd', 1, NULL)"_s));
+        for (const QString& odd : {u"Odd"_s, u"Odd %1"_s}) {
+            QVERIFY(store.exec(u"INSERT INTO Contracts VALUES (?, 'Fee Change Notice')"_s, {odd}));
+            QVERIFY(store.exec(u"INSERT INTO ContractDetail VALUES (?, 0, 1), (?, 1, NULL)"_s,
+                               {odd, odd}));
+        }
     }
 
     const Run run = quillmere(arguments + QStringList{u"--store"_s, m_demo.storePath});

@@ -53,6 +53,8 @@ private slots:
 
     void existingFilesAreNeverReplaced_data();
     void existingFilesAreNeverReplaced();
+    void namesThatReadLikeFormatsStayAsTheyAre_data();
+    void namesThatReadLikeFormatsStayAsTheyAre();
     void aNameTakenWhileWritingIsNotReplaced_data();
     void aNameTakenWhileWritingIsNotReplaced();
     void aMalformedRecordEndsTheExport_data();
@@ -140,6 +142,22 @@ void TestExportFormats::existingFilesAreNeverReplaced()
     QVERIFY(readBack(report.files.at(1)).contains(u"Child: Mia"_s));
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(existing.readAll(), QByteArray("an earlier export"));
+}
+
+void TestExportFormats::namesThatReadLikeFormatsStayAsTheyAre_data()
+{
+    addFormats();
+}
+
+void TestExportFormats::namesThatReadLikeFormatsStayAsTheyAre()
+{
+    QFETCH(QString, suffix);
+    // Two records identified alike as "%1 %2": the second is numbered, and neither name is read
+    // as a format.
+    const ExportReport report = exportRecords({u"%2,%1,Ava"_s, u"%2,%1,Mia"_s});
+    QVERIFY(report.outcome);
+    QCOMPARE(filesIn(m_out),
+             (QStringList{u"Fees - %1 %2 (2)"_s + suffix, u"Fees - %1 %2"_s + suffix}));
 }
 
 void TestExportFormats::aNameTakenWhileWritingIsNotReplaced_data()

@@ -206,10 +206,9 @@ void TestPdfExport::everythingStaysInsideThePrintableArea()
     for (const PdfPage& page : pages) {
         QCOMPARE(page.width, first.width);
         for (const PdfWord& word : page.words) {
-            const QString where = u"%1 at %2..%3 of %4"_s.arg(word.text)
-                                      .arg(word.box.left())
-                                      .arg(word.box.right())
-                                      .arg(page.width);
+            const QString where = u"%1 at %2..%3 of %4"_s.arg(
+                word.text, QString::number(word.box.left()), QString::number(word.box.right()),
+                QString::number(page.width));
             QVERIFY2(word.box.left() >= margin - 0.01 && word.box.right() <= page.width - margin &&
                          word.box.top() >= margin - 0.01 &&
                          word.box.bottom() <= page.height - margin,
@@ -471,7 +470,7 @@ void TestPdfExport::eachFileIsReportedAsSoonAsItIsComplete()
     ExportOptions options = exportOptions();
     options.documentStarted = [&](int index) { events << u"start %1"_s.arg(index); };
     options.fileWritten = [&](const QString& path) {
-        events << u"%1 %2"_s.arg(QFileInfo(path).fileName()).arg(QFileInfo(path).size() > 0);
+        events << QFileInfo(path).fileName() + (QFileInfo(path).size() > 0 ? u" 1"_s : u" 0"_s);
     };
     const ExportReport report =
         exportContractsToPdf(m_context->store(), m_out, u"Fees"_s, {1},

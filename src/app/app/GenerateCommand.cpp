@@ -338,7 +338,9 @@ public:
         if (!m_shown)
             return;
         m_started = true;
-        std::fputs(qUtf8Printable(u"\rContract %1 of %2"_s.arg(index + 1).arg(m_total)), stderr);
+        std::fputs(qUtf8Printable(u"\rContract %1 of %2"_s.arg(QString::number(index + 1),
+                                                               QString::number(m_total))),
+                   stderr);
         std::fflush(stderr);
     }
 

@@ -78,7 +78,7 @@ QString stripEnds(QString name)
 QString numberedName(const QString& baseName, int number, const QString& extension)
 {
     return number <= 1 ? baseName + extension
-                       : u"%1 (%2)%3"_s.arg(baseName).arg(number).arg(extension);
+                       : u"%1 (%2)%3"_s.arg(baseName, QString::number(number), extension);
 }
 
 } // namespace

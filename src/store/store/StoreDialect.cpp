@@ -73,9 +73,7 @@ public:
         switch (column.type) {
         case ColumnRule::Type::Text:
             return u"%1 VARCHAR(%2)%3 CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND length(%1) "
-                   "BETWEEN 1 AND %2))"_s.arg(q)
-                       .arg(column.width)
-                       .arg(extra);
+                   "BETWEEN 1 AND %2))"_s.arg(q, QString::number(column.width), extra);
         case ColumnRule::Type::Memo:
             return u"%1 TEXT%2 CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND length(%1) >= 1))"_s
                 .arg(q, extra);
@@ -122,9 +120,7 @@ private:
                            qint64 min, qint64 max)
     {
         return u"%1 %2%3 CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN %4 AND %5))"_s
-            .arg(q, typeName, extra)
-            .arg(min)
-            .arg(max);
+            .arg(q, typeName, extra, QString::number(min), QString::number(max));
     }
 };
 
@@ -208,9 +204,8 @@ public:
         case ColumnRule::Type::Text:
             // TEXT with the width in the CHECK, as in a store file, so that a value too long is
             // refused by the same rule as an empty one.
-            return u"%1 TEXT%3 CHECK (%1 IS NULL OR char_length(%1) BETWEEN 1 AND %2)"_s.arg(q)
-                .arg(column.width)
-                .arg(extra);
+            return u"%1 TEXT%3 CHECK (%1 IS NULL OR char_length(%1) BETWEEN 1 AND %2)"_s.arg(
+                q, QString::number(column.width), extra);
         case ColumnRule::Type::Memo:
             return u"%1 TEXT%2 CHECK (%1 IS NULL OR char_length(%1) >= 1)"_s.arg(q, extra);
         case ColumnRule::Type::Integer:

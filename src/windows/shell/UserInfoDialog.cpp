@@ -367,8 +367,8 @@ void UserInfoDialog::browseExportFile()
         // another file.
         m_context.ui().message(
             u"The path of the export file is longer than %1 characters and cannot be saved:\n%2\n"
-            "Please choose a file whose full path is shorter."_s.arg(exportPathWidth)
-                .arg(*chosen),
+            "Please choose a file whose full path is shorter."_s.arg(
+                QString::number(exportPathWidth), *chosen),
             MessageButtons::Ok, MessageIcon::Exclamation);
         return;
     }
