@@ -9,6 +9,7 @@ packages=(
     qt6-qpa-plugins               # platform plugins for the desktop and for offscreen tests
     libqt6sql6-sqlite             # the store's SQLite driver
     libqt6sql6-psql               # the PostgreSQL driver, for a store shared on a server
+    libpq-dev                     # libpq's parser, which reads a server's address as it connects
     postgresql                    # a throwaway server of the tests' own (scripts/with-postgres.sh)
     fonts-liberation2             # "Arial" with Arial's metrics, so pages break as designed
     poppler-utils                 # pdftotext, with which tests read generated contracts back

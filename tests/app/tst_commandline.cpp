@@ -1,6 +1,7 @@
 #include "CheckFixture.h"
 #include "ContractTypeFixture.h"
 #include "OdtText.h"
+#include "SecretAddresses.h"
 #include "TestFiles.h"
 #include "TestSettings.h"
 #include "common/ProgramVersion.h"
@@ -14,13 +15,18 @@
 #include "store/StoreFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +51,7 @@ private slots:
 
     void helpExitsZero_data();
     void helpExitsZero();
+    void jobsHelpNamesTheLimit();
     void versionNamesTheProgram_data();
     void versionNamesTheProgram();
     void newStoreThenTypes();
@@ -55,6 +62,7 @@ private slots:
     void aKilledCopyLeavesNoHalfCopy();
     void aDamagedStoreIsNamed();
     void generatePdfAndOdt();
+    void twoRunsIntoOneFolderKeepEveryFile();
     void refusals_data();
     void refusals();
     void printingWithoutAnyPrinter_data();
@@ -64,6 +72,8 @@ private slots:
     void storeProblemsSayWhatToDo_data();
     void storeProblemsSayWhatToDo();
     void storeInUseIsNamed();
+    void secretsInAddressesAreNeverShown_data();
+    void secretsInAddressesAreNeverShown();
     void recordFilesOfEndedRunsGoAtStart();
     void backupIntoTheBackupsFolder();
     void backupAsANamedFile();
@@ -71,6 +81,9 @@ private slots:
 private:
     // Runs the program; `printServer`, when given, is the print server it asks for its printers.
     Run quillmere(const QStringList& arguments, const QString& printServer = {}) const;
+    // Starts the program as quillmere() does, without waiting for it.
+    void start(QProcess& process, const QStringList& arguments,
+               const QString& printServer = {}) const;
     QString pdfText(const QString& path) const;
 
     QTemporaryDir* m_dir = nullptr;
@@ -104,6 +117,17 @@ void TestCommandLine::cleanup()
 Run TestCommandLine::quillmere(const QStringList& arguments, const QString& printServer) const
 {
     QProcess process;
+    start(process, arguments, printServer);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+void TestCommandLine::start(QProcess& process, const QStringList& arguments,
+                            const QString& printServer) const
+{
     // Settings and data of this run stay in the test's own folder.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
@@ -116,11 +140,6 @@ Run TestCommandLine::quillmere(const QStringList& arguments, const QString& prin
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(m_dir->path());
     process.start(QStringLiteral(QUILLMERE_EXECUTABLE), arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
 }
 
 QString TestCommandLine::pdfText(const QString& path) const
@@ -148,6 +167,15 @@ void TestCommandLine::helpExitsZero()
     const Run run = quillmere(arguments);
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(u"Usage:"_s));
+}
+
+void TestCommandLine::jobsHelpNamesTheLimit()
+{
+    const Run run = quillmere({u"generate"_s, u"--help"_s});
+    QCOMPARE(run.status, 0);
+    const QString limit = u"at most four per core, %1 on this computer"_s.arg(
+        4 * std::max(1, QThread::idealThreadCount()));
+    QVERIFY2(run.out.simplified().contains(limit), qPrintable(run.out));
 }
 
 void TestCommandLine::versionNamesTheProgram_data()
@@ -352,6 +380,32 @@ void TestCommandLine::generatePdfAndOdt()
                 .contains(u"first day of the new term"_s));
 }
 
+void TestCommandLine::twoRunsIntoOneFolderKeepEveryFile()
+{
+    // Two runs started together write the same contracts into the same folder: each file gets a
+    // name of its own, and no run's file replaces the other's.
+    const QStringList arguments{
+        u"generate"_s,  u"--store"_s, m_demo.storePath, u"--type"_s,  u"Enrolment Agreement"_s,
+        u"--answers"_s, u"1,2,1,3"_s, u"--records"_s,   u"1-8,1-8"_s, u"--pdf"_s,
+        u"out"_s,       u"--jobs"_s,  u"2"_s,           u"--odt"_s,   u"out"_s};
+    std::array<QProcess, 2> runs;
+    for (QProcess& run : runs)
+        start(run, arguments);
+    QStringList printed;
+    for (QProcess& run : runs) {
+        QVERIFY(run.waitForFinished(120000));
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+                 run.readAllStandardError().constData());
+        printed << QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    QCOMPARE(printed.size(), 2 * 2 * 16);
+    for (const QString& path : std::as_const(printed))
+        QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+    QCOMPARE(QSet<QString>(printed.cbegin(), printed.cend()).size(), printed.size());
+    QCOMPARE(QDir(m_dir->filePath(u"out"_s)).entryList(QDir::Files | QDir::Hidden).size(),
+             printed.size());
+}
+
 void TestCommandLine::refusals_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -389,6 +443,9 @@ void TestCommandLine::refusals_data()
     QTest::newRow("saved answer unreadable")
         << QStringList{u"generate"_s, u"--saved"_s, u"Odd"_s, u"--pdf"_s, u"out"_s} << 1
         << u"The saved contract \"Odd\" is damaged: its answer 2 is not an answer number."_s;
+    QTest::newRow("saved contract named like a format")
+        << QStringList{u"generate"_s, u"--saved"_s, u"Odd %1"_s, u"--pdf"_s, u"out"_s} << 1
+        << u"The saved contract \"Odd %1\" is damaged: its answer 2 is not an answer number."_s;
     QTest::newRow("record range at the end of int")
         << (enrolment +
             QStringList{u"--answers"_s, u"1,1,1,1"_s, u"--records"_s, u"2147483647-2147483647"_s})
@@ -444,8 +501,11 @@ void TestCommandLine::refusals()
         // Two types that are one name letter case aside, which SQLite keeps apart beyond A to Z.
         QVERIFY(store.exec(u"CREATE TABLE \"Été\" (Forder)"_s));
         QVERIFY(store.exec(u"CREATE TABLE \"été\" (Forder)"_s));
-        QVERIFY(store.exec(u"INSERT INTO Contracts VALUES ('Odd', 'Fee Change Notice')"_s));
-        QVERIFY(store.exec(u"INSERT INTO ContractDetail VALUES ('Odd', 0, 1), ('Odd', 1, NULL)"_s));
+        for (const QString& odd : {u"Odd"_s, u"Odd %1"_s}) {
+            QVERIFY(store.exec(u"INSERT INTO Contracts VALUES (?, 'Fee Change Notice')"_s, {odd}));
+            QVERIFY(store.exec(u"INSERT INTO ContractDetail VALUES (?, 0, 1), (?, 1, NULL)"_s,
+                               {odd, odd}));
+        }
     }
 
     const Run run = quillmere(arguments + QStringList{u"--store"_s, m_demo.storePath});
@@ -601,6 +661,33 @@ void TestCommandLine::storeInUseIsNamed()
     QVERIFY2(run.err.contains(u"The store %1 is in use by another program"_s.arg(m_demo.storePath)),
              qPrintable(run.err));
     QCOMPARE(run.out, QString());
+}
+
+void TestCommandLine::secretsInAddressesAreNeverShown_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    for (const auto& [name, address] : addressesWithSecret()) {
+        QTest::addRow("types, %s", name) << QStringList{u"types"_s, u"--store"_s, address};
+        QTest::addRow("new-store, %s", name) << QStringList{u"new-store"_s, address};
+    }
+}
+
+void TestCommandLine::secretsInAddressesAreNeverShown()
+{
+    QFETCH(QStringList, arguments);
+    const Run run = quillmere(arguments);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(u"password"_s), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(secretInAddresses), qPrintable(run.err));
+    QVERIFY2(!run.out.contains(secretInAddresses), qPrintable(run.out));
+    // Nothing the run left behind (settings, data, temporary files) keeps it either.
+    QDirIterator files(m_dir->path(), QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QVERIFY2(!file.readAll().contains(secretInAddresses.toUtf8()), qPrintable(file.fileName()));
+    }
 }
 
 void TestCommandLine::recordFilesOfEndedRunsGoAtStart()

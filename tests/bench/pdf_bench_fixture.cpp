@@ -33,7 +33,7 @@ QString contractText()
 {
     QStringList paragraphs;
     for (int i = 1; i <= 24; ++i)
-        paragraphs << u"%1. %2"_s.arg(i).arg(clause) << QString();
+        paragraphs << u"%1. %2"_s.arg(QString::number(i), clause) << QString();
     return paragraphs.join(u"\r\n"_s);
 }
 

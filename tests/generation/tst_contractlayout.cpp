@@ -100,7 +100,7 @@ QString numberedLines(int count, const QString& prefix)
 {
     QStringList lines;
     for (int i = 1; i <= count; ++i)
-        lines << u"%1 %2"_s.arg(prefix).arg(i);
+        lines << prefix + u' ' + QString::number(i);
     return lines.join(u"\r\n"_s);
 }
 
@@ -117,10 +117,9 @@ char* toString(const std::optional<PageStart>& entry)
     const QString piece = entry->tag.piece == Piece::Opening ? u"opening"_s
                           : entry->tag.piece == Piece::Body  ? u"body"_s
                                                             : u"answer %1"_s.arg(entry->tag.answer);
-    return QTest::toString(u"(%1, row %2, position %3, record %4)"_s.arg(piece)
-                               .arg(entry->row)
-                               .arg(entry->position)
-                               .arg(entry->record));
+    return QTest::toString(u"(%1, row %2, position %3, record %4)"_s.arg(
+        piece, QString::number(entry->row), QString::number(entry->position),
+        QString::number(entry->record)));
 }
 
 class TestContractLayout : public QObject {

@@ -569,8 +569,8 @@ void TestContractWindow::cancellingAnExportKeepsWholeFiles()
     }
     QCOMPARE(ui.messages.size(), 1);
     QCOMPARE(ui.messages.constFirst().text,
-             u"The export was cancelled. %1 PDF files were written to %2."_s.arg(files.size())
-                 .arg(QDir::toNativeSeparators(out)));
+             u"The export was cancelled. %1 PDF files were written to %2."_s.arg(
+                 QString::number(files.size()), QDir::toNativeSeparators(out)));
 }
 
 void TestContractWindow::exportsWriteTheRecordsTheWindowHolds_data()
@@ -604,8 +604,9 @@ void TestContractWindow::exportsWriteTheRecordsTheWindowHolds()
 
     const QStringList files = QDir(out).entryList(QDir::Files);
     QCOMPARE(files.size(), ContractFixture::records.size());
-    QCOMPARE(ui.messageTexts(), QStringList{u"%1 %2 files were written to %3."_s.arg(files.size())
-                                                .arg(kind, QDir::toNativeSeparators(out))});
+    QCOMPARE(ui.messageTexts(),
+             QStringList{u"%1 %2 files were written to %3."_s.arg(
+                 QString::number(files.size()), kind, QDir::toNativeSeparators(out))});
     QCOMPARE(ui.messages.constFirst().title, title);
 }
 

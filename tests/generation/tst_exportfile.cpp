@@ -275,8 +275,9 @@ void TestExportFile::recordsAreNumberedAsTheyStreamPast()
     file.close();
 
     QStringList heard;
-    const Result<int> count = readExportRecords(
-        path, [&](int number, const QString& line) { heard << u"%1 %2"_s.arg(number).arg(line); });
+    const Result<int> count = readExportRecords(path, [&](int number, const QString& line) {
+        heard << QString::number(number) + u' ' + line;
+    });
     QVERIFY(count);
     QCOMPARE(*count, 3);
     QCOMPARE(heard, (QStringList{u"1 Smith,Jane"_s, u"2 Brown,Tom"_s, u"3 Nguyen,Lan"_s}));

@@ -11,9 +11,12 @@
 #include "store/OfficeProfileTable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -52,6 +55,10 @@ private slots:
 
     void existingFilesAreNeverReplaced_data();
     void existingFilesAreNeverReplaced();
+    void namesThatReadLikeFormatsStayAsTheyAre_data();
+    void namesThatReadLikeFormatsStayAsTheyAre();
+    void aNameTakenWhileWritingIsNotReplaced_data();
+    void aNameTakenWhileWritingIsNotReplaced();
     void aMalformedRecordEndsTheExport_data();
     void aMalformedRecordEndsTheExport();
     void aContractThatWouldFillGigabytesIsRefused_data();
@@ -59,7 +66,8 @@ private slots:
 
 private:
     void addFormats();
-    ExportReport exportRecords(const QStringList& lines);
+    ExportReport exportRecords(const QStringList& lines,
+                               const std::function<void(int)>& documentStarted = {});
 
     QString m_out;
 };
@@ -102,10 +110,12 @@ void TestExportFormats::addFormats()
     QTest::newRow("ODT") << Exporter(&exportContractsToOdt) << ReadBack(&odtTextOf) << u".odt"_s;
 }
 
-ExportReport TestExportFormats::exportRecords(const QStringList& lines)
+ExportReport TestExportFormats::exportRecords(const QStringList& lines,
+                                              const std::function<void(int)>& documentStarted)
 {
     QFETCH(Exporter, exporter);
     ExportOptions options;
+    options.documentStarted = documentStarted;
     options.today = QDate(2031, 7, 19);
     options.fillFields = m_context->exportConfigured();
     return exporter(m_context->store(), m_out, u"Fees"_s, {1}, lines, u"<<F2>> <<F1>>"_s, options);
@@ -136,6 +146,49 @@ void TestExportFormats::existingFilesAreNeverReplaced()
     QVERIFY(readBack(report.files.at(1)).contains(u"Child: Mia"_s));
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(existing.readAll(), QByteArray("an earlier export"));
+}
+
+void TestExportFormats::namesThatReadLikeFormatsStayAsTheyAre_data()
+{
+    addFormats();
+}
+
+void TestExportFormats::namesThatReadLikeFormatsStayAsTheyAre()
+{
+    QFETCH(QString, suffix);
+    // Two records identified alike as "%1 %2": the second is numbered, and neither name is read
+    // as a format.
+    const ExportReport report = exportRecords({u"%2,%1,Ava"_s, u"%2,%1,Mia"_s});
+    QVERIFY(report.outcome);
+    QCOMPARE(filesIn(m_out),
+             (QStringList{u"Fees - %1 %2 (2)"_s + suffix, u"Fees - %1 %2"_s + suffix}));
+}
+
+void TestExportFormats::aNameTakenWhileWritingIsNotReplaced_data()
+{
+    addFormats();
+}
+
+void TestExportFormats::aNameTakenWhileWritingIsNotReplaced()
+{
+    QFETCH(ReadBack, readBack);
+    QFETCH(QString, suffix);
+    // Another run puts a file under the chosen name while the contract is being written.
+    const QString taken = QDir(m_out).filePath(u"Fees - Jane Smith"_s + suffix);
+    const ExportReport report = exportRecords({u"Smith,Jane,Ava"_s}, [&](int) {
+        QFile other(taken);
+        QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        other.write("another run's contract");
+    });
+    QVERIFY(report.outcome);
+    QCOMPARE(report.files, QStringList{QDir(m_out).filePath(u"Fees - Jane Smith (2)"_s + suffix)});
+    QVERIFY(readBack(report.files.at(0)).contains(u"Child: Ava"_s));
+    QFile other(taken);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("another run's contract"));
+    // Nothing else: no temporary file stays behind.
+    QCOMPARE(filesIn(m_out),
+             (QStringList{u"Fees - Jane Smith (2)"_s + suffix, u"Fees - Jane Smith"_s + suffix}));
 }
 
 void TestExportFormats::aMalformedRecordEndsTheExport_data()

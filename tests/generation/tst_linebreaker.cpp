@@ -181,14 +181,13 @@ void TestLineBreaker::sameLinesAsTheRule()
         referenceMeasurements += expected.measurements;
         ++lines;
         if (actual != expected.length || actual < 1) {
-            QTest::qFail(qPrintable(u"line from %1 of \"%2\" (grow stop %3, back-off stop %4): "
-                                    "%5 characters, the rule gives %6"_s.arg(y)
-                                        .arg(visible(piece))
-                                        .arg(stops.growStop)
-                                        .arg(stops.backOffStop)
-                                        .arg(actual)
-                                        .arg(expected.length)),
-                         __FILE__, __LINE__);
+            QTest::qFail(
+                qPrintable(u"line from %1 of \"%2\" (grow stop %3, back-off stop %4): "
+                           "%5 characters, the rule gives %6"_s.arg(
+                               QString::number(y), visible(piece), QString::number(stops.growStop),
+                               QString::number(stops.backOffStop), QString::number(actual),
+                               QString::number(expected.length))),
+                __FILE__, __LINE__);
             return -1;
         }
         return actual;

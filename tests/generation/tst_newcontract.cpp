@@ -219,7 +219,7 @@ void TestNewContract::changeAnswersAndSave(WindowScript& script, const QList<int
                 if (dialog->findChild<QRadioButton*>(u"opt%1"_s.arg(k))->isChecked())
                     chosen = k;
             }
-            m_log << u"%1 opens on %2"_s.arg(dialog->windowTitle()).arg(chosen);
+            m_log << u"%1 opens on %2"_s.arg(dialog->windowTitle(), QString::number(chosen));
             if (pick > 0)
                 dialog->findChild<QRadioButton*>(u"opt%1"_s.arg(pick))->click();
             dialog->findChild<QPushButton*>(u"cmd1"_s)->click();

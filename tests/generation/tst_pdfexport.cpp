@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +99,8 @@ private slots:
     void nothingIsWrittenFromWhatCannotBeRead();
     void severalWorkersWriteTheSameFiles_data();
     void severalWorkersWriteTheSameFiles();
+    void workersAreCappedAtFourPerCore_data();
+    void workersAreCappedAtFourPerCore();
     void stoppingLeavesOnlyWholeFiles();
 
 private:
@@ -203,10 +206,9 @@ void TestPdfExport::everythingStaysInsideThePrintableArea()
     for (const PdfPage& page : pages) {
         QCOMPARE(page.width, first.width);
         for (const PdfWord& word : page.words) {
-            const QString where = u"%1 at %2..%3 of %4"_s.arg(word.text)
-                                      .arg(word.box.left())
-                                      .arg(word.box.right())
-                                      .arg(page.width);
+            const QString where = u"%1 at %2..%3 of %4"_s.arg(
+                word.text, QString::number(word.box.left()), QString::number(word.box.right()),
+                QString::number(page.width));
             QVERIFY2(word.box.left() >= margin - 0.01 && word.box.right() <= page.width - margin &&
                          word.box.top() >= margin - 0.01 &&
                          word.box.bottom() <= page.height - margin,
@@ -468,7 +470,7 @@ void TestPdfExport::eachFileIsReportedAsSoonAsItIsComplete()
     ExportOptions options = exportOptions();
     options.documentStarted = [&](int index) { events << u"start %1"_s.arg(index); };
     options.fileWritten = [&](const QString& path) {
-        events << u"%1 %2"_s.arg(QFileInfo(path).fileName()).arg(QFileInfo(path).size() > 0);
+        events << QFileInfo(path).fileName() + (QFileInfo(path).size() > 0 ? u" 1"_s : u" 0"_s);
     };
     const ExportReport report =
         exportContractsToPdf(m_context->store(), m_out, u"Fees"_s, {1},
@@ -516,6 +518,24 @@ void TestPdfExport::useLongAnswer()
     query.prepare(u"UPDATE Fees SET Ftext1 = ? WHERE Forder = 1"_s);
     query.addBindValue(longAnswerText());
     QVERIFY(query.exec());
+}
+
+void TestPdfExport::workersAreCappedAtFourPerCore_data()
+{
+    const int cores = std::max(1, QThread::idealThreadCount());
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("workers");
+    QTest::newRow("one per core when not given") << 0 << cores;
+    QTest::newRow("as many as asked") << 2 << 2;
+    QTest::newRow("no more than four per core") << 8000 << 4 * cores;
+}
+
+void TestPdfExport::workersAreCappedAtFourPerCore()
+{
+    QFETCH(int, requested);
+    QFETCH(int, workers);
+    QCOMPARE(pdfExportWorkers(requested), workers);
+    QCOMPARE(maxPdfExportWorkers(), 4 * std::max(1, QThread::idealThreadCount()));
 }
 
 void TestPdfExport::severalWorkersWriteTheSameFiles_data()

@@ -140,7 +140,8 @@ void TestPlaceholders::scanPlaceholders()
         const QString field = !span.closed ? u"open"_s
                               : span.field ? QString::number(*span.field)
                                            : u"-"_s;
-        found << u"%1+%2:%3"_s.arg(span.start).arg(span.length).arg(field);
+        found << u"%1+%2:%3"_s.arg(QString::number(span.start), QString::number(span.length),
+                                   field);
         if (span.ignoredLength() > 0)
             found.last() += u" ignoring %1"_s.arg(span.ignoredLength());
     }

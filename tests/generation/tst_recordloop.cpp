@@ -213,9 +213,9 @@ void TestRecordLoop::separatePasses()
         // The identification screen shows no option; the questions count from 1 again.
         expected << u"Question 0 / "_s + identified + names.at(r) << u"Question 1 / Days"_s
                  << u"Question 2 / Meals"_s
-                 << u"contract Fees: %1 answers %2,%3"_s.arg(threeRecords.at(r))
-                        .arg(answers.at(r).at(0))
-                        .arg(answers.at(r).at(1));
+                 << u"contract Fees: %1 answers %2,%3"_s.arg(threeRecords.at(r),
+                                                             QString::number(answers.at(r).at(0)),
+                                                             QString::number(answers.at(r).at(1)));
     }
     QCOMPARE(m_log, expected);
 

@@ -22,7 +22,8 @@ public:
 
     Result<QPagedPaintDevice*> beginDocument() override
     {
-        m_writer = std::make_unique<QPdfWriter>(u"%1/%2.pdf"_s.arg(m_folder).arg(++m_count));
+        m_writer =
+            std::make_unique<QPdfWriter>(u"%1/%2.pdf"_s.arg(m_folder, QString::number(++m_count)));
         m_writer->setResolution(600);
         return m_writer.get();
     }

@@ -86,6 +86,7 @@ private slots:
     void storeInUseIsRefusedWithNothingChanged_data();
     void storeInUseIsRefusedWithNothingChanged();
     void namedFileReplacesOnlyAnEarlierCopy();
+    void percentSignsInTheStoreNameStayAsTheyAre();
 
 private:
     // Opens the store and adds the contract types and saved contracts named.
@@ -267,7 +268,7 @@ void TestStoreBackup::damagedCopyIsRefused()
     StoreTransaction rows(m_store);
     for (int forder = 1; forder <= 200; ++forder) {
         row.forder = forder;
-        row.fquests = u"Question %1 %2"_s.arg(forder).arg(QString(200, u'q'));
+        row.fquests = u"Question %1 %2"_s.arg(QString::number(forder), QString(200, u'q'));
         QVERIFY(writeContractTypeRow(m_store, u"Fees"_s, row));
     }
     QVERIFY(rows.commit());
@@ -564,6 +565,27 @@ void TestStoreBackup::namedFileReplacesOnlyAnEarlierCopy()
     }
     QVERIFY(isValidStore(m_storePath));
     QCOMPARE(typesOf(m_storePath), (QStringList{u"Fees"_s, u"Meals"_s}));
+}
+
+void TestStoreBackup::percentSignsInTheStoreNameStayAsTheyAre()
+{
+    // A name that reads like a format: its copies are named, listed and pruned as any others.
+    const QString storePath = m_dir->filePath(u"Office %1 %3.dkt"_s);
+    QVERIFY(createStoreFile(storePath));
+    const QString folder = backupsFolder(storePath);
+    for (int copy = 0; copy < 12; ++copy)
+        QVERIFY(backUpStore(storePath, folder, firstCopy, BackupKind::Automatic));
+    QCOMPARE(filesIn(folder).size(), 12);
+    QVERIFY2(filesIn(folder).contains(u"Office %1 %3 2026-12-16 1432 (12).dkt"_s),
+             qPrintable(filesIn(folder).join(u", "_s)));
+    QCOMPARE(listBackups(storePath).size(), 12);
+
+    QVERIFY(pruneAutomaticBackups(storePath));
+    QStringList kept;
+    for (int number = 3; number <= 12; ++number)
+        kept << u"Office %1 %3 2026-12-16 1432 ("_s + QString::number(number) + u").dkt"_s;
+    kept.sort();
+    QCOMPARE(filesIn(folder), kept);
 }
 
 QTEST_GUILESS_MAIN(TestStoreBackup)

@@ -83,7 +83,8 @@ QString storeProblem(const QString& path, qsizetype& contracts)
             continue;
         const QList<Answer>& answers = (*loaded)->chosenAnswers;
         if (answers.size() != answerCount(n) || answers.count(answers.value(0)) != answers.size())
-            return u"%1 is half written: %2 answer(s)"_s.arg(contractName(n)).arg(answers.size());
+            return u"%1 is half written: %2 answer(s)"_s.arg(contractName(n),
+                                                             QString::number(answers.size()));
     }
     // No answers are left behind by a contract that is gone.
     QSqlQuery orphans(RawStoreAccess::database(store));

@@ -7,7 +7,6 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QDir>
 
 #include <cstdio>
 
@@ -99,11 +98,7 @@ bool openStore(AppContext& context, const QCommandLineParser& parser)
     if (opened)
         return true;
 
-    // An address that cannot be read (one holding a password) is not repeated.
-    const Result<StoreLocation> location = StoreLocation::parse(path);
-    const QString file = !location              ? u"location"_s
-                         : location->isServer() ? location->text()
-                                                : QDir::toNativeSeparators(path);
+    const QString file = shownStoreLocation(path);
     if (opened.failure().isStoreBusy()) {
         printError(u"The store %1 is in use by another program, which keeps it locked. Try again "
                    "when that program has finished with it."_s.arg(file));

@@ -31,6 +31,6 @@ int copyStoreCommand(const QStringList& arguments)
         printError(u"The store could not be copied: "_s + copied.failure().message);
         return exitFailure;
     }
-    printOut(to + u'\n');
+    printOut(shownStoreLocation(to) + u'\n');
     return exitSuccess;
 }

@@ -15,6 +15,7 @@
 #include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
+#include "store/StoreLocation.h"
 #include "store/UserInfo.h"
 
 #include <QCommandLineParser>
@@ -44,7 +45,7 @@ struct GenerateRequest {
     std::optional<QString> pdfFolder;          // --pdf, as an absolute path
     std::optional<QString> odtFolder;          // --odt, as an absolute path; print when neither
     std::optional<QString> printerName;        // --print NAME; the default printer when not given
-    int jobs = 0;                              // --jobs; 0: one worker per core
+    int jobs = 0; // --jobs; 0: one worker per core; at most maxPdfExportWorkers() run
 };
 
 // The records of a run: export-file lines and their record numbers (from 1), in the order asked.
@@ -111,7 +112,9 @@ std::optional<int> readRequest(QCommandLineParser& parser, QStringList arguments
     const QCommandLineOption printOption(
         u"print"_s, u"Print one job per record, on the default printer or on [PRINTER]."_s);
     const QCommandLineOption jobsOption(
-        u"jobs"_s, u"With --pdf, write the files with <n> workers (default: one per core)."_s,
+        u"jobs"_s,
+        u"With --pdf, write the files with <n> workers (default: one per core; at most four per "
+        "core, %1 on this computer)."_s.arg(maxPdfExportWorkers()),
         u"n"_s);
     parser.addOptions({typeOption, answersOption, savedOption, exportOption, recordsOption,
                        pdfOption, odtOption, printOption, jobsOption});
@@ -228,7 +231,7 @@ std::optional<ContractChoice> chooseContract(Store& store, const GenerateRequest
     const Result<std::optional<QString>> found = findContractType(store, choice->type);
     if (!found) {
         printError(u"The contract type \"%1\" could not be looked up in %2: %3"_s.arg(
-            choice->type, store.path(), found.failure().message));
+            choice->type, shownStoreLocation(store.path()), found.failure().message));
         return std::nullopt;
     }
     if (!*found) {
@@ -239,7 +242,7 @@ std::optional<ContractChoice> chooseContract(Store& store, const GenerateRequest
     const Result<QList<ContractTypeRow>> rows = contractTypeRows(store, choice->type);
     if (!rows) {
         printError(u"The contract type \"%1\" could not be read from %2: %3"_s.arg(
-            choice->type, store.path(), rows.failure().message));
+            choice->type, shownStoreLocation(store.path()), rows.failure().message));
         return std::nullopt;
     }
     if (const QString problem = contractTypeRowsProblem(*rows); !problem.isEmpty()) {
@@ -331,7 +334,9 @@ public:
         if (!m_shown)
             return;
         m_started = true;
-        std::fputs(qUtf8Printable(u"\rContract %1 of %2"_s.arg(index + 1).arg(m_total)), stderr);
+        std::fputs(qUtf8Printable(u"\rContract %1 of %2"_s.arg(QString::number(index + 1),
+                                                               QString::number(m_total))),
+                   stderr);
         std::fflush(stderr);
     }
 
@@ -361,7 +366,7 @@ int writeFiles(AppContext& context, const ConsoleUiServices& ui, FileKind kind,
     const Result<std::optional<OfficeProfileRow>> profile = readOfficeProfileRow(store);
     if (!profile) {
         printError(u"The office profile could not be read from %1: %2"_s.arg(
-            store.path(), profile.failure().message));
+            shownStoreLocation(store.path()), profile.failure().message));
         return exitFailure;
     }
     const QString identifier = *profile ? textOrEmpty((*profile)->identifier) : QString();

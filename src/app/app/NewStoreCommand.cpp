@@ -28,6 +28,6 @@ int newStoreCommand(const QStringList& arguments)
         printError(created.failure().message);
         return exitFailure;
     }
-    printOut(path + u'\n');
+    printOut(shownStoreLocation(path) + u'\n');
     return exitSuccess;
 }

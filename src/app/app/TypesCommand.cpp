@@ -3,6 +3,7 @@
 #include "ConsoleUiServices.h"
 #include "common/AppContext.h"
 #include "store/StoreFile.h"
+#include "store/StoreLocation.h"
 
 #include <QCommandLineParser>
 
@@ -28,7 +29,7 @@ int typesCommand(const QStringList& arguments)
     const Result<QStringList> types = listContractTypes(context.store());
     if (!types) {
         printError(u"The contract types of %1 could not be read: %2"_s.arg(
-            types.failure().file, types.failure().message));
+            shownStoreLocation(types.failure().file), types.failure().message));
         return exitFailure;
     }
     for (const QString& type : *types)

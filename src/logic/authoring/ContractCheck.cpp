@@ -367,7 +367,8 @@ QString placeText(const ContractFinding& finding)
     case FindingPlace::Question:
         return u"question %1"_s.arg(finding.question);
     case FindingPlace::AnswerText:
-        return u"answer %1's text of question %2"_s.arg(finding.answer).arg(finding.question);
+        return u"answer %1's text of question %2"_s.arg(QString::number(finding.answer),
+                                                        QString::number(finding.question));
     case FindingPlace::BodyAfterQuestion:
         return u"body after question %1"_s.arg(finding.question);
     case FindingPlace::RowNumbering:

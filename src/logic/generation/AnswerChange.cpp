@@ -77,8 +77,8 @@ QString unansweredQuestionsMessage(const QString& type, const AnswerChange& chan
             const QString why = question.reason == AnswerChange::Reason::New
                                     ? u"new"_s
                                     : u"its answer is no longer offered"_s;
-            lines
-                << u"    Question %1: %2 (%3)"_s.arg(question.position + 1).arg(question.text, why);
+            lines << u"    Question %1: %2 (%3)"_s.arg(QString::number(question.position + 1),
+                                                       question.text, why);
         }
     }
     if (dropped == 1)

@@ -5,6 +5,7 @@
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
 #include "generation/LineBreaker.h"
+#include "generation/NewFile.h"
 #include "generation/PdfExport.h"
 #include "generation/Placeholders.h"
 
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -137,7 +137,8 @@ std::unique_ptr<QTextDocument> contractDocument(const OfficeProfileRow& office,
     return document;
 }
 
-Result<void> writeOdtFile(const QTextDocument& document, const QString& path)
+Result<QString> writeOdtFile(const QTextDocument& document, const QString& path,
+                             const std::function<QString()>& nextPath)
 {
     QBuffer content;
     content.open(QIODevice::WriteOnly);
@@ -145,15 +146,12 @@ Result<void> writeOdtFile(const QTextDocument& document, const QString& path)
     if (!writer.write(&document))
         return writeFailure(path, u"the document could not be put in OpenDocument form."_s);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return writeFailure(path, file.errorString());
-    if (file.write(content.data()) != content.size() || !file.commit()) {
-        const Failure failure = writeFailure(path, file.errorString());
-        file.cancelWriting();
-        return failure;
-    }
-    return success();
+    NewFile file;
+    if (Result<void> opened = file.open(path); !opened)
+        return opened.failure();
+    if (file.device().write(content.data()) != content.size())
+        return writeFailure(path, file.device().errorString());
+    return file.commit(nextPath);
 }
 
 ExportReport exportContractsToOdt(Store& store, const QString& folder, const QString& contractType,
@@ -209,18 +207,21 @@ ExportReport exportContractsToOdt(Store& store, const QString& folder, const QSt
                                         fillFields);
             });
 
-        const QString path = freeNames.take(baseNames.value(record, contractType));
+        const QString baseName = baseNames.value(record, contractType);
+        const QString planned = freeNames.take(baseName);
         if (options.documentStarted)
             options.documentStarted(record);
         const std::unique_ptr<QTextDocument> document =
             contractDocument(office, pieces, date, options.layout);
-        if (Result<void> written = writeOdtFile(*document, path); !written) {
-            report.outcome = std::move(written);
+        const Result<QString> written =
+            writeOdtFile(*document, planned, [&] { return freeNames.take(baseName); });
+        if (!written) {
+            report.outcome = written.failure();
             break;
         }
-        report.files << path;
+        report.files << *written;
         if (options.fileWritten)
-            options.fileWritten(path);
+            options.fileWritten(*written);
         // Without the export file, or after a malformed record, a run lays out one contract.
         if (!fillFields)
             break;

@@ -30,9 +30,12 @@ std::unique_ptr<QTextDocument> contractDocument(const OfficeProfileRow& office,
                                                 const QString& date,
                                                 const QPageLayout& layout = defaultPdfPageLayout());
 
-// Writes `document` to `path` as an OpenDocument text file. The file appears under its name only
-// once it is complete; on failure nothing is left there.
-Result<void> writeOdtFile(const QTextDocument& document, const QString& path);
+// Writes `document` to `path` as an OpenDocument text file and returns the path it got. The file
+// appears under its name only once it is complete, and never replaces a file: when the name is
+// taken by then, the first free one of `nextPath()`'s answers goes instead (see NewFile), and
+// without `nextPath` nothing is written. On failure nothing is left there.
+Result<QString> writeOdtFile(const QTextDocument& document, const QString& path,
+                             const std::function<QString()>& nextPath = {});
 
 // Writes one OpenDocument text file per record of `recordLines` into `folder`, the contract of
 // `contractType` with the answers `chosenAnswers`, named as the PDF export names its files but

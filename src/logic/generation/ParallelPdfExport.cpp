@@ -30,9 +30,8 @@ constexpr std::chrono::milliseconds pollInterval{40};
 // The full path of each record's file, decided before any is written as a single run decides them
 // one after the other: the record's name, or with " (2)", " (3)", ... when the folder or an earlier
 // record of the export already has it.
-QStringList plannedPaths(const QString& folder, const QStringList& baseNames)
+QStringList plannedPaths(FreeFileNames& freeNames, const QStringList& baseNames)
 {
-    FreeFileNames freeNames(folder);
     QStringList paths;
     paths.reserve(baseNames.size());
     for (const QString& baseName : baseNames)
@@ -40,12 +39,15 @@ QStringList plannedPaths(const QString& folder, const QStringList& baseNames)
     return paths;
 }
 
-// What one export hands its workers; read-only once they start.
+// What one export hands its workers; read-only once they start, but for the names, which a
+// worker takes more of when another program took its planned one meanwhile.
 struct ExportJob {
     QString folder;
     QString contractType;
     QList<Answer> chosenAnswers;
     QStringList lines;
+    FreeFileNames* names = nullptr;
+    QStringList baseNames;
     QStringList paths;
     QStringList titles;
     ContractSource source;
@@ -74,8 +76,7 @@ Result<void> writeRecord(const ExportJob& job, int record, GenerationState& stat
                        written.failure().file};
     // A malformed line turns fields off for the rest of a run; each record starts a run anew.
     ContractLayout layout(state, job.source, job.today, true);
-    const QString stem = QFileInfo(job.paths.at(record)).completeBaseName();
-    PdfExportSink sink(job.folder, {stem}, job.contractType, job.layout);
+    PdfExportSink sink(*job.names, job.paths.at(record), job.baseNames.at(record), job.layout);
     sink.setTitles({job.titles.at(record)});
     Result<void> outcome;
     {
@@ -126,9 +127,15 @@ void runWorker(const ExportJob& job, ExportProgressState& shared)
 
 } // namespace
 
+int maxPdfExportWorkers()
+{
+    return 4 * std::max(1, QThread::idealThreadCount());
+}
+
 int pdfExportWorkers(int requested)
 {
-    return requested > 0 ? requested : std::max(1, QThread::idealThreadCount());
+    return requested > 0 ? std::min(requested, maxPdfExportWorkers())
+                         : std::max(1, QThread::idealThreadCount());
 }
 
 ExportReport exportContractsInParallel(Store& store, const QString& folder,
@@ -175,7 +182,10 @@ ExportReport exportContractsInParallel(Store& store, const QString& folder,
     ExportDocumentNames names =
         exportDocumentNames(contractType, job.lines, identifierTemplate, run.options.recordNumbers);
     job.titles = std::move(names.titles);
-    job.paths = plannedPaths(folder, names.baseNames);
+    FreeFileNames freeNames(folder);
+    job.names = &freeNames;
+    job.baseNames = std::move(names.baseNames);
+    job.paths = plannedPaths(freeNames, job.baseNames);
 
     const int count = int(job.lines.size());
     const int workers = std::min(pdfExportWorkers(run.workers), count);

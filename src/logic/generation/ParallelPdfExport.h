@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/StoreRows.h"
 #include "generation/PdfExport.h"
+#include "store/StoreRows.h"
 
 #include <functional>
 
@@ -13,14 +13,19 @@ struct PdfExportRun {
     // fileWritten hears the files in record order, each as soon as it and every file before it
     // are complete.
     ExportOptions options;
-    // Worker threads; 0 or less stands for one per core.
+    // Worker threads; 0 or less stands for one per core. At most maxPdfExportWorkers() run.
     int workers = 0;
     // Asked often while the workers run; once it answers true no further record is begun, the
     // records being written are finished and the export ends with report.stopped set.
     std::function<bool()> stopRequested;
 };
 
-// The number of workers `requested` stands for: itself when positive, otherwise one per core.
+// The most workers an export runs: four per core. More only wait for a core, each holding a
+// contract's layout and a thread's stack in memory.
+int maxPdfExportWorkers();
+
+// The number of workers `requested` stands for: itself when positive, up to maxPdfExportWorkers();
+// otherwise one per core.
 int pdfExportWorkers(int requested);
 
 // exportContractsToPdf() with the records laid out and written by several worker threads, each

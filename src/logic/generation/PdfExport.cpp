@@ -3,13 +3,13 @@
 #include "generation/ContractLayout.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
+#include "generation/NewFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -78,7 +78,7 @@ QString stripEnds(QString name)
 QString numberedName(const QString& baseName, int number, const QString& extension)
 {
     return number <= 1 ? baseName + extension
-                       : u"%1 (%2)%3"_s.arg(baseName).arg(number).arg(extension);
+                       : u"%1 (%2)%3"_s.arg(baseName, QString::number(number), extension);
 }
 
 } // namespace
@@ -127,7 +127,15 @@ QPageLayout withPaperMargins(const QPageLayout& layout)
 
 PdfExportSink::PdfExportSink(const QString& folder, const QStringList& baseNames,
                              const QString& fallbackBaseName, const QPageLayout& layout)
-    : m_freeNames(folder), m_baseNames(baseNames), m_fallback(fallbackBaseName), m_layout(layout)
+    : m_ownNames(std::make_unique<FreeFileNames>(folder)), m_names(*m_ownNames),
+      m_baseNames(baseNames), m_fallback(fallbackBaseName), m_layout(layout)
+{
+}
+
+PdfExportSink::PdfExportSink(FreeFileNames& names, const QString& path, const QString& baseName,
+                             const QPageLayout& layout)
+    : m_names(names), m_plannedPath(path), m_baseNames{baseName}, m_fallback(baseName),
+      m_layout(layout)
 {
 }
 
@@ -135,8 +143,13 @@ PdfExportSink::~PdfExportSink()
 {
     // A document still open was not finished: drop it rather than leave a partial file.
     m_writer.reset();
-    if (m_file)
-        m_file->cancelWriting();
+    m_file.reset();
+}
+
+QString PdfExportSink::baseName(int index) const
+{
+    return index < m_baseNames.size() ? m_baseNames.at(index)
+                                      : pdfFileBaseName(m_fallback, QString::number(index + 1));
 }
 
 FreeFileNames::FreeFileNames(const QString& folder, const QString& extension)
@@ -146,6 +159,7 @@ FreeFileNames::FreeFileNames(const QString& folder, const QString& extension)
 
 QString FreeFileNames::take(const QString& baseName)
 {
+    const std::lock_guard lock(m_mutex);
     // Names compare without regard to case, as they do on the file systems of Windows and macOS.
     const QString key = baseName.toCaseFolded();
     int& number = m_nextNumber[key];
@@ -168,21 +182,16 @@ Result<QPagedPaintDevice*> PdfExportSink::beginDocument()
     m_writer.reset();
     m_file.reset();
 
-    const QString baseName = m_index < m_baseNames.size()
-                                 ? m_baseNames.at(m_index)
-                                 : pdfFileBaseName(m_fallback, QString::number(m_index + 1));
-    m_path = m_freeNames.take(baseName);
+    m_path =
+        m_index == 0 && !m_plannedPath.isEmpty() ? m_plannedPath : m_names.take(baseName(m_index));
     if (m_started)
         m_started(m_index);
-    m_file = std::make_unique<QSaveFile>(m_path);
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        const Failure failure{u"The file %1 could not be written: %2"_s.arg(
-                                  QDir::toNativeSeparators(m_path), m_file->errorString()),
-                              m_path};
+    m_file = std::make_unique<NewFile>();
+    if (Result<void> opened = m_file->open(m_path); !opened) {
         m_file.reset();
-        return failure;
+        return opened.failure();
     }
-    m_writer = std::make_unique<QPdfWriter>(m_file.get());
+    m_writer = std::make_unique<QPdfWriter>(&m_file->device());
     m_writer->setPageLayout(m_layout);
     m_writer->setResolution(pdfResolution);
     m_writer->setCreator(u"Quillmere"_s);
@@ -193,21 +202,23 @@ Result<QPagedPaintDevice*> PdfExportSink::beginDocument()
 
 Result<void> PdfExportSink::endDocument()
 {
-    ++m_index;
+    const int index = m_index++;
     m_writer.reset();
     if (!m_file)
         return Failure{u"No document was begun."_s, m_path};
     // Nothing written means the document never started: there is nothing to keep.
-    const bool written = m_file->size() > 0 && m_file->commit();
-    if (!written) {
-        const Failure failure{u"The file %1 could not be written: %2"_s.arg(
-                                  QDir::toNativeSeparators(m_path), m_file->errorString()),
-                              m_path};
-        m_file->cancelWriting();
+    if (m_file->size() == 0) {
         m_file.reset();
-        return failure;
+        return Failure{u"The file %1 could not be written: nothing was drawn."_s.arg(
+                           QDir::toNativeSeparators(m_path)),
+                       m_path};
     }
+    const Result<QString> committed =
+        m_file->commit([this, index] { return m_names.take(baseName(index)); });
     m_file.reset();
+    if (!committed)
+        return committed.failure();
+    m_path = *committed;
     m_files << m_path;
     if (m_written)
         m_written(m_path);

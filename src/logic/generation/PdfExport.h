@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/StoreRows.h"
 #include "generation/PainterSurface.h"
+#include "store/StoreRows.h"
 
 #include <QDate>
 #include <QDir>
@@ -14,10 +14,11 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class GenerationState;
+class NewFile;
 class QPdfWriter;
-class QSaveFile;
 class Store;
 
 // Contracts written as PDF files, one file per client record, as printing makes one print job per
@@ -53,6 +54,7 @@ QString recordFileBaseName(const QString& contractType, int recordNumber, int di
 // Chooses the files of one export in a folder: each name neither exists in the folder nor was
 // chosen before by this object (letter case aside). Each choice takes constant time on average,
 // however many files share a name: numbering goes on from the last number given to that name.
+// Several threads may take names from one object.
 class FreeFileNames {
 public:
     explicit FreeFileNames(const QString& folder,
@@ -62,6 +64,7 @@ public:
     QString take(const QString& baseName);
 
 private:
+    std::mutex m_mutex;
     QDir m_folder;
     QString m_extension;
     QSet<QString> m_taken;            // file names chosen, case-folded
@@ -71,11 +74,18 @@ private:
 // A DocumentSink that writes each document to its own PDF file in `folder`. Document k is named
 // after baseNames[k] (see pdfFileBaseName()), or after `fallbackBaseName` and its number when
 // there are more documents than names. A name already taken in the folder, or earlier in the same
-// export, gets " (2)", " (3)", ... before the extension, so no existing file is ever replaced.
+// export, gets " (2)", " (3)", ... before the extension, so no existing file is ever replaced; nor
+// is a file that another program puts under the name while the document is written, as the
+// complete file takes the next free name then (see NewFile).
 class PdfExportSink final : public DocumentSink {
 public:
     PdfExportSink(const QString& folder, const QStringList& baseNames,
                   const QString& fallbackBaseName, const QPageLayout& layout);
+    // One document, written to `path`, which the caller took from `names` for `baseName`; when
+    // that name is taken by the time the document is complete, the next one `names` gives for
+    // `baseName` goes instead.
+    PdfExportSink(FreeFileNames& names, const QString& path, const QString& baseName,
+                  const QPageLayout& layout);
     ~PdfExportSink() override;
 
     // Document titles, by document number like the names; optional.
@@ -95,7 +105,11 @@ public:
     const QStringList& files() const { return m_files; }
 
 private:
-    FreeFileNames m_freeNames;
+    QString baseName(int index) const;
+
+    std::unique_ptr<FreeFileNames> m_ownNames;
+    FreeFileNames& m_names;
+    QString m_plannedPath; // the first document's path, when the caller chose it
     QStringList m_baseNames;
     QStringList m_titles;
     std::function<void(int)> m_started;
@@ -104,7 +118,7 @@ private:
     QPageLayout m_layout;
     int m_index = 0;
     QString m_path;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<NewFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     QStringList m_files;
 };

@@ -36,7 +36,8 @@ public:
         // The lock comes first: a start that finds the folder finds it locked.
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QString path = temp.filePath(
-                folderPrefix + u"%1-%2"_s.arg(QCoreApplication::applicationPid()).arg(++m_made));
+                folderPrefix + u"%1-%2"_s.arg(QString::number(QCoreApplication::applicationPid()),
+                                              QString::number(++m_made)));
             std::unique_ptr<QLockFile> lock = folderLock(path);
             if (!lock->tryLock(0))
                 continue;

@@ -4,8 +4,12 @@
 #include <QFileInfo>
 
 // The one place where the program asks the system directly: Qt has no call that flushes a file
-// it did not write itself.
+// it did not write itself, nor one that renames without ever replacing.
 #ifdef Q_OS_WIN
+#include <QDir>
+
+#include <system_error>
+
 #include <windows.h>
 
 bool syncFileToDisk(const QString& path)
@@ -21,7 +25,25 @@ bool syncFileToDisk(const QString& path)
     return flushed;
 }
 
+NoReplaceRename renameWithoutReplacing(const QString& from, const QString& to, QString* error)
+{
+    // Without MOVEFILE_REPLACE_EXISTING the move never replaces, in one step.
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()), 0))
+        return NoReplaceRename::Done;
+    const DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)
+        return NoReplaceRename::NameTaken;
+    if (error)
+        *error = QString::fromStdString(std::system_category().message(int(code)));
+    return NoReplaceRename::Failed;
+}
+
 #else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -43,5 +65,56 @@ bool syncFileToDisk(const QString& path)
 {
     return syncDescriptorOf(path, O_RDONLY) &&
            syncDescriptorOf(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY);
+}
+
+namespace {
+
+NoReplaceRename failedWith(int code, QString* error)
+{
+    if (code == EEXIST)
+        return NoReplaceRename::NameTaken;
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(code));
+    return NoReplaceRename::Failed;
+}
+
+// What a file system answers when it does not know a way of renaming or linking at all.
+bool unsupported(int code)
+{
+    return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP || code == EPERM;
+}
+
+} // namespace
+
+NoReplaceRename renameWithoutReplacing(const QString& from, const QString& to, QString* error)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return NoReplaceRename::Done;
+    if (!unsupported(errno))
+        return failedWith(errno, error);
+#endif
+    // A hard link is made only under a free name; the temporary name then goes.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return NoReplaceRename::Done;
+    }
+    if (!unsupported(errno))
+        return failedWith(errno, error);
+    // Neither (a FAT stick, some network shares): the name is claimed by creating it, which only
+    // one program can, and the complete file is renamed over that claim.
+    const int claim =
+        ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (claim < 0)
+        return failedWith(errno, error);
+    ::close(claim);
+    if (::rename(source.constData(), target.constData()) == 0)
+        return NoReplaceRename::Done;
+    const int code = errno;
+    ::unlink(target.constData());
+    return failedWith(code, error);
 }
 #endif

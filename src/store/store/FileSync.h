@@ -6,3 +6,19 @@
 // before returning, so that a file renamed into place is still whole after a power cut. The
 // engine leaves the copies it writes with VACUUM INTO unsynced. False when the system refused.
 bool syncFileToDisk(const QString& path);
+
+// How giving a complete file its final name came out.
+enum class NoReplaceRename {
+    Done,      // the file has the name now
+    NameTaken, // a file or folder of that name exists; nothing changed
+    Failed,    // the system refused for another reason, which `error` tells
+};
+
+// Gives the file `from` the name `to` (in the same folder) in one step that never replaces
+// anything under `to`, not even a file that appeared a moment before: Linux's renameat2 with
+// RENAME_NOREPLACE, or, where the file system has no such rename, a hard link to the name that
+// only a free name takes; where it has neither, the name is claimed by creating it exclusively
+// and the file then renamed over its own claim. Qt's QFile::rename checks the name first and
+// copies when a rename fails, so it neither promises this nor stays one step.
+NoReplaceRename renameWithoutReplacing(const QString& from, const QString& to,
+                                       QString* error = nullptr);

@@ -113,8 +113,7 @@ Result<std::optional<SavedContract>> loadSavedContract(Store& store, const QStri
         if (!response) {
             return store.failure(
                 u"The saved contract \"%1\" is damaged: its answer %2 is not an answer number."_s
-                    .arg(contract.name)
-                    .arg(contract.chosenAnswers.size() + 1));
+                    .arg(contract.name, QString::number(contract.chosenAnswers.size() + 1)));
         }
         contract.chosenAnswers << *response;
     }

@@ -368,7 +368,7 @@ Result<QString> backUpStore(const QString& storePath, const QString& folder, con
     QFile file(*temporary);
     for (int number = 1; number <= 1000; ++number) {
         const QString candidate = QDir(folder).filePath(
-            number == 1 ? name : u"%1 (%2)%3"_s.arg(base).arg(number).arg(backupSuffix));
+            number == 1 ? name : u"%1 (%2)%3"_s.arg(base, QString::number(number), backupSuffix));
         if (QFileInfo::exists(candidate))
             continue;
         if (file.rename(candidate)) {

@@ -75,9 +75,7 @@ public:
         switch (column.type) {
         case ColumnRule::Type::Text:
             return u"%1 VARCHAR(%2)%3 CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND length(%1) "
-                   "BETWEEN 1 AND %2))"_s.arg(q)
-                       .arg(column.width)
-                       .arg(extra);
+                   "BETWEEN 1 AND %2))"_s.arg(q, QString::number(column.width), extra);
         case ColumnRule::Type::Memo:
             return u"%1 TEXT%2 CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND length(%1) >= 1))"_s
                 .arg(q, extra);
@@ -162,9 +160,7 @@ private:
                            qint64 min, qint64 max)
     {
         return u"%1 %2%3 CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN %4 AND %5))"_s
-            .arg(q, typeName, extra)
-            .arg(min)
-            .arg(max);
+            .arg(q, typeName, extra, QString::number(min), QString::number(max));
     }
 };
 
@@ -199,16 +195,13 @@ public:
 
     void configure(QSqlDatabase& database, const StoreLocation& location, bool, int) const override
     {
-        // Left empty, libpq's environment (PGHOST, PGUSER, PGDATABASE, ...) and defaults apply;
-        // the password comes from PGPASSWORD or the password file, never from here.
-        database.setHostName(location.host());
-        if (location.port() > 0)
-            database.setPort(location.port());
-        database.setUserName(location.user());
-        database.setDatabaseName(location.database());
+        // Exactly the settings libpq read from the address, each under libpq's own keyword and
+        // quoted, so that the connection reads them as they were read. What the address leaves
+        // out comes from libpq's environment (PGHOST, PGUSER, PGDATABASE, ...) and defaults; the
+        // password comes from PGPASSWORD or the password file, never from here.
         QStringList options{u"connect_timeout=10"_s, u"application_name=quillmere"_s};
-        for (const auto& [key, value] : location.parameters())
-            options << key + u'=' + connectionValue(value);
+        for (const auto& [keyword, value] : location.connectionSettings())
+            options << keyword + u'=' + connectionValue(value);
         database.setConnectOptions(options.join(u';'));
     }
 
@@ -258,9 +251,8 @@ public:
         case ColumnRule::Type::Text:
             // TEXT with the width in the CHECK, as in a store file, so that a value too long is
             // refused by the same rule as an empty one.
-            return u"%1 TEXT%3 CHECK (%1 IS NULL OR char_length(%1) BETWEEN 1 AND %2)"_s.arg(q)
-                .arg(column.width)
-                .arg(extra);
+            return u"%1 TEXT%3 CHECK (%1 IS NULL OR char_length(%1) BETWEEN 1 AND %2)"_s.arg(
+                q, QString::number(column.width), extra);
         case ColumnRule::Type::Memo:
             return u"%1 TEXT%2 CHECK (%1 IS NULL OR char_length(%1) >= 1)"_s.arg(q, extra);
         case ColumnRule::Type::Integer:

@@ -121,7 +121,7 @@ Result<void> createStore(const QString& location)
         const QStringList shown = tables->mid(0, 5);
         return store.failure(
             u"The database at %1 already holds tables (%2%3); a new store needs an empty "
-            "database."_s.arg(location, shown.join(u", "_s),
+            "database."_s.arg(shownStoreLocation(location), shown.join(u", "_s),
                               tables->size() > shown.size() ? u", ..."_s : QString()));
     }
     if (Result<void> created = store.createSchema(); !created)

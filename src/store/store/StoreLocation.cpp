@@ -1,8 +1,10 @@
 #include "store/StoreLocation.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QUrl>
-#include <QUrlQuery>
+
+#include <libpq-fe.h>
 
 using namespace Qt::StringLiterals;
 
@@ -12,6 +14,105 @@ const QString passwordRefused =
     u"The store location holds a password, which the program never keeps. Give the password in "
     "the file ~/.pgpass (on Windows %APPDATA%\\postgresql\\pgpass.conf) or in the environment "
     "variable PGPASSWORD."_s;
+
+// Nested addresses deeper than this are not looked into: they are dropped whole.
+constexpr int deepestNesting = 4;
+
+QString withoutSecrets(const QString& text, int depth);
+
+// "scheme://user:secret@" becomes "scheme://user@", wherever an address begins in the text. libpq
+// ends the user info at the first "@" before the first "/"; the last one is taken here, so that
+// nothing of a secret that holds an "@" stays. The colon may be written as "%3A".
+QString withoutUserInfoSecrets(const QString& text)
+{
+    static const QRegularExpression userInfo(u"(postgres(?:ql)?://)([^/]*)@"_s,
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString result;
+    qsizetype copied = 0;
+    QRegularExpressionMatchIterator matches = userInfo.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        QString user = match.captured(2);
+        qsizetype end = user.indexOf(u':');
+        const qsizetype encoded = user.indexOf(u"%3a"_s, 0, Qt::CaseInsensitive);
+        if (encoded >= 0 && (end < 0 || encoded < end))
+            end = encoded;
+        if (end >= 0)
+            user.truncate(end);
+        result += QStringView(text).sliced(copied, match.capturedStart(2) - copied);
+        result += user;
+        copied = match.capturedEnd(2);
+    }
+    result += QStringView(text).sliced(copied);
+    return result;
+}
+
+// Drops the settings after "?" whose name, percent-decoded as libpq decodes it, holds the word
+// "password" (a blank or an "=" inside the name included), and those whose value carries a
+// secret of its own.
+QString withoutPasswordSettings(const QString& text, int depth)
+{
+    const qsizetype question = text.indexOf(u'?');
+    if (question < 0)
+        return text;
+    QStringList kept;
+    const QStringList items = text.sliced(question + 1).split(u'&');
+    for (const QString& item : items) {
+        const qsizetype equals = item.indexOf(u'=');
+        const QString name =
+            QUrl::fromPercentEncoding(item.first(equals < 0 ? item.size() : equals).toUtf8());
+        const QString value =
+            equals < 0 ? QString() : QUrl::fromPercentEncoding(item.sliced(equals + 1).toUtf8());
+        if (name.contains(u"password"_s, Qt::CaseInsensitive))
+            continue;
+        if (withoutSecrets(value, depth + 1) != value)
+            continue;
+        kept << item;
+    }
+    return text.first(question + 1) + kept.join(u'&');
+}
+
+// Removes "password=value" as libpq's keyword=value strings write it, the value bare or quoted.
+QString withoutKeywordPasswords(QString text)
+{
+    static const QRegularExpression keyword(
+        u"\\bpassword\\s*=\\s*(?:'(?:[^'\\\\]|\\\\.)*'?|\\S*)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return text.remove(keyword);
+}
+
+QString withoutSecrets(const QString& text, int depth)
+{
+    if (depth > deepestNesting)
+        return {};
+    return withoutKeywordPasswords(withoutPasswordSettings(withoutUserInfoSecrets(text), depth));
+}
+
+// Whether the text holds a character that no address holds: a control character, NUL included.
+bool holdsControlCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// The settings libpq reads from `address`, or its reason why it cannot read them.
+Result<QList<QPair<QString, QString>>> libpqSettings(const QString& address)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(address.toUtf8().constData(), &error);
+    if (!options) {
+        const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
+        PQfreemem(error);
+        return Failure{reason, QString()};
+    }
+    QList<QPair<QString, QString>> settings;
+    for (const PQconninfoOption* option = options; option->keyword; ++option) {
+        if (option->val)
+            settings.append({QString::fromUtf8(option->keyword), QString::fromUtf8(option->val)});
+    }
+    PQconninfoFree(options);
+    return settings;
+}
 
 } // namespace
 
@@ -30,52 +131,67 @@ Result<StoreLocation> StoreLocation::parse(const QString& text)
         return location;
     }
 
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
     // The text may hold a password, so no message repeats it.
-    if (!url.isValid()) {
-        return Failure{u"The store location is not a valid PostgreSQL address "
-                       "(postgresql://user@host:port/database)."_s,
+    const QString address = text.trimmed();
+    if (withoutSecrets(address, 0) != address)
+        return Failure{passwordRefused, QString()};
+    const QString unreadable = u"The store location is not a PostgreSQL address that can be read "
+                               "(postgresql://user@host:port/database)"_s;
+    if (holdsControlCharacter(address))
+        return Failure{unreadable + u": it holds a control character."_s, QString()};
+    // libpq knows the scheme in small letters only.
+    const qsizetype schemeEnd = address.indexOf(u"://"_s);
+    const Result<QList<QPair<QString, QString>>> settings =
+        libpqSettings(address.first(schemeEnd).toLower() + address.sliced(schemeEnd));
+    if (!settings) {
+        const QString reason = withoutSecrets(settings.failure().message, 0);
+        return Failure{reason.isEmpty() ? unreadable + u'.' : unreadable + u": "_s + reason + u'.',
                        QString()};
     }
-    if (!url.password().isEmpty() || url.userInfo().contains(u':')) {
-        return Failure{passwordRefused, QString()};
-    }
-    location.m_kind = Kind::Server;
-    location.m_host = url.host(QUrl::FullyDecoded);
-    location.m_port = url.port(-1);
-    location.m_user = url.userName(QUrl::FullyDecoded);
-    location.m_database = url.path(QUrl::FullyDecoded).mid(1);
-    const QUrlQuery query(url);
-    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
-        if (key.compare(u"password"_s, Qt::CaseInsensitive) == 0) {
+
+    for (const auto& [keyword, value] : *settings) {
+        // A user name with a colon is the secret of "user%3Asecret@".
+        if (keyword == u"password"_s || withoutSecrets(value, 0) != value ||
+            (keyword == u"user"_s && value.contains(u':')))
             return Failure{passwordRefused, QString()};
-        }
         // The driver joins its settings with ';', so a value may not hold one.
-        if (key.isEmpty() || key.contains(u';') || value.contains(u';')) {
-            return Failure{u"The store location's setting '%1' cannot be used."_s.arg(key),
+        if (value.contains(u';')) {
+            return Failure{u"The store location's setting '%1' cannot be used."_s.arg(keyword),
                            QString()};
         }
-        location.m_parameters.append({key, value});
+        if (keyword == u"dbname"_s && value.contains(u'/')) {
+            return Failure{u"The store location names no single database: '%1'."_s.arg(value),
+                           QString()};
+        }
     }
-    if (location.m_database.contains(u'/')) {
-        return Failure{
-            u"The store location names no single database: '%1'."_s.arg(location.m_database),
-            QString()};
-    }
-    location.m_text = url.toString(QUrl::FullyEncoded);
+    location.m_kind = Kind::Server;
+    location.m_text = address;
+    location.m_settings = *settings;
     return location;
+}
+
+QString StoreLocation::setting(QStringView keyword) const
+{
+    for (const auto& [key, value] : m_settings) {
+        if (key == keyword)
+            return value;
+    }
+    return {};
+}
+
+int StoreLocation::port() const
+{
+    bool ok = false;
+    const int number = setting(u"port").toInt(&ok);
+    return ok && number > 0 ? number : -1;
 }
 
 QString StoreLocation::serverName() const
 {
-    QString host = m_host;
-    for (const auto& [key, value] : m_parameters) {
-        if (key == u"host"_s)
-            host = value;
-    }
+    const QString host = this->host();
     QString name = host.isEmpty() ? u"the local PostgreSQL server"_s : host;
-    if (m_port > 0)
-        name += u':' + QString::number(m_port);
+    if (const QString port = setting(u"port"); !port.isEmpty())
+        name += u':' + port;
     return name;
 }
 
@@ -85,4 +201,11 @@ QString absoluteStoreLocation(const QString& text)
     if (trimmed.isEmpty() || StoreLocation::isServerText(trimmed))
         return trimmed;
     return QDir::cleanPath(QDir::current().absoluteFilePath(trimmed));
+}
+
+QString shownStoreLocation(const QString& text)
+{
+    if (!StoreLocation::isServerText(text))
+        return QDir::toNativeSeparators(text);
+    return withoutSecrets(text.trimmed(), 0);
 }

@@ -3,6 +3,7 @@
 #include "common/UiServices.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
+#include "store/StoreLocation.h"
 #include "store/UserInfo.h"
 
 #include <QDir>
@@ -77,9 +78,9 @@ bool AppContext::openDataStore()
     // A valid store that cannot be opened for use (its profile unreadable): say why and let the
     // user choose another one. The dialog's OK opens the store it accepts; without that the
     // program ends.
-    m_ui.message(
-        u"The database '%1' could not be opened.\n%2"_s.arg(path, opened.failure().message),
-        MessageButtons::Ok, MessageIcon::Exclamation);
+    m_ui.message(u"The database '%1' could not be opened.\n%2"_s.arg(shownStoreLocation(path),
+                                                                     opened.failure().message),
+                 MessageButtons::Ok, MessageIcon::Exclamation);
     showUserInfoDialog();
     return store().isOpen();
 }
@@ -90,7 +91,7 @@ Result<void> retryWhileStoreBusy(UiServices& ui, const std::function<Result<void
         Result<void> outcome = attempt();
         if (outcome || !outcome.failure().isStoreBusy())
             return outcome;
-        const QString file = outcome.failure().file;
+        const QString file = shownStoreLocation(outcome.failure().file);
         if (ui.message(u"The database '%1' is in use by another program, which keeps it locked.\n"
                        "Close the database there, or wait until that program has finished with "
                        "it.\n\nDo you want to try again?"_s.arg(file),

@@ -489,10 +489,9 @@ void ContractWindow::print()
         ui.message(u"The contracts could not be printed.\n"_s + printed.failure().message,
                    MessageButtons::Ok, MessageIcon::Exclamation);
     else if (progress.stopped)
-        ui.message(
-            u"Printing was cancelled: %1 of %2 contracts were printed."_s.arg(progress.jobsBegun)
-                .arg(records),
-            MessageButtons::Ok, MessageIcon::None, u"Print"_s);
+        ui.message(u"Printing was cancelled: %1 of %2 contracts were printed."_s.arg(
+                       QString::number(progress.jobsBegun), QString::number(records)),
+                   MessageButtons::Ok, MessageIcon::None, u"Print"_s);
 }
 
 void ContractWindow::printPreview()
@@ -559,8 +558,8 @@ void ContractWindow::exportPdf()
             const QString name = contractDocumentName(m_state.contractType,
                                                       identifyRecord(lines.at(record), identifier));
             progress->setStep(
-                record,
-                u"Writing contract %1 of %2: %3"_s.arg(record + 1).arg(lines.size()).arg(name));
+                record, u"Writing contract %1 of %2: %3"_s.arg(
+                            QString::number(record + 1), QString::number(lines.size()), name));
         };
         run.stopRequested = [&] { return progress->stopRequested(); };
     }
@@ -578,9 +577,9 @@ void ContractWindow::exportPdf()
         refresh();
 
     const QString where = QDir::toNativeSeparators(*folder);
-    QString text = report.files.size() == 1
-                       ? u"1 PDF file was written to %1."_s.arg(where)
-                       : u"%1 PDF files were written to %2."_s.arg(report.files.size()).arg(where);
+    QString text = report.files.size() == 1 ? u"1 PDF file was written to %1."_s.arg(where)
+                                            : u"%1 PDF files were written to %2."_s.arg(
+                                                  QString::number(report.files.size()), where);
     if (report.stopped)
         text = u"The export was cancelled. %1"_s.arg(text);
     if (!report.outcome)
@@ -622,9 +621,9 @@ void ContractWindow::exportOdt()
         refresh();
 
     const QString where = QDir::toNativeSeparators(*folder);
-    QString text = report.files.size() == 1
-                       ? u"1 ODT file was written to %1."_s.arg(where)
-                       : u"%1 ODT files were written to %2."_s.arg(report.files.size()).arg(where);
+    QString text = report.files.size() == 1 ? u"1 ODT file was written to %1."_s.arg(where)
+                                            : u"%1 ODT files were written to %2."_s.arg(
+                                                  QString::number(report.files.size()), where);
     if (!report.outcome)
         text = u"The export stopped: %1\n%2"_s.arg(report.outcome.failure().message, text);
     ui.message(text, MessageButtons::Ok,

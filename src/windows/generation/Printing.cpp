@@ -39,17 +39,17 @@ public:
                 m_progress->stopped = true;
                 return Failure{u"Printing was stopped."_s, {}};
             }
-            m_progress->reporter->setStep(m_jobs,
-                                          u"Printing contract %1 of %2: %3"_s.arg(m_jobs + 1)
-                                              .arg(m_names.size())
-                                              .arg(m_names.value(m_jobs)));
+            m_progress->reporter->setStep(
+                m_jobs, u"Printing contract %1 of %2: %3"_s.arg(QString::number(m_jobs + 1),
+                                                                QString::number(m_names.size()),
+                                                                m_names.value(m_jobs)));
             m_progress->jobsBegun = m_jobs + 1;
         }
         if (!m_outputFile.isEmpty() && m_jobs > 0) {
             const QFileInfo info(m_outputFile);
             const QString suffix = info.suffix().isEmpty() ? QString() : u"."_s + info.suffix();
             m_printer.setOutputFileName(info.dir().filePath(
-                u"%1-%2%3"_s.arg(info.completeBaseName()).arg(m_jobs + 1).arg(suffix)));
+                u"%1-%2%3"_s.arg(info.completeBaseName(), QString::number(m_jobs + 1), suffix)));
         }
         if (m_jobs < m_names.size())
             m_printer.setDocName(m_names.at(m_jobs));

@@ -40,7 +40,8 @@ const QString createStoreTitle = u"Create Database?"_s;
 
 QString profileUnreadableText(const QString& path, const QString& reason)
 {
-    return u"The office profile of the database '%1' could not be read.\n%2"_s.arg(path, reason);
+    return u"The office profile of the database '%1' could not be read.\n%2"_s.arg(
+        shownStoreLocation(path), reason);
 }
 
 // Width of the dialog at start; its height follows from its contents.
@@ -375,8 +376,8 @@ void UserInfoDialog::browseExportFile()
         // another file.
         m_context.ui().message(
             u"The path of the export file is longer than %1 characters and cannot be saved:\n%2\n"
-            "Please choose a file whose full path is shorter."_s.arg(exportPathWidth)
-                .arg(*chosen),
+            "Please choose a file whose full path is shorter."_s.arg(
+                QString::number(exportPathWidth), *chosen),
             MessageButtons::Ok, MessageIcon::Exclamation);
         return;
     }
@@ -463,7 +464,8 @@ void UserInfoDialog::confirm()
         }
         if (!written.failure().isStoreBusy()) {
             ui.message(u"The office profile could not be saved in the database '%1'.\n%2\n"
-                       "Please choose another database."_s.arg(path, written.failure().message),
+                       "Please choose another database."_s.arg(shownStoreLocation(path),
+                                                               written.failure().message),
                        MessageButtons::Ok, MessageIcon::Exclamation);
         }
         m_storeBox->setFocus(Qt::OtherFocusReason);
@@ -475,9 +477,9 @@ void UserInfoDialog::confirm()
     if (const Result<void> opened =
             retryWhileStoreBusy(ui, [&] { return m_context.openStore(path); });
         !opened) {
-        ui.message(
-            u"The database '%1' could not be opened.\n%2"_s.arg(path, opened.failure().message),
-            MessageButtons::Ok, MessageIcon::Exclamation);
+        ui.message(u"The database '%1' could not be opened.\n%2"_s.arg(shownStoreLocation(path),
+                                                                       opened.failure().message),
+                   MessageButtons::Ok, MessageIcon::Exclamation);
         done(StoreUnavailable);
         return;
     }

@@ -1,0 +1,95 @@
+#include "generation/NewFile.h"
+
+#include "store/FileSync.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Names tried before the folder is taken to refuse new files for another reason.
+constexpr int temporaryAttempts = 16;
+// Other programs taking the offered names one after the other, before the export gives up.
+constexpr int takenNamesAccepted = 10000;
+
+Failure writeFailure(const QString& path, const QString& reason)
+{
+    return Failure{
+        u"The file %1 could not be written: %2"_s.arg(QDir::toNativeSeparators(path), reason),
+        path};
+}
+
+} // namespace
+
+NewFile::~NewFile()
+{
+    cancel();
+}
+
+Result<void> NewFile::open(const QString& path)
+{
+    cancel();
+    m_path = path;
+    const QFileInfo target(path);
+    // A hidden name of its own beside the final one; created exclusively, as a new file is.
+    for (int attempt = 0; attempt < temporaryAttempts; ++attempt) {
+        m_file.setFileName(target.dir().filePath(u".%1.%2.part"_s.arg(
+            target.fileName(), QString::number(QRandomGenerator::global()->generate(), 16))));
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return success();
+        if (m_file.error() != QFileDevice::OpenError || !target.dir().exists())
+            break;
+    }
+    const QString reason = m_file.errorString();
+    m_file.setFileName(QString());
+    return writeFailure(path, reason);
+}
+
+Result<QString> NewFile::commit(const std::function<QString()>& nextPath)
+{
+    if (!m_file.isOpen())
+        return writeFailure(m_path, u"it was never begun."_s);
+    const QString temporary = m_file.fileName();
+    const bool flushed = m_file.flush();
+    m_file.close();
+    if (!flushed || m_file.error() != QFileDevice::NoError) {
+        const Failure failure = writeFailure(m_path, m_file.errorString());
+        cancel();
+        return failure;
+    }
+    // Whole on the disk before any name shows it.
+    syncFileToDisk(temporary);
+
+    QString path = m_path;
+    for (int taken = 0; taken <= takenNamesAccepted; ++taken) {
+        QString error;
+        switch (renameWithoutReplacing(temporary, path, &error)) {
+        case NoReplaceRename::Done:
+            m_file.setFileName(QString());
+            return path;
+        case NoReplaceRename::NameTaken:
+            if (!nextPath)
+                break;
+            path = nextPath();
+            continue;
+        case NoReplaceRename::Failed:
+            cancel();
+            return writeFailure(path, error);
+        }
+        break;
+    }
+    cancel();
+    return writeFailure(path, u"a file of that name exists already."_s);
+}
+
+void NewFile::cancel()
+{
+    if (m_file.fileName().isEmpty())
+        return;
+    m_file.close();
+    m_file.remove();
+    m_file.setFileName(QString());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "store/Result.h"
+
+#include <QFile>
+#include <QString>
+
+#include <functional>
+
+// A file of an export, written under a hidden temporary name in the folder of its final name and
+// given that name only once it is complete, so that a reader never sees half a contract. The
+// name is given in one step that never replaces a file (renameWithoutReplacing()): when another
+// program, such as a second run into the same folder, took the name after it was chosen, the next
+// name the caller offers goes instead. A file not committed is removed with the object.
+class NewFile {
+public:
+    NewFile() = default;
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // Creates the temporary file beside `path`, with the permissions any new file gets.
+    Result<void> open(const QString& path);
+    // Where the content goes, between open() and commit().
+    QFile& device() { return m_file; }
+    // How much has been written so far.
+    qint64 size() const { return m_file.size(); }
+
+    // Writes the file to the disk and gives it its name: the path given to open(), or, when that
+    // name is taken, the first of `nextPath()`'s answers that is free (none when it is empty).
+    // Returns the name the file got.
+    Result<QString> commit(const std::function<QString()>& nextPath = {});
+    // Drops the temporary file.
+    void cancel();
+
+private:
+    QString m_path;
+    QFile m_file;
+};
