@@ -61,6 +61,8 @@ private slots:
     void aKilledNewStoreLeavesNoHalfStore();
     void aKilledCopyLeavesNoHalfCopy();
     void aDamagedStoreIsNamed();
+    void aZeroedPageIsToldInWords();
+    void typesShowControlCharactersEscaped();
     void generatePdfAndOdt();
     void twoRunsIntoOneFolderKeepEveryFile();
     void refusals_data();
@@ -346,6 +348,43 @@ void TestCommandLine::aDamagedStoreIsNamed()
     QVERIFY(!QFileInfo::exists(m_dir->filePath(u"out"_s)));
 }
 
+void TestCommandLine::aZeroedPageIsToldInWords()
+{
+    // Page 3 of the sample store, a table's first page, overwritten with zeros.
+    QFile store(m_demo.storePath);
+    QVERIFY(store.open(QIODevice::ReadWrite));
+    const QByteArray header = store.read(100);
+    const int pageSize = (quint8(header.at(16)) << 8) | quint8(header.at(17));
+    QVERIFY(store.size() >= 3 * pageSize);
+    QVERIFY(store.seek(2 * pageSize));
+    QCOMPARE(store.write(QByteArray(pageSize, '\0')), qint64(pageSize));
+    store.close();
+
+    const Run run = quillmere({u"types"_s, u"--store"_s, m_demo.storePath});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(u"The store file '%1' is damaged: page 3 of the file does not hold "
+                              "what the store keeps there"_s.arg(m_demo.storePath)),
+             qPrintable(run.err));
+    QVERIFY2(!run.err.contains(u"***"_s), qPrintable(run.err));
+}
+
+void TestCommandLine::typesShowControlCharactersEscaped()
+{
+    const QString path = m_dir->filePath(u"odd.dkt"_s);
+    QVERIFY(createStoreFile(path));
+    {
+        Store store;
+        QVERIFY(store.open(path));
+        for (const QString& name :
+             {u"Fees\nMeals"_s, u"Red \x1b[31mAlert"_s, u"Back\\slash"_s, u"Left\u202Etfel"_s})
+            QVERIFY(createContractType(store, name));
+    }
+    const Run run = quillmere({u"types"_s, u"--store"_s, path});
+    QCOMPARE(run.status, 0);
+    // One line per type, nothing that a terminal would act on.
+    QCOMPARE(run.out, u"Back\\\\slash\nFees\\nMeals\nLeft\\u202Etfel\nRed \\x1B[31mAlert\n"_s);
+}
+
 void TestCommandLine::generatePdfAndOdt()
 {
     const Run run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
@@ -429,6 +468,15 @@ void TestCommandLine::refusals_data()
     QTest::newRow("empty export file")
         << (enrolment + QStringList{u"--answers"_s, u"1,1,1,1"_s, u"--export"_s, u"empty.mrg"_s})
         << 1 << u"No records in the export file.  Please recreate the export file"_s;
+    QTest::newRow("export file with a NUL")
+        << (enrolment + QStringList{u"--answers"_s, u"1,1,1,1"_s, u"--export"_s, u"nul.mrg"_s}) << 1
+        << u"nul.mrg cannot be used: The file holds a NUL byte (on line 2), which no text file "
+           "holds"_s;
+    QTest::newRow("UTF-16 export file without a mark")
+        << (enrolment + QStringList{u"--answers"_s, u"1,1,1,1"_s, u"--export"_s, u"utf16.mrg"_s})
+        << 1
+        << u"utf16.mrg cannot be used: The file looks like UTF-16 text without a byte-order "
+           "mark"_s;
     QTest::newRow("record beyond the file")
         << (enrolment + QStringList{u"--answers"_s, u"1,1,1,1"_s, u"--records"_s, u"9"_s}) << 1
         << u"There is no record 9: the export file holds 8 record(s)."_s;
@@ -484,10 +532,19 @@ void TestCommandLine::refusals()
     QFETCH(int, status);
     QFETCH(QString, message);
 
-    QFile empty(m_dir->filePath(u"empty.mrg"_s));
-    QVERIFY(empty.open(QIODevice::WriteOnly));
-    empty.write("\r\n\r\n");
-    empty.close();
+    // Export files that are no text of one byte per character.
+    const QByteArray records = QByteArrayLiteral("Smith,Jane\r\nBrown\0Tom\r\n");
+    QString text = QString::fromLatin1(records);
+    text.remove(QChar(u'\0'));
+    const QList<std::pair<QString, QByteArray>> files{
+        {u"empty.mrg"_s, QByteArrayLiteral("\r\n\r\n")},
+        {u"nul.mrg"_s, records},
+        {u"utf16.mrg"_s, QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)}};
+    for (const auto& [name, bytes] : files) {
+        QFile file(m_dir->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
     {
         // What a store made by another program can hold: a contract type whose rows repeat a
         // number, and a saved contract with an answer that is no number.
@@ -511,6 +568,8 @@ void TestCommandLine::refusals()
     const Run run = quillmere(arguments + QStringList{u"--store"_s, m_demo.storePath});
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    // The command line has no menu to point to.
+    QVERIFY2(!run.err.contains(u"menu"_s), qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(u"out"_s)) ||
             QDir(m_dir->filePath(u"out"_s)).isEmpty());
 }

@@ -22,6 +22,34 @@ void printError(const QString& text)
     std::fputs(qUtf8Printable(text + u'\n'), stderr);
 }
 
+QString escapedForTerminal(const QString& name)
+{
+    // The marks that reorder text on screen, so that what shows is not what is stored.
+    static const QString directionMarks =
+        u"\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069"_s;
+    QString shown;
+    shown.reserve(name.size());
+    for (const QChar c : name) {
+        const QChar::Category category = c.category();
+        if (c == u'\\')
+            shown += u"\\\\"_s;
+        else if (c == u'\n')
+            shown += u"\\n"_s;
+        else if (c == u'\r')
+            shown += u"\\r"_s;
+        else if (c == u'\t')
+            shown += u"\\t"_s;
+        else if (category == QChar::Other_Control && c.unicode() <= 0xFF)
+            shown += u"\\x"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+                 category == QChar::Separator_Paragraph || directionMarks.contains(c))
+            shown += u"\\u"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 namespace {
 
 QString helpPointer(const QString& command)

@@ -24,6 +24,12 @@ void printOut(const QString& text);
 // Writes text and a line break to standard error.
 void printError(const QString& text);
 
+// A name as one line of output that a terminal shows as it is: control characters (a line feed,
+// an escape sequence's ESC, ...), line separators and the marks that turn text direction become
+// "\n", "\t", "\r", "\x1B", "\u202E"; a backslash becomes "\\", so that no name reads as
+// another.
+QString escapedForTerminal(const QString& name);
+
 // Prints a usage error that points at the help of `command` (the program's own help when empty)
 // and returns exitUsage.
 int usageError(const QString& command, const QString& text);

@@ -273,9 +273,17 @@ std::optional<ChosenRecords> chooseRecords(AppContext& context, UiServices& ui,
 {
     std::optional<QString> path = request.exportFile;
     if (!path) {
-        path = configuredExportFile(context.store(), ui);
-        if (!path)
+        ExportFileError error;
+        path = configuredExportFile(context.store(), &error);
+        if (!path) {
+            // An unreadable profile says why; for a file that is not named, the window's words
+            // point to its menu, and here the option is the way.
+            printError(error.problem == ExportFileProblem::ProfileUnreadable
+                           ? error.text()
+                           : u"No export file is named in the office profile. Give one with "
+                             "--export FILE."_s);
             return std::nullopt;
+        }
     }
 
     // Only the records asked for are kept while the file streams past.
@@ -291,7 +299,8 @@ std::optional<ChosenRecords> chooseRecords(AppContext& context, UiServices& ui,
             kept.insert(number, line);
     });
     if (!count) {
-        showExportFileProblem(ui, ExportFileProblem::Invalid);
+        printError(u"The export file %1 cannot be used: %2"_s.arg(QDir::toNativeSeparators(*path),
+                                                                  count.failure().message));
         return std::nullopt;
     }
     // The file given here is the export file of this run, whatever the profile names.

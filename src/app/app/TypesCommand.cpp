@@ -13,7 +13,9 @@ int typesCommand(const QStringList& arguments)
 {
     const QString command = u"types"_s;
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Lists the contract types of the store, one per line."_s);
+    parser.setApplicationDescription(
+        u"Lists the contract types of the store, one per line. Control characters in a name are "
+        "shown escaped (\\n, \\t, \\x1B, ...), and a backslash as \\\\."_s);
     parser.addPositionalArgument(u"types"_s, QString(), u"types"_s);
     parser.addOption(storeOption());
     const ParseOutcome outcome = parseArguments(parser, arguments, command);
@@ -33,6 +35,6 @@ int typesCommand(const QStringList& arguments)
         return exitFailure;
     }
     for (const QString& type : *types)
-        printOut(type + u'\n');
+        printOut(escapedForTerminal(type) + u'\n');
     return exitSuccess;
 }

@@ -93,23 +93,47 @@ class TextJudge {
 public:
     void add(QStringView line)
     {
+        ++m_lines;
         m_characters += line.size();
         for (const QChar c : line) {
-            if (c.isNull())
-                m_nul = true;
-            else if (c.category() == QChar::Other_Control && c != u'\t')
+            if (c.isNull()) {
+                if (m_nuls++ == 0)
+                    m_firstNulLine = m_lines;
+            } else if (c.category() == QChar::Other_Control && c != u'\t') {
                 ++m_controls;
+            }
         }
     }
     bool looksLikeText() const
     {
-        return !m_nul && (m_controls <= 1 || m_controls * 100 <= m_characters);
+        return m_nuls == 0 && (m_controls <= 1 || m_controls * 100 <= m_characters);
+    }
+    // Why the contents are no text, in words; empty when they are.
+    QString problem() const
+    {
+        if (looksLikeText())
+            return {};
+        // Text of one byte per character saved as UTF-16 gives a NUL beside every character.
+        if (m_nuls * 3 >= m_characters) {
+            return u"The file looks like UTF-16 text without a byte-order mark, which cannot be "
+                   u"read "
+                   "with certainty. Save it again as UTF-8 text, or as UTF-16 with a "
+                   "byte-order mark."_s;
+        }
+        if (m_nuls > 0) {
+            return u"The file holds a NUL byte (on line %1), which no text file holds: it is no "
+                   "comma-separated text."_s.arg(QString::number(m_firstNulLine));
+        }
+        return u"The file holds no comma-separated text: %1 of its %2 characters are control "
+               "characters."_s.arg(QString::number(m_controls), QString::number(m_characters));
     }
 
 private:
+    qsizetype m_lines = 0;
     qsizetype m_characters = 0;
     qsizetype m_controls = 0;
-    bool m_nul = false;
+    qsizetype m_nuls = 0;
+    qsizetype m_firstNulLine = 0;
 };
 
 // How many bytes at the end of `bytes` begin a UTF-8 sequence that the next chunk completes.
@@ -297,7 +321,7 @@ Result<int> readExportRecords(const QString& path,
     if (!read)
         return read.failure();
     if (!judge.looksLikeText())
-        return Failure{u"The file holds no comma-separated text."_s, path};
+        return Failure{judge.problem(), path};
     return count;
 }
 
@@ -312,7 +336,7 @@ Result<QStringList> readExportFile(const QString& path)
     if (!read)
         return read.failure();
     if (!judge.looksLikeText())
-        return Failure{u"The file holds no comma-separated text."_s, path};
+        return Failure{judge.problem(), path};
     return lines;
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -131,6 +132,47 @@ Result<void> createStore(const QString& location)
 
 namespace {
 
+// The engine's check names faults in its own terms ("*** in database main ***", "Page 3:
+// btreeInitPage() returns error code 11", "row 4 missing from index ..."); told here as what they
+// mean for the file.
+QString pageFaultsInWords(const QStringList& faults)
+{
+    static const QRegularExpression pageNumber(u"\\bpage (\\d+)"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+    QStringList pages;
+    bool index = false;
+    for (const QString& fault : faults) {
+        for (const QString& line : fault.split(u'\n')) {
+            if (line.startsWith(u"***"_s))
+                continue;
+            const QRegularExpressionMatch page = pageNumber.match(line);
+            if (page.hasMatch()) {
+                if (!pages.contains(page.captured(1)))
+                    pages << page.captured(1);
+            } else if (line.contains(u"index"_s, Qt::CaseInsensitive)) {
+                index = true;
+            }
+        }
+    }
+    QStringList parts;
+    constexpr qsizetype shownPages = 5;
+    if (pages.size() == 1) {
+        parts << u"page %1 of the file does not hold what the store keeps there (it may have "
+                 "been overwritten, with zeros for instance)"_s.arg(pages.constFirst());
+    } else if (!pages.isEmpty()) {
+        QString numbers = pages.mid(0, shownPages).join(u", "_s);
+        if (pages.size() > shownPages)
+            numbers += u" and %1 more"_s.arg(QString::number(pages.size() - shownPages));
+        parts << u"pages %1 of the file do not hold what the store keeps there (they may have "
+                 "been overwritten, with zeros for instance)"_s.arg(numbers);
+    }
+    if (index)
+        parts << u"a look-up index no longer matches its table"_s;
+    if (parts.isEmpty())
+        parts << u"its pages do not fit together"_s;
+    return parts.join(u"; "_s) + u'.';
+}
+
 // The engine's own check of every page of an open store file (`pragma` is quick_check, or
 // integrity_check, which also reads every index), so that a truncated file or a damaged page
 // shows here rather than in the middle of some later task.
@@ -148,7 +190,7 @@ Result<void> checkPages(Store& store, const QString& pragma)
     if (check->lastError().isValid())
         return store.failure(*check);
     if (!problems.isEmpty())
-        return damagedStoreFailure(store.path(), problems.mid(0, 3).join(u"; "_s));
+        return damagedStoreFailure(store.path(), pageFaultsInWords(problems));
     return success();
 }
 
