@@ -114,6 +114,9 @@ private slots:
 private:
     QuestionFixture& fixture() { return *m_fixture; }
     std::unique_ptr<QuestionEditorWindow> showQuestionWindow();
+    // The window over Fees, whose one question "Days" the user has typed into to "Days off",
+    // not saved yet; null when it could not be shown.
+    std::unique_ptr<QuestionEditorWindow> showDaysEditedToDaysOff();
 
     std::unique_ptr<QuestionFixture> m_fixture;
 };
@@ -139,6 +142,20 @@ std::unique_ptr<QuestionEditorWindow> TestQuestionWindows::showQuestionWindow()
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get()))
         return nullptr;
+    return window;
+}
+
+std::unique_ptr<QuestionEditorWindow> TestQuestionWindows::showDaysEditedToDaysOff()
+{
+    if (!fixture().addType(fees, {u"Days"_s}))
+        return nullptr;
+    auto window = showQuestionWindow();
+    if (!window)
+        return nullptr;
+    auto* question = control<QLineEdit>(window.get(), u"Text1"_s);
+    question->setFocus();
+    question->end(false);
+    QTest::keyClicks(question, u" off"_s);
     return window;
 }
 
@@ -395,13 +412,8 @@ void TestQuestionWindows::closingAsks()
     QFETCH(MessageResult, answer);
     QFETCH(bool, closes);
     QFETCH(QString, stored);
-    QVERIFY(fixture().addType(fees, {u"Days"_s}));
-    auto window = showQuestionWindow();
+    auto window = showDaysEditedToDaysOff();
     QVERIFY(window);
-    auto* question = control<QLineEdit>(window.get(), u"Text1"_s);
-    question->setFocus();
-    question->end(false);
-    QTest::keyClicks(question, u" off"_s);
 
     fixture().ui().messageAnswers.enqueue(answer);
     window->close();
@@ -492,13 +504,8 @@ void TestQuestionWindows::questionChangedAtAnotherWorkstation()
 {
     QFETCH(bool, closing);
     QFETCH(bool, reload);
-    QVERIFY(fixture().addType(fees, {u"Days"_s}));
-    auto window = showQuestionWindow();
+    auto window = showDaysEditedToDaysOff();
     QVERIFY(window);
-    auto* question = control<QLineEdit>(window.get(), u"Text1"_s);
-    question->setFocus();
-    question->end(false);
-    QTest::keyClicks(question, u" off"_s);
 
     // Meanwhile another workstation rewrites the answer text of the same question.
     {
@@ -529,7 +536,8 @@ void TestQuestionWindows::questionChangedAtAnotherWorkstation()
              qPrintable(ui.messages.constLast().text));
     QCOMPARE(fixture().fullRows(fees), theirs);
     QVERIFY(window->isVisible());
-    QCOMPARE(question->text(), reload ? u"Days"_s : u"Days off"_s);
+    QCOMPARE(control<QLineEdit>(window.get(), u"Text1"_s)->text(),
+             reload ? u"Days"_s : u"Days off"_s);
     QCOMPARE(windowShows(window.get()), reload ? browsing : changed);
 }
 
