@@ -7,13 +7,18 @@
 //     store_writer hold <store>    begins a change large enough for the engine to write part of
 //                                  it into the store file before the end, prints "holding" and
 //                                  waits, the change unfinished, until it is killed.
+//     store_writer claim <file>    claims <file> as the working file of a run (a backup, a new
+//                                  store, a copy or an export on its way), writes into it, prints
+//                                  "holding" and waits until it is killed.
 //
 // Any other failure is printed on stderr and ends the program with status 1.
 
 #include "saved/SavedContracts.h"
 #include "store/Store.h"
+#include "store/WorkingFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 
 #include <cstdio>
@@ -66,16 +71,35 @@ int hold(Store& store)
         QThread::sleep(1);
 }
 
+int claim(const QString& path)
+{
+    WorkingFile working;
+    QString error;
+    if (!working.claim(path, true, &error))
+        return fail(Failure{error, path});
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(4096, 'w')) != 4096)
+        return fail(Failure{file.errorString(), path});
+    file.close();
+    std::printf("holding\n");
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 3 || (arguments.at(1) != u"saves"_s && arguments.at(1) != u"hold"_s)) {
-        std::fprintf(stderr, "usage: store_writer saves|hold <store>\n");
+    const QStringList modes{u"saves"_s, u"hold"_s, u"claim"_s};
+    if (arguments.size() != 3 || !modes.contains(arguments.at(1))) {
+        std::fprintf(stderr, "usage: store_writer saves|hold <store> | claim <file>\n");
         return 2;
     }
+    if (arguments.at(1) == u"claim"_s)
+        return claim(arguments.at(2));
     Store store;
     if (const Result<void> opened = store.open(arguments.at(2)); !opened)
         return fail(opened.failure());

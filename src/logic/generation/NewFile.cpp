@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -34,16 +37,26 @@ Result<void> NewFile::open(const QString& path)
     cancel();
     m_path = path;
     const QFileInfo target(path);
-    // A hidden name of its own beside the final one; created exclusively, as a new file is.
+    removeLeftoversOnce(target.absolutePath());
+    // A hidden name of its own beside the final one, held for this run; created exclusively, as
+    // a new file is.
+    QString reason;
     for (int attempt = 0; attempt < temporaryAttempts; ++attempt) {
-        m_file.setFileName(target.dir().filePath(u".%1.%2.part"_s.arg(
-            target.fileName(), QString::number(QRandomGenerator::global()->generate(), 16))));
+        const QString candidate = target.dir().filePath(u".%1.%2.part"_s.arg(
+            target.fileName(), QString::number(QRandomGenerator::global()->generate(), 16)));
+        if (!m_hold.claim(candidate, false, &reason)) {
+            if (!target.dir().exists())
+                break;
+            continue;
+        }
+        m_file.setFileName(candidate);
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return success();
+        reason = m_file.errorString();
+        m_hold.release();
         if (m_file.error() != QFileDevice::OpenError || !target.dir().exists())
             break;
     }
-    const QString reason = m_file.errorString();
     m_file.setFileName(QString());
     return writeFailure(path, reason);
 }
@@ -69,6 +82,7 @@ Result<QString> NewFile::commit(const std::function<QString()>& nextPath)
         switch (renameWithoutReplacing(temporary, path, &error)) {
         case NoReplaceRename::Done:
             m_file.setFileName(QString());
+            m_hold.release();
             return path;
         case NoReplaceRename::NameTaken:
             if (!nextPath)
@@ -87,9 +101,23 @@ Result<QString> NewFile::commit(const std::function<QString()>& nextPath)
 
 void NewFile::cancel()
 {
-    if (m_file.fileName().isEmpty())
+    if (!m_file.fileName().isEmpty()) {
+        m_file.close();
+        m_file.remove();
+        m_file.setFileName(QString());
+    }
+    m_hold.release();
+}
+
+void NewFile::removeLeftoversOnce(const QString& folder)
+{
+    // The hidden files of exports that were stopped on their way: ".<name>.<hex>.part".
+    static const QRegularExpression leftover(u"\\..+\\.[0-9a-f]{1,8}\\.part"_s);
+    static QMutex cleaning;
+    static QSet<QString> cleaned;
+    const QMutexLocker locker(&cleaning);
+    if (cleaned.contains(folder))
         return;
-    m_file.close();
-    m_file.remove();
-    m_file.setFileName(QString());
+    cleaned.insert(folder);
+    removeLeftoverWorkingFiles(folder, leftover);
 }

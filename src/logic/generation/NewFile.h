@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Result.h"
+#include "store/WorkingFile.h"
 
 #include <QFile>
 #include <QString>
@@ -11,7 +12,9 @@
 // given that name only once it is complete, so that a reader never sees half a contract. The
 // name is given in one step that never replaces a file (renameWithoutReplacing()): when another
 // program, such as a second run into the same folder, took the name after it was chosen, the next
-// name the caller offers goes instead. A file not committed is removed with the object.
+// name the caller offers goes instead. A file not committed is removed with the object; the
+// hidden file of a run that was killed is removed by the first export of a later run into that
+// folder (see WorkingFile).
 class NewFile {
 public:
     NewFile() = default;
@@ -34,6 +37,11 @@ public:
     void cancel();
 
 private:
+    // Removes the leftovers of stopped exports from `folder`, the first time this process writes
+    // there.
+    static void removeLeftoversOnce(const QString& folder);
+
     QString m_path;
+    WorkingFile m_hold;
     QFile m_file;
 };

@@ -1,6 +1,7 @@
 #include "store/StoreBackup.h"
 
 #include "store/FileSync.h"
+#include "store/WorkingFile.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 
@@ -93,18 +94,22 @@ QList<std::pair<QString, BackupName>> namedBackups(const QString& storePath)
     return backups;
 }
 
-// A new empty file under a hidden name in `folder`, for the engine to write a copy into: VACUUM
-// INTO takes a file that does not exist yet or is empty, and creating it here claims the name.
-Result<QString> claimTemporaryFile(const QString& folder)
+// The hidden working files of backups: ".backup-1a2b3c4d.dkt".
+const QRegularExpression backupWorkingName(u"\\.backup-[0-9a-f]{8}\\.dkt"_s);
+
+// A new empty file under a hidden name in `folder`, held for this run, for the engine to write a
+// copy into: VACUUM INTO takes a file that does not exist yet or is empty, and creating it here
+// claims the name. The hidden files of backups that were stopped on their way go first.
+Result<WorkingFile> claimTemporaryFile(const QString& folder)
 {
+    removeLeftoverWorkingFiles(folder, backupWorkingName);
     QString error;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString candidate = QDir(folder).filePath(
-            u".backup-%1.dkt"_s.arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return candidate;
-        error = file.errorString();
+        WorkingFile file;
+        if (file.claim(QDir(folder).filePath(u".backup-%1.dkt"_s.arg(
+                           QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'))),
+                       true, &error))
+            return file;
     }
     return Failure{u"No temporary file could be made in the folder: %1"_s.arg(error), folder};
 }
@@ -125,13 +130,13 @@ Result<void> vacuumInto(const QString& storePath, const QString& target)
 }
 
 // A copy of the store in a temporary file of `folder`; the caller renames it into place.
-Result<QString> copyToTemporaryFile(const QString& storePath, const QString& folder)
+Result<WorkingFile> copyToTemporaryFile(const QString& storePath, const QString& folder)
 {
-    const Result<QString> temporary = claimTemporaryFile(folder);
+    Result<WorkingFile> temporary = claimTemporaryFile(folder);
     if (!temporary)
         return temporary;
-    if (Result<void> copied = vacuumInto(storePath, *temporary); !copied) {
-        QFile::remove(*temporary);
+    if (Result<void> copied = vacuumInto(storePath, temporary->path()); !copied) {
+        QFile::remove(temporary->path());
         return copied.failure();
     }
     return temporary;
@@ -141,11 +146,18 @@ Result<QString> copyToTemporaryFile(const QString& storePath, const QString& fol
 // program has made under that name meanwhile is never replaced.
 Result<void> placeNewFile(const QString& from, const QString& to)
 {
-    QFile file(from);
-    if (!file.rename(to))
-        return Failure{u"The copy could not be given its name: %1"_s.arg(file.errorString()), to};
-    syncFileToDisk(to);
-    return success();
+    QString error;
+    switch (renameWithoutReplacing(from, to, &error)) {
+    case NoReplaceRename::Done:
+        syncFileToDisk(to);
+        return success();
+    case NoReplaceRename::NameTaken:
+        return Failure{u"The copy was not given its name: a file of that name appeared meanwhile."_s,
+                       to};
+    case NoReplaceRename::Failed:
+        break;
+    }
+    return Failure{u"The copy could not be given its name: %1"_s.arg(error), to};
 }
 
 // The failure of a store file that another connection kept to itself for longer than the busy
@@ -357,29 +369,27 @@ Result<QString> backUpStore(const QString& storePath, const QString& folder, con
 {
     if (!QDir().mkpath(folder))
         return Failure{u"The folder could not be made."_s, folder};
-    const Result<QString> temporary = copyToTemporaryFile(storePath, folder);
+    const Result<WorkingFile> temporary = copyToTemporaryFile(storePath, folder);
     if (!temporary)
-        return temporary;
+        return temporary.failure();
 
     // The first free name of "Office 2026-12-16 1432.dkt", "Office 2026-12-16 1432 (2).dkt", ...
-    // Qt's rename never replaces a file, so a name taken meanwhile is skipped, not overwritten.
+    // The rename never replaces a file, so a name taken meanwhile is skipped, not overwritten.
     const QString name = backupFileName(storePath, made, kind);
     const QString base = name.chopped(backupSuffix.size());
-    QFile file(*temporary);
+    QString error;
     for (int number = 1; number <= 1000; ++number) {
         const QString candidate = QDir(folder).filePath(
             number == 1 ? name : u"%1 (%2)%3"_s.arg(base, QString::number(number), backupSuffix));
-        if (QFileInfo::exists(candidate))
-            continue;
-        if (file.rename(candidate)) {
+        const NoReplaceRename renamed = renameWithoutReplacing(temporary->path(), candidate, &error);
+        if (renamed == NoReplaceRename::Done) {
             syncFileToDisk(candidate);
             return candidate;
         }
-        if (!QFileInfo::exists(candidate))
+        if (renamed == NoReplaceRename::Failed)
             break;
     }
-    const QString error = file.errorString();
-    QFile::remove(*temporary);
+    QFile::remove(temporary->path());
     return Failure{u"The copy could not be given its name: %1"_s.arg(error), folder};
 }
 
@@ -414,16 +424,16 @@ Result<QString> backUpStoreToFile(const QString& storePath, const QString& file)
     if (!target.absoluteDir().exists())
         return Failure{u"The folder does not exist."_s, target.absolutePath()};
 
-    const Result<QString> temporary = copyToTemporaryFile(storePath, target.absolutePath());
+    const Result<WorkingFile> temporary = copyToTemporaryFile(storePath, target.absolutePath());
     if (!temporary)
-        return temporary;
+        return temporary.failure();
     // An earlier copy may be open in a window or at another workstation: its contents are
     // replaced under the engine's lock rather than the file renamed away from under them.
     const Result<void> written =
-        replacing ? replaceStoreContents(target.absoluteFilePath(), *temporary, {})
-                  : placeNewFile(*temporary, target.absoluteFilePath());
+        replacing ? replaceStoreContents(target.absoluteFilePath(), temporary->path(), {})
+                  : placeNewFile(temporary->path(), target.absoluteFilePath());
     if (replacing || !written)
-        QFile::remove(*temporary);
+        QFile::remove(temporary->path());
     if (!written)
         return written.failure();
     return target.absoluteFilePath();

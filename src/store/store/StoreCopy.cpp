@@ -6,12 +6,14 @@
 #include "store/Store.h"
 #include "store/StoreDialect.h"
 #include "store/StoreFile.h"
+#include "store/WorkingFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -23,6 +25,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The hidden working files of copies into a new store file: ".<name>.copying-<pid>-<number>".
+const QRegularExpression copyingWorkingName(u"\\..+\\.copying-[0-9]+-[0-9]+"_s);
 
 // Copies every row of a system table, in the order it was written, column values as they are.
 Result<void> copyRows(Store& source, Store& target, const QString& table,
@@ -183,15 +188,22 @@ Result<void> copyStore(const QString& from, const QString& to)
     // A new file is built under a hidden name beside its own and given its name only once the
     // copy is complete, so that a copy stopped on its way (killed, or the power gone) never
     // leaves an empty or half-filled store under the name, which a second try would then refuse.
+    // The hidden copies that copies stopped on their way left in that folder go first.
     const bool newFile = target->isFile();
+    WorkingFile hold;
     QString building;
     if (newFile) {
         if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
             return Failure{u"'%1' already exists; a copy goes into a new store."_s.arg(to), to};
         const QFileInfo name(to);
-        building = name.absoluteDir().filePath(u".%1.copying-%2-%3"_s.arg(
+        removeLeftoverWorkingFiles(name.absolutePath(), copyingWorkingName);
+        QString error;
+        const QString candidate = name.absoluteDir().filePath(u".%1.copying-%2-%3"_s.arg(
             name.fileName(), QString::number(QCoreApplication::applicationPid()),
             QString::number(QRandomGenerator::global()->generate())));
+        if (!hold.claim(candidate, false, &error))
+            return Failure{u"The copy could not be begun beside %1: %2"_s.arg(to, error), to};
+        building = hold.path();
         if (Result<void> created = createStoreFile(building); !created)
             return Failure{created.failure().message, to};
     }
@@ -221,13 +233,19 @@ Result<void> copyStore(const QString& from, const QString& to)
             copied = transaction->commit();
     }
     if (copied && newFile) {
-        // Qt's rename never replaces a file, so a store made under the name meanwhile stays.
-        QFile file(building);
-        if (file.rename(to))
+        // A store made under the name meanwhile stays: the rename never replaces a file.
+        QString error;
+        switch (renameWithoutReplacing(building, to, &error)) {
+        case NoReplaceRename::Done:
             syncFileToDisk(to);
-        else
-            copied =
-                Failure{u"The copy could not be given its name: %1"_s.arg(file.errorString()), to};
+            break;
+        case NoReplaceRename::NameTaken:
+            copied = Failure{u"'%1' already exists; a copy goes into a new store."_s.arg(to), to};
+            break;
+        case NoReplaceRename::Failed:
+            copied = Failure{u"The copy could not be given its name: %1"_s.arg(error), to};
+            break;
+        }
     }
     if (!copied && newFile) {
         QFile::remove(building);

@@ -1,6 +1,8 @@
 #include "store/StoreFile.h"
 
+#include "store/FileSync.h"
 #include "store/Store.h"
+#include "store/WorkingFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The hidden working files of new stores: ".new-store-1a2b3c4d.dkt".
+const QRegularExpression newStoreWorkingName(u"\\.new-store-[0-9a-f]{8}\\.dkt"_s);
 
 bool isUsableFileName(const QString& name)
 {
@@ -55,23 +60,22 @@ Result<void> createStoreFile(const QString& path)
 
     // The store is built under a temporary name in the same folder and renamed into place only
     // once it is complete, so a run stopped halfway never leaves a half-built store under the
-    // name: at worst a hidden ".new-store-..." file stays beside it. The file is made as any new
-    // file is, so the store gets the permissions the user's file mask gives.
+    // name: at worst a hidden ".new-store-..." file stays beside it, which the next new store in
+    // that folder removes. The file is made as any new file is, so the store gets the permissions
+    // the user's file mask gives.
     const QDir folder = info.absoluteDir();
-    QString building;
+    removeLeftoverWorkingFiles(folder.path(), newStoreWorkingName);
+    WorkingFile hold;
     QString openError;
-    for (int attempt = 0; attempt < 16 && building.isEmpty(); ++attempt) {
-        const QString candidate = folder.filePath(
-            u".new-store-%1.dkt"_s.arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            building = candidate;
-        else
-            openError = file.errorString();
+    for (int attempt = 0; attempt < 16 && !hold.isHeld(); ++attempt) {
+        hold.claim(folder.filePath(u".new-store-%1.dkt"_s.arg(QRandomGenerator::global()->generate(),
+                                                              8, 16, QChar(u'0'))),
+                   true, &openError);
     }
-    if (building.isEmpty()) {
+    if (!hold.isHeld()) {
         return Failure{u"The database '%1' could not be created: %2"_s.arg(path, openError), path};
     }
+    const QString building = hold.path();
     const auto removeBuilding = [&] {
         QFile::remove(building);
         QFile::remove(building + u"-journal"_s);
@@ -91,15 +95,18 @@ Result<void> createStoreFile(const QString& path)
             path};
     }
     // The rename never replaces a file that appeared under the name meanwhile.
-    QFile file(building);
-    if (!file.rename(path)) {
+    QString renameError;
+    switch (renameWithoutReplacing(building, path, &renameError)) {
+    case NoReplaceRename::Done:
+        return success();
+    case NoReplaceRename::NameTaken:
         removeBuilding();
-        if (QFileInfo::exists(path))
-            return alreadyExists(path);
-        return Failure{
-            u"The database '%1' could not be created: %2"_s.arg(path, file.errorString()), path};
+        return alreadyExists(path);
+    case NoReplaceRename::Failed:
+        break;
     }
-    return success();
+    removeBuilding();
+    return Failure{u"The database '%1' could not be created: %2"_s.arg(path, renameError), path};
 }
 
 Result<void> createStore(const QString& location)
