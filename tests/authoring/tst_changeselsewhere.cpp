@@ -105,8 +105,8 @@ private:
 void TestChangesElsewhere::init()
 {
     QVERIFY(setUpFixture());
-    QVERIFY(createContractTypeWithQuestions(*m_store, fees, u"Opening."_s,
-                                            {u"Days"_s, u"Meals"_s}));
+    QVERIFY(
+        createContractTypeWithQuestions(*m_store, fees, u"Opening."_s, {u"Days"_s, u"Meals"_s}));
     QVERIFY(createContractTypeWithQuestions(*m_store, notice, u"Opening."_s, {u"Weeks"_s}));
     QVERIFY(m_otherDesk.open(m_fixture->storePath()));
 }
@@ -246,6 +246,7 @@ void TestChangesElsewhere::deletedTypeStopsSaving()
     QTRY_VERIFY_WITH_TIMEOUT(noteOf(bodies).startsWith(deleted), upToDateWithin);
     QVERIFY(!questionSave->isEnabled());
     QVERIFY(!bodySave->isEnabled());
+    QVERIFY(!control<QPushButton>(bodies, u"cmdCheck"_s)->isEnabled());
     // Typing on does not bring saving back; the edits stay on show to be copied.
     QTest::keyClicks(question, u"!"_s);
     control<QPlainTextEdit>(bodies, u"Text2"_s)->setPlainText(u"Mine, again."_s);

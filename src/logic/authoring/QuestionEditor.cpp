@@ -481,10 +481,9 @@ OutsideChange QuestionEditor::followStoreChange(const QString& type)
     m_typeIndex = int(m_contractTypes.indexOf(shown));
     if (m_typeIndex < 0) {
         // Names compare without regard to letter case.
-        const auto same = std::find_if(m_contractTypes.cbegin(), m_contractTypes.cend(),
-                                       [&](const QString& listed) {
-                                           return listed.compare(shown, Qt::CaseInsensitive) == 0;
-                                       });
+        const auto same = std::find_if(
+            m_contractTypes.cbegin(), m_contractTypes.cend(),
+            [&](const QString& listed) { return listed.compare(shown, Qt::CaseInsensitive) == 0; });
         if (same != m_contractTypes.cend())
             m_typeIndex = int(same - m_contractTypes.cbegin());
     }

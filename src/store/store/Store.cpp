@@ -354,9 +354,9 @@ Result<void> Store::listen(const QString& channel, QObject* receiver, Notificati
         return failure(driver->lastError());
     // The driver goes with the connection, and the connection with it.
     QObject::connect(driver, &QSqlDriver::notification, receiver,
-                     [channel, handler = std::move(handler)](
-                         const QString& name, QSqlDriver::NotificationSource source,
-                         const QVariant& payload) {
+                     [channel, handler = std::move(handler)](const QString& name,
+                                                             QSqlDriver::NotificationSource source,
+                                                             const QVariant& payload) {
                          if (name == channel)
                              handler(payload.toString(), source == QSqlDriver::SelfSource);
                      });

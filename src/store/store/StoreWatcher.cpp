@@ -22,8 +22,8 @@ Result<void> announceContractTypeChange(Store& store, ContractTypeChange change,
     const QString statement = store.dialect().changeNoticeStatement();
     if (statement.isEmpty())
         return success();
-    return store.exec(statement, {(change == ContractTypeChange::List ? listChange : rowsChange) +
-                                  type});
+    return store.exec(statement,
+                      {(change == ContractTypeChange::List ? listChange : rowsChange) + type});
 }
 
 StoreWatcher::StoreWatcher(Store& store, QObject* parent) : QObject(parent), m_store(store)
@@ -66,8 +66,8 @@ void StoreWatcher::follow()
             // Should the server not answer now, the next tick tries again.
             if (channel.isEmpty() ||
                 !m_store.listen(channel, this, [this](const QString& text, bool ownCommit) {
-                        noticeArrived(text, ownCommit);
-                    }))
+                    noticeArrived(text, ownCommit);
+                }))
                 return;
         }
         m_connection = m_store.connectionNumber();

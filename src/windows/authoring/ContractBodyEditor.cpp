@@ -220,9 +220,9 @@ void ContractBodyEditor::followStoreChange(const QString& type)
         }
         break;
     case OutsideChange::Deleted:
-        m_changeNote->setText(u"The contract type \"%1\" was deleted at another workstation. "
-                              "Nothing can be saved to it any more; choose another type."_s.arg(
-                                  shown));
+        m_changeNote->setText(
+            u"The contract type \"%1\" was deleted at another workstation. "
+            "Nothing can be saved to it any more; choose another type."_s.arg(shown));
         break;
     }
     m_changeNote->show();
@@ -421,11 +421,13 @@ void ContractBodyEditor::showPage()
 
 void ContractBodyEditor::updateButtons()
 {
-    m_saveButton->setEnabled(m_pages.isChanged() && !m_pages.typeDeleted());
-    m_previousPageButton->setEnabled(m_pages.hasPreviousPage());
-    m_nextPageButton->setEnabled(m_pages.hasNextPage());
+    // A type deleted at another workstation has nothing more to save, page through or check.
+    const bool typeThere = !m_pages.typeDeleted();
+    m_saveButton->setEnabled(m_pages.isChanged() && typeThere);
+    m_previousPageButton->setEnabled(m_pages.hasPreviousPage() && typeThere);
+    m_nextPageButton->setEnabled(m_pages.hasNextPage() && typeThere);
     // Nothing to type into, nothing to explain.
     m_helpButton->setEnabled(m_pages.rowCount() > 0);
     // The check reads the type as stored, so it waits while edits are pending.
-    m_checkButton->setEnabled(!m_pages.type().isEmpty() && !m_pages.isChanged());
+    m_checkButton->setEnabled(!m_pages.type().isEmpty() && !m_pages.isChanged() && typeThere);
 }
