@@ -146,6 +146,8 @@ int windowProgram(QApplication& app, const QStringList& arguments)
     connectMainWindow(mainWindow, context);
     if (!mainWindow.openStartUpStore())
         return exitSuccess;
+    // From now on the windows follow the changes that other workstations make.
+    context.storeWatcher().start();
     mainWindow.show();
     if (parser.isSet(quitWhenShownOption))
         QTimer::singleShot(0, &app, [] { QCoreApplication::exit(exitSuccess); });

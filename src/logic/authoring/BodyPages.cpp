@@ -1,6 +1,8 @@
 #include "authoring/BodyPages.h"
 
 #include "authoring/EditedText.h"
+#include "store/Store.h"
+#include "store/StoreFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,10 @@ void BodyPages::setText(qsizetype box, const QString& text)
 
 Result<void> BodyPages::save()
 {
+    if (m_typeDeleted) {
+        return m_store.failure(u"The contract type \"%1\" was deleted at another workstation, so "
+                               "nothing can be saved to it."_s.arg(m_type));
+    }
     QStringList stored;
     stored.reserve(m_texts.size());
     for (const QString& text : std::as_const(m_texts))
@@ -49,7 +55,30 @@ Result<void> BodyPages::chooseType(const QString& type, PendingEdits pending)
     if (Result<void> settled = settle(pending); !settled)
         return settled;
     m_type = type;
+    m_typeDeleted = false;
     return show(1);
+}
+
+OutsideChange BodyPages::followStoreChange(const QString& type)
+{
+    if (m_type.isEmpty() || m_typeDeleted)
+        return OutsideChange::None;
+    // A store that cannot be read now is left to the next change or save to tell.
+    const Result<QStringList> types = listContractTypes(m_store);
+    if (!types)
+        return OutsideChange::None;
+    if (!types->contains(m_type, Qt::CaseInsensitive)) {
+        m_typeDeleted = true;
+        return OutsideChange::Deleted;
+    }
+    if (!type.isEmpty() && type.compare(m_type, Qt::CaseInsensitive) != 0)
+        return OutsideChange::None;
+    const Result<BodyPage> page = readBodyPage(m_store, m_type, m_pageNumber);
+    if (!page || (page->rows == m_stored.rows && page->moreRows == m_stored.moreRows))
+        return OutsideChange::None;
+    if (!m_changed)
+        static_cast<void>(show(m_pageNumber));
+    return OutsideChange::Changed;
 }
 
 Result<PageMove> BodyPages::nextPage(PendingEdits pending)

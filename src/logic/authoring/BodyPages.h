@@ -1,6 +1,7 @@
 #pragma once
 
 #include "authoring/BodyTexts.h"
+#include "authoring/OutsideChange.h"
 #include "store/Result.h"
 
 #include <QList>
@@ -58,6 +59,15 @@ public:
     // Shows the page on show again as the store holds it now; pending edits are dropped.
     Result<void> reload();
 
+    // Another workstation changed the contract types, or the rows of `type` (empty: any type may
+    // have changed). Compares the page on show with what the store holds now: without pending
+    // edits a changed page is shown as the store holds it now; pending edits stay, and their save
+    // finds the change. A type on show that is gone is Deleted: save() refuses from then on
+    // (typeDeleted()), until another type is chosen.
+    OutsideChange followStoreChange(const QString& type);
+    // Whether the type on show was deleted at another workstation.
+    bool typeDeleted() const { return m_typeDeleted; }
+
     // Shows page 1 of `type`, which from now on is where saves go.
     Result<void> chooseType(const QString& type, PendingEdits pending);
     // Shows the next page; when no row follows, the page stays and NoMoreRows is returned.
@@ -79,4 +89,5 @@ private:
     QStringList m_texts;
     bool m_moreRows = false;
     bool m_changed = false;
+    bool m_typeDeleted = false;
 };

@@ -32,6 +32,21 @@ QString typesUnreadableText(const Failure& failure)
     return u"The contract types could not be read.\n\n"_s + failure.message;
 }
 
+QString changedElsewhereNote(const QString& type, bool editPending)
+{
+    if (editPending)
+        return u"The contract type \"%1\" was changed at another workstation while you were "
+               "editing. Saving will offer to reload it."_s.arg(type);
+    return u"The contract type \"%1\" was changed at another workstation; its questions are "
+           "shown as they are now."_s.arg(type);
+}
+
+QString deletedNote(const QString& type)
+{
+    return u"The contract type \"%1\" was deleted at another workstation. Nothing can be saved "
+           "to it any more; choose another type."_s.arg(type);
+}
+
 QString saveFailedText(const Failure& failure)
 {
     return u"The question could not be saved; nothing was changed.\n\n"_s + failure.message;
@@ -161,6 +176,7 @@ QuestionEditor::Notices QuestionEditor::chooseContractType(int index)
     if (hasPendingEdit() || index < 0 || index >= m_contractTypes.size())
         return {};
     m_typeIndex = index;
+    m_deletedType.clear();
     backToBrowsing();
     return fillQuestionList();
 }
@@ -169,6 +185,7 @@ QuestionEditor::Notices QuestionEditor::fillQuestionList(int forderToSelect, boo
 {
     m_questions.clear();
     m_selected = -1;
+    m_changeNote.clear();
     const QString type = contractType();
     const Result<QuestionList> list = listQuestions(m_store, type);
     if (!list) {
@@ -348,6 +365,8 @@ QuestionEditor::SaveResult QuestionEditor::save()
     };
     if (!hasPendingEdit())
         return {SaveOutcome::Refused, {}};
+    if (!m_deletedType.isEmpty())
+        return refused(deletedNote(m_deletedType));
     if (m_record.question.isEmpty())
         return refused(blankQuestionText);
     if (m_record.captions[0].isEmpty())
@@ -436,7 +455,77 @@ QuestionEditor::CloseResult QuestionEditor::exitOrCancel()
 QuestionEditor::Notices QuestionEditor::cancelEdit()
 {
     backToBrowsing();
+    if (m_typeIndex < 0) {
+        // The type was deleted at another workstation while the edit was pending.
+        m_questions.clear();
+        m_selected = -1;
+        m_state = State::Unavailable;
+        return {};
+    }
     return fillQuestionList();
+}
+
+OutsideChange QuestionEditor::followStoreChange(const QString& type)
+{
+    // A store that cannot be read now is left to the next change or save to tell.
+    const Result<QStringList> types = listContractTypes(m_store);
+    if (!types)
+        return OutsideChange::None;
+    const QString shown = contractType();
+    m_contractTypes = *types;
+    if (m_typeIndex < 0) {
+        if (m_contractTypes.isEmpty())
+            m_state = State::Unavailable;
+        return OutsideChange::None;
+    }
+    m_typeIndex = int(m_contractTypes.indexOf(shown));
+    if (m_typeIndex < 0) {
+        // Names compare without regard to letter case.
+        const auto same = std::find_if(
+            m_contractTypes.cbegin(), m_contractTypes.cend(),
+            [&](const QString& listed) { return listed.compare(shown, Qt::CaseInsensitive) == 0; });
+        if (same != m_contractTypes.cend())
+            m_typeIndex = int(same - m_contractTypes.cbegin());
+    }
+    if (m_typeIndex < 0) {
+        m_deletedType = shown;
+        if (!hasPendingEdit()) {
+            clearBoxes();
+            m_questions.clear();
+            m_selected = -1;
+            m_state = State::Unavailable;
+        }
+        m_changeNote = deletedNote(shown);
+        return OutsideChange::Deleted;
+    }
+    if (!type.isEmpty() && type.compare(shown, Qt::CaseInsensitive) != 0)
+        return OutsideChange::None;
+    if (!storeDiffersFromRead())
+        return OutsideChange::None;
+    const bool editPending = hasPendingEdit();
+    if (!editPending) {
+        if (m_selected >= 0)
+            m_lastLoaded = m_selected;
+        backToBrowsing();
+        fillQuestionList();
+    }
+    m_changeNote = changedElsewhereNote(shown, editPending);
+    return OutsideChange::Changed;
+}
+
+bool QuestionEditor::storeDiffersFromRead()
+{
+    const Result<QuestionList> list = listQuestions(m_store, contractType());
+    if (!list)
+        return false;
+    if (list->questions != m_questions)
+        return true;
+    // The question in the boxes, unless a new one is being added there.
+    if (m_state == State::Adding || m_selected < 0 || m_selected >= m_questions.size())
+        return false;
+    const Result<std::optional<QuestionRecord>> stored =
+        loadQuestion(m_store, contractType(), m_questions.at(m_selected));
+    return stored && (!stored->has_value() || **stored != m_loadedRecord);
 }
 
 QuestionEditor::CloseResult QuestionEditor::close(PendingEditAnswer answer)

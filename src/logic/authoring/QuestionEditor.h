@@ -1,5 +1,6 @@
 #pragma once
 
+#include "authoring/OutsideChange.h"
 #include "authoring/QuestionStore.h"
 
 #include <QList>
@@ -122,7 +123,7 @@ public:
     bool typeChoiceEnabled() const;
     bool listEnabled() const;
     bool addEnabled() const;
-    bool saveEnabled() const { return m_saveEnabled; }
+    bool saveEnabled() const { return m_saveEnabled && m_deletedType.isEmpty(); }
     bool deleteEnabled() const;
     // True while an addition or a change is pending: the exit button then reads "Cancel".
     bool hasPendingEdit() const { return m_state == State::Adding || m_state == State::Changed; }
@@ -152,6 +153,19 @@ public:
     // After SaveOutcome::ChangedElsewhere, when the user chose to reload: drops the pending edit
     // and lists the questions as the store holds them now, the same question selected.
     Notices reload();
+    // Another workstation changed the contract types, or the rows of `type` (empty: any type
+    // may have changed). Lists the types afresh, the one on show staying chosen, and compares the
+    // questions on show and the question in the boxes with what the store holds now. Without a
+    // pending edit, changed questions are shown as the store holds them now; a pending edit stays
+    // on show, and its save finds the change (SaveOutcome::ChangedElsewhere). A type on show that
+    // is gone is Deleted: nothing is saved any more (saveEnabled() stays false), the pending edit
+    // stays on show to be copied, and Cancel or another type leaves it. changeNote() says what
+    // happened, until other questions are listed.
+    OutsideChange followStoreChange(const QString& type);
+    // What a change at another workstation did to the type on show, for the window to show beside
+    // the questions; empty when nothing did.
+    const QString& changeNote() const { return m_changeNote; }
+
     DeleteCheck checkDelete() const;
     static Notice noSelectionNotice();
     // Deletes the selected question; the user has confirmed it.
@@ -172,6 +186,9 @@ private:
     void markChanged();
     Notices cancelEdit();
     void backToBrowsing();
+    // Whether the store holds the questions on show, or the question loaded into the boxes,
+    // otherwise than they were read.
+    bool storeDiffersFromRead();
 
     Store& m_store;
 
@@ -194,4 +211,7 @@ private:
     bool m_saveEnabled = false;
     // Set while the editor fills or empties its own boxes, which is no edit of the user's.
     bool m_loading = false;
+    // The type on show when another workstation deleted it; empty otherwise.
+    QString m_deletedType;
+    QString m_changeNote;
 };

@@ -3,6 +3,7 @@
 #include "store/ColumnValues.h"
 #include "store/Store.h"
 #include "store/StoreDialect.h"
+#include "store/StoreWatcher.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -103,12 +104,17 @@ Result<void> createContractType(Store& store, const QString& name)
         if (Result<void> done = store.exec(statement); !done)
             return done;
     }
+    if (Result<void> told = announceContractTypeChange(store, ContractTypeChange::List, name);
+        !told)
+        return told;
     return transaction.commit();
 }
 
 Result<void> lockContractType(Store& store, const QString& type)
 {
-    return store.lockTable(type);
+    if (Result<void> locked = store.lockTable(type); !locked)
+        return locked;
+    return announceContractTypeChange(store, ContractTypeChange::Rows, type);
 }
 
 Failure contractTypeChangedElsewhere(const Store& store, const QString& type)
@@ -125,7 +131,10 @@ Result<void> dropContractTypeTable(Store& store, const QString& type)
     const Result<QString> table = store.storedTableName(type);
     if (!table)
         return table.failure();
-    return store.exec(u"DROP TABLE %1"_s.arg(quoteIdentifier(*table)));
+    if (Result<void> dropped = store.exec(u"DROP TABLE %1"_s.arg(quoteIdentifier(*table)));
+        !dropped)
+        return dropped;
+    return announceContractTypeChange(store, ContractTypeChange::List, *table);
 }
 
 Result<QList<ContractTypeRow>> contractTypeRows(Store& store, const QString& type)

@@ -4,6 +4,7 @@
 #include "store/StoreDialect.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -28,6 +29,12 @@ QString nextConnectionName()
 {
     static std::atomic<int> counter{0};
     return u"quillmere-store-%1"_s.arg(++counter);
+}
+
+quint64 nextConnectionNumber()
+{
+    static std::atomic<quint64> counter{0};
+    return ++counter;
 }
 
 ColumnRule text(const QString& name, int width, bool ignoreCase = false)
@@ -118,6 +125,7 @@ Result<void> Store::open(const QString& location, Access access)
             return failed;
         }
     }
+    m_connectionNumber = nextConnectionNumber();
     return success();
 }
 
@@ -132,6 +140,7 @@ void Store::close()
     QSqlDatabase::removeDatabase(m_connectionName);
     m_location = StoreLocation();
     m_transactionDepth = 0;
+    m_connectionNumber = 0;
 }
 
 bool Store::isOpen() const
@@ -331,6 +340,26 @@ Result<void> Store::rollback()
     QSqlDatabase db = database();
     if (!db.rollback())
         return failure(db.lastError());
+    return success();
+}
+
+Result<void> Store::listen(const QString& channel, QObject* receiver, Notification handler)
+{
+    QSqlDatabase db = database();
+    QSqlDriver* driver = db.driver();
+    if (!db.isOpen() || !driver || !driver->hasFeature(QSqlDriver::EventNotifications))
+        return failure(u"The store's engine sends no notifications."_s);
+    if (!driver->subscribedToNotifications().contains(channel) &&
+        !driver->subscribeToNotification(channel))
+        return failure(driver->lastError());
+    // The driver goes with the connection, and the connection with it.
+    QObject::connect(driver, &QSqlDriver::notification, receiver,
+                     [channel, handler = std::move(handler)](const QString& name,
+                                                             QSqlDriver::NotificationSource source,
+                                                             const QVariant& payload) {
+                         if (name == channel)
+                             handler(payload.toString(), source == QSqlDriver::SelfSource);
+                     });
     return success();
 }
 

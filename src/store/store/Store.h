@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+class QObject;
 class QSqlError;
 class QSqlQuery;
 
@@ -111,6 +112,22 @@ public:
     // fails as StoreBusy.
     Result<void> lockTable(const QString& name);
 
+    // Whether a transaction (or a savepoint in one) is open.
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
+    // A number that tells this connection apart from every other one this program has opened: it
+    // changes whenever the store is opened again, so that what listens to the store can tell that
+    // the connection it listened on has gone. 0 while none is open.
+    quint64 connectionNumber() const { return m_connectionNumber; }
+
+    // Hands the notifications that arrive on `channel` (StoreDialect::changeChannelQuery()) to
+    // `handler`, with their text and whether this connection sent them itself, for as long as
+    // this connection stays open and `receiver` lives. They arrive through the event loop, and
+    // only once the transaction that sent them has committed. Fails where the engine has no
+    // notifications.
+    using Notification = std::function<void(const QString& text, bool ownCommit)>;
+    Result<void> listen(const QString& channel, QObject* receiver, Notification handler);
+
     // Runs at the start of every transaction, before it begins. Every change the program makes to
     // a store runs in a transaction (StoreTransaction), so the hook sees the store as it is just
     // before each change; the program makes its daily copy there. The hook cannot stop the change.
@@ -132,6 +149,7 @@ private:
     std::unique_ptr<StoreDialect> m_dialect;
     bool m_readOnly = false;
     int m_transactionDepth = 0;
+    quint64 m_connectionNumber = 0;
     BeforeChange m_beforeChange;
 };
 

@@ -126,6 +126,11 @@ public:
     // One writer at a time holds the whole file from the start of its transaction.
     QString tableLock() const override { return {}; }
 
+    QString changeNoticeStatement() const override { return {}; }
+    QString changeChannelQuery() const override { return {}; }
+    // SQLite's counter of the commits of other connections to the file, read on this one.
+    QString changeCounterQuery() const override { return u"PRAGMA data_version"_s; }
+
     Failure::Kind failureKind(const QSqlError& error) const override
     {
         const std::optional<int> code = sqliteCode(error);
@@ -306,6 +311,18 @@ public:
     {
         return u"SELECT pg_advisory_xact_lock(hashtextextended(lower(?), 0))"_s;
     }
+
+    // The channel is named after the schema the connection works in, which is the store, hashed
+    // so that any schema name makes a short identifier of plain letters and digits.
+    QString changeNoticeStatement() const override
+    {
+        return u"SELECT pg_notify('quillmere_' || md5(current_schema()), ?)"_s;
+    }
+    QString changeChannelQuery() const override
+    {
+        return u"SELECT 'quillmere_' || md5(current_schema())"_s;
+    }
+    QString changeCounterQuery() const override { return {}; }
 
     Failure::Kind failureKind(const QSqlError& error) const override
     {

@@ -99,6 +99,22 @@ public:
     // write lock already keeps them apart.
     virtual QString tableLock() const = 0;
 
+    // How other connections learn of a change to the contract types. A server sends a
+    // notification that its engine delivers to every connection listening on the store's channel
+    // once the transaction that sent it commits (and never when it rolls back); a store file has
+    // no notifications, but its engine counts the changes that other connections commit, which a
+    // watcher reads on a timer (StoreWatcher).
+    //
+    // The statement that sends a notification on the store's channel, its text bound as the one
+    // value; empty where the engine sends none.
+    virtual QString changeNoticeStatement() const = 0;
+    // One row, one column: the name of the store's channel; empty where there is none. Several
+    // stores on one server (one database, a schema each) have a channel each.
+    virtual QString changeChannelQuery() const = 0;
+    // One row, one column: a number that changes whenever another connection commits a change to
+    // the store, and never for this connection's own; empty where notifications tell instead.
+    virtual QString changeCounterQuery() const = 0;
+
     // What kind of failure an engine error is (a lock held elsewhere, a duplicate key, a missing
     // table, a damaged file).
     virtual Failure::Kind failureKind(const QSqlError& error) const = 0;

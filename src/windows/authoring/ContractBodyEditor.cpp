@@ -6,6 +6,7 @@
 #include "common/WindowPlacement.h"
 #include "generation/Placeholders.h"
 #include "store/StoreFile.h"
+#include "store/StoreWatcher.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -27,6 +28,8 @@ const QString noMoreRowsText = u"Cannot move next, there are no more existing re
 
 // Positions in twips within the client area.
 constexpr TwipsRect instructionRect{120, 120, 4800, 285};
+// The note of a change at another workstation covers the instruction, up to the Save button.
+constexpr TwipsRect changeNoteRect{120, 45, 7095, 465};
 constexpr TwipsRect saveButtonRect{7335, 90, 1215, 375};
 constexpr TwipsRect typeLabelRect{120, 585, 1500, 285};
 constexpr TwipsRect typeBoxRect{1680, 540, 3600, 315};
@@ -90,6 +93,8 @@ ContractBodyEditor::ContractBodyEditor(AppContext& context, QWidget* parent)
     centreOnScreen(*this);
 
     fillContractTypes();
+    connect(&context.storeWatcher(), &StoreWatcher::contractTypeChanged, this,
+            &ContractBodyEditor::followStoreChange);
 }
 
 int ContractBodyEditor::showModal(AppContext& context, QWidget* parent)
@@ -102,6 +107,12 @@ void ContractBodyEditor::buildControls()
 {
     const TwipsLayout layout(*this);
     bold(layout.add<QLabel>(u"Label1"_s, instructionRect, u"Enter the changes you wish to make"_s));
+    m_changeNote = layout.add<QLabel>(u"lblChangeNote"_s, changeNoteRect);
+    m_changeNote->setWordWrap(true);
+    m_changeNote->setAutoFillBackground(true);
+    m_changeNote->setBackgroundRole(QPalette::ToolTipBase);
+    m_changeNote->setForegroundRole(QPalette::ToolTipText);
+    m_changeNote->hide();
     m_saveButton = bold(layout.add<QPushButton>(u"cmdOk"_s, saveButtonRect, u"Save"_s));
     bold(layout.add<QLabel>(u"Label6"_s, typeLabelRect, u"Contract Type"_s));
     m_typeBox = layout.add<QComboBox>(u"cmbcontract"_s, typeBoxRect);
@@ -178,6 +189,44 @@ void ContractBodyEditor::fillContractTypes()
     }
     m_typeBox->setCurrentIndex(0);
     chooseType(0);
+}
+
+void ContractBodyEditor::followStoreChange(const QString& type)
+{
+    if (const Result<QStringList> types = listContractTypes(m_context.store()); types) {
+        QStringList listed;
+        for (int i = 0; i < m_typeBox->count(); ++i)
+            listed << m_typeBox->itemText(i);
+        if (listed != *types) {
+            m_typeBox->clear();
+            m_typeBox->addItems(*types);
+            m_typeBox->setCurrentIndex(m_typeBox->findText(m_pages.type(), Qt::MatchFixedString));
+            m_typeBox->setEnabled(m_typeBox->count() > 0);
+        }
+    }
+    const QString shown = m_pages.type();
+    switch (m_pages.followStoreChange(type)) {
+    case OutsideChange::None:
+        return;
+    case OutsideChange::Changed:
+        if (m_pages.isChanged()) {
+            m_changeNote->setText(
+                u"The contract type \"%1\" was changed at another workstation while you were "
+                "editing. Saving will offer to reload it."_s.arg(shown));
+        } else {
+            showPage();
+            m_changeNote->setText(u"The contract type \"%1\" was changed at another workstation; "
+                                  "its texts are shown as they are now."_s.arg(shown));
+        }
+        break;
+    case OutsideChange::Deleted:
+        m_changeNote->setText(
+            u"The contract type \"%1\" was deleted at another workstation. "
+            "Nothing can be saved to it any more; choose another type."_s.arg(shown));
+        break;
+    }
+    m_changeNote->show();
+    updateButtons();
 }
 
 void ContractBodyEditor::chooseType(int index)
@@ -355,6 +404,10 @@ void ContractBodyEditor::reportFailure(const Failure& failure)
 
 void ContractBodyEditor::showPage()
 {
+    // Texts read afresh are the store's own: no change elsewhere to tell of, unless the type on
+    // show is gone.
+    if (!m_pages.typeDeleted())
+        m_changeNote->hide();
     m_loading = true;
     for (int k = 0; k < bodyRowsPerPage; ++k) {
         const bool hasRow = k < m_pages.rowCount();
@@ -368,11 +421,13 @@ void ContractBodyEditor::showPage()
 
 void ContractBodyEditor::updateButtons()
 {
-    m_saveButton->setEnabled(m_pages.isChanged());
-    m_previousPageButton->setEnabled(m_pages.hasPreviousPage());
-    m_nextPageButton->setEnabled(m_pages.hasNextPage());
+    // A type deleted at another workstation has nothing more to save, page through or check.
+    const bool typeThere = !m_pages.typeDeleted();
+    m_saveButton->setEnabled(m_pages.isChanged() && typeThere);
+    m_previousPageButton->setEnabled(m_pages.hasPreviousPage() && typeThere);
+    m_nextPageButton->setEnabled(m_pages.hasNextPage() && typeThere);
     // Nothing to type into, nothing to explain.
     m_helpButton->setEnabled(m_pages.rowCount() > 0);
     // The check reads the type as stored, so it waits while edits are pending.
-    m_checkButton->setEnabled(!m_pages.type().isEmpty() && !m_pages.isChanged());
+    m_checkButton->setEnabled(!m_pages.type().isEmpty() && !m_pages.isChanged() && typeThere);
 }

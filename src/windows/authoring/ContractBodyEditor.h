@@ -39,6 +39,10 @@ protected:
 private:
     void buildControls();
     void fillContractTypes();
+    // Another workstation changed the contract types, or the rows of `type` (empty: any): the
+    // type box lists the types as they are, and a note at the top says when the type on show was
+    // changed or deleted (BodyPages::followStoreChange()).
+    void followStoreChange(const QString& type);
 
     void chooseType(int index);
     void nextPage();
@@ -66,6 +70,7 @@ private:
     // Set while the window fills its own boxes, whose changes then are no edits.
     bool m_loading = false;
 
+    QLabel* m_changeNote = nullptr;
     QComboBox* m_typeBox = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_exitButton = nullptr;

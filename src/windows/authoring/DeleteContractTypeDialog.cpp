@@ -6,10 +6,13 @@
 #include "common/UiServices.h"
 #include "common/WindowPlacement.h"
 #include "store/StoreFile.h"
+#include "store/StoreWatcher.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +58,20 @@ DeleteContractTypeDialog::DeleteContractTypeDialog(AppContext& context, const QS
     buildControls();
     m_types->addItems(types);
     m_types->setCurrentIndex(0);
+    connect(&context.storeWatcher(), &StoreWatcher::contractTypesChanged, this,
+            &DeleteContractTypeDialog::followContractTypes);
+}
+
+void DeleteContractTypeDialog::followContractTypes()
+{
+    const Result<QStringList> types = listContractTypes(m_context.store());
+    if (!types)
+        return;
+    const QString chosen = m_types->currentText();
+    m_types->clear();
+    m_types->addItems(*types);
+    m_types->setCurrentIndex(std::max(0, m_types->findText(chosen, Qt::MatchFixedString)));
+    m_delete->setEnabled(!types->isEmpty());
 }
 
 std::optional<QString> DeleteContractTypeDialog::showModal(AppContext& context, QWidget* parent)

@@ -32,6 +32,9 @@ public:
 private:
     void buildControls();
     void deleteChosen();
+    // Lists the store's types again, as other workstations added or deleted some; the chosen one
+    // stays chosen while it is there.
+    void followContractTypes();
 
     AppContext& m_context;
     QComboBox* m_types = nullptr;

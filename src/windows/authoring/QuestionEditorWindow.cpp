@@ -6,6 +6,7 @@
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
 #include "common/WindowPlacement.h"
+#include "store/StoreWatcher.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,6 +25,8 @@ constexpr int clientWidth = 6600;
 constexpr int clientHeight = 5880;
 
 constexpr TwipsRect instructionRect{120, 60, 6360, 255};
+// The note of a change at another workstation covers the two lines of instructions.
+constexpr TwipsRect changeNoteRect{120, 45, 6360, 540};
 constexpr TwipsRect answerTextHintRect{120, 315, 6360, 255};
 constexpr TwipsRect typeLabelRect{120, 660, 1500, 255};
 constexpr TwipsRect typeRect{1680, 615, 3660, 315};
@@ -102,7 +105,16 @@ QuestionEditorWindow::QuestionEditorWindow(Store& store, UiServices& ui, QWidget
 void QuestionEditorWindow::showModal(AppContext& context, QWidget* parent)
 {
     QuestionEditorWindow window(context.store(), context.ui(), parent);
+    window.followChanges(context.storeWatcher());
     window.exec();
+}
+
+void QuestionEditorWindow::followChanges(StoreWatcher& watcher)
+{
+    connect(&watcher, &StoreWatcher::contractTypeChanged, this, [this](const QString& type) {
+        m_editor.followStoreChange(type);
+        showEditorState();
+    });
 }
 
 void QuestionEditorWindow::buildControls()
@@ -113,6 +125,12 @@ void QuestionEditorWindow::buildControls()
                       u"Modify the questions as you want them to appear"_s);
     twips.add<QLabel>(u"Label12"_s, answerTextHintRect,
                       u"Click !-boxes to modify the contract text for each answer"_s);
+    m_changeNote = twips.add<QLabel>(u"lblChangeNote"_s, changeNoteRect);
+    m_changeNote->setWordWrap(true);
+    m_changeNote->setAutoFillBackground(true);
+    m_changeNote->setBackgroundRole(QPalette::ToolTipBase);
+    m_changeNote->setForegroundRole(QPalette::ToolTipText);
+    m_changeNote->hide();
     twips.add<QLabel>(u"Label2"_s, typeLabelRect, u"Type of contract"_s);
     m_typeBox = twips.add<QComboBox>(u"cmbcontract"_s, typeRect);
     m_checkButton = button(twips, u"cmdCheck"_s, u"Check..."_s, checkButtonRect);
@@ -181,7 +199,10 @@ void QuestionEditorWindow::showEditorState()
     const bool wasShowing = m_showing;
     m_showing = true;
 
-    if (m_typeBox->count() != m_editor.contractTypes().size()) {
+    QStringList typesListed;
+    for (int i = 0; i < m_typeBox->count(); ++i)
+        typesListed << m_typeBox->itemText(i);
+    if (typesListed != m_editor.contractTypes()) {
         m_typeBox->clear();
         m_typeBox->addItems(m_editor.contractTypes());
     }
@@ -225,6 +246,9 @@ void QuestionEditorWindow::showEditorState()
     m_exitButton->setText(m_editor.exitCaption());
     // The check reads the type as stored, so it waits while an edit is pending.
     m_checkButton->setEnabled(m_editor.typeChoiceEnabled() && m_editor.contractTypeIndex() >= 0);
+
+    m_changeNote->setText(m_editor.changeNote());
+    m_changeNote->setVisible(!m_editor.changeNote().isEmpty());
 
     m_showing = wasShowing;
 }

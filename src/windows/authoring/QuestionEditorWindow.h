@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class StoreWatcher;
 class UiServices;
 
 // The window in which the user keeps the questions of each contract type: the question, up to
@@ -29,6 +30,11 @@ public:
     static void showModal(AppContext& context, QWidget* parent = nullptr);
 
     const QuestionEditor& editor() const { return m_editor; }
+
+    // Follows the changes that other workstations make, as `watcher` tells of them: the type box
+    // lists the types as they are, and a note at the top of the window says when the type on
+    // show was changed or deleted (QuestionEditor::followStoreChange()).
+    void followChanges(StoreWatcher& watcher);
 
     // Escape: what the exit button does (drop the pending edit, or close).
     void reject() override;
@@ -63,6 +69,7 @@ private:
     QuestionEditor m_editor;
     bool m_showing = false; // set while the controls are being filled from the editor
 
+    QLabel* m_changeNote = nullptr;
     QComboBox* m_typeBox = nullptr;
     QListWidget* m_questionList = nullptr;
     QLineEdit* m_questionBox = nullptr;

@@ -2,6 +2,7 @@
 
 #include "common/RunContext.h"
 #include "store/Store.h"
+#include "store/StoreWatcher.h"
 
 #include <QString>
 
@@ -22,6 +23,11 @@ public:
     explicit AppContext(UiServices& ui);
 
     UiServices& ui() { return m_ui; }
+
+    // Tells the windows of changes that other workstations (or other programs on this one) make
+    // to the contract types of the store of the run, once it is started; the window program
+    // starts it, tests where they need it.
+    StoreWatcher& storeWatcher() { return m_storeWatcher; }
 
     void setUserInfoDialog(UserInfoDialog dialog) { m_userInfoDialog = std::move(dialog); }
 
@@ -53,6 +59,7 @@ private:
     void showUserInfoDialog();
 
     UiServices& m_ui;
+    StoreWatcher m_storeWatcher{store()};
     std::optional<QString> m_storeForThisRun;
     UserInfoDialog m_userInfoDialog;
     FirstStart m_firstStart;

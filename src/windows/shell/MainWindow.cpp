@@ -10,6 +10,7 @@
 #include "shell/RestoreBackupDialog.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"
+#include "store/StoreWatcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,6 +82,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
 
     buildMenus();
     rebuildContractMenu();
+    // Types added or deleted at another workstation come and go in the menu.
+    connect(&m_context.storeWatcher(), &StoreWatcher::contractTypesChanged, this,
+            &MainWindow::rebuildContractMenu);
 
     // F1 opens the help from any window of the program, modal dialogs included.
     qApp->installEventFilter(this);

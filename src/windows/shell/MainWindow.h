@@ -16,7 +16,8 @@ class QMenu;
 struct BackupEntry;
 
 // The program's main window: its menus lead to every other window. It offers one item per
-// contract type of the store and keeps those items in step with the store, opens the editors and
+// contract type of the store and keeps those items in step with the store (also with the types
+// that other workstations add or delete, as the store watcher of the context tells), opens the editors and
 // deletes contract types only while no contract is open, and ends the program only when the user
 // confirms.
 //
