@@ -30,7 +30,7 @@ public:
 
     const QuestionEditor& editor() const { return m_editor; }
 
-    // Escape: what the exit button does (drop the pending edit, or close).
+    // Escape: closes like the title bar, asking first whether to save a pending edit.
     void reject() override;
 
 protected:
