@@ -31,6 +31,8 @@ public:
 
 private:
     void buildControls();
+    // Widens the dialog until the type box shows the longest name whole.
+    void fitLongestName();
     void deleteChosen();
 
     AppContext& m_context;
