@@ -40,14 +40,15 @@ const QString beta = u"Beta"_s;
 
 enum class Trigger { NextPage, OtherType, Closing, SaveButton };
 
-// Types `text` into `box` key by key, as the user would: line feeds with Return, tabs with Tab.
+// Types `text` into `box` key by key, as the user would: line feeds with Return, tabs with
+// Ctrl+Tab.
 void type(QWidget* box, const QString& text)
 {
     for (const QChar c : text) {
         if (c == u'\n')
             QTest::keyClick(box, Qt::Key_Return);
         else if (c == u'\t')
-            QTest::keyClick(box, Qt::Key_Tab);
+            QTest::keyClick(box, Qt::Key_Tab, Qt::ControlModifier);
         else
             QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
@@ -140,8 +141,8 @@ QStringList TestContractBodyEditor::boxes()
         if (!box->isEnabled()) {
             // An inactive box is empty, unlabelled and greyed.
             if (!box->toPlainText().isEmpty() || !label.isEmpty() ||
-                box->palette().color(QPalette::Base) ==
-                    box->style()->standardPalette().color(QPalette::Active, QPalette::Base))
+                box->palette().color(QPalette::Base) !=
+                    box->style()->standardPalette().color(QPalette::Midlight))
                 shown << u"inactive box %1 shows something"_s.arg(k);
             else
                 shown << u"-"_s;
@@ -161,7 +162,8 @@ void TestContractBodyEditor::controlsAtOpening()
 
     QCOMPARE(editor->objectName(), u"modifyContracts"_s);
     QCOMPARE(editor->windowTitle(), u"Modify contracts"_s);
-    QCOMPARE(editor->size(), TwipsLayout(*editor).size(8670, 6345));
+    // 8670 by 6345 twips with the frame the measures were made for.
+    QCOMPARE(editor->size(), TwipsLayout(*editor).size(8670 - 120, 6345 - 405));
 
     const QList<std::pair<QString, QString>> captions{
         {u"Label1"_s, u"Enter the changes you wish to make"_s},
@@ -175,6 +177,7 @@ void TestContractBodyEditor::controlsAtOpening()
         {u"cmdOk"_s, u"Save"_s, true, false},
         {u"cmdExit"_s, u"EXIT"_s, true, true},
         {u"Command1"_s, u"?"_s, false, true},
+        {u"cmdCheck"_s, u"Check..."_s, false, true},
         {u"cmdprevious"_s, u"Previous Page"_s, true, false},
         {u"cmdnext"_s, u"Next Page"_s, true, true},
     };
@@ -196,8 +199,12 @@ void TestContractBodyEditor::controlsAtOpening()
     for (int k = 1; k <= 4; ++k) {
         auto* box = control<QPlainTextEdit>(u"Text%1"_s.arg(k));
         QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QVERIFY(!box->tabChangesFocus());
+        QVERIFY(box->tabChangesFocus());
+        QVERIFY(box->toolTip().contains(u"Ctrl+Tab"_s));
+        // Only the opening text's box says what it is while empty.
+        QCOMPARE(box->placeholderText().isEmpty(), k != 1);
     }
+    QVERIFY(control<QLabel>(u"lblKeys"_s)->text().contains(u"Ctrl+Tab"_s));
     QCOMPARE(boxes(), (QStringList{u"|Body 0"_s, u"Question 1|Body 1"_s, u"Question 2|Body 2"_s,
                                    u"Question 3|Body 3"_s}));
     QVERIFY(m_ui->messages.isEmpty());
@@ -213,6 +220,7 @@ void TestContractBodyEditor::pagingThroughFiveRows()
 
     next->click();
     QCOMPARE(boxes(), (QStringList{u"Question 4|Body 4"_s, u"-"_s, u"-"_s, u"-"_s}));
+    QCOMPARE(control<QPlainTextEdit>(u"Text1"_s)->placeholderText(), QString());
     QVERIFY(!next->isEnabled());
     QVERIFY(previous->isEnabled());
     QVERIFY(!control<QPushButton>(u"cmdOk"_s)->isEnabled());
@@ -496,8 +504,10 @@ void TestContractBodyEditor::emptyWindows()
     QVERIFY(editor);
 
     QCOMPARE(boxes(), (QStringList{u"-"_s, u"-"_s, u"-"_s, u"-"_s}));
-    for (const QString& name : {u"cmdOk"_s, u"Command1"_s, u"cmdprevious"_s, u"cmdnext"_s})
+    for (const QString& name : {u"cmdOk"_s, u"cmdprevious"_s, u"cmdnext"_s})
         QVERIFY2(!control<QPushButton>(name)->isEnabled(), qPrintable(name));
+    // The placeholder help has nothing to do with the page on show.
+    QVERIFY(control<QPushButton>(u"Command1"_s)->isEnabled());
     QCOMPARE(control<QComboBox>(u"cmbcontract"_s)->isEnabled(), withType);
     QVERIFY(m_ui->messages.isEmpty());
 
@@ -610,23 +620,39 @@ void TestContractBodyEditor::keyboard()
     QVERIFY(QTest::qWaitForWindowActive(editor.get()));
     auto* first = control<QPlainTextEdit>(u"Text1"_s);
     auto* second = control<QPlainTextEdit>(u"Text2"_s);
+    auto* save = control<QPushButton>(u"cmdOk"_s);
 
-    // Tab is typed into the text; Ctrl+Tab and Ctrl+Shift+Tab leave the box.
+    // Walking the form with Tab and Shift+Tab changes no text; Ctrl+Tab types a tab.
     first->setFocus();
     first->moveCursor(QTextCursor::End);
     QTest::keyClick(first, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), first);
+    QCOMPARE(first->toPlainText(), u"Body 0"_s);
+    QCOMPARE(second->toPlainText(), u"Body 1"_s);
+    QVERIFY(!save->isEnabled());
+    QTest::keyClick(first, Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(first->toPlainText(), u"Body 0\t"_s);
     QCOMPARE(QApplication::focusWidget(), first);
-    QTest::keyClick(first, Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(QApplication::focusWidget(), second);
-    QTest::keyClick(second, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), first);
+
+    // Enter presses the focused button, not Save; in the type box it does nothing.
+    auto* help = control<QPushButton>(u"Command1"_s);
+    help->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(help, Qt::Key_Return);
+    QCOMPARE(m_ui->messageTexts(), QStringList{placeholderHelpText()});
+    auto* types = control<QComboBox>(u"cmbcontract"_s);
+    types->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(types, Qt::Key_Return);
+    QCOMPARE(storedFends(store(), alpha).constFirst(), u"Body 0"_s);
+    QVERIFY(save->isEnabled());
 
     // Ctrl+S saves; Escape closes, asking first when there is something to save.
     QTest::keyClick(first, Qt::Key_S, Qt::ControlModifier);
     // A shortcut presses its button visibly before it clicks.
     QTRY_COMPARE(storedFends(store(), alpha).constFirst(), u"Body 0\t"_s);
-    QVERIFY(!control<QPushButton>(u"cmdOk"_s)->isEnabled());
+    QVERIFY(!save->isEnabled());
+    m_ui->messages.clear();
     QTest::keyClick(first, Qt::Key_X);
     m_ui->messageAnswers.enqueue(MessageResult::Cancel);
     QTest::keyClick(first, Qt::Key_Escape);

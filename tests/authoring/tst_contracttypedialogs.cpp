@@ -2,13 +2,18 @@
 #include "StoreSnapshot.h"
 #include "WindowScript.h"
 #include "authoring/AddContractTypeDialog.h"
+#include "authoring/AnswerTextWindow.h"
+#include "authoring/ContractBodyEditor.h"
+#include "authoring/ContractTypes.h"
 #include "authoring/DeleteContractTypeDialog.h"
+#include "authoring/QuestionEditorWindow.h"
 #include "common/AppContext.h"
 #include "shell/MainWindow.h"
 #include "store/ContractTypeTables.h"
 #include "store/OfficeProfileTable.h"
 #include "store/StoreFile.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <memory>
@@ -94,6 +100,9 @@ private slots:
     void failedDeleteIsReportedAndChangesNothing();
 
     void addAndDeleteThroughTheMainWindow();
+
+    void windowsFitTheirText_data();
+    void windowsFitTheirText();
 
 private:
     Store& store() { return *m_store; }
@@ -478,6 +487,71 @@ void TestContractTypeDialogs::addAndDeleteThroughTheMainWindow()
     QCOMPARE(after.types.keys(), QStringList{u"Meals"_s});
     QCOMPARE(after.contracts, QStringList{u"Kim's contract|Meals"_s});
     QVERIFY(after.details.filter(u"Jo's"_s).isEmpty());
+}
+
+void TestContractTypeDialogs::windowsFitTheirText_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char* window :
+         {"frmQuestions", "modifyContracts", "addContract", "delContract", "frmAnswerText"})
+        QTest::newRow(window) << QString::fromLatin1(window);
+}
+
+void TestContractTypeDialogs::windowsFitTheirText()
+{
+    QFETCH(QString, window);
+    // The longest name a store holds, of the widest letter.
+    const QString longName(maxContractTypeNameLength, u'W');
+    QVERIFY(createContractType(store(), longName));
+    std::unique_ptr<QWidget> shown;
+    if (window == u"frmQuestions"_s)
+        shown = std::make_unique<QuestionEditorWindow>(store(), *m_ui);
+    else if (window == u"modifyContracts"_s)
+        shown = std::make_unique<ContractBodyEditor>(*m_context);
+    else if (window == u"addContract"_s)
+        shown = std::make_unique<AddContractTypeDialog>(*m_context);
+    else if (window == u"delContract"_s)
+        shown = std::make_unique<DeleteContractTypeDialog>(*m_context, QStringList{longName});
+    else
+        shown = std::make_unique<AnswerTextWindow>(1, QString(), nullptr, u"Days"_s, u"Yes"_s);
+    QVERIFY(showActive(*shown));
+
+    const QStyle* style = shown->style();
+    const QRect inside = shown->rect().marginsRemoved(
+        {style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, shown.get()),
+         style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, shown.get()),
+         style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, shown.get()),
+         style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, shown.get())});
+    // The answer text window follows its own layout rule: the text fills it from the top left
+    // corner, and the buttons stand close to the bottom right corner.
+    for (QWidget* child : shown->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible() && window != u"frmAnswerText"_s)
+            QVERIFY2(inside.contains(child->geometry()), qPrintable(child->objectName()));
+    }
+    for (QPushButton* button : shown->findChildren<QPushButton*>()) {
+        const int needed = button->fontMetrics().horizontalAdvance(button->text()) +
+                           2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        QVERIFY2(button->width() >= needed, qPrintable(button->objectName()));
+    }
+
+    // A type box shows the long name whole, or in its tooltip and its list.
+    auto* types = shown->findChild<QComboBox*>(u"cmbcontract"_s);
+    if (!types)
+        return;
+    QCOMPARE(types->currentText(), longName);
+    QCOMPARE(types->toolTip(), longName);
+    types->showPopup();
+    QWidget* list = types->view()->window();
+    QTRY_VERIFY(list->isVisible());
+    const int nameWidth = types->view()->visualRect(types->model()->index(0, 0)).width();
+    QVERIFY2(nameWidth >= types->fontMetrics().horizontalAdvance(longName),
+             qPrintable(QString::number(nameWidth)));
+    if (window == u"delContract"_s) {
+        // The dialog's list stays within the dialog.
+        QVERIFY(shown->frameGeometry().contains(list->geometry()));
+        QVERIFY(types->width() >= types->sizeHint().width());
+    }
+    types->hidePopup();
 }
 
 QTEST_MAIN(TestContractTypeDialogs)

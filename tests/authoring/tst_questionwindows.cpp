@@ -15,6 +15,7 @@
 #include "store/ContractTypeTables.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,12 +98,17 @@ private slots:
     void answerTextThroughTheButton();
     void closingAsks_data();
     void closingAsks();
+    void escapeWhileAddingAsks();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void messageBoxesOfTheWindow_data();
     void messageBoxesOfTheWindow();
     void questionChangedAtAnotherWorkstation_data();
     void questionChangedAtAnotherWorkstation();
 
     void answerWindowControls();
+    void answerWindowKeys_data();
+    void answerWindowKeys();
     void answerLayout_data();
     void answerLayout();
     void answerWindowFollowsItsSize();
@@ -256,10 +262,10 @@ void TestQuestionWindows::statesOfTheWindow()
     QCOMPARE(list->currentRow(), 2);
     QCOMPARE(question->text(), u"Snacks"_s);
 
-    // Escape drops an addition like Cancel.
+    // Cancel drops an addition.
     fixture().ui().messageAnswers.enqueue(MessageResult::Yes);
     control<QPushButton>(window.get(), u"cmdAdd"_s)->click();
-    QTest::keyClick(window.get(), Qt::Key_Escape);
+    control<QPushButton>(window.get(), u"cmdExit"_s)->click();
     QCOMPARE(windowShows(window.get()), browsing);
     QCOMPARE(question->text(), u"Snacks"_s);
     QVERIFY(window->isVisible());
@@ -297,6 +303,7 @@ void TestQuestionWindows::emptyAndCorruptedTypes()
     // Inactive boxes are grey, active ones have a text field's background.
     const QColor closedColour =
         control<QLineEdit>(window.get(), u"txt1"_s)->palette().color(QPalette::Base);
+    QCOMPARE(closedColour, window->style()->standardPalette().color(QPalette::Midlight));
 
     control<QPushButton>(window.get(), u"cmdAdd"_s)->click();
     QCOMPARE(windowShows(window.get()), u" | Cancel | open"_s);
@@ -377,9 +384,12 @@ void TestQuestionWindows::answerTextThroughTheButton()
 
     QString shownText;
     QString shownTitle;
+    QStringList shownAbout;
     WindowScript script;
     script.whenShown(u"frmAnswerText"_s, [&](QWidget* answerWindow) {
         shownTitle = answerWindow->windowTitle();
+        if (auto* about = answerWindow->findChild<QLabel*>(u"lblAnswer"_s))
+            shownAbout = about->text().split(u'\n');
         auto* text = control<QPlainTextEdit>(answerWindow, u"Text1"_s);
         shownText = text->toPlainText();
         text->setPlainText(typed);
@@ -392,23 +402,32 @@ void TestQuestionWindows::answerTextThroughTheButton()
 
     QCOMPARE(shownTitle, u"Modify answer text"_s);
     QCOMPARE(shownText, u"Days B chosen."_s);
+    // It says what the text belongs to, and its keys.
+    QCOMPARE(shownAbout.value(0), u"Question \u201cDays\u201d, answer 2 \u201cDays B\u201d"_s);
+    for (const QString& key : {u"Ctrl+Enter: OK"_s, u"Escape: Cancel"_s, u"Ctrl+Tab"_s})
+        QVERIFY2(shownAbout.value(1).contains(key), qPrintable(shownAbout.value(1)));
     QCOMPARE(windowShows(window.get()), state);
     QCOMPARE(window->editor().record().answerTexts[1], ok ? typed : u"Days B chosen."_s);
 }
 
 void TestQuestionWindows::closingAsks_data()
 {
+    QTest::addColumn<bool>("byEscape"); // or by the title bar
     QTest::addColumn<MessageResult>("answer");
     QTest::addColumn<bool>("closes");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("Cancel") << MessageResult::Cancel << false << u"Days"_s;
-    QTest::newRow("No") << MessageResult::No << true << u"Days"_s;
-    QTest::newRow("Yes") << MessageResult::Yes << true << u"Days off"_s;
+    for (const bool byEscape : {false, true}) {
+        const char* how = byEscape ? "Escape" : "title bar";
+        QTest::addRow("%s, Cancel", how) << byEscape << MessageResult::Cancel << false << u"Days"_s;
+        QTest::addRow("%s, No", how) << byEscape << MessageResult::No << true << u"Days"_s;
+        QTest::addRow("%s, Yes", how) << byEscape << MessageResult::Yes << true << u"Days off"_s;
+    }
 }
 
 void TestQuestionWindows::closingAsks()
 {
+    QFETCH(bool, byEscape);
     QFETCH(MessageResult, answer);
     QFETCH(bool, closes);
     QFETCH(QString, stored);
@@ -416,13 +435,91 @@ void TestQuestionWindows::closingAsks()
     QVERIFY(window);
 
     fixture().ui().messageAnswers.enqueue(answer);
-    window->close();
+    if (byEscape)
+        QTest::keyClick(control<QLineEdit>(window.get(), u"Text1"_s), Qt::Key_Escape);
+    else
+        window->close();
     QCOMPARE(window->isVisible(), !closes);
     QCOMPARE(fixture().ui().messages.size(), 1);
     QCOMPARE(fixture().ui().messages.at(0).title, u"Save Changes?"_s);
     QCOMPARE(textOrEmpty(fixture().fullRows(fees).at(1).fquests), stored);
     if (!closes)
         QCOMPARE(windowShows(window.get()), changed);
+}
+
+void TestQuestionWindows::escapeWhileAddingAsks()
+{
+    QVERIFY(fixture().addType(fees, {}));
+    auto window = showQuestionWindow();
+    QVERIFY(window);
+    control<QPushButton>(window.get(), u"cmdAdd"_s)->click();
+    auto* question = control<QLineEdit>(window.get(), u"Text1"_s);
+    QTest::keyClicks(question, u"Meals?"_s);
+    QTest::keyClicks(control<QLineEdit>(window.get(), u"txt1"_s), u"Yes"_s);
+    WindowScript script;
+    script.whenShown(u"frmAnswerText"_s, [](QWidget* answerWindow) {
+        control<QPlainTextEdit>(answerWindow, u"Text1"_s)->setPlainText(u"Meals are served."_s);
+        control<QPushButton>(answerWindow, u"cmdOK"_s)->click();
+    });
+    script.start();
+    control<QPushButton>(window.get(), u"cmd1"_s)->click();
+    script.stop();
+    QVERIFY(script.finished());
+
+    // Escape asks as the title bar does; Cancel keeps everything typed, Yes saves it.
+    fixture().ui().messageAnswers.enqueue(MessageResult::Cancel);
+    QTest::keyClick(question, Qt::Key_Escape);
+    QVERIFY(window->isVisible());
+    QCOMPARE(windowShows(window.get()), adding);
+    QCOMPARE(window->editor().record().answerTexts[0], u"Meals are served."_s);
+    fixture().ui().messageAnswers.enqueue(MessageResult::Yes);
+    QTest::keyClick(question, Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(fixture().ui().messages.size(), 2);
+    QCOMPARE(fixture().ui().messages.at(1).title, u"Save Changes?"_s);
+    const QList<ContractTypeRow> rows = fixture().fullRows(fees);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(textOrEmpty(rows.at(1).fquests), u"Meals?"_s);
+    QCOMPARE(textOrEmpty(rows.at(1).ftext[0]), u"Meals are served."_s);
+}
+
+void TestQuestionWindows::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("answerWindow");
+
+    QTest::newRow("!") << u"cmd2"_s << u"Days"_s << changed << true;
+    QTest::newRow("Cancel") << u"cmdExit"_s << u"Days"_s << browsing << false;
+    QTest::newRow("SAVE") << u"cmdSave"_s << u"Days off"_s << browsing << false;
+}
+
+void TestQuestionWindows::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, stored);
+    QFETCH(QString, state);
+    QFETCH(bool, answerWindow);
+    auto window = showDaysEditedToDaysOff();
+    QVERIFY(window);
+
+    bool answerWindowShown = false;
+    WindowScript script;
+    script.whenShown(u"frmAnswerText"_s, [&](QWidget* shown) {
+        answerWindowShown = true;
+        control<QPushButton>(shown, u"cmdCancel"_s)->click();
+    });
+    script.start();
+    auto* pressed = control<QPushButton>(window.get(), button);
+    pressed->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pressed, Qt::Key_Return);
+    script.stop();
+
+    QCOMPARE(answerWindowShown, answerWindow);
+    QCOMPARE(textOrEmpty(fixture().fullRows(fees).at(1).fquests), stored);
+    QCOMPARE(windowShows(window.get()), state);
+    QVERIFY(fixture().ui().messages.isEmpty());
 }
 
 void TestQuestionWindows::messageBoxesOfTheWindow_data()
@@ -562,6 +659,57 @@ void TestQuestionWindows::answerWindowControls()
     QVERIFY(text->hasFocus());
 }
 
+void TestQuestionWindows::answerWindowKeys_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("focus"); // afterwards; empty when the window has closed
+    QTest::addColumn<bool>("accepted");
+
+    // Tab walks on without touching the text; Ctrl+Tab types a tab.
+    QTest::newRow("Tab") << u"Tab"_s << u"Text"_s << u"cmdOK"_s << false;
+    QTest::newRow("Ctrl+Tab") << u"Ctrl+Tab"_s << u"Text\t"_s << u"Text1"_s << false;
+    QTest::newRow("Ctrl+Enter") << u"Ctrl+Enter"_s << u"Text"_s << QString() << true;
+    QTest::newRow("Enter on Cancel") << u"Tab Tab Enter"_s << u"Text"_s << QString() << false;
+    QTest::newRow("Escape") << u"Escape"_s << u"Text"_s << QString() << false;
+}
+
+void TestQuestionWindows::answerWindowKeys()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(QString, focus);
+    QFETCH(bool, accepted);
+    AnswerTextWindow window(1, u"Text"_s);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* box = control<QPlainTextEdit>(&window, u"Text1"_s);
+    box->moveCursor(QTextCursor::End);
+    QVERIFY(box->hasFocus());
+
+    for (const QString& key : keys.split(u' ')) {
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY(target);
+        if (key == u"Tab"_s)
+            QTest::keyClick(target, Qt::Key_Tab);
+        else if (key == u"Ctrl+Tab"_s)
+            QTest::keyClick(target, Qt::Key_Tab, Qt::ControlModifier);
+        else if (key == u"Ctrl+Enter"_s)
+            QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier);
+        else if (key == u"Enter"_s)
+            QTest::keyClick(target, Qt::Key_Return);
+        else
+            QTest::keyClick(target, Qt::Key_Escape);
+    }
+    QCOMPARE(window.text(), text);
+    QCOMPARE(window.isVisible(), !focus.isEmpty());
+    if (!focus.isEmpty())
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    else
+        QCOMPARE(window.result(), accepted ? QDialog::Accepted : QDialog::Rejected);
+}
+
 void TestQuestionWindows::answerLayout_data()
 {
     QTest::addColumn<int>("width");
@@ -618,6 +766,8 @@ void TestQuestionWindows::answerWindowFollowsItsSize()
     window.resize(10, 10);
     QTRY_COMPARE(window.size(), window.minimumSize());
     for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible())
+            continue;
         QVERIFY2(child->x() >= 0 && child->y() >= 0 && child->width() > 0 && child->height() > 0,
                  qPrintable(child->objectName()));
         QVERIFY2(window.rect().contains(child->geometry()), qPrintable(child->objectName()));

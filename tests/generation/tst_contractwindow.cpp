@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -192,6 +193,14 @@ void TestContractWindow::controls()
     QVERIFY(button(u"cmdClose"_s)->geometry().bottom() < window.height());
     QVERIFY(button(u"cmdClose"_s)->geometry().right() < window.width());
     QVERIFY(window.height() - button(u"cmdnext"_s)->geometry().bottom() < twipsToPixels(300, dpi));
+    // It keeps the platform's margins.
+    const QStyle* style = window.style();
+    QVERIFY(button(u"cmdnext"_s)->x() >=
+            style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &window));
+    QVERIFY(window.height() - 1 - button(u"cmdnext"_s)->geometry().bottom() >=
+            style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, &window));
+    QVERIFY(window.width() - 1 - button(u"cmdClose"_s)->geometry().right() >=
+            style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &window));
 
     QCOMPARE(window.contextMenuPolicy(), Qt::ActionsContextMenu);
 

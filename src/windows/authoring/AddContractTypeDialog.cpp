@@ -14,12 +14,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr TwipsRect promptRect{120, 120, 4800, 285};
-constexpr TwipsRect nameBoxRect{120, 480, 4800, 315};
-constexpr TwipsRect createButtonRect{2640, 960, 1095, 375};
-constexpr TwipsRect cancelButtonRect{3825, 960, 1095, 375};
+// The controls keep the platform's margin of about 11 pixels (165 twips) from every edge.
 constexpr int clientWidth = 5040;
-constexpr int clientHeight = 1455;
+constexpr int clientHeight = 1575;
+constexpr int margin = 180;
+constexpr TwipsRect promptRect{margin, margin, clientWidth - 2 * margin, 285};
+constexpr TwipsRect nameBoxRect{margin, 525, clientWidth - 2 * margin, 330};
+constexpr TwipsRect cancelButtonRect{clientWidth - margin - 1095, 1020, 1095, 375};
+constexpr TwipsRect createButtonRect{cancelButtonRect.left - 90 - 1095, 1020, 1095, 375};
 
 QString createFailedMessage(const QString& name, const QString& reason)
 {

@@ -1,9 +1,11 @@
 #include "authoring/AnswerTextWindow.h"
 
 #include "authoring/AnswerTextLayout.h"
+#include "common/KeyboardRules.h"
 #include "common/TwipsLayout.h"
 #include "common/WindowPlacement.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -24,9 +26,21 @@ QPushButton* boldButton(QWidget* parent, const QString& name, const QString& cap
     return button;
 }
 
+// "Question "Days", answer 2 "Days B"", for the line above the keys.
+QString answerSubject(int answer, const QString& question, const QString& caption)
+{
+    QString subject =
+        question.isEmpty() ? u"New question"_s : u"Question \u201c%1\u201d"_s.arg(question);
+    subject += u", answer %1"_s.arg(answer);
+    if (!caption.trimmed().isEmpty())
+        subject += u" \u201c%1\u201d"_s.arg(caption.trimmed());
+    return subject;
+}
+
 } // namespace
 
-AnswerTextWindow::AnswerTextWindow(int answer, const QString& text, QWidget* parent)
+AnswerTextWindow::AnswerTextWindow(int answer, const QString& text, QWidget* parent,
+                                   const QString& question, const QString& caption)
     : QDialog(parent), m_answer(answer)
 {
     setObjectName(u"frmAnswerText"_s);
@@ -41,18 +55,25 @@ AnswerTextWindow::AnswerTextWindow(int answer, const QString& text, QWidget* par
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_text->setPlainText(text);
+    useContractTextKeys(*m_text);
+    m_about = new QLabel(this);
+    m_about->setObjectName(u"lblAnswer"_s);
+    m_about->setTextFormat(Qt::PlainText);
+    m_about->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_about->setText(answerSubject(answer, question, caption) +
+                     u"\nCtrl+Enter: OK    Escape: Cancel    Ctrl+Tab: a tab"_s);
+    m_about->setToolTip(m_about->text());
     m_ok = boldButton(this, u"cmdOK"_s, u"OK"_s);
     m_cancel = boldButton(this, u"cmdCancel"_s, u"Cancel"_s);
-    // Enter in the text box starts a new line and Tab types a tab, so Ctrl+Enter takes the text;
-    // Escape cancels.
-    m_ok->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
+    // Enter in the text box starts a new line, so Ctrl+Enter takes the text; Escape cancels.
+    // Enter on a focused button presses it.
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, m_ok, &QPushButton::click);
     }
 
+    pressFocusedButtonOnEnter(*this);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -94,11 +115,18 @@ void AnswerTextWindow::placeControls()
                 {layout.okLeft, layout.buttonsTop, answerTextButtonWidth, answerTextButtonHeight});
     twips.place(m_cancel, {layout.cancelLeft, layout.buttonsTop, answerTextButtonWidth,
                            answerTextButtonHeight});
+    // The strip below the text, left of the buttons; a window too small for it leaves it out.
+    const int aboutTop = layout.textHeight + 15;
+    const TwipsRect about{60, aboutTop, layout.okLeft - 180, client.height() - aboutTop - 45};
+    m_about->setVisible(about.width > 0 && about.height > 0);
+    if (m_about->isVisibleTo(this))
+        twips.place(m_about, about);
 }
 
-std::optional<QString> editAnswerText(QWidget* parent, int answer, const QString& text)
+std::optional<QString> editAnswerText(QWidget* parent, int answer, const QString& text,
+                                      const QString& question, const QString& caption)
 {
-    AnswerTextWindow window(answer, text, parent);
+    AnswerTextWindow window(answer, text, parent, question, caption);
     if (window.exec() != QDialog::Accepted)
         return std::nullopt;
     return window.text();

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -15,7 +16,9 @@ class AnswerTextWindow : public QDialog {
     Q_OBJECT
 
 public:
-    AnswerTextWindow(int answer, const QString& text, QWidget* parent = nullptr);
+    // `question` and `caption` name what the text belongs to; empty while they are not written.
+    AnswerTextWindow(int answer, const QString& text, QWidget* parent = nullptr,
+                     const QString& question = {}, const QString& caption = {});
 
     int answer() const { return m_answer; }
     // The text as typed: line breaks as "\n", everything else (tabs, non-breaking spaces) as is.
@@ -29,10 +32,13 @@ private:
 
     int m_answer;
     QPlainTextEdit* m_text = nullptr;
+    QLabel* m_about = nullptr; // what the text belongs to, and the keys
+
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 };
 
-// Shows the answer text window for answer `answer` (1..7) modally over `parent`: the edited text
-// on OK, nothing on Cancel or when the window is closed.
-std::optional<QString> editAnswerText(QWidget* parent, int answer, const QString& text);
+// Shows the answer text window for answer `answer` (1..7) of `question`, captioned `caption`,
+// modally over `parent`: the edited text on OK, nothing on Cancel or when the window is closed.
+std::optional<QString> editAnswerText(QWidget* parent, int answer, const QString& text,
+                                      const QString& question = {}, const QString& caption = {});

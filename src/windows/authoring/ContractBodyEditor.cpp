@@ -2,6 +2,7 @@
 
 #include "authoring/ContractCheckDialog.h"
 #include "common/AppContext.h"
+#include "common/KeyboardRules.h"
 #include "common/TwipsLayout.h"
 #include "common/WindowPlacement.h"
 #include "generation/Placeholders.h"
@@ -9,7 +10,6 @@
 #include "store/StoreWatcher.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,25 +26,45 @@ const QString saveQuestion = u"This data has been changed.  Do you wish to save?
 const QString saveQuestionTitle = u"Save?"_s;
 const QString noMoreRowsText = u"Cannot move next, there are no more existing records."_s;
 
-// Positions in twips within the client area.
-constexpr TwipsRect instructionRect{120, 120, 4800, 285};
-// The note of a change at another workstation covers the instruction, up to the Save button.
-constexpr TwipsRect changeNoteRect{120, 45, 7095, 465};
-constexpr TwipsRect saveButtonRect{7335, 90, 1215, 375};
-constexpr TwipsRect typeLabelRect{120, 585, 1500, 285};
-constexpr TwipsRect typeBoxRect{1680, 540, 3600, 315};
-constexpr TwipsRect helpButtonRect{5340, 540, 315, 315};
-constexpr TwipsRect checkButtonRect{5760, 540, 1215, 345};
-constexpr TwipsRect exitButtonRect{7335, 555, 1215, 375};
-constexpr int firstLabelTop = 1080;
-constexpr int rowHeight = 1170; // a label and its box
-constexpr int labelHeight = 255;
-constexpr int boxHeight = 870;
-constexpr int boxWidth = 8430;
-constexpr TwipsRect previousPageButtonRect{2700, 5850, 1575, 375};
-constexpr TwipsRect nextPageButtonRect{4395, 5850, 1575, 375};
+// The window is 8670 by 6345 twips with its frame, the client area 120 twips narrower and 405
+// lower. Positions in twips within the client area; the controls keep the platform's margin of
+// about 11 pixels (165 twips) from every edge.
 constexpr int windowWidth = 8670;
 constexpr int windowHeight = 6345;
+constexpr int clientWidth = windowWidth - 120;
+constexpr int clientHeight = windowHeight - 405;
+constexpr int margin = 180;
+constexpr int rightEdge = clientWidth - margin;
+constexpr int buttonHeight = 375;
+constexpr int rightButtonWidth = 1215;
+constexpr TwipsRect instructionRect{margin, 225, 4800, 285};
+constexpr TwipsRect saveButtonRect{rightEdge - rightButtonWidth, margin, rightButtonWidth,
+                                   buttonHeight};
+// The note of a change at another workstation covers the instruction, up to the Save button.
+constexpr TwipsRect changeNoteRect{margin, margin, saveButtonRect.left - 120 - margin, 465};
+constexpr TwipsRect typeLabelRect{margin, 675, 1500, 285};
+constexpr TwipsRect typeBoxRect{1740, 630, 3420, 345};
+constexpr TwipsRect helpButtonRect{5220, 630, 345, 345};
+constexpr TwipsRect checkButtonRect{5640, 630, 1200, buttonHeight};
+constexpr TwipsRect exitButtonRect{rightEdge - rightButtonWidth, 630, rightButtonWidth,
+                                   buttonHeight};
+constexpr int firstLabelTop = 1095;
+constexpr int rowHeight = 1050; // a label, its box and the space below
+constexpr int labelHeight = 255;
+constexpr int boxHeight = 750;
+constexpr int boxWidth = rightEdge - margin;
+constexpr int bottomRowTop = clientHeight - margin - buttonHeight;
+constexpr int pageButtonWidth = 1695;
+constexpr TwipsRect nextPageButtonRect{rightEdge - pageButtonWidth, bottomRowTop, pageButtonWidth,
+                                       buttonHeight};
+constexpr TwipsRect previousPageButtonRect{nextPageButtonRect.left - 120 - pageButtonWidth,
+                                           bottomRowTop, pageButtonWidth, buttonHeight};
+constexpr TwipsRect keysHintRect{margin, bottomRowTop, previousPageButtonRect.left - 120 - margin,
+                                 buttonHeight};
+
+// What the opening row's box says while it is empty.
+const QString openingTextPlaceholder =
+    u"Opening text: it starts every contract of this type, before the first question."_s;
 
 template <typename Control> Control* bold(Control* control)
 {
@@ -67,14 +87,14 @@ QString boxText(const QPlainTextEdit& box)
 }
 
 // A box with a row takes text on the window's background; a box without one is disabled and
-// greyed like a scroll bar.
+// has the light grey of a scroll bar's track, the style's Midlight.
 void setBoxActive(QPlainTextEdit& box, bool active)
 {
     box.setEnabled(active);
     QPalette palette = box.palette();
     const QPalette standard = box.style()->standardPalette();
     const QColor background = active ? standard.color(QPalette::Active, QPalette::Base)
-                                     : standard.color(QPalette::Button);
+                                     : standard.color(QPalette::Midlight);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, QPalette::Base, background);
     box.setPalette(palette);
@@ -89,7 +109,7 @@ ContractBodyEditor::ContractBodyEditor(AppContext& context, QWidget* parent)
     setWindowTitle(u"Modify contracts"_s);
     setWindowFlags(fixedDialogFlags);
     buildControls();
-    TwipsLayout(*this).fixWindowSize(windowWidth, windowHeight);
+    TwipsLayout(*this).fixWindowSize(clientWidth, clientHeight);
     centreOnScreen(*this);
 
     fillContractTypes();
@@ -118,28 +138,30 @@ void ContractBodyEditor::buildControls()
     m_typeBox = layout.add<QComboBox>(u"cmbcontract"_s, typeBoxRect);
     m_helpButton = layout.add<QPushButton>(u"Command1"_s, helpButtonRect, u"?"_s);
     m_checkButton = layout.add<QPushButton>(u"cmdCheck"_s, checkButtonRect, u"Check..."_s);
-    m_checkButton->setAutoDefault(false);
     m_exitButton = bold(layout.add<QPushButton>(u"cmdExit"_s, exitButtonRect, u"EXIT"_s));
     for (int k = 0; k < bodyRowsPerPage; ++k) {
         const int top = firstLabelTop + k * rowHeight;
         m_labels[k] =
-            layout.add<QLabel>(u"Label%1"_s.arg(k + 2), {120, top, boxWidth, labelHeight});
-        m_boxes[k] = layout.add<QPlainTextEdit>(u"Text%1"_s.arg(k + 1),
-                                                {120, top + labelHeight + 15, boxWidth, boxHeight});
+            layout.add<QLabel>(u"Label%1"_s.arg(k + 2), {margin, top, boxWidth, labelHeight});
+        m_boxes[k] = layout.add<QPlainTextEdit>(
+            u"Text%1"_s.arg(k + 1), {margin, top + labelHeight + 15, boxWidth, boxHeight});
         m_boxes[k]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        m_boxes[k]->installEventFilter(this);
+        useContractTextKeys(*m_boxes[k]);
         connect(m_boxes[k], &QPlainTextEdit::textChanged, this, [this, k] { boxEdited(k); });
     }
     m_previousPageButton =
         bold(layout.add<QPushButton>(u"cmdprevious"_s, previousPageButtonRect, u"Previous Page"_s));
     m_nextPageButton =
         bold(layout.add<QPushButton>(u"cmdnext"_s, nextPageButtonRect, u"Next Page"_s));
+    auto* keysHint = layout.add<QLabel>(u"lblKeys"_s, keysHintRect, contractTextKeysHint);
+    keysHint->setWordWrap(true);
 
-    // Enter starts a new line in a box and presses a button that has the focus; in the type box
-    // it saves. The "?" button is never pressed by Enter.
+    // Enter starts a new line in a box and presses a button that has the focus; elsewhere it
+    // does nothing. Ctrl+S saves.
     m_saveButton->setDefault(true);
     m_saveButton->setShortcut(QKeySequence::Save);
-    m_helpButton->setAutoDefault(false);
+    pressFocusedButtonOnEnter(*this);
+    showWholeTypeName(*m_typeBox);
 
     // Type with its help and check, texts, paging, then Save and EXIT.
     QWidget* order[] = {m_typeBox,        m_helpButton, m_checkButton, m_boxes[0],
@@ -155,21 +177,6 @@ void ContractBodyEditor::buildControls()
     connect(m_checkButton, &QPushButton::clicked, this, &ContractBodyEditor::checkContractType);
     connect(m_nextPageButton, &QPushButton::clicked, this, &ContractBodyEditor::nextPage);
     connect(m_previousPageButton, &QPushButton::clicked, this, &ContractBodyEditor::previousPage);
-}
-
-bool ContractBodyEditor::eventFilter(QObject* watched, QEvent* event)
-{
-    // Tab is typed into a box as text; Ctrl+Tab and Ctrl+Shift+Tab move on to the next control.
-    if (event->type() == QEvent::KeyPress &&
-        std::find(m_boxes.begin(), m_boxes.end(), watched) != m_boxes.end()) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers().testFlag(Qt::ControlModifier) &&
-            (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
-            focusNextPrevChild(key->key() == Qt::Key_Tab);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void ContractBodyEditor::fillContractTypes()
@@ -413,6 +420,8 @@ void ContractBodyEditor::showPage()
         const bool hasRow = k < m_pages.rowCount();
         m_labels[k]->setText(hasRow ? m_pages.label(k) : QString());
         m_boxes[k]->setPlainText(hasRow ? m_pages.text(k) : QString());
+        m_boxes[k]->setPlaceholderText(
+            hasRow && m_pages.firstPosition() + k == 0 ? openingTextPlaceholder : QString());
         setBoxActive(*m_boxes[k], hasRow);
     }
     m_loading = false;
@@ -426,8 +435,6 @@ void ContractBodyEditor::updateButtons()
     m_saveButton->setEnabled(m_pages.isChanged() && typeThere);
     m_previousPageButton->setEnabled(m_pages.hasPreviousPage() && typeThere);
     m_nextPageButton->setEnabled(m_pages.hasNextPage() && typeThere);
-    // Nothing to type into, nothing to explain.
-    m_helpButton->setEnabled(m_pages.rowCount() > 0);
     // The check reads the type as stored, so it waits while edits are pending.
     m_checkButton->setEnabled(!m_pages.type().isEmpty() && !m_pages.isChanged() && typeThere);
 }

@@ -33,9 +33,6 @@ public:
     // asked first, and may save, drop them or stay.
     void reject() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildControls();
     void fillContractTypes();

@@ -2,15 +2,19 @@
 
 #include "authoring/ContractTypes.h"
 #include "common/AppContext.h"
+#include "common/KeyboardRules.h"
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
 #include "common/WindowPlacement.h"
 #include "store/StoreFile.h"
 #include "store/StoreWatcher.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -18,12 +22,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr TwipsRect promptRect{120, 120, 4800, 285};
-constexpr TwipsRect typeBoxRect{120, 480, 4800, 315};
-constexpr TwipsRect deleteButtonRect{2640, 960, 1095, 375};
-constexpr TwipsRect cancelButtonRect{3825, 960, 1095, 375};
+// The controls keep the platform's margin of about 11 pixels (165 twips) from every edge.
 constexpr int clientWidth = 5040;
-constexpr int clientHeight = 1455;
+constexpr int clientHeight = 1575;
+constexpr int margin = 180;
+constexpr TwipsRect promptRect{margin, margin, clientWidth - 2 * margin, 285};
+constexpr TwipsRect typeBoxRect{margin, 525, clientWidth - 2 * margin, 330};
+constexpr TwipsRect cancelButtonRect{clientWidth - margin - 1095, 1020, 1095, 375};
+constexpr TwipsRect deleteButtonRect{cancelButtonRect.left - 90 - 1095, 1020, 1095, 375};
 
 const QString noTypesMessage = u"No contracts exist!  To add a contract, select Add New Contract "
                                "from the configuration menu."_s;
@@ -58,6 +64,7 @@ DeleteContractTypeDialog::DeleteContractTypeDialog(AppContext& context, const QS
     buildControls();
     m_types->addItems(types);
     m_types->setCurrentIndex(0);
+    fitLongestName();
     connect(&context.storeWatcher(), &StoreWatcher::contractTypesChanged, this,
             &DeleteContractTypeDialog::followContractTypes);
 }
@@ -72,6 +79,7 @@ void DeleteContractTypeDialog::followContractTypes()
     m_types->addItems(*types);
     m_types->setCurrentIndex(std::max(0, m_types->findText(chosen, Qt::MatchFixedString)));
     m_delete->setEnabled(!types->isEmpty());
+    fitLongestName();
 }
 
 std::optional<QString> DeleteContractTypeDialog::showModal(AppContext& context, QWidget* parent)
@@ -107,6 +115,27 @@ void DeleteContractTypeDialog::buildControls()
 
     connect(m_delete, &QPushButton::clicked, this, &DeleteContractTypeDialog::deleteChosen);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void DeleteContractTypeDialog::fitLongestName()
+{
+    // The type box shows the longest name whole, so that its list is no wider than the box: the
+    // dialog grows by what the box lacks, up to most of the screen. The tooltip shows a name that
+    // is still cut.
+    showWholeTypeName(*m_types);
+    m_types->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    int grow = std::max(0, m_types->sizeHint().width() - m_types->width());
+    if (const QScreen* screen = this->screen())
+        grow = std::min(grow, std::max(0, screen->availableGeometry().width() * 9 / 10 - width()));
+    if (grow == 0)
+        return;
+    setFixedWidth(width() + grow);
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<QPushButton*>(control))
+            control->move(control->x() + grow, control->y());
+        else
+            control->resize(control->width() + grow, control->height());
+    }
 }
 
 void DeleteContractTypeDialog::deleteChosen()

@@ -31,6 +31,8 @@ public:
 
 private:
     void buildControls();
+    // Widens the dialog until the type box shows the longest name whole.
+    void fitLongestName();
     void deleteChosen();
     // Lists the store's types again, as other workstations added or deleted some; the chosen one
     // stays chosen while it is there.

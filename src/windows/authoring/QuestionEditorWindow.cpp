@@ -3,6 +3,7 @@
 #include "authoring/AnswerTextWindow.h"
 #include "authoring/ContractCheckDialog.h"
 #include "common/AppContext.h"
+#include "common/KeyboardRules.h"
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
 #include "common/WindowPlacement.h"
@@ -20,26 +21,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Places in the window's client area, in twips.
+// Places in the window's client area, in twips. The window is 6720 by 6285 twips with its frame;
+// the controls keep the platform's margin of about 11 pixels (165 twips) from every edge.
 constexpr int clientWidth = 6600;
 constexpr int clientHeight = 5880;
+constexpr int margin = 180;
+constexpr int rightEdge = clientWidth - margin;
 
-constexpr TwipsRect instructionRect{120, 60, 6360, 255};
+constexpr TwipsRect instructionRect{margin, margin, rightEdge - margin, 255};
 // The note of a change at another workstation covers the two lines of instructions.
-constexpr TwipsRect changeNoteRect{120, 45, 6360, 540};
-constexpr TwipsRect answerTextHintRect{120, 315, 6360, 255};
-constexpr TwipsRect typeLabelRect{120, 660, 1500, 255};
-constexpr TwipsRect typeRect{1680, 615, 3660, 315};
-constexpr TwipsRect checkButtonRect{5400, 600, 1080, 345};
-constexpr TwipsRect questionListLabelRect{120, 1020, 3000, 255};
-constexpr TwipsRect questionListRect{120, 1275, 6360, 1260};
-constexpr TwipsRect questionLabelRect{120, 2670, 900, 255};
-constexpr TwipsRect questionRect{1080, 2625, 5400, 315};
-constexpr int firstAnswerTop = 3030;
-constexpr int answerStep = 345;
-constexpr int buttonsTop = 5475;
-constexpr int buttonWidth = 1500;
-constexpr int buttonStep = 1620;
+constexpr TwipsRect changeNoteRect{margin, margin, rightEdge - margin, 510};
+constexpr TwipsRect answerTextHintRect{margin, 435, rightEdge - margin, 255};
+constexpr TwipsRect typeLabelRect{margin, 795, 1440, 255};
+constexpr TwipsRect typeRect{1680, 750, 3540, 330};
+constexpr TwipsRect checkButtonRect{5340, 735, rightEdge - 5340, 360};
+constexpr TwipsRect questionListLabelRect{margin, 1140, 3000, 255};
+constexpr TwipsRect questionListRect{margin, 1395, rightEdge - margin, 1005};
+constexpr TwipsRect questionLabelRect{margin, 2520, 840, 255};
+constexpr TwipsRect questionRect{1080, 2475, rightEdge - 1080, 315};
+constexpr int firstAnswerTop = 2865;
+constexpr int answerStep = 330;
+constexpr int buttonsTop = clientHeight - margin - 375;
+// Each bottom button as wide as its longest caption needs.
+constexpr int bottomButtonWidths[] = {1560, 1200, 1680, 1200};
+constexpr int buttonGap = 120;
 
 TwipsRect answerLabelRect(int row)
 {
@@ -48,35 +53,39 @@ TwipsRect answerLabelRect(int row)
 
 TwipsRect captionRect(int row)
 {
-    return {1080, firstAnswerTop + row * answerStep, 4920, 300};
+    return {1080, firstAnswerTop + row * answerStep, 4860, 300};
 }
 
 TwipsRect answerButtonRect(int row)
 {
-    return {6060, firstAnswerTop + row * answerStep, 420, 300};
+    return {6000, firstAnswerTop + row * answerStep, rightEdge - 6000, 300};
 }
 
 TwipsRect bottomButtonRect(int column)
 {
-    return {120 + column * buttonStep, buttonsTop, buttonWidth, 375};
+    int left = margin;
+    for (int i = 0; i < column; ++i)
+        left += bottomButtonWidths[i] + buttonGap;
+    return {left, buttonsTop, bottomButtonWidths[column], 375};
 }
 
 QPushButton* button(const TwipsLayout& twips, const QString& name, const QString& caption,
                     const TwipsRect& rect)
 {
-    auto* push = twips.add<QPushButton>(name, rect, caption);
-    push->setAutoDefault(false);
-    return push;
+    return twips.add<QPushButton>(name, rect, caption);
 }
 
-// An open box has the background of a text field; a closed one the grey of the window around it.
+// An open box has the background of a text field; a closed one the light grey of a scroll bar's
+// track, the style's Midlight.
 void showBoxOpen(QLineEdit* box, bool open)
 {
     box->setEnabled(open);
     QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, open
-                                         ? box->style()->standardPalette().color(QPalette::Base)
-                                         : box->style()->standardPalette().color(QPalette::Button));
+    const QPalette standard = box->style()->standardPalette();
+    const QColor background = open ? standard.color(QPalette::Active, QPalette::Base)
+                                   : standard.color(QPalette::Midlight);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, background);
     box->setPalette(palette);
 }
 
@@ -154,8 +163,10 @@ void QuestionEditorWindow::buildControls()
     m_saveButton = button(twips, u"cmdSave"_s, u"SAVE"_s, bottomButtonRect(1));
     m_deleteButton = button(twips, u"cmdDelete"_s, u"Delete Question"_s, bottomButtonRect(2));
     m_exitButton = button(twips, u"cmdExit"_s, u"EXIT"_s, bottomButtonRect(3));
-    // Enter in a box saves while there is something to save.
+    // Enter in a box saves while there is something to save; Enter on a button presses it.
     m_saveButton->setDefault(true);
+    pressFocusedButtonOnEnter(*this);
+    showWholeTypeName(*m_typeBox);
 
     connect(m_typeBox, &QComboBox::activated, this, [this](int index) {
         showNotices(m_editor.chooseContractType(index));
@@ -255,8 +266,10 @@ void QuestionEditorWindow::showEditorState()
 
 void QuestionEditorWindow::editAnswerText(int answer)
 {
+    const QuestionRecord& record = m_editor.record();
     const std::optional<QString> text =
-        ::editAnswerText(this, answer, m_editor.record().answerTexts[std::size_t(answer - 1)]);
+        ::editAnswerText(this, answer, record.answerTexts[std::size_t(answer - 1)], record.question,
+                         record.captions[std::size_t(answer - 1)]);
     if (text)
         m_editor.updateText(answer, *text);
     showEditorState();
@@ -364,7 +377,7 @@ void QuestionEditorWindow::goToFinding(const ContractFinding& finding)
 
 void QuestionEditorWindow::reject()
 {
-    m_exitButton->click();
+    close();
 }
 
 void QuestionEditorWindow::closeEvent(QCloseEvent* event)

@@ -36,7 +36,7 @@ public:
     // show was changed or deleted (QuestionEditor::followStoreChange()).
     void followChanges(StoreWatcher& watcher);
 
-    // Escape: what the exit button does (drop the pending edit, or close).
+    // Escape: closes like the title bar, asking first whether to save a pending edit.
     void reject() override;
 
 protected:

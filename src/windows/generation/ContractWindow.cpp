@@ -45,10 +45,13 @@ constexpr int smallestWidth = 9480; // the six buttons side by side
 constexpr int smallestHeight = 4000;
 constexpr int buttonWidth = 1425;
 constexpr int buttonHeight = 415;
-constexpr int buttonBottomMargin = 120;
-constexpr int nextLeft = 0;
-constexpr int prevLeft = 1485;
-constexpr int refreshLeft = 3090;
+// The row keeps the platform's margin of about 11 pixels (165 twips) from the left and bottom
+// edges; the left buttons stand closer together so that Refresh still ends before Print at the
+// smallest width.
+constexpr int buttonBottomMargin = 180;
+constexpr int nextLeft = 180;
+constexpr int prevLeft = 1665;
+constexpr int refreshLeft = 3150;
 constexpr int printFromRight = 4890;
 
 // Printing or exporting more records than this shows a progress dialog with a Cancel.
