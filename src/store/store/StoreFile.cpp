@@ -70,7 +70,10 @@ Result<void> createStoreFile(const QString& path)
             openError = file.errorString();
     }
     if (building.isEmpty()) {
-        return Failure{u"The database '%1' could not be created: %2"_s.arg(path, openError), path};
+        Failure failed{u"The database '%1' could not be created: %2"_s.arg(path, openError), path};
+        if (!QFileInfo(folder.absolutePath()).isWritable())
+            failed.kind = Failure::Kind::ReadOnly;
+        return failed;
     }
     const auto removeBuilding = [&] {
         QFile::remove(building);
