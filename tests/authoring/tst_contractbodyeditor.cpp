@@ -599,6 +599,8 @@ void TestContractBodyEditor::openingTextStartsTheContract()
                 notice = item;
         }
         QVERIFY(notice);
+        // Notice has no questions yet, which New Contracts asks about first.
+        m_ui->messageAnswers.enqueue(MessageResult::Yes);
         script.start();
         notice->trigger();
         script.stop();

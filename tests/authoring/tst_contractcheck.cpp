@@ -68,6 +68,8 @@ private slots:
     void oneOfEachFaultReportedOnce();
     void sampleOfficeIsClean();
     void lineForAFinding();
+    void askedBeforeStarting_data();
+    void askedBeforeStarting();
 };
 
 void TestContractCheck::init()
@@ -296,6 +298,48 @@ void TestContractCheck::lineForAFinding()
              u"Fees: body after question 2: \"<<F0>>\" names field 0, but fields are numbered "
              "from 1, so it comes out empty."_s);
     QCOMPARE(findings->at(1).excerpt, u"Paid by <<F0>>."_s);
+}
+
+void TestContractCheck::askedBeforeStarting_data()
+{
+    QTest::addColumn<QStringList>("questions"); // "-": the type as Add New Contract makes it
+    QTest::addColumn<QString>("finding");       // the one finding, as findingLine() words it
+    QTest::addColumn<QString>("asked");         // what New Contracts asks first; empty: nothing
+
+    QTest::newRow("no questions yet")
+        << QStringList{u"-"_s}
+        << u"Empty: contract type: warning: has no questions yet, so its contracts hold only the "
+           "heading, the opening text and the date. Add them in Modify questions."_s
+        << u"The contract type \"Empty\" is not finished:\n- contract type: has no questions yet"_s;
+    QTest::newRow("a warning is not asked")
+        << QStringList{u"Days"_s, u"Days"_s}
+        << u"Empty: question 2: warning: has the same text as question 1, so the two cannot be "
+           "told apart."_s
+        << QString();
+}
+
+void TestContractCheck::askedBeforeStarting()
+{
+    QFETCH(QStringList, questions);
+    QFETCH(QString, finding);
+    QFETCH(QString, asked);
+
+    const QString empty = u"Empty"_s;
+    if (questions == QStringList{u"-"_s})
+        QVERIFY(createContractType(*m_store, empty));
+    else
+        QVERIFY(createContractTypeWithQuestions(*m_store, empty, u"Hello."_s, questions));
+    const Result<QList<ContractFinding>> findings = checkContractType(*m_store, empty);
+    QVERIFY(findings);
+    QCOMPARE(findings->size(), 1);
+    QCOMPARE(findingLine(empty, findings->constFirst()), finding);
+
+    const Result<QList<ContractTypeRow>> rows = contractTypeRows(*m_store, empty);
+    QVERIFY(rows);
+    const std::optional<QString> question = questionBeforeStart(empty, *rows, {u"Doe,Jane"_s});
+    QCOMPARE(question.has_value(), !asked.isEmpty());
+    if (question)
+        QVERIFY2(question->startsWith(asked), qPrintable(*question));
 }
 
 QTEST_GUILESS_MAIN(TestContractCheck)

@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 #include "WindowScript.h"
 #include "authoring/ContractBodyEditor.h"
+#include "authoring/ContractCheckDialog.h"
 #include "authoring/QuestionEditorWindow.h"
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
@@ -78,6 +79,8 @@ private slots:
     void bodyWindowGoesToFinding_data();
     void bodyWindowGoesToFinding();
     void nothingFound();
+    void listShowsEachFindingWhole_data();
+    void listShowsEachFindingWhole();
 };
 
 void TestContractCheckWindows::init()
@@ -109,12 +112,13 @@ void TestContractCheckWindows::questionWindowGoesToFinding_data()
     QTest::addColumn<int>("finding");  // row of the list chosen, -1 to close it
     QTest::addColumn<int>("question"); // list position selected afterwards
     QTest::addColumn<QString>("box");  // the box with the cursor afterwards
+    QTest::addColumn<QString>("answerText"); // the text of the answer text window opened, if any
 
-    QTest::newRow("answer text") << 1 << 1 << u"txt2"_s;
-    QTest::newRow("question alike") << 2 << 2 << u"Text1"_s;
-    QTest::newRow("body after a question") << 3 << 4 << u"Text1"_s;
-    QTest::newRow("opening text: a message") << 0 << 0 << QString();
-    QTest::newRow("closed without a choice") << -1 << 0 << QString();
+    QTest::newRow("answer text: opened") << 1 << 1 << u"txt2"_s << u"For <<Fx>>."_s;
+    QTest::newRow("question alike") << 2 << 2 << u"Text1"_s << QString();
+    QTest::newRow("body after a question") << 3 << 4 << u"Text1"_s << QString();
+    QTest::newRow("opening text: a message") << 0 << 0 << QString() << QString();
+    QTest::newRow("closed without a choice") << -1 << 0 << QString() << QString();
 }
 
 void TestContractCheckWindows::questionWindowGoesToFinding()
@@ -122,6 +126,7 @@ void TestContractCheckWindows::questionWindowGoesToFinding()
     QFETCH(int, finding);
     QFETCH(int, question);
     QFETCH(QString, box);
+    QFETCH(QString, answerText);
 
     QuestionEditorWindow window(*m_store, *m_ui);
     window.show();
@@ -131,7 +136,15 @@ void TestContractCheckWindows::questionWindowGoesToFinding()
     WindowScript script;
     QStringList places;
     answerCheckList(script, finding, places);
+    QString shownText;
+    if (!answerText.isEmpty()) {
+        script.whenShown(u"frmAnswerText"_s, [&shownText](QWidget* answerWindow) {
+            shownText = control<QPlainTextEdit>(answerWindow, u"Text1"_s)->toPlainText();
+            control<QPushButton>(answerWindow, u"cmdCancel"_s)->click();
+        });
+    }
     QVERIFY(pressCheck(&window, script));
+    QCOMPARE(shownText, answerText);
 
     QCOMPARE(places, (QStringList{u"opening text"_s, u"answer 2's text of question 2"_s,
                                   u"question 3"_s, u"body after question 5"_s}));
@@ -142,7 +155,9 @@ void TestContractCheckWindows::questionWindowGoesToFinding()
     } else {
         auto* focused = control<QLineEdit>(&window, box);
         QCOMPARE(window.focusWidget(), focused);
-        QCOMPARE(focused->selectedText(), focused->text());
+        // Unless the answer text opened over it, its box shows selected.
+        if (answerText.isEmpty())
+            QCOMPARE(focused->selectedText(), focused->text());
     }
     const QStringList messages =
         finding == 0 ? QStringList{u"The opening text is written in Modify contract body."_s}
@@ -233,6 +248,63 @@ void TestContractCheckWindows::nothingFound()
     QCOMPARE(m_ui->messageTexts(),
              QStringList{u"The check found no faults in the contract type \"Clean\"."_s});
     QCOMPARE(WindowScript::existingWindows(u"frmCheck"_s), 0);
+}
+
+void TestContractCheckWindows::listShowsEachFindingWhole_data()
+{
+    QTest::addColumn<QStringList>("questions"); // of a type made for the row; none: Fees
+    QTest::addColumn<QString>("counts");         // as the heading words them
+
+    QTest::newRow("errors and a warning")
+        << QStringList{} << u"3 errors (which make its contracts come out wrong) and 1 warning"_s;
+    QTest::newRow("one warning") << QStringList{u"Days"_s, u"Days"_s}
+                                 << u"no errors (which make its contracts come out wrong) and 1 "
+                                    "warning (which may be intended)"_s;
+    QTest::newRow("no questions yet")
+        << QStringList{u"-"_s} << u"no errors (which make its contracts come out wrong) and 1 "
+                                  "warning (which may be intended)"_s;
+}
+
+void TestContractCheckWindows::listShowsEachFindingWhole()
+{
+    QFETCH(QStringList, questions);
+    QFETCH(QString, counts);
+
+    QString type = fees;
+    if (!questions.isEmpty()) {
+        type = u"Other"_s;
+        if (questions == QStringList{u"-"_s})
+            QVERIFY(createContractType(*m_store, type));
+        else
+            QVERIFY(createContractTypeWithQuestions(*m_store, type, u"Hello."_s, questions));
+    }
+    const Result<QList<ContractFinding>> findings = checkContractType(*m_store, type);
+    QVERIFY(findings && !findings->isEmpty());
+
+    ContractCheckDialog dialog(type, *findings);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString heading = control<QLabel>(&dialog, u"lblSummary"_s)->text();
+    QVERIFY2(heading.contains(counts), qPrintable(heading));
+
+    // Each finding, chosen in the list, shows whole in the pane under it at the dialog's size.
+    auto* list = control<QTreeWidget>(&dialog, u"lstFindings"_s);
+    auto* pane = dialog.findChild<QLabel*>(u"lblDetails"_s);
+    QVERIFY(pane);
+    for (int row = 0; row < findings->size(); ++row) {
+        list->setFocus();
+        if (row > 0)
+            QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), row);
+        const ContractFinding& finding = findings->at(row);
+        const QString shown = pane->text();
+        QVERIFY2(shown.contains(finding.message) && shown.contains(finding.excerpt),
+                 qPrintable(shown));
+        QVERIFY(pane->isVisible());
+        QVERIFY2(pane->height() >= pane->heightForWidth(pane->width()),
+                 qPrintable(u"%1 px for %2 px"_s.arg(pane->height())
+                                .arg(pane->heightForWidth(pane->width()))));
+    }
 }
 
 QTEST_MAIN(TestContractCheckWindows)

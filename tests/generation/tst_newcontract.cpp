@@ -62,6 +62,7 @@ private slots:
     void oneRecord();
     void threeRecordsSeparately();
     void threeRecordsTogether();
+    void typeWithOnlyItsOpeningRow_data();
     void typeWithOnlyItsOpeningRow();
     void startChecks_data();
     void startChecks();
@@ -343,13 +344,38 @@ void TestNewContract::threeRecordsTogether()
                     }));
 }
 
+void TestNewContract::typeWithOnlyItsOpeningRow_data()
+{
+    QTest::addColumn<MessageResult>("answer");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("No stops") << MessageResult::No << QStringList{};
+    QTest::newRow("Yes goes on") << MessageResult::Yes
+                                 << QStringList{u"Notice Contract: Notice for Rick Roe."_s};
+}
+
 void TestNewContract::typeWithOnlyItsOpeningRow()
 {
+    QFETCH(MessageResult, answer);
+    QFETCH(QStringList, log);
+
+    // A type without questions yet is asked about once, before anything else is shown.
     writeExportFile({threeRecords.at(1)});
+    m_ui->messageAnswers.enqueue(answer);
     WindowScript script;
-    readAndClose(script);
+    if (answer == MessageResult::Yes)
+        readAndClose(script);
     choose(script, u"Notice"_s);
-    QCOMPARE(m_log, QStringList{u"Notice Contract: Notice for Rick Roe."_s});
+    QCOMPARE(m_log, log);
+    const ScriptedUiServices::Message& asked = m_ui->messages.at(0);
+    QCOMPARE(asked.title, startDespiteErrorsTitle);
+    QCOMPARE(asked.buttons, MessageButtons::YesNo);
+    QVERIFY2(asked.text.contains(u"contract type: has no questions yet"_s), qPrintable(asked.text));
+    QCOMPARE(std::count_if(m_ui->messages.cbegin(), m_ui->messages.cend(),
+                           [](const ScriptedUiServices::Message& message) {
+                               return message.title == startDespiteErrorsTitle;
+                           }),
+             1);
 }
 
 void TestNewContract::startChecks_data()

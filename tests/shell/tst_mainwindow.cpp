@@ -1,3 +1,4 @@
+#include "ContractTypeFixture.h"
 #include "ScriptedUiServices.h"
 #include "StoreFixture.h"
 #include "common/AppContext.h"
@@ -63,6 +64,7 @@ private slots:
     void contractTypeCaptions();
     void deletingEveryTypeLeavesTheSeparator();
     void typesThatCannotBeListedAreNamedAsSuch();
+    void hintPointsToQuestionsWhileTypesHaveNone();
     void hiddenItemsAreReused();
     void choosingATypeStartsIt();
     void secondRunRefusedWhileOneIsWaiting();
@@ -237,7 +239,7 @@ void TestMainWindow::deletingEveryTypeLeavesTheSeparator()
         dropType(u"Meals"_s);
     });
     const auto hint = [&window] { return window->findChild<QLabel*>(u"lblHint"_s)->text(); };
-    QVERIFY(hint().startsWith(u"Choose a contract type from the New Contracts menu"_s));
+    QVERIFY(hint().contains(u"Modify questions"_s));
     item(*window, u"menDelContract"_s)->trigger();
     QCOMPARE(shownContractItems(*window), QStringList{u"-"_s});
     // An empty store's window says how to begin.
@@ -258,7 +260,7 @@ void TestMainWindow::deletingEveryTypeLeavesTheSeparator()
     typeToAdd = u"Outings"_s;
     item(*window, u"menAddContract"_s)->trigger();
     QCOMPARE(shownContractItems(*window), QStringList{u"&Outings"_s});
-    QVERIFY(hint().startsWith(u"Choose a contract type from the New Contracts menu"_s));
+    QVERIFY(hint().contains(u"no questions yet"_s));
     QVERIFY(!items.at(0)->isVisible());
     QVERIFY(items.at(1)->isEnabled());
 }
@@ -285,6 +287,24 @@ void TestMainWindow::typesThatCannotBeListedAreNamedAsSuch()
     QVERIFY2(hint.startsWith(u"The contract types could not be read from the store:"_s),
              qPrintable(hint));
     QVERIFY2(hint.contains(m_context->store().path()), qPrintable(hint));
+}
+
+void TestMainWindow::hintPointsToQuestionsWhileTypesHaveNone()
+{
+    createTypes({u"Fees"_s, u"Meals"_s});
+    auto window = makeWindow();
+    const auto hint = [&window] { return window->findChild<QLabel*>(u"lblHint"_s)->text(); };
+    QVERIFY2(hint().startsWith(u"The contract types of this store have no questions yet. Write "
+                               "them with Configuration > Modify questions"_s),
+             qPrintable(hint()));
+
+    // Once one type asks something, its contracts are worth writing.
+    window->setQuestionEditor([this] {
+        QVERIFY(writeContractRow(m_context->store(), u"Meals"_s, 1, u"Meals?"_s, {u"Yes"_s}));
+    });
+    item(*window, u"modify"_s)->trigger();
+    QVERIFY2(hint().startsWith(u"Choose a contract type from the New Contracts menu"_s),
+             qPrintable(hint()));
 }
 
 void TestMainWindow::hiddenItemsAreReused()
@@ -369,7 +389,7 @@ void TestMainWindow::itemsWaitForTheirWindows_data()
     QTest::newRow("delete saved contract") << u"menFileDel"_s << false;
     QTest::newRow("user information") << u"info"_s << true;
     QTest::newRow("add contract type") << u"menAddContract"_s << true;
-    QTest::newRow("question editor") << u"modify"_s << false;
+    QTest::newRow("question editor") << u"modify"_s << true;
     QTest::newRow("body editor") << u"contract"_s << false;
     QTest::newRow("delete contract type") << u"menDelContract"_s << true;
 }

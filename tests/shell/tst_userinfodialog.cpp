@@ -180,7 +180,8 @@ void TestUserInfoDialog::controlsAndCaptions()
     for (const auto& [name, caption] : labels)
         QCOMPARE(control<QLabel>(&dialog, name)->text(), caption);
 
-    const QList<std::pair<QString, QString>> buttons{{u"cmdData"_s, u"..."_s},
+    const QList<std::pair<QString, QString>> buttons{{u"cmdData"_s, u"Open Store..."_s},
+                                                     {u"cmdNewStore"_s, u"New Store..."_s},
                                                      {u"cmdEZ"_s, u"..."_s},
                                                      {u"Command1"_s, u"?"_s},
                                                      {u"cmdOk"_s, u"OK"_s},

@@ -29,7 +29,14 @@ private:
 MessageResult ScriptedUiServices::message(const QString& text, MessageButtons buttons,
                                           MessageIcon icon, const QString& title)
 {
-    messages.append({text, buttons, icon, title.isEmpty() ? applicationTitle : title});
+    return messageWithDetails(text, QString(), buttons, icon, title);
+}
+
+MessageResult ScriptedUiServices::messageWithDetails(const QString& text, const QString& details,
+                                                     MessageButtons buttons, MessageIcon icon,
+                                                     const QString& title)
+{
+    messages.append({text, buttons, icon, title.isEmpty() ? applicationTitle : title, details});
     if (whileMessageShows)
         whileMessageShows(messages.constLast());
     if (!messageAnswers.isEmpty())
@@ -69,6 +76,19 @@ std::optional<QString> ScriptedUiServices::openFile(const QString& filter, FileC
         return fileAnswers.dequeue();
     ++unanswered;
     return std::nullopt;
+}
+
+std::optional<QString> ScriptedUiServices::saveFile(const QString&, const QString& proposedPath)
+{
+    savePropositions << proposedPath;
+    if (saveAnswers.isEmpty()) {
+        ++unanswered;
+        return std::nullopt;
+    }
+    const std::optional<QString> answer = saveAnswers.dequeue();
+    if (answer && answer->isEmpty())
+        return proposedPath;
+    return answer;
 }
 
 bool ScriptedUiServices::hasPrinters()

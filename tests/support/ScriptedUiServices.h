@@ -20,16 +20,21 @@ public:
         MessageButtons buttons;
         MessageIcon icon;
         QString title; // as shown: applicationTitle when the caller gave none
+        QString details = {}; // kept out of sight under the text (the engine's own words)
     };
 
     MessageResult message(const QString& text, MessageButtons buttons, MessageIcon icon,
                           const QString& title) override;
+    MessageResult messageWithDetails(const QString& text, const QString& details,
+                                     MessageButtons buttons, MessageIcon icon,
+                                     const QString& title) override;
     std::optional<int> choose(const QString& text, const QString& title,
                               const QStringList& choices) override;
     using UiServices::input;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& text) override;
     std::optional<QString> openFile(const QString& filter, FileChoice choice) override;
+    std::optional<QString> saveFile(const QString& filter, const QString& proposedPath) override;
     bool hasPrinters() override;
     bool choosePrinter(QPrinter& printer) override;
     bool previewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
@@ -43,6 +48,10 @@ public:
     QStringList inputPrompts;
     QStringList inputTexts; // what each input box held when it opened
     QStringList fileFilters;
+    // The path each save dialog proposed; its answers come from saveAnswers, where an empty
+    // string stands for taking the proposal as it is.
+    QStringList savePropositions;
+    QQueue<std::optional<QString>> saveAnswers;
     int printerDialogs = 0;
     int previews = 0;
     bool printersInstalled = true;

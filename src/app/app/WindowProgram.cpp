@@ -15,6 +15,7 @@
 #include "common/QtUiServices.h"
 #include "common/UiServices.h"
 #include "shell/UserInfoDialog.h"
+#include "shell/Welcome.h"
 #include "store/DemoStore.h"
 
 #include <QApplication>
@@ -54,32 +55,6 @@ void connectMainWindow(MainWindow& mainWindow, AppContext& context)
     mainWindow.setDeleteContractTypeDialog(
         [&] { DeleteContractTypeDialog::showModal(context, &mainWindow); });
     mainWindow.setBodyEditor([&] { ContractBodyEditor::showModal(context, &mainWindow); });
-}
-
-// A first start (no store set yet) leads somewhere: the sample office to try the program on, or
-// the user-information dialog to create the office's own store (or choose the one it has).
-AppContext::FirstStartChoice askOnFirstStart(AppContext& context, const QString& demoFolder)
-{
-    using Choice = AppContext::FirstStartChoice;
-    UiServices& ui = context.ui();
-    const std::optional<int> chosen = ui.choose(
-        u"Welcome to Quillmere.\n\nQuillmere keeps your office profile, your contract types and "
-        "your saved contracts in one database file, and none is set yet.\n\nTry Quillmere on a "
-        "sample child-care centre (its own database, used for this run only), or create the "
-        "database for your office, or choose the one it already has."_s,
-        u"Welcome to Quillmere"_s,
-        {u"Open the Sample Office"_s, u"Create or Choose a Database..."_s, u"Quit"_s});
-    if (!chosen || *chosen == 2)
-        return {Choice::Kind::Quit, {}};
-    if (*chosen == 1)
-        return {Choice::Kind::ChooseStore, {}};
-    if (const Result<void> made = ensureDemoFiles(demoFolder); !made) {
-        ui.message(u"The sample office could not be made in %1.\n%2"_s.arg(
-                       QDir::toNativeSeparators(demoFolder), made.failure().message),
-                   MessageButtons::Ok, MessageIcon::Exclamation);
-        return {Choice::Kind::ChooseStore, {}};
-    }
-    return {Choice::Kind::UseForThisRun, demoFilesIn(demoFolder).storePath};
 }
 
 } // namespace

@@ -92,6 +92,12 @@ public:
             return;
         checkText(textOrEmpty(rows.constFirst().fend), FindingPlace::OpeningText, 0, 0);
         const std::span<const ContractTypeRow> questions = questionRows(rows);
+        if (questions.empty()) {
+            add(FindingKind::TypeWithoutQuestions, FindingSeverity::Warning,
+                FindingPlace::WholeType, 0, 0,
+                u"has no questions yet, so its contracts hold only the heading, the opening text "
+                "and the date. Add them in Modify questions."_s);
+        }
         for (std::size_t i = 0; i < questions.size(); ++i) {
             const int number = int(i) + 1;
             checkQuestion(questions, i);
@@ -373,6 +379,8 @@ QString placeText(const ContractFinding& finding)
         return u"body after question %1"_s.arg(finding.question);
     case FindingPlace::RowNumbering:
         return u"row numbering"_s;
+    case FindingPlace::WholeType:
+        return u"contract type"_s;
     }
     return {};
 }
@@ -384,28 +392,44 @@ QString findingLine(const QString& type, const ContractFinding& finding)
     return u"%1: %2: %3%4"_s.arg(type, placeText(finding), severity, finding.message);
 }
 
+namespace {
+
+// Whether New Contracts asks about a finding before it goes on: errors, and a type that asks
+// nothing, which is rarely meant.
+bool asksBeforeStart(const ContractFinding& finding)
+{
+    return finding.severity == FindingSeverity::Error ||
+           finding.kind == FindingKind::TypeWithoutQuestions;
+}
+
+} // namespace
+
 QString startDespiteErrorsQuestion(const QString& type, const QList<ContractFinding>& findings)
 {
     QStringList named;
-    int errors = 0;
+    int asked = 0;
     for (const ContractFinding& finding : findings) {
-        if (finding.severity != FindingSeverity::Error)
+        if (!asksBeforeStart(finding))
             continue;
-        if (++errors <= errorsNamedWhenStarting)
+        if (++asked <= errorsNamedWhenStarting)
             named << u"- %1: %2"_s.arg(placeText(finding), finding.message);
     }
-    if (errors > errorsNamedWhenStarting)
-        named << u"- and %1 more."_s.arg(errors - errorsNamedWhenStarting);
-    return u"The contract type \"%1\" has faults that will make its contracts come out wrong:\n"
-           "%2\n\nCheck... in Modify questions or Modify contract body lists them all.\n"
-           "Do you wish to go on?"_s.arg(type, named.join(u'\n'));
+    if (asked > errorsNamedWhenStarting)
+        named << u"- and %1 more."_s.arg(asked - errorsNamedWhenStarting);
+    const QString heading =
+        hasErrors(findings)
+            ? u"The contract type \"%1\" has faults that will make its contracts come out wrong:"_s
+            : u"The contract type \"%1\" is not finished:"_s;
+    return heading.arg(type) +
+           u"\n%1\n\nCheck... in Modify questions or Modify contract body lists them all.\n"
+           "Do you wish to go on?"_s.arg(named.join(u'\n'));
 }
 
 std::optional<QString> questionBeforeStart(const QString& type, const QList<ContractTypeRow>& rows,
                                            const QStringList& records)
 {
     const QList<ContractFinding> findings = checkContractType(rows, countExportFields(records));
-    if (!hasErrors(findings))
+    if (std::none_of(findings.cbegin(), findings.cend(), asksBeforeStart))
         return std::nullopt;
     return startDespiteErrorsQuestion(type, findings);
 }

@@ -23,6 +23,7 @@ enum class FindingPlace {
     AnswerText,        // answer `answer` of question `question`: its caption and contract text
     BodyAfterQuestion, // the body text after question `question`
     RowNumbering,      // the type's rows as a whole: they are not numbered 0, 1, 2, ...
+    WholeType,         // the contract type as a whole
 };
 
 // What is wrong. Each kind is reported at most once for the same text and character position.
@@ -43,6 +44,7 @@ enum class FindingKind {
     CaptionWithoutText,      // an answer that adds no contract text when chosen
     TextWithoutCaption,      // contract text of an answer that has no caption to choose it by
     FillsPastLimit, // with the export file's longest fields, longer than any contract may be
+    TypeWithoutQuestions, // no question yet: a contract holds the heading and the opening text only
 };
 
 enum class FindingSeverity {
@@ -97,16 +99,17 @@ checkContractType(Store& store, const QString& type,
 bool hasErrors(const QList<ContractFinding>& findings);
 
 // "opening text", "question 3", "answer 2's text of question 3", "body after question 3",
-// "row numbering".
+// "row numbering", "contract type".
 QString placeText(const ContractFinding& finding);
 // One line for a list of findings: "Enrolment: question 3: ...". Warnings say so.
 QString findingLine(const QString& type, const ContractFinding& finding);
 
-// What New Contracts asks before it goes on with a contract type that has errors (Yes goes on).
+// What New Contracts asks before it goes on with a contract type that has errors, or no question
+// yet (Yes goes on).
 QString startDespiteErrorsQuestion(const QString& type, const QList<ContractFinding>& findings);
 inline const QString startDespiteErrorsTitle = QStringLiteral("Faults in the contract type");
 
 // Before contracts of `type` are made from `records` (lines of the export file): the question to
-// ask once when the check finds errors; nullopt when there are none and nothing is to be asked.
+// ask once when the check finds errors or no question; nullopt when nothing is to be asked.
 std::optional<QString> questionBeforeStart(const QString& type, const QList<ContractTypeRow>& rows,
                                            const QStringList& records);

@@ -19,7 +19,10 @@
 // it cannot be used until it is restored, however often it is tried. A save that found the rows
 // or the profile it was to replace no longer as its editor read them, because another
 // workstation has changed them since, is ChangedElsewhere: it wrote nothing, and trying again
-// would only overwrite the other workstation's change.
+// would only overwrite the other workstation's change. A few more causes are told apart so that
+// the user can be told in plain words what to do: a file or folder that can only be read
+// (ReadOnly), a full disk (DiskFull), a server that cannot be reached (ServerUnreachable) and
+// one that refuses the user access (PermissionDenied).
 struct Failure {
     enum class Kind {
         Other,
@@ -27,7 +30,11 @@ struct Failure {
         DuplicateKey,
         MissingTable,
         DamagedStore,
-        ChangedElsewhere
+        ChangedElsewhere,
+        ReadOnly,
+        DiskFull,
+        ServerUnreachable,
+        PermissionDenied
     };
 
     QString message;

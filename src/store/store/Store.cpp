@@ -174,6 +174,14 @@ Failure Store::failure(const QSqlError& error) const
         return damagedStoreFailure(path(), error.databaseText());
     Failure failed = failure(error.text());
     failed.kind = kind;
+    // A store file in a folder that can only be read opens, but its first change cannot make the
+    // journal beside it; the engine then says only that it could not open a file.
+    if (kind == Failure::Kind::Other && m_location.isFile() &&
+        error.databaseText().contains(u"unable to open"_s, Qt::CaseInsensitive)) {
+        const QFileInfo file(path());
+        if (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable())
+            failed.kind = Failure::Kind::ReadOnly;
+    }
     return failed;
 }
 

@@ -20,7 +20,9 @@ constexpr int storeFormatVersion = 1;
 // SQLite's result codes; extended codes keep the primary code in their low byte.
 constexpr int sqliteBusy = 5;
 constexpr int sqliteLocked = 6;
+constexpr int sqliteReadOnly = 8;
 constexpr int sqliteCorrupt = 11;
+constexpr int sqliteFull = 13;
 constexpr int sqliteNotADatabase = 26;
 constexpr int sqliteConstraintPrimaryKey = 1555;
 constexpr int sqliteConstraintUnique = 2067;
@@ -144,6 +146,10 @@ public:
             return Failure::Kind::StoreBusy;
         if (code && (*code == sqliteConstraintPrimaryKey || *code == sqliteConstraintUnique))
             return Failure::Kind::DuplicateKey;
+        if (code && (*code & 0xff) == sqliteReadOnly)
+            return Failure::Kind::ReadOnly;
+        if (code && (*code & 0xff) == sqliteFull)
+            return Failure::Kind::DiskFull;
         if (error.databaseText().startsWith(u"no such table"_s))
             return Failure::Kind::MissingTable;
         return Failure::Kind::Other;
@@ -184,6 +190,9 @@ const QString serializationFailure = u"40001"_s;
 const QString deadlockDetected = u"40P01"_s;
 const QString uniqueViolation = u"23505"_s;
 const QString undefinedTable = u"42P01"_s;
+const QString insufficientPrivilege = u"42501"_s;
+const QString diskFull = u"53100"_s;
+const QString readOnlyTransaction = u"25006"_s;
 
 // A libpq connection setting's value, quoted as its connection strings want it.
 QString connectionValue(const QString& value)
@@ -333,6 +342,28 @@ public:
             return Failure::Kind::DuplicateKey;
         if (state == undefinedTable)
             return Failure::Kind::MissingTable;
+        if (state == insufficientPrivilege)
+            return Failure::Kind::PermissionDenied;
+        if (state == diskFull)
+            return Failure::Kind::DiskFull;
+        if (state == readOnlyTransaction)
+            return Failure::Kind::ReadOnly;
+        // Class 08 is a broken connection; a connection that was never made carries no state,
+        // only the client library's words, which tell an unreachable server from a refusal.
+        if (state.startsWith(u"08"_s))
+            return Failure::Kind::ServerUnreachable;
+        if (state.isEmpty() && error.type() == QSqlError::ConnectionError) {
+            const QString text = error.databaseText() + u' ' + error.driverText();
+            if (text.contains(u"permission denied"_s, Qt::CaseInsensitive))
+                return Failure::Kind::PermissionDenied;
+            for (const QString& unreachable :
+                 {u"could not connect"_s, u"connection refused"_s, u"could not translate host"_s,
+                  u"timeout expired"_s, u"no route to host"_s, u"network is unreachable"_s,
+                  u"server closed the connection"_s, u"no connection to the server"_s}) {
+                if (text.contains(unreachable, Qt::CaseInsensitive))
+                    return Failure::Kind::ServerUnreachable;
+            }
+        }
         return Failure::Kind::Other;
     }
 

@@ -73,7 +73,10 @@ Result<void> createStoreFile(const QString& path)
                    true, &openError);
     }
     if (!hold.isHeld()) {
-        return Failure{u"The database '%1' could not be created: %2"_s.arg(path, openError), path};
+        Failure failed{u"The database '%1' could not be created: %2"_s.arg(path, openError), path};
+        if (!QFileInfo(folder.absolutePath()).isWritable())
+            failed.kind = Failure::Kind::ReadOnly;
+        return failed;
     }
     const QString building = hold.path();
     const auto removeBuilding = [&] {

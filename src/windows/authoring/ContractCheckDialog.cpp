@@ -2,6 +2,7 @@
 
 #include "common/UiServices.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +14,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// "no errors", "1 error", "3 errors".
+QString counted(qsizetype count, const QString& one, const QString& many)
+{
+    if (count == 0)
+        return u"no "_s + many;
+    return u"%1 %2"_s.arg(QString::number(count), count == 1 ? one : many);
+}
+
 QString summary(const QString& type, const QList<ContractFinding>& findings)
 {
     const qsizetype errors =
@@ -20,9 +29,21 @@ QString summary(const QString& type, const QList<ContractFinding>& findings)
             return finding.severity == FindingSeverity::Error;
         });
     const qsizetype warnings = findings.size() - errors;
-    return u"\"%1\": %2 error(s), which will make its contracts come out wrong, and %3 "
-           "warning(s), which may be intended. Choose one to go to it."_s.arg(
-               type, QString::number(errors), QString::number(warnings));
+    return u"\"%1\": %2 (which make its contracts come out wrong) and %3 (which may be "
+           "intended). Choose one to go to it."_s.arg(type, counted(errors, u"error"_s, u"errors"_s),
+                                                      counted(warnings, u"warning"_s,
+                                                              u"warnings"_s));
+}
+
+// The whole of a finding, for the pane under the list.
+QString details(const ContractFinding& finding)
+{
+    QString text = u"%1 (%2): %3"_s.arg(
+        placeText(finding),
+        finding.severity == FindingSeverity::Error ? u"error"_s : u"warning"_s, finding.message);
+    if (!finding.excerpt.isEmpty())
+        text += u"\nText: "_s + finding.excerpt;
+    return text;
 }
 
 } // namespace
@@ -60,6 +81,25 @@ ContractCheckDialog::ContractCheckDialog(const QString& type,
     if (!findings.isEmpty())
         m_list->setCurrentItem(m_list->topLevelItem(0));
 
+    // The list's columns cut long texts short; the pane under it shows the chosen one whole.
+    m_details = new QLabel(this);
+    m_details->setObjectName(u"lblDetails"_s);
+    m_details->setWordWrap(true);
+    m_details->setTextFormat(Qt::PlainText);
+    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_details->setFrameShape(QFrame::StyledPanel);
+    m_details->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_details->setMargin(4);
+    // Room for three lines of a long finding at any width.
+    m_details->setMinimumHeight(m_details->fontMetrics().lineSpacing() * 3 + 10);
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        const int row = m_list->indexOfTopLevelItem(item);
+        m_details->setText(row >= 0 && row < m_findings.size() ? details(m_findings.at(row))
+                                                                : QString());
+    });
+    if (!findings.isEmpty())
+        m_details->setText(details(findings.constFirst()));
+
     m_goTo = new QPushButton(u"&Go to"_s, this);
     m_goTo->setObjectName(u"cmdGoTo"_s);
     m_goTo->setDefault(true);
@@ -75,6 +115,7 @@ ContractCheckDialog::ContractCheckDialog(const QString& type,
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_list, 1);
+    layout->addWidget(m_details);
     layout->addLayout(buttons);
     resize(860, 360);
 

@@ -8,13 +8,14 @@
 
 #include <optional>
 
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 class Store;
 class UiServices;
 
 // The findings of one contract type in a list, errors and warnings with their place, what is
-// wrong and the text around it. Choosing one (double-click, Enter or "Go to") closes the dialog
+// wrong and the text around it, the chosen one whole in a pane under the list. Choosing one (double-click, Enter or "Go to") closes the dialog
 // with that finding; Close ends it without one.
 class ContractCheckDialog : public QDialog {
     Q_OBJECT
@@ -32,6 +33,7 @@ private:
     QList<ContractFinding> m_findings;
     std::optional<ContractFinding> m_chosen;
     QTreeWidget* m_list = nullptr;
+    QLabel* m_details = nullptr;
     QPushButton* m_goTo = nullptr;
 };
 

@@ -367,12 +367,15 @@ void QuestionEditorWindow::goToFinding(const ContractFinding& finding)
     showNotices(m_editor.selectQuestion(position));
     showEditorState();
     // An answer's caption box, whose "!" button opens its text; otherwise the question box.
-    QLineEdit* box = finding.place == FindingPlace::AnswerText && finding.answer >= 1 &&
-                             finding.answer <= maxAnswers
-                         ? m_captionBoxes[std::size_t(finding.answer - 1)]
-                         : m_questionBox;
+    const bool inAnswerText = finding.place == FindingPlace::AnswerText && finding.answer >= 1 &&
+                              finding.answer <= maxAnswers;
+    QLineEdit* box =
+        inAnswerText ? m_captionBoxes[std::size_t(finding.answer - 1)] : m_questionBox;
     box->setFocus(Qt::OtherFocusReason);
     box->selectAll();
+    // A fault in an answer's text is mended in that text: it opens as "!" opens it.
+    if (inAnswerText)
+        editAnswerText(finding.answer);
 }
 
 void QuestionEditorWindow::reject()

@@ -1,5 +1,6 @@
 #include "common/AppContext.h"
 
+#include "common/FailureMessage.h"
 #include "common/UiServices.h"
 #include "store/Settings.h"
 #include "store/StoreFile.h"
@@ -39,18 +40,24 @@ bool AppContext::openDataStore()
             showUserInfoDialog();
             return store().isOpen();
         }
-        // The first start's own question says that no store is set and what can be done.
-        const FirstStartChoice choice = m_firstStart(*this);
-        switch (choice.kind) {
-        case FirstStartChoice::Kind::Quit:
-            return false;
-        case FirstStartChoice::Kind::ChooseStore:
-            showUserInfoDialog();
-            return store().isOpen();
-        case FirstStartChoice::Kind::UseForThisRun:
-            useStoreForThisRun(choice.path);
-            setDataPath(choice.path);
-            break;
+        // The first start's own question says that no store is set and what can be done. It
+        // comes back when the dialog is left without a store: only Quit ends the program.
+        for (bool chosen = false; !chosen;) {
+            const FirstStartChoice choice = m_firstStart(*this);
+            switch (choice.kind) {
+            case FirstStartChoice::Kind::Quit:
+                return false;
+            case FirstStartChoice::Kind::ChooseStore:
+                showUserInfoDialog();
+                if (store().isOpen())
+                    return true;
+                break;
+            case FirstStartChoice::Kind::UseForThisRun:
+                useStoreForThisRun(choice.path);
+                setDataPath(choice.path);
+                chosen = true;
+                break;
+            }
         }
     }
 
@@ -78,9 +85,8 @@ bool AppContext::openDataStore()
     // A valid store that cannot be opened for use (its profile unreadable): say why and let the
     // user choose another one. The dialog's OK opens the store it accepts; without that the
     // program ends.
-    m_ui.message(u"The database '%1' could not be opened.\n%2"_s.arg(shownStoreLocation(path),
-                                                                     opened.failure().message),
-                 MessageButtons::Ok, MessageIcon::Exclamation);
+    showFailure(m_ui, u"The database '%1' could not be opened."_s.arg(shownStoreLocation(path)),
+                opened.failure());
     showUserInfoDialog();
     return store().isOpen();
 }

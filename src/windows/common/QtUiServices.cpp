@@ -60,7 +60,17 @@ private:
 MessageResult QtUiServices::message(const QString& text, MessageButtons buttons, MessageIcon icon,
                                     const QString& title)
 {
+    return messageWithDetails(text, QString(), buttons, icon, title);
+}
+
+MessageResult QtUiServices::messageWithDetails(const QString& text, const QString& details,
+                                               MessageButtons buttons, MessageIcon icon,
+                                               const QString& title)
+{
     QMessageBox box(dialogOwner());
+    // Behind the box's "Show Details..." button.
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.setWindowTitle(title.isEmpty() ? applicationTitle : title);
     // Some messages break their lines with a carriage return alone, which a label would not
     // show as a line break.
@@ -145,6 +155,21 @@ std::optional<QString> QtUiServices::openFile(const QString& filter, FileChoice 
     dialog.setFileMode(choice == FileChoice::Existing ? QFileDialog::ExistingFile
                                                       : QFileDialog::AnyFile);
     dialog.setNameFilters(nameFiltersFromPairs(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtUiServices::saveFile(const QString& filter, const QString& proposedPath)
+{
+    QFileDialog dialog(dialogOwner());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFiltersFromPairs(filter));
+    // The caller refuses a file that exists; it is never replaced.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!proposedPath.isEmpty())
+        dialog.selectFile(proposedPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -4,6 +4,18 @@
 
 using namespace Qt::StringLiterals;
 
+MessageResult UiServices::messageWithDetails(const QString& text, const QString& details,
+                                             MessageButtons buttons, MessageIcon icon,
+                                             const QString& title)
+{
+    return message(details.isEmpty() ? text : text + u"\n\n"_s + details, buttons, icon, title);
+}
+
+std::optional<QString> UiServices::saveFile(const QString&, const QString&)
+{
+    return std::nullopt;
+}
+
 std::unique_ptr<ProgressReporter> UiServices::showProgress(const QString&, int)
 {
     return std::make_unique<SilentProgress>();

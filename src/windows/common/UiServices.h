@@ -31,6 +31,13 @@ public:
                                   MessageIcon icon = MessageIcon::None,
                                   const QString& title = {}) = 0;
 
+    // The same box with `details` kept out of sight until asked for (the engine's own text under
+    // a plain sentence). By default the details follow the text after a blank line.
+    virtual MessageResult messageWithDetails(const QString& text, const QString& details,
+                                             MessageButtons buttons = MessageButtons::Ok,
+                                             MessageIcon icon = MessageIcon::None,
+                                             const QString& title = {});
+
     // A modal box that offers `choices` as its buttons, the first the default. Returns the index
     // of the one pressed; nullopt when the box is closed without a choice.
     virtual std::optional<int> choose(const QString& text, const QString& title,
@@ -51,6 +58,10 @@ public:
     enum class FileChoice { Existing, AnyName };
     virtual std::optional<QString> openFile(const QString& filter,
                                             FileChoice choice = FileChoice::Existing) = 0;
+
+    // The file-save dialog, holding `proposedPath` at first, for a file to be made. Returns the
+    // chosen full path, or nullopt on Cancel. By default nothing is chosen.
+    virtual std::optional<QString> saveFile(const QString& filter, const QString& proposedPath);
 
     // Whether the system has a printer to offer; without one the printer dialog has nothing to
     // choose from.

@@ -8,6 +8,7 @@
 #include "shell/AboutDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/RestoreBackupDialog.h"
+#include "store/ContractTypeTables.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"
 #include "store/StoreWatcher.h"
@@ -40,6 +41,10 @@ const QString contractTypesHint =
 const QString noContractTypesHint =
     u"This store has no contract types yet. Add the first one with Configuration > Add New "
     "Contract, then write its questions with Modify questions.\nPress F1 for help."_s;
+const QString typesWithoutQuestionsHint =
+    u"The contract types of this store have no questions yet. Write them with Configuration > "
+    "Modify questions; then choose the type from the New Contracts menu to write contracts.\n"
+    "Press F1 for help."_s;
 const QString typesUnreadableItem = u"(The contract types could not be read)"_s;
 const QString typesUnreadableHint =
     u"The contract types could not be read from the store:\n%1\nPress F1 for help."_s;
@@ -168,8 +173,11 @@ void MainWindow::buildMenus()
         rebuildContractMenu();
     });
     connect(m_questionEditorItem, &QAction::triggered, this, [this] {
-        if (m_questionEditor && ensureNoContractsOpen())
-            m_questionEditor();
+        if (!m_questionEditor || !ensureNoContractsOpen())
+            return;
+        m_questionEditor();
+        // The hint follows whether the types have questions yet.
+        rebuildContractMenu();
     });
     connect(m_bodyEditorItem, &QAction::triggered, this, [this] {
         if (m_bodyEditor && ensureNoContractsOpen())
@@ -251,7 +259,13 @@ void MainWindow::rebuildContractMenu()
         m_hint->setText(noContractTypesHint);
     } else {
         templateItem->setVisible(false);
-        m_hint->setText(contractTypesHint);
+        // While every type still asks nothing, its contracts would be a heading and a date: the
+        // next step is writing questions.
+        const bool anyQuestions = std::any_of(types.cbegin(), types.cend(), [this](const QString& type) {
+            const Result<QList<ContractTypeRow>> rows = contractTypeRows(m_context.store(), type);
+            return !rows || !questionRows(*rows).empty();
+        });
+        m_hint->setText(anyQuestions ? contractTypesHint : typesWithoutQuestionsHint);
     }
     updateContractItemsEnabled();
     // The menu is rebuilt whenever the store may have changed, so the backup items follow it.

@@ -1,6 +1,7 @@
 #include "shell/UserInfoDialog.h"
 
 #include "common/AppContext.h"
+#include "common/FailureMessage.h"
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
 #include "common/WindowPlacement.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,6 +39,20 @@ const QString invalidStoreText = u"Invalid Database.  Please select a valid data
 const QString invalidStoreTitle = u"Invalid Database"_s;
 const QString createStoreText = u"Database does not exist. Do you wish to create it?"_s;
 const QString createStoreTitle = u"Create Database?"_s;
+
+// Where New Store proposes the office's store: Office.dkt in the documents folder, or the first
+// "Office 2.dkt", "Office 3.dkt", ... that does not exist yet.
+QString proposedStorePath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QDir documents(folder);
+    QString path = documents.filePath(u"Office.dkt"_s);
+    for (int number = 2; QFileInfo::exists(path); ++number)
+        path = documents.filePath(u"Office %1.dkt"_s.arg(number));
+    return QDir::toNativeSeparators(path);
+}
 
 QString profileUnreadableText(const QString& path, const QString& reason)
 {
@@ -109,7 +125,8 @@ void UserInfoDialog::buildControls()
     m_address2 = lineEdit(u"txtadd2"_s, addressLineWidth, this);
     m_phone = lineEdit(u"Txtphone"_s, phoneWidth, this);
     m_storeBox = lineEdit(u"txtdatabase"_s, 0, this);
-    m_browseStore = button(u"cmdData"_s, u"..."_s, this);
+    m_browseStore = button(u"cmdData"_s, u"Open Store..."_s, this);
+    m_newStore = button(u"cmdNewStore"_s, u"New Store..."_s, this);
 
     auto* frame = new QGroupBox(u"Export File from the Other Program"_s, this);
     frame->setObjectName(u"Frame1"_s);
@@ -121,7 +138,9 @@ void UserInfoDialog::buildControls()
     m_ok = button(u"cmdOk"_s, u"OK"_s, this);
     m_cancel = button(u"cmdCancel"_s, u"Cancel"_s, this);
     m_ok->setDefault(true);
-    for (QPushButton* small : {m_browseStore, m_browseExport, m_help}) {
+    m_browseStore->setAutoDefault(false);
+    m_newStore->setAutoDefault(false);
+    for (QPushButton* small : {m_browseExport, m_help}) {
         small->setAutoDefault(false);
         small->setFixedWidth(small->fontMetrics().horizontalAdvance(u"M..."_s) + 16);
     }
@@ -137,7 +156,10 @@ void UserInfoDialog::buildControls()
     grid->addWidget(m_phone, 3, 1, 1, 2);
     grid->addWidget(label(u"Label4"_s, u"Database path"_s, this), 4, 0);
     grid->addWidget(m_storeBox, 4, 1);
-    grid->addWidget(m_browseStore, 4, 2);
+    auto* storeButtons = new QHBoxLayout;
+    storeButtons->addWidget(m_newStore);
+    storeButtons->addWidget(m_browseStore);
+    grid->addLayout(storeButtons, 4, 2);
     if (m_context.storeIsForThisRun()) {
         // The store was given for this run (--demo, --store): say that OK does not make it the
         // store of later starts.
@@ -172,6 +194,7 @@ void UserInfoDialog::buildControls()
     layout->addLayout(buttons);
 
     connect(m_browseStore, &QPushButton::clicked, this, &UserInfoDialog::browseStore);
+    connect(m_newStore, &QPushButton::clicked, this, &UserInfoDialog::makeNewStore);
     connect(m_browseExport, &QPushButton::clicked, this, &UserInfoDialog::browseExportFile);
     connect(m_help, &QPushButton::clicked, this, &UserInfoDialog::showIdentifierHelp);
     connect(m_ok, &QPushButton::clicked, this, &UserInfoDialog::confirm);
@@ -179,7 +202,7 @@ void UserInfoDialog::buildControls()
 
     // A press whose focus change made the path check show a box is not a click: the user has
     // just answered something else and presses again when still meaning it.
-    for (QPushButton* push : {m_browseStore, m_browseExport, m_help, m_ok, m_cancel}) {
+    for (QPushButton* push : {m_browseStore, m_newStore, m_browseExport, m_help, m_ok, m_cancel}) {
         connect(push, &QPushButton::pressed, this, [this, push] {
             if (push != m_dropPressOn)
                 return;
@@ -259,10 +282,13 @@ bool UserInfoDialog::eventFilter(QObject* watched, QEvent* event)
     // and the focus leaving the window (another window, a box, the dialog closing) do not count.
     if (watched == m_storeBox && event->type() == QEvent::FocusOut) {
         QWidget* next = QApplication::focusWidget();
-        if (next && next != m_storeBox && next != m_cancel && next->window() == this) {
-            const bool byMouse = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+        const bool byMouse = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+        // A press on OK is followed by its click, which applies the path box before anything
+        // else: checking it here as well would ask twice and cost the click.
+        const bool pressingOk = byMouse && next == m_ok;
+        if (next && next != m_storeBox && next != m_cancel && !pressingOk &&
+            next->window() == this)
             leaveStorePath(byMouse ? qobject_cast<QAbstractButton*>(next) : nullptr);
-        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -305,16 +331,50 @@ bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
                    createStoreTitle) != MessageResult::Yes)
         return false;
     if (const Result<void> created = createStoreFile(path); !created) {
-        ui.message(created.failure().message);
+        if (created.failure().kind == Failure::Kind::Other)
+            ui.message(created.failure().message);
+        else
+            showFailure(ui, u"The database could not be created."_s, created.failure());
         return false;
     }
     return true;
 }
 
+void UserInfoDialog::makeNewStore()
+{
+    UiServices& ui = m_context.ui();
+    const QString proposed = proposedStorePath();
+    while (const std::optional<QString> chosen = ui.saveFile(storeFilter, proposed)) {
+        const QString path = normalizedStorePath(*chosen);
+        if (QFileInfo::exists(path)) {
+            // A new store never replaces a file; an existing store is opened with Open Store.
+            ui.message(u"%1 already exists. Choose another name for the new database, or open "
+                       "that one with Open Store..."_s.arg(QDir::toNativeSeparators(path)),
+                       MessageButtons::Ok, MessageIcon::Exclamation, createStoreTitle);
+            continue;
+        }
+        // The documents folder proposed may not have been made yet in a new home.
+        if (*chosen == proposed)
+            QDir().mkpath(QFileInfo(path).absolutePath());
+        if (const Result<void> created = createStoreFile(path); !created) {
+            showFailure(ui, u"The database %1 could not be created."_s.arg(
+                                QDir::toNativeSeparators(path)),
+                        created.failure(), MessageButtons::Ok, MessageIcon::Exclamation,
+                        createStoreTitle);
+            continue;
+        }
+        // A new store holds no profile: the boxes keep what they show, which OK writes into it.
+        m_storeBox->setText(path);
+        m_editor.acceptPath(path);
+        break;
+    }
+    m_storeBox->setFocus(Qt::OtherFocusReason);
+}
+
 void UserInfoDialog::browseStore()
 {
     while (const std::optional<QString> chosen =
-               m_context.ui().openFile(storeFilter, UiServices::FileChoice::AnyName)) {
+               m_context.ui().openFile(storeFilter, UiServices::FileChoice::Existing)) {
         // A new name typed without an extension gets the store's, as a typed path does.
         const QString path = QFileInfo::exists(*chosen) ? *chosen : normalizedStorePath(*chosen);
         bool asked = false;
@@ -462,7 +522,12 @@ void UserInfoDialog::confirm()
                 reloadProfile(path);
             return;
         }
-        if (!written.failure().isStoreBusy()) {
+        if (!written.failure().isStoreBusy() && !plainFailureText(written.failure()).isEmpty()) {
+            showFailure(ui,
+                        u"The office profile could not be saved in the database '%1'."_s.arg(
+                            shownStoreLocation(path)),
+                        written.failure());
+        } else if (!written.failure().isStoreBusy()) {
             ui.message(u"The office profile could not be saved in the database '%1'.\n%2\n"
                        "Please choose another database."_s.arg(shownStoreLocation(path),
                                                                written.failure().message),
@@ -477,9 +542,8 @@ void UserInfoDialog::confirm()
     if (const Result<void> opened =
             retryWhileStoreBusy(ui, [&] { return m_context.openStore(path); });
         !opened) {
-        ui.message(u"The database '%1' could not be opened.\n%2"_s.arg(shownStoreLocation(path),
-                                                                       opened.failure().message),
-                   MessageButtons::Ok, MessageIcon::Exclamation);
+        showFailure(ui, u"The database '%1' could not be opened."_s.arg(shownStoreLocation(path)),
+                    opened.failure());
         done(StoreUnavailable);
         return;
     }

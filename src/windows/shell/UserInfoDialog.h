@@ -67,7 +67,10 @@ private:
     // the boxes, or refused with the focus kept in the box.
     PathOutcome applyStorePath(bool& asked);
 
+    // Open Store...: an existing store file.
     void browseStore();
+    // New Store...: a new store file, under a name the user gives in a save dialog.
+    void makeNewStore();
     // `pressedButton`: the button whose mouse press moved the focus out of the box, if any.
     void leaveStorePath(QAbstractButton* pressedButton);
     void browseExportFile();
@@ -83,6 +86,7 @@ private:
     QLineEdit* m_exportPath = nullptr;
     QLineEdit* m_identifier = nullptr;
     QPushButton* m_browseStore = nullptr;
+    QPushButton* m_newStore = nullptr;
     QPushButton* m_browseExport = nullptr;
     QPushButton* m_help = nullptr;
     QPushButton* m_ok = nullptr;
