@@ -1,9 +1,11 @@
 #include "FailureText.h"
 #include "StoreFixture.h"
+#include "shell/RestoreBackupDialog.h"
 #include "store/ContractTypeTables.h"
 #include "store/DemoStore.h"
 #include "store/OfficeProfileTable.h"
 #include "store/SavedContractTables.h"
+#include "store/Settings.h"
 #include "store/Store.h"
 #include "store/StoreBackup.h"
 #include "store/StoreCopy.h"
@@ -69,6 +71,7 @@ private slots:
 
     void copyOpensAsAStoreFileAndRestoresIntoAnEmptyStore();
     void dailyCopyBeforeTheFirstChange();
+    void restoreOfAServerStoreGoesIntoANamedEmptyDatabase();
 
 private:
     QString location() const { return m_fixture->storePath(); }
@@ -156,6 +159,44 @@ void TestBackupEngines::dailyCopyBeforeTheFirstChange()
     QCOMPARE(copies.constFirst().kind, BackupKind::Automatic);
     QCOMPARE(copies.constFirst().contractTypes, std::optional(2));
     QCOMPARE(m_ui->messages.size(), 0);
+}
+
+void TestBackupEngines::restoreOfAServerStoreGoesIntoANamedEmptyDatabase()
+{
+    if (!testStoresOnServer())
+        QSKIP("A store file is restored in place (tst_backupmenu, tst_storebackup).");
+    const QStringList contents = contentsOf(location());
+    const Result<QString> copy =
+        backUpStore(location(), backupsFolder(location()), copyTime, BackupKind::Automatic);
+    QVERIFY2(copy, failureText(copy).constData());
+    QVERIFY(createContractType(*m_store, u"Meals"_s));
+    const QStringList changed = contentsOf(location());
+    TestServerSchema empty;
+    QVERIFY2(!empty.location().isEmpty(), qPrintable(empty.error()));
+
+    // Yes to the question; the store itself named first (refused, saying so), then the empty
+    // database; Yes to working with it from now on.
+    m_ui->messageAnswers << MessageResult::Yes << MessageResult::Yes << MessageResult::Yes;
+    m_ui->inputAnswers << location() << empty.location();
+    QVERIFY(restoreFromCopy(*m_context, *copy));
+
+    QCOMPARE(m_ui->unanswered, 0);
+    QCOMPARE(m_ui->inputPrompts.size(), 2);
+    const QStringList told = m_ui->messageTexts();
+    QCOMPARE(told.size(), 3);
+    QVERIFY2(told.at(0).contains(u"stays as it is"_s), qPrintable(told.at(0)));
+    QVERIFY2(told.at(1).contains(u"already holds tables"_s), qPrintable(told.at(1)));
+    QVERIFY2(told.at(2).startsWith(u"The copy %1 has been restored into %2."_s.arg(
+                 QFileInfo(*copy).fileName(), shownStoreLocation(empty.location()))),
+             qPrintable(told.at(2)));
+
+    // The store named first is as it was; the run works with the restored one, the copy's
+    // contents, and the next start opens it too.
+    QCOMPARE(contentsOf(location()), changed);
+    QCOMPARE(contentsOf(empty.location()), contents);
+    QCOMPARE(m_store->path(), empty.location());
+    QCOMPARE(readSetting(configSection, dataPathValue), empty.location());
+    m_store->close();
 }
 
 QTEST_MAIN(TestBackupEngines)
