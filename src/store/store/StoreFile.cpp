@@ -235,10 +235,10 @@ QStringList missingColumns(const QStringList& present, const QStringList& requir
 }
 
 // Whether every table the program reads has the columns its statements name: the system tables
-// always, each contract type's table too when `purpose` is to replace a store. A database with
-// the right table names and other columns would otherwise be taken for a store and fail later
-// at its first statement ("no such column"). Extra columns are let be.
-Result<void> checkColumns(Store& store, const QStringList& tables, StoreFilePurpose purpose)
+// and each contract type's table. A copy with the right table names and other columns would
+// otherwise replace the store and fail later at its first statement ("no such column"). Extra
+// columns are let be.
+Result<void> checkColumns(Store& store, const QStringList& tables)
 {
     QList<std::pair<QString, QStringList>> required;
     for (const auto& [table, columns] : systemTableColumns()) {
@@ -247,13 +247,11 @@ Result<void> checkColumns(Store& store, const QStringList& tables, StoreFilePurp
         });
         required.append({stored != tables.cend() ? *stored : table, columns});
     }
-    if (purpose == StoreFilePurpose::ReplaceStore) {
-        const Result<QStringList> types = listContractTypes(store);
-        if (!types)
-            return types.failure();
-        for (const QString& type : *types)
-            required.append({type, contractTypeColumnNames()});
-    }
+    const Result<QStringList> types = listContractTypes(store);
+    if (!types)
+        return types.failure();
+    for (const QString& type : *types)
+        required.append({type, contractTypeColumnNames()});
     QStringList faults;
     for (const auto& [table, columns] : required) {
         const Result<QStringList> present = columnsOf(store, table);
@@ -272,12 +270,7 @@ Result<void> checkColumns(Store& store, const QStringList& tables, StoreFilePurp
     QString listed = faults.mid(0, shownFaults).join(u"; "_s);
     if (faults.size() > shownFaults)
         listed += u"; and %1 more tables"_s.arg(QString::number(faults.size() - shownFaults));
-    const QString start = purpose == StoreFilePurpose::ReplaceStore
-                              ? u"The file is not a copy of a store: "_s
-                          : store.isFile() ? u"The file is a database, but not one of this "
-                                             "program: "_s
-                                           : u"The database is not a store of this program: "_s;
-    return store.failure(start + listed + u'.');
+    return store.failure(u"The file is not a copy of a store: "_s + listed + u'.');
 }
 
 } // namespace
@@ -342,7 +335,11 @@ Result<void> validateStore(const QString& location, StoreFilePurpose purpose)
     }
     if (!missing.isEmpty())
         return store.failure(missingTablesMessage(store, purpose, missing));
-    return checkColumns(store, *tables, purpose);
+    // A store in use that has lost a column is still opened, so that the user can see which
+    // part fails; only a copy that would replace a store must be whole.
+    if (purpose == StoreFilePurpose::ReplaceStore)
+        return checkColumns(store, *tables);
+    return success();
 }
 
 const QList<std::pair<QString, QStringList>>& systemTableColumns()

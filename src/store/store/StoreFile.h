@@ -28,9 +28,10 @@ enum class StoreFilePurpose { OpenStore, ReplaceStore };
 
 // The one check of a store before it is used: succeeds when `location` names an undamaged
 // database file, or a database on a server, that holds the tables Userinfo, Contracts and
-// ContractDetail (in any letter case) with the columns systemTableColumns() names; a copy that is
-// to replace a store must also have every column of contractTypeColumnNames() in each contract
-// type's table. The store is only read; a file's every page is read. A
+// ContractDetail (in any letter case). A copy that is to replace a store must also have the
+// columns of systemTableColumns() in those tables and every column of contractTypeColumnNames()
+// in each contract type's table; the failure names each table and the columns it lacks. The
+// store is only read; a file's every page is read. A
 // damaged file fails as Failure::Kind::DamagedStore, naming the file; a file that another program
 // holds locked fails as Failure::Kind::StoreBusy: it may be a good store, which cannot be told
 // now. The failure's message says what is wrong.
