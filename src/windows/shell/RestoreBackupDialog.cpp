@@ -215,7 +215,7 @@ bool restoreIntoDatabase(AppContext& context, const QString& copy)
                           "instance postgresql://office@server/restored. Make the database "
                           "first with the server's tools (createdb); a database that holds any "
                           "table is refused."_s,
-                          restoreTitle, target.value_or(QString()));
+                          restoreTitle, target ? shownStoreLocation(*target) : QString());
         if (!target || target->trimmed().isEmpty())
             return false;
         const QString location = absoluteStoreLocation(*target);
