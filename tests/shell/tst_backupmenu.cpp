@@ -4,9 +4,9 @@
 #include "shell/RestoreBackupDialog.h"
 #include "store/ContractTypeTables.h"
 #include "store/OfficeProfileTable.h"
+#include "store/Store.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"
-#include "store/Store.h"
 
 #include <QAction>
 #include <QApplication>
@@ -263,10 +263,10 @@ void TestBackupMenu::damagedCopyIsRefusedWithAMessage()
 
 void TestBackupMenu::copyIsCheckedAndItsOfficeShown_data()
 {
-    QTest::addColumn<QString>("change");      // a statement run on the copy before the restore
-    QTest::addColumn<int>("answer");          // to the question, when one is asked
-    QTest::addColumn<QString>("refusal");     // what a refused copy's message names
-    QTest::addColumn<bool>("otherOffice");    // whether the question is the other office's
+    QTest::addColumn<QString>("change");   // a statement run on the copy before the restore
+    QTest::addColumn<int>("answer");       // to the question, when one is asked
+    QTest::addColumn<QString>("refusal");  // what a refused copy's message names
+    QTest::addColumn<bool>("otherOffice"); // whether the question is the other office's
     QTest::addColumn<bool>("restored");
 
     QTest::newRow("a profile column renamed")
@@ -316,8 +316,7 @@ void TestBackupMenu::copyIsCheckedAndItsOfficeShown()
     restore->trigger();
 
     const QStringList types = listContractTypes(*m_store).valueOr({});
-    QCOMPARE(types, restored ? QStringList{u"Fees"_s}
-                             : (QStringList{u"Fees"_s, u"Meals"_s}));
+    QCOMPARE(types, restored ? QStringList{u"Fees"_s} : (QStringList{u"Fees"_s, u"Meals"_s}));
     QVERIFY(m_store->isOpen());
     const QString shownCopy = QDir::toNativeSeparators(copy);
     if (!refusal.isEmpty()) {

@@ -52,7 +52,7 @@ QStringList contentsOf(const QString& location)
         QStringList answers;
         for (const Answer& answer : (*saved)->chosenAnswers)
             answers << QString::number(answer);
-        contents << u"saved: %1 of %2: %3"_s.arg(name, (*saved)->type, answers.join(u',' ));
+        contents << u"saved: %1 of %2: %3"_s.arg(name, (*saved)->type, answers.join(u','));
     }
     return contents;
 }

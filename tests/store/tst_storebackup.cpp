@@ -602,8 +602,8 @@ void TestStoreBackup::serverStoreCopiesAreNamedWithoutSecrets_data()
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("name"); // of a copy, before its date
 
-    QTest::newRow("host and port")
-        << u"postgresql://office@db.example:5432/officedb"_s << u"office@db.example_5432_officedb"_s;
+    QTest::newRow("host and port") << u"postgresql://office@db.example:5432/officedb"_s
+                                   << u"office@db.example_5432_officedb"_s;
     QTest::newRow("socket folder")
         << u"postgresql:///officedb?host=/run/postgresql"_s << u"officedb_host_run_postgresql"_s;
     QTest::newRow("password in the user info")
@@ -612,8 +612,7 @@ void TestStoreBackup::serverStoreCopiesAreNamedWithoutSecrets_data()
         << u"postgresql://office@db/officedb?password=S3cretPW"_s << QString();
     QTest::newRow("password hidden in percent signs")
         << u"postgresql://office@db/officedb?sslmode%3Dprefer%20password=S3cretPW"_s << QString();
-    QTest::newRow("long address") << u"postgresql://office@db/"_s + QString(120, u'd')
-                                  << QString();
+    QTest::newRow("long address") << u"postgresql://office@db/"_s + QString(120, u'd') << QString();
 }
 
 void TestStoreBackup::serverStoreCopiesAreNamedWithoutSecrets()

@@ -47,8 +47,8 @@ QString backupFileName(const QString& storePath, const QDateTime& made, BackupKi
 Result<QString> backUpStore(const QString& storePath, const QString& folder, const QDateTime& made,
                             BackupKind kind);
 
-// Makes a copy of the store at `storePath` as the file `file`. A new `file` is renamed into place once
-// whole. An existing `file` is replaced only when it is itself a store (an earlier copy); any
+// Makes a copy of the store at `storePath` as the file `file`. A new `file` is renamed into place
+// once whole. An existing `file` is replaced only when it is itself a store (an earlier copy); any
 // other file, and the store itself, are refused. Since an earlier copy may be open in a window or
 // at another workstation, its contents are replaced as a restore replaces a store's (see
 // restoreStoreFile), and another connection that keeps it beyond the busy wait makes the copy

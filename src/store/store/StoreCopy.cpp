@@ -181,9 +181,9 @@ Result<void> copyStore(const QString& from, const QString& to)
     QString building;
     if (newFile) {
         if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
-            return Failure{u"'%1' already exists; a copy goes into a new store."_s.arg(
-                               shownStoreLocation(to)),
-                           to};
+            return Failure{
+                u"'%1' already exists; a copy goes into a new store."_s.arg(shownStoreLocation(to)),
+                to};
         const QFileInfo name(to);
         building = name.absoluteDir().filePath(u".%1.copying-%2-%3"_s.arg(
             name.fileName(), QString::number(QCoreApplication::applicationPid()),
@@ -207,8 +207,7 @@ Result<void> copyStore(const QString& from, const QString& to)
                 copied = tables.failure();
             else if (!tables->isEmpty())
                 copied = store.failure(u"The database at %1 already holds tables; a copy goes "
-                                       "into an empty database."_s.arg(
-                                           shownStoreLocation(to)));
+                                       "into an empty database."_s.arg(shownStoreLocation(to)));
             else
                 copied = store.createSchema();
         }

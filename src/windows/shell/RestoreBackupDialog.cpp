@@ -101,10 +101,10 @@ RestoreBackupDialog::RestoreBackupDialog(const QList<BackupEntry>& backups, cons
         {u"Made"_s, u"Office"_s, u"Size"_s, u"Contract types"_s, u"Saved contracts"_s});
     const QLocale locale;
     for (const BackupEntry& entry : backups) {
-        auto* item = new QTreeWidgetItem(
-            m_list, {madeText(entry), officeColumnText(entry.office),
-                     locale.formattedDataSize(entry.size), countText(entry.contractTypes),
-                     countText(entry.savedContracts)});
+        auto* item = new QTreeWidgetItem(m_list, {madeText(entry), officeColumnText(entry.office),
+                                                  locale.formattedDataSize(entry.size),
+                                                  countText(entry.contractTypes),
+                                                  countText(entry.savedContracts)});
         item->setData(0, pathRole, entry.path);
         item->setToolTip(0, QDir::toNativeSeparators(entry.path));
     }
@@ -175,13 +175,12 @@ bool confirmRestore(UiServices& ui, const RestorePlan& plan, const QString& cons
             "\n\nRestore the other office's copy all the same?"_s.arg(
                 copy, officeText(plan.copy.office), made, officeText(plan.storeOffice),
                 consequence);
-        return ui.choose(text, restoreTitle, {u"Cancel"_s, u"Restore Other Office's Copy"_s}) ==
-               1;
+        return ui.choose(text, restoreTitle, {u"Cancel"_s, u"Restore Other Office's Copy"_s}) == 1;
     }
     const QString text = u"Restore the copy %1?\nIt holds %2 and was made %3.\n\n%4"_s.arg(
         copy, officeText(plan.copy.office), made, consequence);
-    return ui.message(text, MessageButtons::YesNoDefaultNo, MessageIcon::Question,
-                      restoreTitle) == MessageResult::Yes;
+    return ui.message(text, MessageButtons::YesNoDefaultNo, MessageIcon::Question, restoreTitle) ==
+           MessageResult::Yes;
 }
 
 // Replaces the contents of the store file of the run with the copy; the store is opened again.
@@ -190,9 +189,8 @@ void replaceStoreFile(AppContext& context, const QString& copy)
     UiServices& ui = context.ui();
     const Result<QString> restored = context.restoreStore(copy);
     if (!restored) {
-        const QString state = context.store().isOpen()
-                                  ? u"The store is left as it was."_s
-                                  : u"The store could not be opened again."_s;
+        const QString state = context.store().isOpen() ? u"The store is left as it was."_s
+                                                       : u"The store could not be opened again."_s;
         ui.message(u"The store could not be restored from %1.\n%2\n\n%3"_s.arg(
                        QDir::toNativeSeparators(copy), restored.failure().message, state),
                    MessageButtons::Ok, MessageIcon::Exclamation, restoreTitle);
@@ -243,10 +241,10 @@ bool restoreIntoDatabase(AppContext& context, const QString& copy)
         return false;
     if (Result<void> opened = context.openStore(*target); !opened) {
         static_cast<void>(context.openStore(storeLocation));
-        ui.message(u"The restored store %1 could not be opened:\n%2\n\nThe program goes on with "
-                   "%3."_s.arg(shownTarget, opened.failure().message,
-                               shownStoreLocation(storeLocation)),
-                   MessageButtons::Ok, MessageIcon::Exclamation, restoreTitle);
+        ui.message(
+            u"The restored store %1 could not be opened:\n%2\n\nThe program goes on with "
+            "%3."_s.arg(shownTarget, opened.failure().message, shownStoreLocation(storeLocation)),
+            MessageButtons::Ok, MessageIcon::Exclamation, restoreTitle);
         return true;
     }
     // A store chosen for this run only stays so; otherwise the next start opens it too.
