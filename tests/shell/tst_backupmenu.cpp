@@ -4,6 +4,7 @@
 #include "shell/RestoreBackupDialog.h"
 #include "store/ContractTypeTables.h"
 #include "store/OfficeProfileTable.h"
+#include "store/Store.h"
 #include "store/StoreBackup.h"
 #include "store/StoreFile.h"
 
@@ -43,6 +44,8 @@ private slots:
     void restoreRefusedWhileAContractIsOpen();
     void restoreRefusedWhileAnotherWindowWrites();
     void damagedCopyIsRefusedWithAMessage();
+    void copyIsCheckedAndItsOfficeShown_data();
+    void copyIsCheckedAndItsOfficeShown();
     void restoreListShowsTheCopies();
 
 private:
@@ -258,10 +261,103 @@ void TestBackupMenu::damagedCopyIsRefusedWithAMessage()
              QStringList{QFileInfo(copy).fileName()});
 }
 
+void TestBackupMenu::copyIsCheckedAndItsOfficeShown_data()
+{
+    QTest::addColumn<QString>("change");   // a statement run on the copy before the restore
+    QTest::addColumn<int>("answer");       // to the question, when one is asked
+    QTest::addColumn<QString>("refusal");  // what a refused copy's message names
+    QTest::addColumn<bool>("otherOffice"); // whether the question is the other office's
+    QTest::addColumn<bool>("restored");
+
+    QTest::newRow("a profile column renamed")
+        << u"ALTER TABLE Userinfo RENAME COLUMN FName TO Name"_s << 0
+        << u"table \"Userinfo\" has no column FName"_s << false << false;
+    QTest::newRow("a contract type's column dropped")
+        << u"ALTER TABLE Fees DROP COLUMN Fend"_s << 0 << u"table \"Fees\" has no column Fend"_s
+        << false << false;
+    QTest::newRow("saved contracts without their type")
+        << u"ALTER TABLE Contracts DROP COLUMN Ftype"_s << 0
+        << u"table \"Contracts\" has no column Ftype"_s << false << false;
+    QTest::newRow("another office, Cancel")
+        << u"UPDATE Userinfo SET FName = 'Hillside Nursery'"_s << 0 << QString() << true << false;
+    QTest::newRow("another office, restored all the same")
+        << u"UPDATE Userinfo SET FName = 'Hillside Nursery'"_s << 1 << QString() << true << true;
+    QTest::newRow("the same office, letter case aside")
+        << u"UPDATE Userinfo SET FName = ' SUNNY days '"_s << int(MessageResult::Yes) << QString()
+        << false << true;
+}
+
+void TestBackupMenu::copyIsCheckedAndItsOfficeShown()
+{
+    QFETCH(QString, change);
+    QFETCH(int, answer);
+    QFETCH(QString, refusal);
+    QFETCH(bool, otherOffice);
+    QFETCH(bool, restored);
+
+    QVERIFY(m_store->exec(u"UPDATE Userinfo SET FName = ?"_s, {u"Sunny Days"_s}));
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
+    const QString copy = backUpNow();
+    QVERIFY(!copy.isEmpty());
+    {
+        Store changed;
+        QVERIFY(changed.open(copy));
+        QVERIFY2(changed.exec(change), qPrintable(change));
+    }
+    QVERIFY(createContractType(*m_store, u"Meals"_s));
+    m_choice = copy;
+    if (otherOffice)
+        m_ui->choiceAnswers.enqueue(answer);
+    else
+        m_ui->messageAnswers.enqueue(MessageResult(answer));
+    auto window = makeWindow();
+    QAction* restore = item(*window, u"menFileRestore"_s);
+    QVERIFY(restore);
+    restore->trigger();
+
+    const QStringList types = listContractTypes(*m_store).valueOr({});
+    QCOMPARE(types, restored ? QStringList{u"Fees"_s} : (QStringList{u"Fees"_s, u"Meals"_s}));
+    QVERIFY(m_store->isOpen());
+    const QString shownCopy = QDir::toNativeSeparators(copy);
+    if (!refusal.isEmpty()) {
+        // Refused before anything is asked, naming the copy and what is wrong with it.
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->choicesOffered.size(), 0);
+        const QString told = m_ui->messages.constFirst().text;
+        QVERIFY2(told.startsWith(u"The copy %1 cannot be restored.\n"_s.arg(shownCopy)),
+                 qPrintable(told));
+        QVERIFY2(told.contains(refusal), qPrintable(told));
+        QCOMPARE(QDir(backupsFolder(m_fixture->storePath())).entryList(QDir::Files),
+                 QStringList{QFileInfo(copy).fileName()});
+        return;
+    }
+    // One question, naming the copy's office and date; for another office's copy it says so,
+    // Cancel first.
+    QCOMPARE(m_ui->messages.size(), restored ? 2 : 1);
+    QCOMPARE(m_ui->choicesOffered.size(), otherOffice ? 1 : 0);
+    const QString asked = m_ui->messages.constFirst().text;
+    QVERIFY2(asked.contains(shownCopy), qPrintable(asked));
+    if (otherOffice) {
+        QCOMPARE(m_ui->choicesOffered.constFirst().constFirst(), u"Cancel"_s);
+        QVERIFY2(asked.contains(u"another office's store: the office \"Hillside Nursery\", made "
+                                "2026-12-15 14:32. This store is of the office \"Sunny Days\"."_s),
+                 qPrintable(asked));
+    } else {
+        QCOMPARE(m_ui->messages.constFirst().buttons, MessageButtons::YesNoDefaultNo);
+        QVERIFY2(asked.contains(u"It holds the office \"SUNNY days\" and was made 2026-12-15 "
+                                "14:32."_s),
+                 qPrintable(asked));
+    }
+    if (restored)
+        QVERIFY(m_ui->messages.constLast().text.startsWith(u"The store has been restored"_s));
+    QCOMPARE(m_ui->unanswered, 0);
+}
+
 void TestBackupMenu::restoreListShowsTheCopies()
 {
     QVERIFY(createContractType(*m_store, u"Fees"_s));
     QVERIFY(!backUpNow().isEmpty());
+    QVERIFY(m_store->exec(u"UPDATE Userinfo SET FName = ?"_s, {u"Sunny Days"_s}));
     const QString storePath = m_fixture->storePath();
     const Result<QString> manual =
         backUpStore(storePath, backupsFolder(storePath), now, BackupKind::Manual);
@@ -284,7 +380,8 @@ void TestBackupMenu::restoreListShowsTheCopies()
         QVERIFY(list && restore);
         for (int row = 0; row < list->topLevelItemCount(); ++row) {
             const QTreeWidgetItem* entry = list->topLevelItem(row);
-            shown << QStringList{entry->text(0), entry->text(2), entry->text(3)}.join(u" | "_s);
+            shown << QStringList{entry->text(0), entry->text(1), entry->text(3), entry->text(4)}
+                         .join(u" | "_s);
         }
         // Nothing is chosen yet, so nothing can be restored.
         QVERIFY(!restore->isEnabled());
@@ -294,8 +391,8 @@ void TestBackupMenu::restoreListShowsTheCopies()
     });
     const std::optional<QString> chosen =
         RestoreBackupDialog::choose(backups, backupsFolder(storePath), *m_ui);
-    QCOMPARE(shown, (QStringList{u"2026-12-16 14:32 (made by hand) | 1 | 0"_s,
-                                 u"2026-12-15 14:32 | 1 | 0"_s}));
+    QCOMPARE(shown, (QStringList{u"2026-12-16 14:32 (made by hand) | Sunny Days | 1 | 0"_s,
+                                 u"2026-12-15 14:32 | (not named) | 1 | 0"_s}));
     QCOMPARE(chosen, std::optional(backups.at(1).path));
 }
 

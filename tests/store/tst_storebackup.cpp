@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -87,6 +88,8 @@ private slots:
     void storeInUseIsRefusedWithNothingChanged();
     void namedFileReplacesOnlyAnEarlierCopy();
     void percentSignsInTheStoreNameStayAsTheyAre();
+    void serverStoreCopiesAreNamedWithoutSecrets_data();
+    void serverStoreCopiesAreNamedWithoutSecrets();
 
 private:
     // Opens the store and adds the contract types and saved contracts named.
@@ -255,6 +258,8 @@ void TestStoreBackup::damagedCopyIsRefused_data()
     QTest::newRow("no system tables")
         << u"foreign"_s << u"it has no table Userinfo, Contracts, ContractDetail"_s;
     QTest::newRow("missing") << u"missing"_s << u"does not exist"_s;
+    QTest::newRow("the right tables with other columns")
+        << u"columns"_s << u"not a copy of a store: table \"Userinfo\" has no column FName."_s;
 }
 
 void TestStoreBackup::damagedCopyIsRefused()
@@ -296,6 +301,10 @@ void TestStoreBackup::damagedCopyIsRefused()
         made.close();
         QVERIFY(foreign.open(copy));
         QVERIFY(foreign.exec(u"CREATE TABLE Notes (Text)"_s));
+    } else if (damage == u"columns"_s) {
+        Store lookAlike;
+        QVERIFY(lookAlike.open(copy));
+        QVERIFY(lookAlike.exec(u"ALTER TABLE Userinfo RENAME COLUMN FName TO Name"_s));
     } else {
         QVERIFY(file.remove());
     }
@@ -586,6 +595,45 @@ void TestStoreBackup::percentSignsInTheStoreNameStayAsTheyAre()
         kept << u"Office %1 %3 2026-12-16 1432 ("_s + QString::number(number) + u").dkt"_s;
     kept.sort();
     QCOMPARE(filesIn(folder), kept);
+}
+
+void TestStoreBackup::serverStoreCopiesAreNamedWithoutSecrets_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("name"); // of a copy, before its date
+
+    QTest::newRow("host and port") << u"postgresql://office@db.example:5432/officedb"_s
+                                   << u"office@db.example_5432_officedb"_s;
+    QTest::newRow("socket folder")
+        << u"postgresql:///officedb?host=/run/postgresql"_s << u"officedb_host_run_postgresql"_s;
+    QTest::newRow("password in the user info")
+        << u"postgresql://office:S3cretPW@db/officedb"_s << u"office@db_officedb"_s;
+    QTest::newRow("password as a setting")
+        << u"postgresql://office@db/officedb?password=S3cretPW"_s << QString();
+    QTest::newRow("password hidden in percent signs")
+        << u"postgresql://office@db/officedb?sslmode%3Dprefer%20password=S3cretPW"_s << QString();
+    QTest::newRow("long address") << u"postgresql://office@db/"_s + QString(120, u'd') << QString();
+}
+
+void TestStoreBackup::serverStoreCopiesAreNamedWithoutSecrets()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, name);
+
+    const QString file = backupFileName(location, firstCopy, BackupKind::Manual);
+    const QString folder = backupsFolder(location);
+    for (const QString& text : {file, folder})
+        QVERIFY2(!text.contains(u"S3cret"_s, Qt::CaseInsensitive), qPrintable(text));
+    QVERIFY2(file.endsWith(u" 2026-12-16 1432 manual.dkt"_s), qPrintable(file));
+    const QString start = file.chopped(u" 2026-12-16 1432 manual.dkt"_s.size());
+    if (!name.isEmpty())
+        QCOMPARE(start, name);
+    // A name every system takes: no folder separators, colons or other reserved characters, not
+    // hidden, and short enough beside a date.
+    static const QRegularExpression safe(u"^[\\p{L}\\p{N}@_-][\\p{L}\\p{N}@._ -]*$"_s);
+    QVERIFY2(safe.match(start).hasMatch(), qPrintable(start));
+    QVERIFY2(start.size() <= 60, qPrintable(start));
+    QCOMPARE(QFileInfo(folder).fileName(), start);
 }
 
 QTEST_GUILESS_MAIN(TestStoreBackup)

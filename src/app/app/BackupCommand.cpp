@@ -3,6 +3,7 @@
 #include "ConsoleUiServices.h"
 #include "common/AppContext.h"
 #include "store/StoreBackup.h"
+#include "store/StoreLocation.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -15,10 +16,11 @@ int backupCommand(const QStringList& arguments)
     const QString command = u"backup"_s;
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        u"Makes a consistent copy of the store, also while the program is using it. Without --to "
-        "the copy goes into the backups folder beside the store, named with the date and time, "
-        "and only the last %1 such copies are kept. Prints the copy's path."_s.arg(
-            keptAutomaticBackups));
+        u"Makes a consistent copy of the store, also while the program is using it; the copy is "
+        "a store file, also of a store on a server. Without --to the copy goes into the store's "
+        "backups folder (beside a store file; for a store on a server, in the user's data "
+        "folder), named with the date and time, and only the last %1 such copies are kept. "
+        "Prints the copy's path."_s.arg(keptAutomaticBackups));
     parser.addPositionalArgument(u"backup"_s, QString(), u"backup"_s);
     parser.addOption(storeOption());
     const QCommandLineOption toOption(
@@ -39,13 +41,7 @@ int backupCommand(const QStringList& arguments)
     AppContext context(ui);
     if (!openStore(context, parser))
         return exitFailure;
-    const Store& store = context.store();
-    if (!backupsPossible(store)) {
-        printError(backupsNotPossibleMessage());
-        return exitFailure;
-    }
-
-    const QString storePath = store.path();
+    const QString storePath = context.store().path();
     const QDateTime now = context.now();
     Result<QString> made = QString();
     if (!parser.isSet(toOption)) {
@@ -64,8 +60,8 @@ int backupCommand(const QStringList& arguments)
     }
     if (!made) {
         printError(u"The store %1 could not be copied: %2 (%3)"_s.arg(
-            QDir::toNativeSeparators(storePath), made.failure().message,
-            QDir::toNativeSeparators(made.failure().file)));
+            shownStoreLocation(storePath), made.failure().message,
+            shownStoreLocation(made.failure().file)));
         return exitFailure;
     }
     printOut(QDir::toNativeSeparators(*made) + u'\n');

@@ -24,7 +24,7 @@ Store::BeforeChange RunContext::beforeStoreChange()
 
 void RunContext::makeDailyBackup(Store& store)
 {
-    if (!m_dailyBackups || !backupsPossible(store) || store.path().isEmpty())
+    if (!m_dailyBackups || store.path().isEmpty())
         return;
     const QDateTime time = now();
     const QString path = store.path();

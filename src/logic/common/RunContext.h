@@ -37,10 +37,10 @@ public:
     QDateTime now() const;
     void setTimeClock(std::function<QDateTime()> clock) { m_timeClock = std::move(clock); }
 
-    // Whether the first change of each day to a store makes a copy of it first (in the backups
-    // folder beside it, the last few kept). The window program turns this on; commands only read.
-    // A copy that cannot be made does not stop the change: `notice` hears of it, once per run,
-    // with the folder the copy was meant for and why it failed.
+    // Whether the first change of each day to a store makes a copy of it first (in its backups
+    // folder, backupsFolder(), the last few kept). The window program turns this on; commands only
+    // read. A copy that cannot be made does not stop the change: `notice` hears of it, once per
+    // run, with the folder the copy was meant for and why it failed.
     using BackupFailureNotice = std::function<void(const QString& folder, const Failure& why)>;
     void setDailyBackups(bool on) { m_dailyBackups = on; }
     void setBackupFailureNotice(BackupFailureNotice notice) { m_backupFailed = std::move(notice); }

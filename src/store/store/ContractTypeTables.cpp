@@ -14,8 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
 QStringList contractTypeColumnNames()
 {
     QStringList names{u"Forder"_s, u"Fquests"_s};
@@ -24,6 +22,8 @@ QStringList contractTypeColumnNames()
     names << u"Fend"_s;
     return names;
 }
+
+namespace {
 
 // A row's number: a whole number within the range of int, as the engine stores it. Null, text, a
 // fraction or a blob, which a store made by another program can hold, give unreadableForder.

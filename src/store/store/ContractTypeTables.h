@@ -18,6 +18,10 @@ class StoreDialect;
 // one name. Only createContractType() opens a transaction of its own; a caller that runs several
 // of the others together holds one around them.
 
+// The columns of a contract type's table, as the statements name them: Forder, Fquests, then
+// each answer's caption and text (Fansw1, Ftext1, ...), and Fend.
+QStringList contractTypeColumnNames();
+
 // Every name that a new table cannot take because the store already uses it: tables, views and
 // indexes, the engine's own (sqlite_...) included, in the engine's order.
 Result<QStringList> namesInUse(Store& store);

@@ -3,8 +3,11 @@
 #include "store/FileSync.h"
 #include "store/WorkingFile.h"
 #include "store/Store.h"
+#include "store/StoreCopy.h"
 #include "store/StoreFile.h"
+#include "store/UserInfo.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
@@ -26,8 +31,37 @@ const QString backupSuffix = u".dkt"_s;
 const QString manualLabel = u"manual"_s;
 const QString beforeRestoreLabel = u"before restore"_s;
 
+// A store on a server as part of a file name: its address as messages show it (no secret in
+// it), without the scheme, every character a file name cannot hold safely on some system made
+// "_". A long address is cut and ends in a short hash of the whole, so two stores stay apart.
+QString serverStoreName(const QString& location)
+{
+    const QString shown = shownStoreLocation(location);
+    QString text = QUrl::fromPercentEncoding(shown.toUtf8());
+    static const QRegularExpression scheme(u"^[a-z]+://"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+    text.remove(scheme);
+    static const QRegularExpression unsafe(u"[^\\p{L}\\p{N}@._ -]+"_s);
+    text.replace(unsafe, u"_"_s);
+    static const QRegularExpression edges(u"^[._ ]+|[._ ]+$"_s);
+    text.remove(edges);
+    if (text.isEmpty())
+        text = u"server"_s;
+    constexpr qsizetype longest = 60;
+    if (text.size() > longest) {
+        const QByteArray hash =
+            QCryptographicHash::hash(shown.toUtf8(), QCryptographicHash::Sha256).toHex();
+        text = text.left(longest - 9) + u'-' + QString::fromLatin1(hash.left(8));
+    }
+    return text;
+}
+
+// The name a store's copies begin with: a store file's name without its suffix, or the server
+// address made fit for a file name.
 QString storeName(const QString& storePath)
 {
+    if (StoreLocation::isServerText(storePath))
+        return serverStoreName(storePath);
     return QFileInfo(storePath).completeBaseName();
 }
 
@@ -129,13 +163,23 @@ Result<void> vacuumInto(const QString& storePath, const QString& target)
     return success();
 }
 
-// A copy of the store in a temporary file of `folder`; the caller renames it into place.
+// A copy of the store in a temporary file of `folder`, held for this run; the caller renames it
+// into place. A store file is copied by the engine; a store on a server by copyStore(), which
+// reads it in one snapshot and builds the new file under a hidden name of its own.
 Result<WorkingFile> copyToTemporaryFile(const QString& storePath, const QString& folder)
 {
     Result<WorkingFile> temporary = claimTemporaryFile(folder);
     if (!temporary)
         return temporary;
-    if (Result<void> copied = vacuumInto(storePath, temporary->path()); !copied) {
+    Result<void> copied = success();
+    if (StoreLocation::isServerText(storePath)) {
+        // copyStore() makes a new file only; the name stays held for this run meanwhile.
+        QFile::remove(temporary->path());
+        copied = copyStore(storePath, temporary->path());
+    } else {
+        copied = vacuumInto(storePath, temporary->path());
+    }
+    if (!copied) {
         QFile::remove(temporary->path());
         return copied.failure();
     }
@@ -353,6 +397,10 @@ std::optional<int> countSavedContracts(Store& store)
 
 QString backupsFolder(const QString& storePath)
 {
+    if (StoreLocation::isServerText(storePath)) {
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+            .filePath(u"backups/"_s + serverStoreName(storePath));
+    }
     return QFileInfo(storePath).absoluteDir().filePath(u"backups"_s);
 }
 
@@ -396,13 +444,15 @@ Result<QString> backUpStore(const QString& storePath, const QString& folder, con
 Result<QString> backUpStoreToFile(const QString& storePath, const QString& file)
 {
     const QFileInfo target(file);
-    if (target.exists() && QFileInfo(storePath).canonicalFilePath() == target.canonicalFilePath())
+    const bool storeIsFile = !StoreLocation::isServerText(storePath);
+    if (storeIsFile && target.exists() &&
+        QFileInfo(storePath).canonicalFilePath() == target.canonicalFilePath())
         return Failure{u"The copy cannot replace the store itself."_s, file};
     // The journal and the other files SQLite keeps beside a store belong to it: a copy under such
     // a name would be played back into the store, or taken for its log, at its next opening.
     const QString targetPath =
         QDir(QFileInfo(target.absolutePath()).canonicalFilePath()).filePath(target.fileName());
-    const QString storeFile = QFileInfo(storePath).canonicalFilePath();
+    const QString storeFile = storeIsFile ? QFileInfo(storePath).canonicalFilePath() : QString();
     for (const QString& suffix : {u"-journal"_s, u"-wal"_s, u"-shm"_s}) {
         if (!storeFile.isEmpty() && targetPath == storeFile + suffix)
             return Failure{u"The copy cannot take the name of a file that the store uses while it "
@@ -453,6 +503,8 @@ QList<BackupEntry> listBackups(const QString& storePath)
         if (copy.open(it->first, Store::Access::ReadOnly)) {
             entry.contractTypes = countContractTypes(copy);
             entry.savedContracts = countSavedContracts(copy);
+            if (const Result<OfficeProfileRow> profile = readOfficeProfile(copy))
+                entry.office = officeName(*profile);
         }
         entries.append(entry);
     }
@@ -501,9 +553,48 @@ Result<void> checkBackup(const QString& path)
     return validateStore(path, StoreFilePurpose::ReplaceStore);
 }
 
+Result<BackupDescription> describeBackup(const QString& path)
+{
+    if (Result<void> checked = checkBackup(path); !checked)
+        return checked.failure();
+    BackupDescription description;
+    description.path = path;
+    static const QRegularExpression named(
+        u" (\\d{4}-\\d{2}-\\d{2} \\d{4})(?: (?:%1|%2))?(?: \\(\\d+\\))?\\.dkt$"_s.arg(
+            manualLabel, QRegularExpression::escape(beforeRestoreLabel)),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = named.match(QFileInfo(path).fileName());
+    if (match.hasMatch())
+        description.made = QDateTime::fromString(match.captured(1), dateTimeFormat);
+    if (!description.made.isValid())
+        description.made = QFileInfo(path).lastModified();
+    const Result<std::optional<OfficeProfileRow>> profile = readOfficeProfileFromFile(path);
+    if (!profile)
+        return profile.failure();
+    if (*profile)
+        description.office = officeName(**profile);
+    return description;
+}
+
+QString officeName(const OfficeProfileRow& profile)
+{
+    return textOrEmpty(profile.fname).trimmed();
+}
+
+Result<void> restoreIntoEmptyStore(const QString& backupPath, const QString& location)
+{
+    if (Result<void> checked = checkBackup(backupPath); !checked)
+        return checked;
+    return copyStore(backupPath, location);
+}
+
 Result<QString> restoreStoreFile(const QString& storePath, const QString& backupPath,
                                  const QDateTime& now)
 {
+    if (StoreLocation::isServerText(storePath))
+        return Failure{u"A store on a database server is restored into an empty database, never "
+                       "in place."_s,
+                       backupPath};
     if (Result<void> checked = checkBackup(backupPath); !checked)
         return checked.failure();
     if (QFileInfo(storePath).canonicalFilePath() == QFileInfo(backupPath).canonicalFilePath())
@@ -527,17 +618,4 @@ Result<QString> restoreStoreFile(const QString& storePath, const QString& backup
         return replaced.failure();
     }
     return *kept;
-}
-
-bool backupsPossible(const Store& store)
-{
-    // A store file is copied by SQLite itself; a store on a server is backed up by the server's
-    // own tools.
-    return store.isFile();
-}
-
-QString backupsNotPossibleMessage()
-{
-    return u"This store is kept on a database server, so the program does not copy it. Back it "
-           "up with the server's own backup (pg_dump)."_s;
 }

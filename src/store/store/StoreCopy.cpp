@@ -128,13 +128,7 @@ Result<QStringList> namesThatDoNotFit(Store& source, const StoreDialect& target)
 
 Result<void> copyContents(Store& source, Store& target)
 {
-    const QList<std::pair<QString, QStringList>> systemTables{
-        {userInfoTable,
-         {u"FName"_s, u"FAdd1"_s, u"FAdd2"_s, u"FPhone"_s, u"FPath"_s, u"Identifier"_s}},
-        {contractsTable, {u"Fname"_s, u"Ftype"_s}},
-        {contractDetailTable, {u"ContractName"_s, u"Question"_s, u"Response"_s}},
-    };
-    for (const auto& [table, columns] : systemTables) {
+    for (const auto& [table, columns] : systemTableColumns()) {
         if (Result<void> copied = copyRows(source, target, table, columns); !copied)
             return copied;
     }
@@ -182,7 +176,7 @@ Result<void> copyStore(const QString& from, const QString& to)
         return Failure{
             u"The store %1 cannot be copied to %2 with its names as they are, so "
             "nothing was written:\n%3\nRename or remove these in the source first."_s.arg(
-                from, to, problems->join(u'\n')),
+                shownStoreLocation(from), shownStoreLocation(to), problems->join(u'\n')),
             to};
     }
     // A new file is built under a hidden name beside its own and given its name only once the
@@ -194,7 +188,9 @@ Result<void> copyStore(const QString& from, const QString& to)
     QString building;
     if (newFile) {
         if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
-            return Failure{u"'%1' already exists; a copy goes into a new store."_s.arg(to), to};
+            return Failure{
+                u"'%1' already exists; a copy goes into a new store."_s.arg(shownStoreLocation(to)),
+                to};
         const QFileInfo name(to);
         removeLeftoverWorkingFiles(name.absolutePath(), copyingWorkingName);
         QString error;
@@ -223,7 +219,7 @@ Result<void> copyStore(const QString& from, const QString& to)
                 copied = tables.failure();
             else if (!tables->isEmpty())
                 copied = store.failure(u"The database at %1 already holds tables; a copy goes "
-                                       "into an empty database."_s.arg(to));
+                                       "into an empty database."_s.arg(shownStoreLocation(to)));
             else
                 copied = store.createSchema();
         }

@@ -1,5 +1,6 @@
 #include "store/StoreFile.h"
 
+#include "store/ContractTypeTables.h"
 #include "store/FileSync.h"
 #include "store/Store.h"
 #include "store/WorkingFile.h"
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <algorithm>
@@ -217,6 +219,70 @@ QString missingTablesMessage(const Store& store, StoreFilePurpose purpose,
         .arg(tables);
 }
 
+// The columns of table `table` as the engine names them; the table is read without a row.
+Result<QStringList> columnsOf(Store& store, const QString& table)
+{
+    Result<QSqlQuery> query =
+        store.query(u"SELECT * FROM %1 WHERE 1 = 0"_s.arg(quoteIdentifier(table)));
+    if (!query)
+        return query.failure();
+    const QSqlRecord record = query->record();
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns << record.fieldName(i);
+    return columns;
+}
+
+// The columns of `required` that `present` lacks, letter case aside.
+QStringList missingColumns(const QStringList& present, const QStringList& required)
+{
+    QStringList missing;
+    for (const QString& column : required) {
+        if (!present.contains(column, Qt::CaseInsensitive))
+            missing << column;
+    }
+    return missing;
+}
+
+// Whether every table the program reads has the columns its statements name: the system tables
+// and each contract type's table. A copy with the right table names and other columns would
+// otherwise replace the store and fail later at its first statement ("no such column"). Extra
+// columns are let be.
+Result<void> checkColumns(Store& store, const QStringList& tables)
+{
+    QList<std::pair<QString, QStringList>> required;
+    for (const auto& [table, columns] : systemTableColumns()) {
+        const auto stored = std::find_if(tables.cbegin(), tables.cend(), [&](const QString& name) {
+            return name.compare(table, Qt::CaseInsensitive) == 0;
+        });
+        required.append({stored != tables.cend() ? *stored : table, columns});
+    }
+    const Result<QStringList> types = listContractTypes(store);
+    if (!types)
+        return types.failure();
+    for (const QString& type : *types)
+        required.append({type, contractTypeColumnNames()});
+    QStringList faults;
+    for (const auto& [table, columns] : required) {
+        const Result<QStringList> present = columnsOf(store, table);
+        if (!present)
+            return present.failure();
+        const QStringList missing = missingColumns(*present, columns);
+        if (missing.isEmpty())
+            continue;
+        faults << (missing.size() == 1 ? u"table \"%1\" has no column %2"_s
+                                       : u"table \"%1\" has no columns %2"_s)
+                      .arg(table, missing.join(u", "_s));
+    }
+    if (faults.isEmpty())
+        return success();
+    constexpr qsizetype shownFaults = 5;
+    QString listed = faults.mid(0, shownFaults).join(u"; "_s);
+    if (faults.size() > shownFaults)
+        listed += u"; and %1 more tables"_s.arg(QString::number(faults.size() - shownFaults));
+    return store.failure(u"The file is not a copy of a store: "_s + listed + u'.');
+}
+
 } // namespace
 
 namespace {
@@ -279,7 +345,22 @@ Result<void> validateStore(const QString& location, StoreFilePurpose purpose)
     }
     if (!missing.isEmpty())
         return store.failure(missingTablesMessage(store, purpose, missing));
+    // A store in use that has lost a column is still opened, so that the user can see which
+    // part fails; only a copy that would replace a store must be whole.
+    if (purpose == StoreFilePurpose::ReplaceStore)
+        return checkColumns(store, *tables);
     return success();
+}
+
+const QList<std::pair<QString, QStringList>>& systemTableColumns()
+{
+    static const QList<std::pair<QString, QStringList>> tables{
+        {userInfoTable,
+         {u"FName"_s, u"FAdd1"_s, u"FAdd2"_s, u"FPhone"_s, u"FPath"_s, u"Identifier"_s}},
+        {contractsTable, {u"Fname"_s, u"Ftype"_s}},
+        {contractDetailTable, {u"ContractName"_s, u"Question"_s, u"Response"_s}},
+    };
+    return tables;
 }
 
 Result<void> checkStore(const QString& path)

@@ -2,10 +2,12 @@
 
 #include "store/Result.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class Store;
 
@@ -26,11 +28,18 @@ enum class StoreFilePurpose { OpenStore, ReplaceStore };
 
 // The one check of a store before it is used: succeeds when `location` names an undamaged
 // database file, or a database on a server, that holds the tables Userinfo, Contracts and
-// ContractDetail (in any letter case). The store is only read; a file's every page is read. A
+// ContractDetail (in any letter case). A copy that is to replace a store must also have the
+// columns of systemTableColumns() in those tables and every column of contractTypeColumnNames()
+// in each contract type's table; the failure names each table and the columns it lacks. The
+// store is only read; a file's every page is read. A
 // damaged file fails as Failure::Kind::DamagedStore, naming the file; a file that another program
 // holds locked fails as Failure::Kind::StoreBusy: it may be a good store, which cannot be told
 // now. The failure's message says what is wrong.
 Result<void> validateStore(const QString& location, StoreFilePurpose purpose);
+
+// The three system tables, each with the columns the program's statements name, in the order it
+// copies them.
+const QList<std::pair<QString, QStringList>>& systemTableColumns();
 
 // validateStore() for opening `path` as the store of a run.
 Result<void> checkStore(const QString& path);

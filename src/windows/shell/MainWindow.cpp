@@ -56,7 +56,6 @@ const QString runInProgressText =
     "Close the contract window of that run (or cancel its questions) before starting another."_s;
 
 const QString backupTitle = u"Back Up Store"_s;
-const QString restoreTitle = u"Restore from Backup"_s;
 
 } // namespace
 
@@ -274,10 +273,9 @@ void MainWindow::rebuildContractMenu()
 
 void MainWindow::updateBackupItemsEnabled()
 {
-    const Store& store = m_context.store();
-    const bool possible = store.isOpen() && backupsPossible(store);
-    m_backupItem->setEnabled(possible);
-    m_restoreItem->setEnabled(possible);
+    const bool open = m_context.store().isOpen();
+    m_backupItem->setEnabled(open);
+    m_restoreItem->setEnabled(open);
 }
 
 void MainWindow::backUpStore()
@@ -286,11 +284,6 @@ void MainWindow::backUpStore()
     const Store& store = m_context.store();
     if (!store.isOpen())
         return;
-    if (!backupsPossible(store)) {
-        ui.message(backupsNotPossibleMessage(), MessageButtons::Ok, MessageIcon::Exclamation,
-                   backupTitle);
-        return;
-    }
     const std::optional<QString> folder = ui.chooseFolder(backupTitle);
     if (!folder)
         return;
@@ -308,15 +301,9 @@ void MainWindow::backUpStore()
 
 void MainWindow::restoreFromBackup()
 {
-    UiServices& ui = m_context.ui();
     const Store& store = m_context.store();
     if (!store.isOpen())
         return;
-    if (!backupsPossible(store)) {
-        ui.message(backupsNotPossibleMessage(), MessageButtons::Ok, MessageIcon::Exclamation,
-                   restoreTitle);
-        return;
-    }
     // A contract on show reads its contract type from the store that would be replaced.
     if (!ensureNoContractsOpen())
         return;
@@ -325,40 +312,14 @@ void MainWindow::restoreFromBackup()
     const QString folder = backupsFolder(storePath);
     const QList<BackupEntry> backups = listBackups(storePath);
     const std::optional<QString> chosen =
-        m_backupChooser ? m_backupChooser(backups, folder)
-                        : RestoreBackupDialog::choose(backups, folder, ui, this);
-    if (!chosen)
-        return;
-
-    if (const Result<void> checked = checkBackup(*chosen); !checked) {
-        ui.message(u"The copy %1 cannot be restored.\n%2\n\nThe store is left as it is."_s.arg(
-                       QDir::toNativeSeparators(*chosen), checked.failure().message),
-                   MessageButtons::Ok, MessageIcon::Exclamation, restoreTitle);
-        return;
-    }
-    if (ui.message(u"Replace the store %1 with the copy %2?\n\nEverything changed in the store "
-                   "since that copy was made is replaced; the store as it is now is kept as a "
-                   "copy in %3."_s.arg(QDir::toNativeSeparators(storePath),
-                                       QFileInfo(*chosen).fileName(),
-                                       QDir::toNativeSeparators(folder)),
-                   MessageButtons::YesNoDefaultNo, MessageIcon::Question,
-                   restoreTitle) != MessageResult::Yes)
-        return;
-
-    const Result<QString> restored = m_context.restoreStore(*chosen);
-    rebuildContractMenu();
-    if (!restored) {
-        const QString state = m_context.store().isOpen()
-                                  ? u"The store is left as it was."_s
-                                  : u"The store could not be opened again."_s;
-        ui.message(u"The store could not be restored from %1.\n%2\n\n%3"_s.arg(
-                       QDir::toNativeSeparators(*chosen), restored.failure().message, state),
-                   MessageButtons::Ok, MessageIcon::Exclamation, restoreTitle);
-        return;
-    }
-    ui.message(u"The store has been restored from %1.\nThe store as it was is kept as %2."_s.arg(
-                   QFileInfo(*chosen).fileName(), QDir::toNativeSeparators(*restored)),
-               MessageButtons::Ok, MessageIcon::None, restoreTitle);
+        m_backupChooser
+            ? m_backupChooser(backups, folder)
+            : RestoreBackupDialog::choose(backups, folder, m_context.ui(), this,
+                                          store.isFile()
+                                              ? RestoreBackupDialog::Target::ReplaceStore
+                                              : RestoreBackupDialog::Target::EmptyDatabase);
+    if (chosen && restoreFromCopy(m_context, *chosen))
+        rebuildContractMenu();
 }
 
 void MainWindow::updateContractItemsEnabled()

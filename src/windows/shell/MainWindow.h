@@ -74,7 +74,7 @@ public:
     // File > Back Up Store...: a copy of the store in a folder the user chooses.
     void backUpStore();
     // File > Restore from Backup...: refused while a contract is open; otherwise the user chooses
-    // a copy, which replaces the store once confirmed, the store as it was kept as a copy.
+    // a copy, which restoreFromCopy() checks, asks about and restores.
     void restoreFromBackup();
     // Chooses the copy to restore from the list of copies in `folder`; nullopt on Cancel. By
     // default the restore dialog; tests put a script in its place.
