@@ -44,14 +44,16 @@ Result<void> createContractType(Store& store, const QString& name);
 // type's rows calls it first, before it reads anything, so that two workstations editing the same
 // type take turns and each reads what the other has committed. On a store file the transaction's
 // write lock does this already. A lock held elsewhere longer than the busy wait fails as
-// StoreBusy.
+// StoreBusy. A type that is no longer there (deleted at another workstation; on a server, also
+// one made again in other letter case) fails as MissingTable, saying so.
 Result<void> lockContractType(Store& store, const QString& type);
 
 // The failure of a save that found contract type `type` no longer as its editor read it: another
 // workstation has changed it since (Failure::Kind::ChangedElsewhere).
 Failure contractTypeChangedElsewhere(const Store& store, const QString& type);
 
-// Drops the table of contract type `type`.
+// Drops the table of contract type `type`, holding the type's lock (as lockContractType()) so that
+// an edit of it under way elsewhere finishes first.
 Result<void> dropContractTypeTable(Store& store, const QString& type);
 
 // All rows of a contract-type table ordered by Forder, read by one statement, so that they are
