@@ -50,6 +50,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -578,24 +579,20 @@ public:
         }
         if (counts.written == 0)
             fault(u"no write was ever acknowledged: the desks did not work"_s);
-        if (!readStore())
-            return m_faults;
-        checkTypes();
-        checkRows();
-        checkQuestions();
-        checkBodies();
-        checkSavedContracts();
-        return m_faults;
+        // What the store holds is told first: a damaged store shows among many messages.
+        const QStringList told = std::exchange(m_faults, {});
+        if (readStore()) {
+            checkTypes();
+            checkRows();
+            checkQuestions();
+            checkBodies();
+            checkSavedContracts();
+        }
+        return m_faults + told;
     }
 
 private:
-    void fault(const QString& text)
-    {
-        if (m_faults.size() < 40)
-            m_faults << text;
-        else if (m_faults.size() == 40)
-            m_faults << u"(more faults left out)"_s;
-    }
+    void fault(const QString& text) { m_faults << text; }
 
     static QString key(const QString& name) { return name.toLower(); }
 
@@ -986,8 +983,10 @@ int check(int seconds, int processes)
                 counts.operations, counts.written, counts.conflicts, counts.refusals,
                 counts.namesInUse, counts.gone, counts.readsRefused);
     if (!faults.isEmpty()) {
-        for (const QString& fault : faults)
+        // The first faults, and how many there were: one fault often brings many more.
+        for (const QString& fault : faults.first(std::min<qsizetype>(faults.size(), 40)))
             std::fprintf(stderr, "FAULT: %s\n", qUtf8Printable(fault));
+        std::fprintf(stderr, "%lld fault(s) in all\n", static_cast<long long>(faults.size()));
         if (!qEnvironmentVariableIsEmpty("QUILLMERE_STRESS_KEEP")) {
             folder.setAutoRemove(false);
             std::fprintf(stderr, "The store and the logs are kept in %s\n",
