@@ -20,7 +20,6 @@
 // Every text a write puts into the store is unique (it names the process, desk and a serial), so
 // the check can tell which write each text came from.
 
-#include "RawStoreAccess.h"
 #include "TestStores.h"
 #include "authoring/BodyPages.h"
 #include "authoring/ContractTypes.h"
