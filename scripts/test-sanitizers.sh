@@ -9,8 +9,11 @@ build="${SANITIZE_BUILD_DIR:-build-sanitize}"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The several-desks test (stress_desks) runs 20 s per engine here rather than 60: the sanitizers
+# look at every operation, and the plain build's run has counted them for the full minute.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_WERROR=ON \
-    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" "${launcher[@]}"
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DQUILLMERE_STRESS_SECONDS=20 \
+    "${launcher[@]}"
 cmake --build "$build" --parallel
 
 # Leak reports are left out: Qt's font and plugin caches live until exit by design.

@@ -1,4 +1,5 @@
 #include "BodyFixture.h"
+#include "InjectedFailures.h"
 #include "RawStoreAccess.h"
 
 #include "store/ContractTypeTables.h"
@@ -53,8 +54,5 @@ QStringList storedFends(Store& store, const QString& type)
 
 bool refuseUpdatesOf(Store& store, const QString& type, int forder)
 {
-    QSqlQuery query(RawStoreAccess::database(store));
-    return query.exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON %1 WHEN NEW.Forder = %2 "
-                      "BEGIN SELECT RAISE(ABORT, 'injected'); END"_s.arg(quoteIdentifier(type))
-                          .arg(forder));
+    return bool(refuseRowChanges(store, u"UPDATE"_s, type, u"NEW.Forder = %1"_s.arg(forder)));
 }

@@ -20,5 +20,6 @@ QStringList numberedFends(int rows);
 // The Fend of every row of `type` in Forder order.
 QStringList storedFends(Store& store, const QString& type);
 
-// Makes every update of the row of `type` with that Forder fail with the text "injected".
+// Makes every update of the row of `type` with that Forder fail with the text "injected", until
+// allowRowChanges(store, type) (InjectedFailures.h).
 bool refuseUpdatesOf(Store& store, const QString& type, int forder);

@@ -1,4 +1,5 @@
 #include "BodyFixture.h"
+#include "InjectedFailures.h"
 #include "RawStoreAccess.h"
 #include "StoreFixture.h"
 #include "authoring/BodyPages.h"
@@ -299,8 +300,6 @@ void TestBodyPages::refusedSaveChangesNothing()
     QVERIFY(createBodyType(*m_store, alpha, before));
     QVERIFY(createBodyType(*m_store, beta, {u"Beta opening"_s}));
     // The third row of the page is refused, after two rows were already written.
-    if (testStoresOnServer())
-        QSKIP("A failure is injected here with an SQLite trigger, which a server does not take.");
     QVERIFY(refuseUpdatesOf(*m_store, alpha, 2));
 
     BodyPages pages(*m_store);
@@ -335,8 +334,7 @@ void TestBodyPages::refusedSaveChangesNothing()
         QCOMPARE(pages.text(box), edits.at(box));
 
     // Once the store takes it, the same page saves whole.
-    QSqlQuery drop(RawStoreAccess::database(*m_store));
-    QVERIFY(drop.exec(u"DROP TRIGGER refuse"_s));
+    QVERIFY(allowRowChanges(*m_store, alpha));
     QVERIFY(pages.save());
     QCOMPARE(storedFends(*m_store, alpha), edits + before.mid(4));
 }

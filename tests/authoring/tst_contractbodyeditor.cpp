@@ -1,5 +1,6 @@
 #include "BodyFixture.h"
 #include "ContractTypeFixture.h"
+#include "InjectedFailures.h"
 #include "MainWindowWiring.h"
 #include "PageCapture.h"
 #include "RawStoreAccess.h"
@@ -334,8 +335,6 @@ void TestContractBodyEditor::refusedSaveKeepsTheEdits()
     QVERIFY(createBodyType(store(), alpha, numberedFends(5)));
     QVERIFY(createBodyType(store(), beta, {u"Beta opening"_s}));
     // Rows 0 and 1 are written before the third row is refused.
-    if (testStoresOnServer())
-        QSKIP("A failure is injected here with an SQLite trigger, which a server does not take.");
     QVERIFY(refuseUpdatesOf(store(), alpha, 2));
     auto editor = openEditor();
     QVERIFY(editor);
@@ -376,8 +375,7 @@ void TestContractBodyEditor::refusedSaveKeepsTheEdits()
     QVERIFY(control<QPushButton>(u"cmdOk"_s)->isEnabled());
 
     // Once the store takes it, Save writes the page and EXIT closes without a question.
-    QSqlQuery drop(RawStoreAccess::database(store()));
-    QVERIFY(drop.exec(u"DROP TRIGGER refuse"_s));
+    QVERIFY(allowRowChanges(store(), alpha));
     const qsizetype shown = m_ui->messages.size();
     control<QPushButton>(u"cmdOk"_s)->click();
     control<QPushButton>(u"cmdExit"_s)->click();

@@ -1,3 +1,4 @@
+#include "InjectedFailures.h"
 #include "StoreFixture.h"
 #include "StoreSnapshot.h"
 #include "WindowScript.h"
@@ -402,10 +403,7 @@ void TestContractTypeDialogs::failedDeleteIsReportedAndChangesNothing()
     QVERIFY(createContractType(store(), u"Fees"_s));
     QVERIFY(saveContractOfType(store(), u"Jo's contract"_s, u"Fees"_s));
     // The table and the answers are gone by the time the saved contracts' rows refuse to go.
-    if (testStoresOnServer())
-        QSKIP("A failure is injected here with an SQLite trigger, which a server does not take.");
-    QVERIFY(store().exec(u"CREATE TRIGGER fail BEFORE DELETE ON Contracts "
-                         "BEGIN SELECT RAISE(ABORT, 'injected'); END"_s));
+    QVERIFY(refuseRowChanges(store(), u"DELETE"_s, contractsTable));
     const StoreSnapshot before = snapshot(store());
 
     DeleteContractTypeDialog dialog(*m_context, storedTypes());

@@ -1,3 +1,4 @@
+#include "InjectedFailures.h"
 #include "RawStoreAccess.h"
 #include "StoreFixture.h"
 #include "StoreSnapshot.h"
@@ -14,6 +15,7 @@
 #include <string>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -346,23 +348,19 @@ void TestContractTypes::deleteContractType()
 
 void TestContractTypes::failedDeleteChangesNothing_data()
 {
-    QTest::addColumn<QString>("obstacle"); // a statement that makes one step fail
-    QTest::addColumn<QString>("reason");   // what the failure says
+    // The table whose rows refuse to be deleted; empty: the type's own table is being read.
+    QTest::addColumn<QString>("refusing");
+    QTest::addColumn<QString>("reason"); // what the failure says
 
-    QTest::newRow("answers cannot be removed")
-        << u"CREATE TRIGGER fail BEFORE DELETE ON ContractDetail "
-           "BEGIN SELECT RAISE(ABORT, 'injected'); END"_s
-        << u"injected"_s;
-    QTest::newRow("saved contracts cannot be removed")
-        << u"CREATE TRIGGER fail BEFORE DELETE ON Contracts "
-           "BEGIN SELECT RAISE(ABORT, 'injected'); END"_s
-        << u"injected"_s;
-    QTest::newRow("table in use") << QString() << u"locked"_s;
+    QTest::newRow("answers cannot be removed") << contractDetailTable << u"injected"_s;
+    QTest::newRow("saved contracts cannot be removed") << contractsTable << u"injected"_s;
+    // A store file says the table is locked, a server that its lock timed out.
+    QTest::newRow("table in use") << QString() << u"lock"_s;
 }
 
 void TestContractTypes::failedDeleteChangesNothing()
 {
-    QFETCH(QString, obstacle);
+    QFETCH(QString, refusing);
     QFETCH(QString, reason);
     const QString type = u"O'Brien's fees"_s;
 
@@ -373,22 +371,19 @@ void TestContractTypes::failedDeleteChangesNothing()
     QVERIFY(saveContractOfType(*m_store, u"Lee's contract"_s, u"Meals"_s));
     const StoreSnapshot before = snapshot(*m_store);
 
-    if (testStoresOnServer())
-        QSKIP("The failures are injected with SQLite triggers and locks, which a server does not "
-              "have.");
-    // Without a trigger, a statement still reading the table keeps it from being dropped.
-    QSqlQuery reader(RawStoreAccess::database(*m_store));
-    if (obstacle.isEmpty()) {
-        QVERIFY(reader.exec(u"SELECT Forder FROM %1"_s.arg(quoteIdentifier(type))));
-        QVERIFY(reader.next());
+    // Without a refusal, a reading of the table that has not ended keeps it from being dropped.
+    std::optional<TableReader> reader;
+    if (refusing.isEmpty()) {
+        reader.emplace(*m_store, type);
+        QVERIFY2(reader->begun(), failureText(reader->begun()).constData());
     } else {
-        QVERIFY(m_store->exec(obstacle));
+        QVERIFY(refuseRowChanges(*m_store, u"DELETE"_s, refusing));
     }
 
     const Result<void> deleted = ::deleteContractType(*m_store, type);
     QVERIFY(!deleted);
     QVERIFY2(deleted.failure().message.contains(reason), qPrintable(deleted.failure().message));
-    reader.finish();
+    reader.reset();
     QCOMPARE(snapshot(*m_store), before);
 }
 

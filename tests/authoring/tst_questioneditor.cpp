@@ -1,3 +1,4 @@
+#include "InjectedFailures.h"
 #include "QuestionFixture.h"
 #include "authoring/QuestionEditor.h"
 
@@ -641,24 +642,20 @@ void TestQuestionEditor::closing()
 void TestQuestionEditor::failedChangesLeaveStoreAndScreen_data()
 {
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("condition"); // which updates of a row of Fees are refused
 
-    QTest::newRow("adding") << u"add"_s << u"BEFORE UPDATE ON \"Fees\" WHEN NEW.Forder = 3"_s;
-    QTest::newRow("changing") << u"change"_s << u"BEFORE UPDATE ON \"Fees\""_s;
-    QTest::newRow("deleting")
-        << u"delete"_s << u"BEFORE UPDATE ON \"Fees\" WHEN NEW.Forder = 2 AND OLD.Forder = 3"_s;
+    QTest::newRow("adding") << u"add"_s << u"NEW.Forder = 3"_s;
+    QTest::newRow("changing") << u"change"_s << QString();
+    QTest::newRow("deleting") << u"delete"_s << u"NEW.Forder = 2 AND OLD.Forder = 3"_s;
 }
 
 void TestQuestionEditor::failedChangesLeaveStoreAndScreen()
 {
     QFETCH(QString, operation);
-    QFETCH(QString, trigger);
+    QFETCH(QString, condition);
     const QStringList questions{u"Days"_s, u"Meals"_s, u"Hours"_s};
     QVERIFY(fixture().addType(fees, questions));
-    if (testStoresOnServer())
-        QSKIP("A failure is injected here with an SQLite trigger, which a server does not take.");
-    QVERIFY(fixture().exec(u"CREATE TRIGGER fail "_s + trigger +
-                           u" BEGIN SELECT RAISE(ABORT, 'injected'); END"_s));
+    QVERIFY(refuseRowChanges(fixture().store(), u"UPDATE"_s, fees, condition));
     const QList<ContractTypeRow> before = fixture().fullRows(fees);
     auto editor = openEditor();
 

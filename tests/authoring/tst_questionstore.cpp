@@ -1,3 +1,4 @@
+#include "InjectedFailures.h"
 #include "QuestionFixture.h"
 #include "authoring/EditedText.h"
 #include "authoring/QuestionStore.h"
@@ -499,28 +500,26 @@ void TestQuestionStore::oldLineBreaksAreShownAsLineBreaks()
 void TestQuestionStore::failureHalfwayLeavesTheTable_data()
 {
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<QString>("trigger"); // the statement it refuses
+    QTest::addColumn<QString>("change");    // the change of a row of Fees that is refused
+    QTest::addColumn<QString>("condition"); // which rows; empty: all
 
-    QTest::newRow("insert: moving the rows")
-        << u"insert"_s << u"BEFORE UPDATE ON \"Fees\" WHEN NEW.Forder = 3"_s;
-    QTest::newRow("insert: adding the row") << u"insert"_s << u"BEFORE INSERT ON \"Fees\""_s;
+    QTest::newRow("insert: moving the rows") << u"insert"_s << u"UPDATE"_s << u"NEW.Forder = 3"_s;
+    QTest::newRow("insert: adding the row") << u"insert"_s << u"INSERT"_s << QString();
     QTest::newRow("delete: keeping the body text")
-        << u"delete"_s << u"BEFORE UPDATE ON \"Fees\" WHEN NEW.Forder = 0"_s;
-    QTest::newRow("delete: removing the row") << u"delete"_s << u"BEFORE DELETE ON \"Fees\""_s;
+        << u"delete"_s << u"UPDATE"_s << u"NEW.Forder = 0"_s;
+    QTest::newRow("delete: removing the row") << u"delete"_s << u"DELETE"_s << QString();
     QTest::newRow("delete: renumbering")
-        << u"delete"_s << u"BEFORE UPDATE ON \"Fees\" WHEN NEW.Forder = 2 AND OLD.Forder = 3"_s;
-    QTest::newRow("update") << u"update"_s << u"BEFORE UPDATE ON \"Fees\""_s;
+        << u"delete"_s << u"UPDATE"_s << u"NEW.Forder = 2 AND OLD.Forder = 3"_s;
+    QTest::newRow("update") << u"update"_s << u"UPDATE"_s << QString();
 }
 
 void TestQuestionStore::failureHalfwayLeavesTheTable()
 {
     QFETCH(QString, operation);
-    QFETCH(QString, trigger);
+    QFETCH(QString, change);
+    QFETCH(QString, condition);
     QVERIFY(fixture().addType(fees, {u"Days"_s, u"Meals"_s, u"Hours"_s}));
-    if (testStoresOnServer())
-        QSKIP("A failure is injected here with an SQLite trigger, which a server does not take.");
-    QVERIFY(fixture().exec(u"CREATE TRIGGER fail "_s + trigger +
-                           u" BEGIN SELECT RAISE(ABORT, 'injected'); END"_s));
+    QVERIFY(refuseRowChanges(fixture().store(), change, fees, condition));
     const QList<ContractTypeRow> before = fixture().fullRows(fees);
 
     Store& store = fixture().store();
@@ -541,7 +540,7 @@ void TestQuestionStore::failureHalfwayLeavesTheTable()
     QCOMPARE(fixture().fullRows(fees), before);
 
     // The store is usable afterwards: the transaction did not stay open.
-    QVERIFY(fixture().exec(u"DROP TRIGGER fail"_s));
+    QVERIFY(allowRowChanges(store, fees));
     QVERIFY(deleteQuestion(store, fees, {1, u"Days"_s}));
 }
 

@@ -1,3 +1,4 @@
+#include "InjectedFailures.h"
 #include "RawStoreAccess.h"
 #include "SavedFixture.h"
 #include "ScriptedUiServices.h"
@@ -264,11 +265,8 @@ void TestSavedContracts::failedWriteKeepsTheOldContract()
     } else if (fault == u"closed"_s) {
         store().close();
     } else {
-        if (testStoresOnServer())
-            QSKIP(
-                "A failure is injected here with an SQLite trigger, which a server does not take.");
-        QVERIFY(store().exec(u"CREATE TRIGGER refuse BEFORE INSERT ON ContractDetail "
-                             "WHEN NEW.Question = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+        QVERIFY(refuseRowChanges(store(), u"INSERT"_s, contractDetailTable, u"NEW.Question = 2"_s,
+                                 u"refused"_s));
     }
 
     m_ui->inputAnswers << smith;
@@ -341,10 +339,7 @@ void TestSavedContracts::deletingRemovesOnlyThatContract()
     QCOMPARE(contractsRows(store()).size(), 1);
 
     // Both deletions or none: a failure in the second keeps the first.
-    if (testStoresOnServer())
-        QSKIP("A failure is injected here with an SQLite trigger, which a server does not take.");
-    QVERIFY(store().exec(u"CREATE TRIGGER refuse BEFORE DELETE ON ContractDetail "
-                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+    QVERIFY(refuseRowChanges(store(), u"DELETE"_s, contractDetailTable, {}, u"refused"_s));
     QVERIFY(!deleteSavedContract(store(), u"Jones"_s));
     QCOMPARE(contractsRows(store()).size(), 1);
     QCOMPARE(detailRows(store()).size(), 3);

@@ -114,6 +114,19 @@ Result<void> lockContractType(Store& store, const QString& type)
 {
     if (Result<void> locked = store.lockTable(type); !locked)
         return locked;
+    // Under the lock, a type deleted at another workstation since the editor read it is said as
+    // such, rather than by the engine's word for a missing table. A server tells names apart by
+    // letter case, so there a type made again in other letters is another one: the editor's
+    // statements, which name its type as read, would find no table.
+    const Result<QStringList> tables = store.tableNames();
+    if (!tables)
+        return tables.failure();
+    if (!tables->contains(type, store.isFile() ? Qt::CaseInsensitive : Qt::CaseSensitive)) {
+        Failure gone = store.failure(
+            u"The contract type \"%1\" was deleted at another workstation."_s.arg(type));
+        gone.kind = Failure::Kind::MissingTable;
+        return gone;
+    }
     return announceContractTypeChange(store, ContractTypeChange::Rows, type);
 }
 
@@ -128,6 +141,10 @@ Failure contractTypeChangedElsewhere(const Store& store, const QString& type)
 
 Result<void> dropContractTypeTable(Store& store, const QString& type)
 {
+    // An edit of the type under way at another workstation finishes first; one that waits for
+    // this lock then finds the type gone, and so does a second deletion.
+    if (Result<void> locked = lockContractType(store, type); !locked)
+        return locked;
     const Result<QString> table = store.storedTableName(type);
     if (!table)
         return table.failure();

@@ -50,14 +50,17 @@ Result<void> createContractType(Store& store, const QString& name);
 // write lock does this already. A lock held elsewhere longer than the busy wait fails as
 // StoreBusy. Since every edit takes it, it also tells the other connections of the edit once the
 // transaction commits (announceContractTypeChange()); an edit rolled back tells nothing.
+// A type that is no longer there (deleted at another workstation; on a server, also one made
+// again in other letter case) fails as MissingTable, saying so.
 Result<void> lockContractType(Store& store, const QString& type);
 
 // The failure of a save that found contract type `type` no longer as its editor read it: another
 // workstation has changed it since (Failure::Kind::ChangedElsewhere).
 Failure contractTypeChangedElsewhere(const Store& store, const QString& type);
 
-// Drops the table of contract type `type`, and tells the other connections once the transaction
-// commits. Creating a type tells them too.
+// Drops the table of contract type `type`, holding the type's lock (as lockContractType()) so that
+// an edit of it under way elsewhere finishes first, and tells the other connections once the
+// transaction commits. Creating a type tells them too.
 Result<void> dropContractTypeTable(Store& store, const QString& type);
 
 // All rows of a contract-type table ordered by Forder, read by one statement, so that they are

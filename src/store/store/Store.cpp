@@ -182,6 +182,13 @@ Failure Store::failure(const QSqlError& error) const
         if (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable())
             failed.kind = Failure::Kind::ReadOnly;
     }
+    // A lock that did not clear within the busy wait is another connection's: the user is told
+    // whose, with the engine's own words after.
+    if (kind == Failure::Kind::StoreBusy) {
+        failed.message = u"Another window or another workstation is using the store and did not "
+                         "let go of it in time; nothing was changed.\n"_s +
+                         error.text();
+    }
     return failed;
 }
 

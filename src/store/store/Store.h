@@ -69,8 +69,9 @@ public:
     Result<void> exec(const QString& statement, const QVariantList& values = {});
 
     // A failure of this store: `message`, or the error of `query`, with the store's location. An
-    // error that says the store is locked by another connection is a Failure::Kind::StoreBusy; a
-    // duplicate key and a missing table have kinds of their own too.
+    // error that says the store is locked by another connection is a Failure::Kind::StoreBusy,
+    // whose message says that another window or workstation held the store; a duplicate key and a
+    // missing table have kinds of their own too.
     Failure failure(const QString& message) const;
     Failure failure(const QSqlQuery& query) const;
     Failure failure(const QSqlError& error) const;
