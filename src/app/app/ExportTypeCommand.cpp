@@ -67,7 +67,17 @@ int exportTypeCommand(const QStringList& arguments)
         }
         types = *listed;
     } else {
-        types << parser.value(typeOption);
+        // The type as the store spells it, which names its file.
+        const QString named = parser.value(typeOption);
+        const Result<std::optional<QString>> found = findContractType(context.store(), named);
+        if (!found || !*found) {
+            printError(found ? u"There is no contract type \"%1\" in the store."_s.arg(
+                                   escapedForTerminal(named))
+                             : u"The contract type \"%1\" could not be looked up: %2"_s.arg(
+                                   escapedForTerminal(named), found.failure().message));
+            return exitFailure;
+        }
+        types << **found;
     }
 
     int status = exitSuccess;
