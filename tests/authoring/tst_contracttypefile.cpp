@@ -85,7 +85,7 @@ private:
     void makeType(const QString& name, const QList<ContractTypeRow>& rows);
     // Reads the file and imports it as the command and the window do.
     Result<ContractTypeImport> importFile(Store& store, const QString& path,
-                                          const QString& name = {});
+                                          const std::optional<QString>& name = std::nullopt);
 };
 
 void TestContractTypeFile::init()
@@ -108,7 +108,7 @@ void TestContractTypeFile::makeType(const QString& name, const QList<ContractTyp
 }
 
 Result<ContractTypeImport> TestContractTypeFile::importFile(Store& store, const QString& path,
-                                                            const QString& name)
+                                                            const std::optional<QString>& name)
 {
     const Result<ContractTypeFileContent> content = readContractTypeFile(path);
     if (!content)
@@ -320,7 +320,8 @@ void TestContractTypeFile::namesInUseAreRefused()
     QVERIFY(exportContractType(*m_store, u"Fees"_s, path));
     const StoreSnapshot before = snapshot(*m_store);
 
-    const Result<ContractTypeImport> outcome = importFile(*m_store, path, otherName);
+    const Result<ContractTypeImport> outcome = importFile(
+        *m_store, path, otherName.isNull() ? std::nullopt : std::optional<QString>(otherName));
     QVERIFY2(outcome, qPrintable(outcome ? QString() : outcome.failure().message));
     QCOMPARE(bool(outcome->refusal), !imported);
     QCOMPARE(outcome->nameInUse, inUse);

@@ -33,7 +33,7 @@ QStringList filesToImport(const QStringList& arguments)
 }
 
 // Imports one file; false when nothing was imported.
-bool importFile(Store& store, const QString& path, const QString& name)
+bool importFile(Store& store, const QString& path, const std::optional<QString>& name)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const Result<ContractTypeFileContent> content = readContractTypeFile(path);
@@ -48,7 +48,7 @@ bool importFile(Store& store, const QString& path, const QString& name)
         return false;
     }
     if (imported->refusal) {
-        if (imported->nameInUse && name.isEmpty()) {
+        if (imported->nameInUse && !name) {
             printError(u"The file %1 was not imported: the store uses the name \"%2\" already. "
                        "Give the contract type another name with --as NAME."_s.arg(
                            shown, escapedForTerminal(imported->type)));
@@ -101,7 +101,9 @@ int importTypeCommand(const QStringList& arguments)
         return exitFailure;
     int status = exitSuccess;
     for (const QString& file : files) {
-        if (!importFile(context.store(), file, parser.value(asOption)))
+        if (!importFile(context.store(), file,
+                        parser.isSet(asOption) ? std::optional<QString>(parser.value(asOption))
+                                               : std::nullopt))
             status = exitFailure;
     }
     return status;

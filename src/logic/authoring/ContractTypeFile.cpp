@@ -375,9 +375,9 @@ Result<QString> exportContractType(Store& store, const QString& type, const QStr
 }
 
 Result<ContractTypeImport> importContractType(Store& store, const ContractTypeFileContent& content,
-                                              const QString& name)
+                                              const std::optional<QString>& name)
 {
-    const QString wanted = name.isEmpty() ? content.name : name;
+    const QString wanted = name.value_or(content.name);
     ContractTypeImport outcome;
     outcome.type = wanted.trimmed();
     const QString misnumbered = contractTypeRowsProblem(content.rows);

@@ -92,9 +92,9 @@ struct ContractTypeImport {
     QList<ContractFinding> findings;
 };
 
-// Makes `content` a new contract type of the store named `name` (the file's own name when empty):
+// Makes `content` a new contract type of the store named `name` (the file's own name without one):
 // the name is checked by the rules of Add New Contract under the store's names lock, and the table
 // and all its rows are written in one transaction, so that nothing is left of a failed import.
 // Check then runs on the new type.
 Result<ContractTypeImport> importContractType(Store& store, const ContractTypeFileContent& content,
-                                              const QString& name = {});
+                                              const std::optional<QString>& name = std::nullopt);
