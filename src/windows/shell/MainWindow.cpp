@@ -134,7 +134,7 @@ void MainWindow::buildMenus()
     m_questionEditorItem = addItem(config, u"modify"_s, u"&Modify questions"_s);
     m_bodyEditorItem = addItem(config, u"contract"_s, u"M&odify contract body"_s);
     m_deleteContractTypeItem = addItem(config, u"menDelContract"_s, u"&Delete Contract"_s);
-    config->addSeparator();
+    config->addSeparator()->setObjectName(u"lineTypeFiles"_s);
     QAction* exportTypeItem =
         addItem(config, u"menExportContract"_s, u"&Export Contract Type..."_s);
     QAction* importTypeItem =
