@@ -119,11 +119,6 @@ QByteArray fileText(const QString& name, const QList<ContractTypeRow>& rows)
     return out;
 }
 
-// The fault of a file, found while reading it: thrown out of the reading functions below.
-struct FileFault {
-    QString text;
-};
-
 QString questionPlace(int question)
 {
     return u"question %1"_s.arg(question);
@@ -134,148 +129,193 @@ QString answerPlace(int question, int answer)
     return u"answer %1 of question %2"_s.arg(answer).arg(question);
 }
 
-// The object's members checked against `keys`: every key present and no other.
-void requireKeys(const QJsonObject& object, const QStringList& keys, const QString& place)
+// Reads the JSON of a file into a contract type. Each step returns false once the file shows a
+// fault, which fault() then names; the first fault found is the one told.
+class FileReader {
+public:
+    bool read(const QByteArray& bytes, ContractTypeFileContent& content);
+    QString fault() const { return m_fault; }
+
+private:
+    bool fail(const QString& fault)
+    {
+        m_fault = fault;
+        return false;
+    }
+    // Every key of `keys` present and no other.
+    bool checkKeys(const QJsonObject& object, const QStringList& keys, const QString& place);
+    // A text as a column takes it: a string or null, never empty (the store keeps no empty text)
+    // and, with `widest`, of at most that many characters.
+    bool readText(const QJsonObject& object, const QString& key, const QString& place,
+                  NullableText& text, int widest = 0);
+    bool readNumber(const QJsonObject& object, const QString& key, const QString& place,
+                    int& number);
+    bool readQuestion(const QJsonValue& value, int number, ContractTypeRow& row);
+    bool readAnswers(const QJsonValue& value, int number, ContractTypeRow& row);
+
+    QString m_fault;
+};
+
+bool FileReader::checkKeys(const QJsonObject& object, const QStringList& keys, const QString& place)
 {
     for (const QString& key : object.keys()) {
         if (!keys.contains(key))
-            throw FileFault{
-                u"%1 has a key \"%2\" that this format does not have"_s.arg(place, key)};
+            return fail(u"%1 has a key \"%2\" that this format does not have"_s.arg(place, key));
     }
     for (const QString& key : keys) {
         if (!object.contains(key))
-            throw FileFault{u"%1 has no \"%2\""_s.arg(place, key)};
+            return fail(u"%1 has no \"%2\""_s.arg(place, key));
     }
+    return true;
 }
 
-// A text of the file as a column takes it: a string or null. The store keeps no empty text, and
-// a caption column at most maxCaptionLength characters.
-NullableText textValue(const QJsonObject& object, const QString& key, const QString& place,
-                       int widest = 0)
+bool FileReader::readText(const QJsonObject& object, const QString& key, const QString& place,
+                          NullableText& text, int widest)
 {
     const QJsonValue value = object.value(key);
-    if (value.isNull())
-        return std::nullopt;
+    if (value.isNull()) {
+        text = std::nullopt;
+        return true;
+    }
     if (!value.isString())
-        throw FileFault{u"the %1 of %2 is neither a text nor null"_s.arg(key, place)};
-    const QString text = value.toString();
-    if (text.isEmpty()) {
-        throw FileFault{u"the %1 of %2 is an empty text, which the store does not keep (null "
-                        "leaves it out)"_s.arg(key, place)};
+        return fail(u"the %1 of %2 is neither a text nor null"_s.arg(key, place));
+    text = value.toString();
+    if (text->isEmpty()) {
+        return fail(u"the %1 of %2 is an empty text, which the store does not keep (null "
+                    "leaves it out)"_s.arg(key, place));
     }
     // Counted as the store counts: characters, not UTF-16 units.
-    const qsizetype length = text.toUcs4().size();
+    const qsizetype length = text->toUcs4().size();
     if (widest > 0 && length > widest) {
-        throw FileFault{u"the %1 of %2 has %3 characters, but the store keeps at most %4"_s.arg(
-            key, place, QString::number(length), QString::number(widest))};
+        return fail(u"the %1 of %2 has %3 characters, but the store keeps at most %4"_s.arg(
+            key, place, QString::number(length), QString::number(widest)));
     }
-    return text;
+    return true;
 }
 
-int numberValue(const QJsonObject& object, const QString& key, const QString& place)
+bool FileReader::readNumber(const QJsonObject& object, const QString& key, const QString& place,
+                            int& number)
 {
     const QJsonValue value = object.value(key);
-    const double number = value.toDouble();
-    if (!value.isDouble() || number != double(value.toInteger()) ||
-        number > std::numeric_limits<int>::max() || number < std::numeric_limits<int>::min())
-        throw FileFault{u"the %1 of %2 is not a whole number"_s.arg(key, place)};
-    return int(number);
+    const double given = value.toDouble();
+    if (!value.isDouble() || given != double(value.toInteger()) ||
+        given > std::numeric_limits<int>::max() || given < std::numeric_limits<int>::min())
+        return fail(u"the %1 of %2 is not a whole number"_s.arg(key, place));
+    number = int(given);
+    return true;
 }
 
-ContractTypeRow questionRow(const QJsonValue& value, int number)
+bool FileReader::readQuestion(const QJsonValue& value, int number, ContractTypeRow& row)
 {
     const QString place = questionPlace(number);
     if (!value.isObject())
-        throw FileFault{u"%1 is not an object"_s.arg(place)};
+        return fail(u"%1 is not an object"_s.arg(place));
     const QJsonObject question = value.toObject();
-    requireKeys(question, questionKeys, place);
-    if (const int given = numberValue(question, u"number"_s, place); given != number) {
-        throw FileFault{u"the questions are not numbered 1, 2, 3, ...: question %1 has the number "
-                        "%2"_s.arg(number)
-                            .arg(given)};
+    int given = 0;
+    if (!checkKeys(question, questionKeys, place) ||
+        !readNumber(question, u"number"_s, place, given))
+        return false;
+    if (given != number) {
+        return fail(u"the questions are not numbered 1, 2, 3, ...: question %1 has the number "
+                    "%2"_s.arg(number)
+                        .arg(given));
     }
-    ContractTypeRow row;
     row.forder = number;
-    row.fquests = textValue(question, u"question"_s, place);
-    row.fend = textValue(question, u"after"_s, place);
-    const QJsonValue answersValue = question.value(u"answers"_s);
-    if (!answersValue.isArray())
-        throw FileFault{u"the answers of %1 are not a list"_s.arg(place)};
-    const QJsonArray answers = answersValue.toArray();
+    return readText(question, u"question"_s, place, row.fquests) &&
+           readText(question, u"after"_s, place, row.fend) &&
+           readAnswers(question.value(u"answers"_s), number, row);
+}
+
+bool FileReader::readAnswers(const QJsonValue& value, int number, ContractTypeRow& row)
+{
+    const QString place = questionPlace(number);
+    if (!value.isArray())
+        return fail(u"the answers of %1 are not a list"_s.arg(place));
+    const QJsonArray answers = value.toArray();
     if (answers.size() > maxAnswers) {
-        throw FileFault{u"%1 has %2 answers, but a question has at most %3"_s.arg(
-            place, QString::number(answers.size()), QString::number(maxAnswers))};
+        return fail(u"%1 has %2 answers, but a question has at most %3"_s.arg(
+            place, QString::number(answers.size()), QString::number(maxAnswers)));
     }
     int previous = 0;
     for (const QJsonValue& answerValue : answers) {
         if (!answerValue.isObject())
-            throw FileFault{u"an answer of %1 is not an object"_s.arg(place)};
+            return fail(u"an answer of %1 is not an object"_s.arg(place));
         const QJsonObject answer = answerValue.toObject();
         const QString answerAt = u"an answer of %1"_s.arg(place);
-        requireKeys(answer, answerKeys, answerAt);
-        const int answerNumber = numberValue(answer, u"number"_s, answerAt);
+        int answerNumber = 0;
+        if (!checkKeys(answer, answerKeys, answerAt) ||
+            !readNumber(answer, u"number"_s, answerAt, answerNumber))
+            return false;
         if (answerNumber < 1 || answerNumber > maxAnswers) {
-            throw FileFault{u"%1 has the number %2; answers are numbered 1 to %3"_s.arg(
-                answerAt, QString::number(answerNumber), QString::number(maxAnswers))};
+            return fail(u"%1 has the number %2; answers are numbered 1 to %3"_s.arg(
+                answerAt, QString::number(answerNumber), QString::number(maxAnswers)));
         }
         if (answerNumber <= previous) {
-            throw FileFault{u"the answers of %1 are not in rising order of their numbers (%2 "
-                            "after %3)"_s.arg(place)
-                                .arg(answerNumber)
-                                .arg(previous)};
+            return fail(u"the answers of %1 are not in rising order of their numbers (%2 "
+                        "after %3)"_s.arg(place)
+                            .arg(answerNumber)
+                            .arg(previous));
         }
         previous = answerNumber;
         const QString at = answerPlace(number, answerNumber);
-        row.fansw[answerNumber - 1] = textValue(answer, u"caption"_s, at, maxCaptionLength);
-        row.ftext[answerNumber - 1] = textValue(answer, u"text"_s, at);
+        if (!readText(answer, u"caption"_s, at, row.fansw[answerNumber - 1], maxCaptionLength) ||
+            !readText(answer, u"text"_s, at, row.ftext[answerNumber - 1]))
+            return false;
     }
-    return row;
+    return true;
 }
 
-ContractTypeFileContent fileContent(const QByteArray& bytes)
+bool FileReader::read(const QByteArray& bytes, ContractTypeFileContent& content)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
-        throw FileFault{
-            u"it is not valid JSON (%1 at byte %2)"_s.arg(error.errorString()).arg(error.offset)};
+        return fail(
+            u"it is not valid JSON (%1 at byte %2)"_s.arg(error.errorString()).arg(error.offset));
     }
     if (!document.isObject())
-        throw FileFault{u"it is not a contract-type file (it holds no JSON object)"_s};
+        return fail(u"it is not a contract-type file (it holds no JSON object)"_s);
     const QJsonObject file = document.object();
     if (file.value(u"format"_s).toString() != contractTypeFileFormat) {
-        throw FileFault{u"it is not a contract-type file (its format is not \"%1\")"_s.arg(
-            contractTypeFileFormat)};
+        return fail(u"it is not a contract-type file (its format is not \"%1\")"_s.arg(
+            contractTypeFileFormat));
     }
-    const int version = numberValue(file, u"version"_s, u"the file"_s);
+    // The version before anything else: a later one may have other keys.
+    int version = 0;
+    if (!readNumber(file, u"version"_s, u"the file"_s, version))
+        return false;
     if (version > contractTypeFileVersion) {
-        throw FileFault{u"it was written by a later version of the program (format version %1; "
-                        "this program reads version %2 and earlier)"_s.arg(version)
-                            .arg(contractTypeFileVersion)};
+        return fail(u"it was written by a later version of the program (format version %1; "
+                    "this program reads version %2 and earlier)"_s.arg(version)
+                        .arg(contractTypeFileVersion));
     }
     if (version < 1)
-        throw FileFault{u"its format version %1 does not exist"_s.arg(version)};
-    requireKeys(file, fileKeys, u"the file"_s);
+        return fail(u"its format version %1 does not exist"_s.arg(version));
+    if (!checkKeys(file, fileKeys, u"the file"_s))
+        return false;
 
-    ContractTypeFileContent content;
     const QJsonValue name = file.value(u"name"_s);
     if (!name.isString() || name.toString().trimmed().isEmpty())
-        throw FileFault{u"it names no contract type"_s};
+        return fail(u"it names no contract type"_s);
     content.name = name.toString();
-    ContractTypeRow opening;
-    opening.fend = textValue(file, u"opening"_s, u"the file"_s);
-    content.rows << opening;
+    content.rows = {ContractTypeRow()};
+    if (!readText(file, u"opening"_s, u"the file"_s, content.rows.first().fend))
+        return false;
     const QJsonValue questions = file.value(u"questions"_s);
     if (!questions.isArray())
-        throw FileFault{u"its questions are not a list"_s};
+        return fail(u"its questions are not a list"_s);
     const QJsonArray list = questions.toArray();
     if (list.size() > maxQuestions) {
-        throw FileFault{u"it has %1 questions, but a contract type holds at most %2"_s.arg(
-            QString::number(list.size()), QString::number(maxQuestions))};
+        return fail(u"it has %1 questions, but a contract type holds at most %2"_s.arg(
+            QString::number(list.size()), QString::number(maxQuestions)));
     }
-    for (qsizetype i = 0; i < list.size(); ++i)
-        content.rows << questionRow(list.at(i), int(i + 1));
-    return content;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        ContractTypeRow row;
+        if (!readQuestion(list.at(i), int(i + 1), row))
+            return false;
+        content.rows << row;
+    }
+    return true;
 }
 
 Failure fileFailure(const QString& path, const QString& fault)
@@ -297,23 +337,23 @@ Result<QByteArray> contractTypeFileText(const QString& name, const QList<Contrac
     QByteArray text = fileText(name, rows);
     // What the file holds must read back as the rows it was made from: a text that JSON cannot
     // carry as it is (half of a surrogate pair) would otherwise change on the way.
-    ContractTypeFileContent expected{name, rows};
-    try {
-        if (fileContent(text) != expected)
-            return Failure{u"A text of it cannot be written into a file unchanged."_s, {}};
-    } catch (const FileFault& fault) {
-        return Failure{u"Written as a file, %1."_s.arg(fault.text), {}};
-    }
+    const ContractTypeFileContent expected{name, rows};
+    FileReader reader;
+    ContractTypeFileContent readBack;
+    if (!reader.read(text, readBack))
+        return Failure{u"Written as a file, %1."_s.arg(reader.fault()), {}};
+    if (readBack != expected)
+        return Failure{u"A text of it cannot be written into a file unchanged."_s, {}};
     return text;
 }
 
 Result<ContractTypeFileContent> parseContractTypeFile(const QByteArray& bytes, const QString& path)
 {
-    try {
-        return fileContent(bytes);
-    } catch (const FileFault& fault) {
-        return fileFailure(path, fault.text);
-    }
+    FileReader reader;
+    ContractTypeFileContent content;
+    if (!reader.read(bytes, content))
+        return fileFailure(path, reader.fault());
+    return content;
 }
 
 Result<ContractTypeFileContent> readContractTypeFile(const QString& path)
