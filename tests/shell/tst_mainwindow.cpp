@@ -196,7 +196,8 @@ void TestMainWindow::windowAndMenus()
         u"newcontracts &New Contracts: menNewContract -"_s,
         u"config &Configuration: info &Userinfo, menAddContract &Add New Contract, "
         "modify &Modify questions, contract M&odify contract body, "
-        "menDelContract &Delete Contract"_s,
+        "menDelContract &Delete Contract, lineTypeFiles -, menExportContract &Export Contract "
+        "Type..., menImportContract &Import Contract Type..."_s,
         u"menHelp &Help: menHelpContents &Contents, menAbout &About"_s,
     };
     QCOMPARE(menus, expected);

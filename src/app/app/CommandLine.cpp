@@ -2,8 +2,8 @@
 
 #include "CommandParsing.h"
 #include "Commands.h"
-#include "generation/RecordFiles.h"
 #include "common/ProgramIdentity.h"
+#include "generation/RecordFiles.h"
 
 #include <QApplication>
 
@@ -19,9 +19,14 @@ using Command = std::function<int(const QStringList&)>;
 const std::map<QString, Command>& headlessCommands()
 {
     static const std::map<QString, Command> commands{
-        {u"new-store"_s, newStoreCommand}, {u"copy-store"_s, copyStoreCommand},
-        {u"types"_s, typesCommand},        {u"generate"_s, generateCommand},
-        {u"check"_s, checkCommand},        {u"backup"_s, backupCommand},
+        {u"new-store"_s, newStoreCommand},
+        {u"copy-store"_s, copyStoreCommand},
+        {u"types"_s, typesCommand},
+        {u"generate"_s, generateCommand},
+        {u"check"_s, checkCommand},
+        {u"backup"_s, backupCommand},
+        {u"export-type"_s, exportTypeCommand},
+        {u"import-type"_s, importTypeCommand},
     };
     return commands;
 }

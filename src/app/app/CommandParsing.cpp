@@ -101,7 +101,7 @@ ParseOutcome parseArguments(QCommandLineParser& parser, const QStringList& argum
     return {true, exitSuccess};
 }
 
-bool openStore(AppContext& context, const QCommandLineParser& parser)
+bool openStore(AppContext& context, const QCommandLineParser& parser, Store::Access access)
 {
     // What to do instead, as no window follows to choose a store in.
     const QString howToChoose =
@@ -115,9 +115,9 @@ bool openStore(AppContext& context, const QCommandLineParser& parser)
         return false;
     }
 
-    // Commands only read: the store is opened read-only, so nothing of it changes (a store
+    // Most commands only read: the store is opened read-only, so nothing of it changes (a store
     // without a profile row keeps none) and a store on read-only media serves as well.
-    context.setStoreAccess(Store::Access::ReadOnly);
+    context.setStoreAccess(access);
     if (given)
         context.useStoreForThisRun(path);
     Result<void> opened = checkStore(path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Store.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,8 +52,10 @@ ParseOutcome parseArguments(QCommandLineParser& parser, const QStringList& argum
                             const QString& command = {});
 
 // Opens the store named by --store, or by the saved setting, read-only for a command without a
-// window. When that fails, prints which file it tried, why, and how to name another; false then.
-bool openStore(AppContext& context, const QCommandLineParser& parser);
+// window unless `access` says otherwise. When that fails, prints which file it tried, why, and how
+// to name another; false then.
+bool openStore(AppContext& context, const QCommandLineParser& parser,
+               Store::Access access = Store::Access::ReadOnly);
 
 // Answer numbers from 1 separated by commas ("2,1,3"); nullopt when the text is not such a list.
 std::optional<QList<int>> parseAnswerList(const QString& text);

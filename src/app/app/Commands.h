@@ -25,6 +25,12 @@ int checkCommand(const QStringList& arguments);
 // backup: makes a consistent copy of the store, into its backups folder or as a named file.
 int backupCommand(const QStringList& arguments);
 
+// export-type: writes contract types as contract-type files.
+int exportTypeCommand(const QStringList& arguments);
+
+// import-type: makes new contract types from contract-type files.
+int importTypeCommand(const QStringList& arguments);
+
 // Without a command: the window program, on the saved store, the one given with --store or the
 // sample store of --demo. Returns when the last window has closed.
 int windowProgram(QApplication& app, const QStringList& arguments);

@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "authoring/ContractTypeFileWindows.h"
 #include "common/AppContext.h"
 #include "common/MenuText.h"
 #include "common/TwipsLayout.h"
@@ -133,6 +134,11 @@ void MainWindow::buildMenus()
     m_questionEditorItem = addItem(config, u"modify"_s, u"&Modify questions"_s);
     m_bodyEditorItem = addItem(config, u"contract"_s, u"M&odify contract body"_s);
     m_deleteContractTypeItem = addItem(config, u"menDelContract"_s, u"&Delete Contract"_s);
+    config->addSeparator()->setObjectName(u"lineTypeFiles"_s);
+    QAction* exportTypeItem =
+        addItem(config, u"menExportContract"_s, u"&Export Contract Type..."_s);
+    QAction* importTypeItem =
+        addItem(config, u"menImportContract"_s, u"&Import Contract Type..."_s);
 
     QMenu* help = menuBar()->addMenu(u"&Help"_s);
     help->setObjectName(u"menHelp"_s);
@@ -191,6 +197,9 @@ void MainWindow::buildMenus()
         // already gone from it.
         rebuildContractMenu();
     });
+
+    connect(exportTypeItem, &QAction::triggered, this, &MainWindow::exportContractType);
+    connect(importTypeItem, &QAction::triggered, this, &MainWindow::importContractType);
 
     connect(contents, &QAction::triggered, this, &MainWindow::showHelp);
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
@@ -411,6 +420,17 @@ void MainWindow::setDeleteSavedContractDialog(ShowWindow dialog)
 void MainWindow::setExitAction(std::function<void()> action)
 {
     m_exitAction = std::move(action);
+}
+
+void MainWindow::exportContractType()
+{
+    exportContractTypeToFile(m_context, this);
+}
+
+void MainWindow::importContractType()
+{
+    if (importContractTypeFromFile(m_context))
+        rebuildContractMenu();
 }
 
 void MainWindow::showHelp()

@@ -87,6 +87,11 @@ public:
     // included (QCoreApplication::exit). Tests put something harmless in its place.
     void setExitAction(std::function<void()> action);
 
+    // Configuration > Export Contract Type... and Import Contract Type...: a contract type to or
+    // from a .qmtype file; the contract type items are rebuilt after an import.
+    void exportContractType();
+    void importContractType();
+
     // Opens the help at its start page; F1 does the same from any window of the program.
     void showHelp();
     // Shows the About window modally.
