@@ -54,10 +54,10 @@ QString proposedStorePath()
     return QDir::toNativeSeparators(path);
 }
 
-QString profileUnreadableText(const QString& path, const QString& reason)
+QString profileUnreadableHeading(const QString& path)
 {
-    return u"The office profile of the database '%1' could not be read.\n%2"_s.arg(
-        shownStoreLocation(path), reason);
+    return u"The office profile of the database '%1' could not be read."_s.arg(
+        shownStoreLocation(path));
 }
 
 // Width of the dialog at start; its height follows from its contents.
@@ -256,8 +256,7 @@ void UserInfoDialog::reloadProfile(const QString& path)
 
 void UserInfoDialog::showUnreadableProfile(const QString& path, const Failure& failure)
 {
-    m_context.ui().message(profileUnreadableText(path, failure.message), MessageButtons::Ok,
-                           MessageIcon::Exclamation);
+    showFailure(m_context.ui(), profileUnreadableHeading(path), failure);
 }
 
 void UserInfoDialog::setProfile(const OfficeProfile& profile)
