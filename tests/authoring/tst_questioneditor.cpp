@@ -687,7 +687,8 @@ void TestQuestionEditor::failedChangesLeaveStoreAndScreen()
     QVERIFY2(failure.text.contains(u"nothing was changed"_s), qPrintable(failure.text));
     // The editor reports the store's refusal; the window words it.
     QVERIFY(failure.failure);
-    QVERIFY2(failure.failure->message.contains(u"injected"_s), qPrintable(failure.failure->message));
+    QVERIFY2(failure.failure->message.contains(u"injected"_s),
+             qPrintable(failure.failure->message));
     QVERIFY(failure.warning);
     QCOMPARE(fixture().fullRows(fees), before);
     QCOMPARE(editor->questionTexts(), questions);

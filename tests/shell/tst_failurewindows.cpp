@@ -78,8 +78,8 @@ void TestFailureWindows::readOnlyStoreToldPlainly()
     QFETCH(QString, heading);
 
     QVERIFY(createContractTypeWithQuestions(*m_store, u"Fees"_s, u"Opening"_s, {u"Days"_s}));
-    QVERIFY(saveUnderName(*m_store, SavedContract{u"Jo"_s, u"Fees"_s, {}},
-                          SavedContractWrite::New));
+    QVERIFY(
+        saveUnderName(*m_store, SavedContract{u"Jo"_s, u"Fees"_s, {}}, SavedContractWrite::New));
     // The same store, opened so that the engine refuses every write.
     QVERIFY(m_store->open(m_store->path(), Store::Access::ReadOnly));
 

@@ -82,7 +82,6 @@ QFont windowFont(double points)
     return font;
 }
 
-
 // What an export wrote, and, when it stopped, why: a common cause in plain words with the
 // engine's own text as the details.
 void showExportOutcome(UiServices& ui, const ExportReport& report, const QString& written,

@@ -39,7 +39,8 @@ std::optional<QStringList> DeleteSavedContractDialog::readNames(AppContext& cont
 {
     const Result<QStringList> names = savedContractNames(context.store());
     if (!names) {
-        showFailure(context.ui(), listErrorText, names.failure(), MessageButtons::Ok, MessageIcon::None);
+        showFailure(context.ui(), listErrorText, names.failure(), MessageButtons::Ok,
+                    MessageIcon::None);
         return std::nullopt;
     }
     if (names->isEmpty()) {

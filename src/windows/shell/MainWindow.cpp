@@ -303,8 +303,9 @@ void MainWindow::backUpStore()
     const Result<QString> made =
         ::backUpStore(store.path(), *folder, m_context.now(), BackupKind::Manual);
     if (!made) {
-        showFailure(ui, u"The store could not be copied to %1."_s.arg(QDir::toNativeSeparators(*folder)),
-                    made.failure(), MessageButtons::Ok, MessageIcon::Exclamation, backupTitle);
+        showFailure(
+            ui, u"The store could not be copied to %1."_s.arg(QDir::toNativeSeparators(*folder)),
+            made.failure(), MessageButtons::Ok, MessageIcon::Exclamation, backupTitle);
         return;
     }
     ui.message(u"The store has been copied to\n%1"_s.arg(QDir::toNativeSeparators(*made)),
