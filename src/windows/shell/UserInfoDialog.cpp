@@ -301,8 +301,8 @@ bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
         const Result<void> checked = retryWhileStoreBusy(ui, [&] { return checkStore(path); });
         asked = true;
         if (!checked && !checked.failure().isStoreBusy()) {
-            ui.message(invalidStoreText + u"\n\n"_s + checked.failure().message, MessageButtons::Ok,
-                       MessageIcon::Exclamation, invalidStoreTitle);
+            showFailure(ui, invalidStoreText, checked.failure(), MessageButtons::Ok,
+                        MessageIcon::Exclamation, invalidStoreTitle);
         }
         return checked.ok();
     }
@@ -318,8 +318,8 @@ bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
         // A store in use has been named as such; declining to try again refuses it.
         if (!checked.failure().isStoreBusy()) {
             asked = true;
-            ui.message(invalidStoreText + u"\n\n"_s + checked.failure().message, MessageButtons::Ok,
-                       MessageIcon::Exclamation, invalidStoreTitle);
+            showFailure(ui, invalidStoreText, checked.failure(), MessageButtons::Ok,
+                        MessageIcon::Exclamation, invalidStoreTitle);
         }
         return false;
     }
@@ -481,8 +481,8 @@ void UserInfoDialog::confirm()
     if (const Result<void> checked = retryWhileStoreBusy(ui, [&] { return checkStore(path); });
         !checked) {
         if (!checked.failure().isStoreBusy())
-            ui.message(u"The database returned was not valid"_s + u"\n\n"_s +
-                       checked.failure().message);
+            showFailure(ui, u"The database returned was not valid"_s, checked.failure(),
+                        MessageButtons::Ok, MessageIcon::None);
         m_storeBox->setFocus(Qt::OtherFocusReason);
         return;
     }
