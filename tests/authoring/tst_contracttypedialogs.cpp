@@ -238,9 +238,11 @@ void TestContractTypeDialogs::failedCreateIsReported()
     const ScriptedUiServices::Message& shown = m_ui->messages.first();
     QVERIFY2(shown.text.startsWith(u"The contract \"Outings\" could not be created.\n\n"_s),
              qPrintable(shown.text));
-    // The engine's own words: "readonly" from a store file, "read-only" from a server.
-    QVERIFY2(shown.text.contains(u"readonly"_s) || shown.text.contains(u"read-only"_s),
-             qPrintable(shown.text));
+    // The engine's own words, "readonly" from a store file (kept as the details under the plain
+    // sentence), "read-only" from a server.
+    const QString engineText = shown.text + shown.details;
+    QVERIFY2(engineText.contains(u"readonly"_s) || engineText.contains(u"read-only"_s),
+             qPrintable(engineText));
     QCOMPARE(shown.icon, MessageIcon::Exclamation);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.createdType(), std::nullopt);

@@ -682,7 +682,10 @@ void TestQuestionEditor::failedChangesLeaveStoreAndScreen()
     QCOMPARE(notices.size(), 1);
     const QuestionEditor::Notice& failure = notices.constFirst();
     QVERIFY2(failure.text.contains(u"nothing was changed"_s), qPrintable(failure.text));
-    QVERIFY2(failure.text.contains(u"injected"_s), qPrintable(failure.text));
+    // The editor reports the store's refusal; the window words it.
+    QVERIFY(failure.failure);
+    QVERIFY2(failure.failure->message.contains(u"injected"_s),
+             qPrintable(failure.failure->message));
     QVERIFY(failure.warning);
     QCOMPARE(fixture().fullRows(fees), before);
     QCOMPARE(editor->questionTexts(), questions);

@@ -284,10 +284,14 @@ void TestMainWindow::typesThatCannotBeListedAreNamedAsSuch()
     // Not an empty store's separator and welcome: the menu and the window say what went wrong.
     QCOMPARE(shownContractItems(*window), QStringList{u"(The contract types could not be read)"_s});
     QVERIFY(!contractItems(*window).at(0)->isEnabled());
-    const QString hint = window->findChild<QLabel*>(u"lblHint"_s)->text();
+    const QLabel* hintLabel = window->findChild<QLabel*>(u"lblHint"_s);
+    const QString hint = hintLabel->text();
     QVERIFY2(hint.startsWith(u"The contract types could not be read from the store:"_s),
              qPrintable(hint));
-    QVERIFY2(hint.contains(m_context->store().path()), qPrintable(hint));
+    // Why, in plain words; the engine's own text, which names the file, in the tooltip.
+    QVERIFY2(hint.contains(u"damaged"_s), qPrintable(hint));
+    QVERIFY2(hintLabel->toolTip().contains(m_context->store().path()),
+             qPrintable(hintLabel->toolTip()));
 }
 
 void TestMainWindow::hintPointsToQuestionsWhileTypesHaveNone()

@@ -21,15 +21,14 @@ QString corruptedText(const QString& type)
     return u"Error: the "_s + type + u"contract is corrupted."_s;
 }
 
-QString unreadableText(const QString& type, const Failure& failure)
+QuestionEditor::Notice unreadableNotice(const QString& type, const Failure& failure)
 {
-    return u"The questions of the contract type %1 could not be read.\n\n%2"_s.arg(type,
-                                                                                   failure.message);
+    return {u"The questions of the contract type %1 could not be read."_s.arg(type), true, failure};
 }
 
-QString typesUnreadableText(const Failure& failure)
+QuestionEditor::Notice typesUnreadableNotice(const Failure& failure)
 {
-    return u"The contract types could not be read.\n\n"_s + failure.message;
+    return {u"The contract types could not be read."_s, true, failure};
 }
 
 QString changedElsewhereNote(const QString& type, bool editPending)
@@ -47,14 +46,14 @@ QString deletedNote(const QString& type)
            "to it any more; choose another type."_s.arg(type);
 }
 
-QString saveFailedText(const Failure& failure)
+QuestionEditor::Notice saveFailedNotice(const Failure& failure)
 {
-    return u"The question could not be saved; nothing was changed.\n\n"_s + failure.message;
+    return {u"The question could not be saved; nothing was changed."_s, true, failure};
 }
 
-QString deleteFailedText(const Failure& failure)
+QuestionEditor::Notice deleteFailedNotice(const Failure& failure)
 {
-    return u"The question could not be deleted; nothing was changed.\n\n"_s + failure.message;
+    return {u"The question could not be deleted; nothing was changed."_s, true, failure};
 }
 
 QString captionTooLongText(int answer, qsizetype length)
@@ -112,7 +111,7 @@ QuestionEditor::Notices QuestionEditor::open()
     Notices notices;
     const Result<QStringList> types = listContractTypes(m_store);
     if (!types)
-        notices.append({typesUnreadableText(types.failure()), true});
+        notices.append(typesUnreadableNotice(types.failure()));
     m_contractTypes = types.valueOr(QStringList());
     m_lastLoaded = 0;
     if (m_contractTypes.isEmpty()) {
@@ -190,7 +189,7 @@ QuestionEditor::Notices QuestionEditor::fillQuestionList(int forderToSelect, boo
     const Result<QuestionList> list = listQuestions(m_store, type);
     if (!list) {
         m_state = State::Unavailable;
-        return {{unreadableText(type, list.failure()), true}};
+        return {unreadableNotice(type, list.failure())};
     }
     if (!list->hasRows) {
         m_state = State::Unavailable;
@@ -232,7 +231,7 @@ QuestionEditor::Notices QuestionEditor::loadQuestionAt(int position, bool listAg
         loadQuestion(m_store, contractType(), m_questions.at(position));
     if (!loaded) {
         // The boxes keep the question they show, and so does the selection.
-        return {{accessErrorText + u"\n\n"_s + loaded.failure().message}};
+        return {{accessErrorText, false, loaded.failure()}};
     }
     if (!loaded->has_value()) {
         Notices notices{{accessErrorText}};
@@ -360,8 +359,8 @@ QuestionEditor::SaveResult QuestionEditor::save()
     const auto refused = [](const QString& text) {
         return SaveResult{SaveOutcome::Refused, {{text}}};
     };
-    const auto failed = [](const QString& text) {
-        return SaveResult{SaveOutcome::Failed, {{text, true}}};
+    const auto failed = [](const Failure& failure) {
+        return SaveResult{SaveOutcome::Failed, {saveFailedNotice(failure)}};
     };
     if (!hasPendingEdit())
         return {SaveOutcome::Refused, {}};
@@ -381,7 +380,7 @@ QuestionEditor::SaveResult QuestionEditor::save()
         const Result<InsertOutcome> inserted =
             insertQuestion(m_store, contractType(), m_insertPosition, m_record, m_insertAfter);
         if (!inserted)
-            return failed(saveFailedText(inserted.failure()));
+            return failed(inserted.failure());
         if (*inserted == InsertOutcome::DuplicateText)
             return refused(duplicateText);
         if (*inserted == InsertOutcome::ChangedElsewhere)
@@ -395,7 +394,7 @@ QuestionEditor::SaveResult QuestionEditor::save()
     const Result<ChangeOutcome> updated = updateQuestion(
         m_store, contractType(), m_questions.at(m_selected), m_record, m_loadedRecord);
     if (!updated)
-        return failed(saveFailedText(updated.failure()));
+        return failed(updated.failure());
     if (*updated == ChangeOutcome::NotFound)
         return refused(notSavedNowText);
     if (*updated == ChangeOutcome::ChangedElsewhere)
@@ -436,7 +435,7 @@ QuestionEditor::Notices QuestionEditor::deleteQuestion()
     const Result<ChangeOutcome> deleted =
         ::deleteQuestion(m_store, contractType(), m_questions.at(position));
     if (!deleted)
-        return {{deleteFailedText(deleted.failure()), true}};
+        return {deleteFailedNotice(deleted.failure())};
     // The question that moved into its place is selected, or the new last one. When the question
     // was not found, the list is read again as the store holds it now.
     if (*deleted == ChangeOutcome::Done)

@@ -46,10 +46,12 @@ public:
     };
 
     // A message for the user: its text, and whether it warns of a failure (shown with the
-    // exclamation icon) rather than explains a refusal.
+    // exclamation icon) rather than explains a refusal. When the store refused, `text` says what
+    // could not be done and `failure` why; the window words the failure.
     struct Notice {
         QString text;
         bool warning = false;
+        std::optional<Failure> failure = std::nullopt;
 
         friend bool operator==(const Notice&, const Notice&) = default;
     };

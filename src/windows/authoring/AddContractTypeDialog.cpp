@@ -2,6 +2,7 @@
 
 #include "authoring/ContractTypes.h"
 #include "common/AppContext.h"
+#include "common/FailureMessage.h"
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
 #include "common/WindowPlacement.h"
@@ -23,9 +24,9 @@ constexpr TwipsRect nameBoxRect{margin, 525, clientWidth - 2 * margin, 330};
 constexpr TwipsRect cancelButtonRect{clientWidth - margin - 1095, 1020, 1095, 375};
 constexpr TwipsRect createButtonRect{cancelButtonRect.left - 90 - 1095, 1020, 1095, 375};
 
-QString createFailedMessage(const QString& name, const QString& reason)
+QString createFailedHeading(const QString& name)
 {
-    return u"The contract \"%1\" could not be created.\n\n%2"_s.arg(name, reason);
+    return u"The contract \"%1\" could not be created."_s.arg(name);
 }
 
 } // namespace
@@ -89,8 +90,11 @@ void AddContractTypeDialog::create()
     setInputEnabled(false);
     const Result<std::optional<QString>> added = addContractType(store, name);
     setInputEnabled(true);
-    if (!added)
-        return refuse(createFailedMessage(name, added.failure().message), MessageIcon::Exclamation);
+    if (!added) {
+        showFailure(m_context.ui(), createFailedHeading(name), added.failure());
+        m_name->setFocus();
+        return;
+    }
     if (const std::optional<QString>& refusal = *added)
         return refuse(*refusal, MessageIcon::None);
     m_createdType = name;

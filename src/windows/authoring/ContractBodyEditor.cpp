@@ -2,6 +2,7 @@
 
 #include "authoring/ContractCheckDialog.h"
 #include "common/AppContext.h"
+#include "common/FailureMessage.h"
 #include "common/KeyboardRules.h"
 #include "common/TwipsLayout.h"
 #include "common/WindowPlacement.h"
@@ -188,9 +189,8 @@ void ContractBodyEditor::fillContractTypes()
     if (m_typeBox->count() == 0) {
         showPage();
         if (!types) {
-            m_context.ui().message(
-                u"The contract types could not be read:\n%1"_s.arg(types.failure().message),
-                MessageButtons::Ok, MessageIcon::Exclamation);
+            showFailure(m_context.ui(), u"The contract types could not be read."_s,
+                        types.failure());
         }
         return;
     }
@@ -396,17 +396,16 @@ void ContractBodyEditor::reportFailure(const Failure& failure)
     }
     if (m_pages.isChanged()) {
         // The boxes keep what the user typed, and Save stays ready for another try.
-        m_context.ui().message(
-            u"The changes could not be saved:\n%1\nThey are still on show, so you can try "
-            "again."_s.arg(failure.message),
-            MessageButtons::Ok, MessageIcon::Exclamation);
+        showFailure(m_context.ui(),
+                    u"The changes could not be saved. They are still on show, so you can try "
+                    "again."_s,
+                    failure);
         updateButtons();
         return;
     }
     showPage();
-    m_context.ui().message(
-        u"The body texts of '%1' could not be read:\n%2"_s.arg(m_pages.type(), failure.message),
-        MessageButtons::Ok, MessageIcon::Exclamation);
+    showFailure(m_context.ui(), u"The body texts of '%1' could not be read."_s.arg(m_pages.type()),
+                failure);
 }
 
 void ContractBodyEditor::showPage()

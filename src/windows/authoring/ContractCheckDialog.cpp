@@ -1,5 +1,6 @@
 #include "authoring/ContractCheckDialog.h"
 
+#include "common/FailureMessage.h"
 #include "common/UiServices.h"
 
 #include <QFrame>
@@ -138,9 +139,8 @@ std::optional<ContractFinding> checkAndChooseFinding(Store& store, UiServices& u
 {
     const Result<QList<ContractFinding>> findings = checkContractType(store, type);
     if (!findings) {
-        ui.message(u"The contract type \"%1\" could not be read:\n%2"_s.arg(
-                       type, findings.failure().message),
-                   MessageButtons::Ok, MessageIcon::Exclamation);
+        showFailure(ui, u"The contract type \"%1\" could not be read."_s.arg(type),
+                    findings.failure());
         return std::nullopt;
     }
     if (findings->isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "authoring/ContractTypes.h"
 #include "common/AppContext.h"
+#include "common/FailureMessage.h"
 #include "common/KeyboardRules.h"
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
@@ -41,15 +42,11 @@ QString deleteQuestion(const QString& type)
            "cause all saved contracts of this type to be removed, as well."_s.arg(type);
 }
 
-QString listFailedMessage(const QString& reason)
-{
-    return u"The contracts could not be listed.\n\n%1"_s.arg(reason);
-}
+const QString listFailedHeading = u"The contracts could not be listed."_s;
 
-QString deleteFailedMessage(const QString& type, const QString& reason)
+QString deleteFailedHeading(const QString& type)
 {
-    return u"The contract \"%1\" could not be deleted; nothing has been changed.\n\n%2"_s.arg(
-        type, reason);
+    return u"The contract \"%1\" could not be deleted; nothing has been changed."_s.arg(type);
 }
 
 } // namespace
@@ -86,8 +83,7 @@ std::optional<QString> DeleteContractTypeDialog::showModal(AppContext& context, 
 {
     const Result<QStringList> types = listContractTypes(context.store());
     if (!types) {
-        context.ui().message(listFailedMessage(types.failure().message), MessageButtons::Ok,
-                             MessageIcon::Exclamation);
+        showFailure(context.ui(), listFailedHeading, types.failure());
         return std::nullopt;
     }
     if (types->isEmpty()) {
@@ -149,8 +145,7 @@ void DeleteContractTypeDialog::deleteChosen()
         return;
 
     if (const Result<void> deleted = deleteContractType(m_context.store(), type); !deleted) {
-        ui.message(deleteFailedMessage(type, deleted.failure().message), MessageButtons::Ok,
-                   MessageIcon::Exclamation);
+        showFailure(ui, deleteFailedHeading(type), deleted.failure());
         return;
     }
     m_deletedType = type;

@@ -3,6 +3,7 @@
 #include "authoring/AnswerTextWindow.h"
 #include "authoring/ContractCheckDialog.h"
 #include "common/AppContext.h"
+#include "common/FailureMessage.h"
 #include "common/KeyboardRules.h"
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
@@ -285,9 +286,13 @@ void QuestionEditorWindow::finishFocusedCaption()
 
 void QuestionEditorWindow::showNotices(const QuestionEditor::Notices& notices)
 {
-    for (const QuestionEditor::Notice& notice : notices)
-        m_ui.message(notice.text, MessageButtons::Ok,
-                     notice.warning ? MessageIcon::Exclamation : MessageIcon::None);
+    for (const QuestionEditor::Notice& notice : notices) {
+        const MessageIcon icon = notice.warning ? MessageIcon::Exclamation : MessageIcon::None;
+        if (notice.failure)
+            showFailure(m_ui, notice.text, *notice.failure, MessageButtons::Ok, icon);
+        else
+            m_ui.message(notice.text, MessageButtons::Ok, icon);
+    }
 }
 
 void QuestionEditorWindow::addQuestion()

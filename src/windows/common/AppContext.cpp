@@ -14,10 +14,11 @@ using namespace Qt::StringLiterals;
 AppContext::AppContext(UiServices& ui) : m_ui(ui)
 {
     setBackupFailureNotice([this](const QString& folder, const Failure& why) {
-        m_ui.message(u"Today's backup copy of the store could not be made in %1:\n%2\n\nYour "
-                     "change is made all the same; this is not said again in this run."_s.arg(
-                         QDir::toNativeSeparators(folder), why.message),
-                     MessageButtons::Ok, MessageIcon::Exclamation, u"Backup Copy"_s);
+        showFailure(m_ui,
+                    u"Today's backup copy of the store could not be made in %1. Your change is "
+                    "made all the same; this is not said again in this run."_s.arg(
+                        QDir::toNativeSeparators(folder)),
+                    why, MessageButtons::Ok, MessageIcon::Exclamation, u"Backup Copy"_s);
     });
 }
 

@@ -38,6 +38,7 @@ MessageResult showFailure(UiServices& ui, const QString& heading, const Failure&
 {
     const QString plain = plainFailureText(failure);
     if (plain.isEmpty())
-        return ui.message(heading + u'\n' + failure.message, buttons, icon, title);
-    return ui.messageWithDetails(heading + u'\n' + plain, failure.message, buttons, icon, title);
+        return ui.message(heading + u"\n\n"_s + failure.message, buttons, icon, title);
+    return ui.messageWithDetails(heading + u"\n\n"_s + plain, failure.message, buttons, icon,
+                                 title);
 }

@@ -13,9 +13,9 @@
 // That sentence; empty for a failure of any other cause, whose own text is the best there is.
 QString plainFailureText(const Failure& failure);
 
-// Shows `heading` (what could not be done, as a sentence) and why: for a common cause the plain
-// sentence, with the engine's own text kept as the message's details; otherwise the engine's text
-// under the heading.
+// Shows `heading` (what could not be done, as a sentence) and, after a blank line, why: for a
+// common cause the plain sentence, with the engine's own text kept as the message's details;
+// otherwise the engine's text.
 MessageResult showFailure(UiServices& ui, const QString& heading, const Failure& failure,
                           MessageButtons buttons = MessageButtons::Ok,
                           MessageIcon icon = MessageIcon::Exclamation, const QString& title = {});

@@ -1,6 +1,7 @@
 #include "generation/ContractWindow.h"
 
 #include "common/AppContext.h"
+#include "common/FailureMessage.h"
 #include "common/ProgressReporter.h"
 #include "common/Twips.h"
 #include "common/TwipsLayout.h"
@@ -79,6 +80,26 @@ QFont windowFont(double points)
     font.setPointSizeF(points);
     font.setBold(true);
     return font;
+}
+
+// What an export wrote, and, when it stopped, why: a common cause in plain words with the
+// engine's own text as the details.
+void showExportOutcome(UiServices& ui, const ExportReport& report, const QString& written,
+                       const QString& title)
+{
+    if (report.outcome) {
+        ui.message(written, MessageButtons::Ok, MessageIcon::None, title);
+        return;
+    }
+    const Failure& failure = report.outcome.failure();
+    const QString plain = plainFailureText(failure);
+    if (plain.isEmpty()) {
+        ui.message(u"The export stopped: %1\n%2"_s.arg(failure.message, written),
+                   MessageButtons::Ok, MessageIcon::Exclamation, title);
+        return;
+    }
+    ui.messageWithDetails(u"The export stopped: %1\n%2"_s.arg(plain, written), failure.message,
+                          MessageButtons::Ok, MessageIcon::Exclamation, title);
 }
 
 } // namespace
@@ -489,8 +510,7 @@ void ContractWindow::print()
         showAgainOnSamePage();
 
     if (!printed)
-        ui.message(u"The contracts could not be printed.\n"_s + printed.failure().message,
-                   MessageButtons::Ok, MessageIcon::Exclamation);
+        showFailure(ui, u"The contracts could not be printed."_s, printed.failure());
     else if (progress.stopped)
         ui.message(u"Printing was cancelled: %1 of %2 contracts were printed."_s.arg(
                        QString::number(progress.jobsBegun), QString::number(records)),
@@ -512,9 +532,8 @@ void ContractWindow::printPreview()
     m_layoutAgain = false;
     layOutAgainOnShownPage();
     if (!drawn) {
-        m_context.ui().message(u"The print preview could not be drawn.\n"_s +
-                                   drawn.failure().message,
-                               MessageButtons::Ok, MessageIcon::Exclamation, u"Print Preview"_s);
+        showFailure(m_context.ui(), u"The print preview could not be drawn."_s, drawn.failure(),
+                    MessageButtons::Ok, MessageIcon::Exclamation, u"Print Preview"_s);
         return;
     }
     if (printAsked)
@@ -585,10 +604,7 @@ void ContractWindow::exportPdf()
                                                   QString::number(report.files.size()), where);
     if (report.stopped)
         text = u"The export was cancelled. %1"_s.arg(text);
-    if (!report.outcome)
-        text = u"The export stopped: %1\n%2"_s.arg(report.outcome.failure().message, text);
-    ui.message(text, MessageButtons::Ok,
-               report.outcome ? MessageIcon::None : MessageIcon::Exclamation, u"Export PDF"_s);
+    showExportOutcome(ui, report, text, u"Export PDF"_s);
 }
 
 void ContractWindow::exportOdt()
@@ -627,10 +643,7 @@ void ContractWindow::exportOdt()
     QString text = report.files.size() == 1 ? u"1 ODT file was written to %1."_s.arg(where)
                                             : u"%1 ODT files were written to %2."_s.arg(
                                                   QString::number(report.files.size()), where);
-    if (!report.outcome)
-        text = u"The export stopped: %1\n%2"_s.arg(report.outcome.failure().message, text);
-    ui.message(text, MessageButtons::Ok,
-               report.outcome ? MessageIcon::None : MessageIcon::Exclamation, title);
+    showExportOutcome(ui, report, text, title);
 }
 
 void ContractWindow::showAgainOnSamePage()

@@ -1,6 +1,7 @@
 #include "saved/DeleteSavedContractDialog.h"
 
 #include "common/AppContext.h"
+#include "common/FailureMessage.h"
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
 #include "saved/SavedContracts.h"
@@ -38,7 +39,8 @@ std::optional<QStringList> DeleteSavedContractDialog::readNames(AppContext& cont
 {
     const Result<QStringList> names = savedContractNames(context.store());
     if (!names) {
-        context.ui().message(listErrorText + u"\n\n"_s + names.failure().message);
+        showFailure(context.ui(), listErrorText, names.failure(), MessageButtons::Ok,
+                    MessageIcon::None);
         return std::nullopt;
     }
     if (names->isEmpty()) {
@@ -124,7 +126,7 @@ void DeleteSavedContractDialog::deleteChosen()
 
     const QString name = chosen.first()->text();
     if (const Result<void> deleted = deleteSavedContract(m_context.store(), name); !deleted) {
-        ui.message(deleteErrorText + u"\n\n"_s + deleted.failure().message);
+        showFailure(ui, deleteErrorText, deleted.failure(), MessageButtons::Ok, MessageIcon::None);
         return;
     }
     m_deleted << name;
@@ -134,7 +136,7 @@ void DeleteSavedContractDialog::deleteChosen()
     const Result<QStringList> names = savedContractNames(m_context.store());
     if (!names) {
         // What is left cannot be read: say why, and drop the deleted entry from the list shown.
-        ui.message(listErrorText + u"\n\n"_s + names.failure().message);
+        showFailure(ui, listErrorText, names.failure(), MessageButtons::Ok, MessageIcon::None);
         delete chosen.first();
         return;
     }

@@ -1,6 +1,7 @@
 #include "saved/OpenSavedContractDialog.h"
 
 #include "common/AppContext.h"
+#include "common/FailureMessage.h"
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
 #include "generation/ExportFile.h"
@@ -45,7 +46,7 @@ OpenSavedContractDialog::readLists(AppContext& context)
     UiServices& ui = context.ui();
     const Result<QStringList> names = savedContractNames(context.store());
     if (!names) {
-        ui.message(loadErrorText + u"\n\n"_s + names.failure().message);
+        showFailure(ui, loadErrorText, names.failure(), MessageButtons::Ok, MessageIcon::None);
         return std::nullopt;
     }
     if (names->isEmpty()) {
@@ -222,6 +223,6 @@ void OpenSavedContractDialog::load()
         accept();
         return;
     }
-    ui.message(loadErrorText + u"\n\n"_s + opened.failure().message);
+    showFailure(ui, loadErrorText, opened.failure(), MessageButtons::Ok, MessageIcon::None);
     reject();
 }

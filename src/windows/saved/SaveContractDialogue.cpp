@@ -1,6 +1,7 @@
 #include "saved/SaveContractDialogue.h"
 
 #include "common/AppContext.h"
+#include "common/FailureMessage.h"
 #include "common/UiServices.h"
 #include "saved/SavedContracts.h"
 
@@ -25,10 +26,14 @@ SaveOutcome saveContract(AppContext& context, const QString& type,
 {
     UiServices& ui = context.ui();
     Store& store = context.store();
-    // A failure of the store is told with the engine's own text after the usual message.
+    // A failure of the store is told after the usual message, in plain words where it can be.
     auto fail = [&](const std::optional<Failure>& failure = std::nullopt) {
-        ui.message(failure ? saveFailedText + u"\n\n"_s + failure->message : saveFailedText,
-                   MessageButtons::Ok, MessageIcon::Exclamation, saveFailedTitle);
+        if (failure)
+            showFailure(ui, saveFailedText, *failure, MessageButtons::Ok, MessageIcon::Exclamation,
+                        saveFailedTitle);
+        else
+            ui.message(saveFailedText, MessageButtons::Ok, MessageIcon::Exclamation,
+                       saveFailedTitle);
         return SaveOutcome{SaveResult::Failed, {}};
     };
 

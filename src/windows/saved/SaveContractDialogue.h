@@ -26,8 +26,8 @@ struct SaveOutcome {
 // keeps it. A name that is too long is asked for again, the box holding what was typed so it can
 // be shortened; a name already stored is replaced only when the user agrees (No is the default
 // answer), otherwise a name is asked for again in an empty box. An empty name or a failed store
-// operation shows the save failure message, followed by the engine's text when the store failed;
-// success shows nothing here: the caller tells the user where it can.
+// operation shows the save failure message, followed by why when the store failed (see
+// FailureMessage.h); success shows nothing here: the caller tells the user where it can.
 SaveOutcome saveContract(AppContext& context, const QString& type,
                          const QList<Answer>& chosenAnswers,
                          const QString& offeredName = QString());

@@ -2,6 +2,7 @@
 
 #include "authoring/ContractTypeFileWindows.h"
 #include "common/AppContext.h"
+#include "common/FailureMessage.h"
 #include "common/MenuText.h"
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
@@ -237,6 +238,7 @@ void MainWindow::rebuildContractMenu()
                                            ? listContractTypes(m_context.store())
                                            : Result<QStringList>(QStringList());
     const QStringList types = listed.valueOr({});
+    m_hint->setToolTip(QString());
     for (const QString& type : types) {
         ++k;
         QAction* item =
@@ -258,7 +260,11 @@ void MainWindow::rebuildContractMenu()
         templateItem->setSeparator(false);
         templateItem->setText(typesUnreadableItem);
         templateItem->setEnabled(false);
-        m_hint->setText(typesUnreadableHint.arg(listed.failure().message));
+        // A common cause in plain words, the engine's own text kept in the tooltip.
+        const QString plain = plainFailureText(listed.failure());
+        m_hint->setText(
+            typesUnreadableHint.arg(plain.isEmpty() ? listed.failure().message : plain));
+        m_hint->setToolTip(plain.isEmpty() ? QString() : listed.failure().message);
     } else if (k == 0) {
         // The caption "-" of a menu item means a separator line. A separator that keeps a text is
         // drawn as a titled section by some styles, so the line goes without one.
@@ -299,9 +305,9 @@ void MainWindow::backUpStore()
     const Result<QString> made =
         ::backUpStore(store.path(), *folder, m_context.now(), BackupKind::Manual);
     if (!made) {
-        ui.message(u"The store could not be copied to %1.\n%2"_s.arg(
-                       QDir::toNativeSeparators(*folder), made.failure().message),
-                   MessageButtons::Ok, MessageIcon::Exclamation, backupTitle);
+        showFailure(
+            ui, u"The store could not be copied to %1."_s.arg(QDir::toNativeSeparators(*folder)),
+            made.failure(), MessageButtons::Ok, MessageIcon::Exclamation, backupTitle);
         return;
     }
     ui.message(u"The store has been copied to\n%1"_s.arg(QDir::toNativeSeparators(*made)),

@@ -54,10 +54,10 @@ QString proposedStorePath()
     return QDir::toNativeSeparators(path);
 }
 
-QString profileUnreadableText(const QString& path, const QString& reason)
+QString profileUnreadableHeading(const QString& path)
 {
-    return u"The office profile of the database '%1' could not be read.\n%2"_s.arg(
-        shownStoreLocation(path), reason);
+    return u"The office profile of the database '%1' could not be read."_s.arg(
+        shownStoreLocation(path));
 }
 
 // Width of the dialog at start; its height follows from its contents.
@@ -256,8 +256,7 @@ void UserInfoDialog::reloadProfile(const QString& path)
 
 void UserInfoDialog::showUnreadableProfile(const QString& path, const Failure& failure)
 {
-    m_context.ui().message(profileUnreadableText(path, failure.message), MessageButtons::Ok,
-                           MessageIcon::Exclamation);
+    showFailure(m_context.ui(), profileUnreadableHeading(path), failure);
 }
 
 void UserInfoDialog::setProfile(const OfficeProfile& profile)
@@ -302,8 +301,8 @@ bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
         const Result<void> checked = retryWhileStoreBusy(ui, [&] { return checkStore(path); });
         asked = true;
         if (!checked && !checked.failure().isStoreBusy()) {
-            ui.message(invalidStoreText + u"\n\n"_s + checked.failure().message, MessageButtons::Ok,
-                       MessageIcon::Exclamation, invalidStoreTitle);
+            showFailure(ui, invalidStoreText, checked.failure(), MessageButtons::Ok,
+                        MessageIcon::Exclamation, invalidStoreTitle);
         }
         return checked.ok();
     }
@@ -319,8 +318,8 @@ bool UserInfoDialog::acceptStorePath(const QString& path, bool& asked)
         // A store in use has been named as such; declining to try again refuses it.
         if (!checked.failure().isStoreBusy()) {
             asked = true;
-            ui.message(invalidStoreText + u"\n\n"_s + checked.failure().message, MessageButtons::Ok,
-                       MessageIcon::Exclamation, invalidStoreTitle);
+            showFailure(ui, invalidStoreText, checked.failure(), MessageButtons::Ok,
+                        MessageIcon::Exclamation, invalidStoreTitle);
         }
         return false;
     }
@@ -482,8 +481,8 @@ void UserInfoDialog::confirm()
     if (const Result<void> checked = retryWhileStoreBusy(ui, [&] { return checkStore(path); });
         !checked) {
         if (!checked.failure().isStoreBusy())
-            ui.message(u"The database returned was not valid"_s + u"\n\n"_s +
-                       checked.failure().message);
+            showFailure(ui, u"The database returned was not valid"_s, checked.failure(),
+                        MessageButtons::Ok, MessageIcon::None);
         m_storeBox->setFocus(Qt::OtherFocusReason);
         return;
     }
