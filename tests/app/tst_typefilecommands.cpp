@@ -1,3 +1,5 @@
+#include "PdfText.h"
+#include "authoring/ContractTypes.h"
 #include "store/ContractTypeTables.h"
 #include "store/DemoStore.h"
 #include "store/Store.h"
@@ -62,6 +64,7 @@ private slots:
     void helpExitsZero_data();
     void helpExitsZero();
     void exportAllThenImportTheFolderGivesTheSameStore();
+    void contractsFromAnImportedTypeAreTheSame();
     void theSampleTypesAreWhatExportWrites();
     void namesInUseNeedAnotherName();
     void anExistingFileIsNotReplaced();
@@ -161,6 +164,48 @@ void TestTypeFileCommands::exportAllThenImportTheFolderGivesTheSameStore()
         quillmere({u"export-type"_s, u"--store"_s, empty, u"--all"_s, u"--to"_s, u"again"_s});
     QVERIFY2(again.status == 0, qPrintable(again.err));
     QCOMPARE(filesOf(path(u"again"_s)), filesOf(path(u"types"_s)));
+}
+
+void TestTypeFileCommands::contractsFromAnImportedTypeAreTheSame()
+{
+    // A copy of the sample office (its profile and export file) whose types are gone, then
+    // brought back from their files.
+    const QString copy = path(u"copy.dkt"_s);
+    const Run copied = quillmere({u"copy-store"_s, m_demo.storePath, copy});
+    QVERIFY2(copied.status == 0, qPrintable(copied.err));
+    {
+        Store store;
+        QVERIFY(store.open(copy));
+        for (const QString& type : listContractTypes(store).valueOr({}))
+            QVERIFY(deleteContractType(store, type));
+        QCOMPARE(listContractTypes(store).valueOr({u"unreadable"_s}), QStringList());
+    }
+    QVERIFY(QDir(m_dir->path()).mkdir(u"types"_s));
+    const Run exported = quillmere(
+        {u"export-type"_s, u"--store"_s, m_demo.storePath, u"--all"_s, u"--to"_s, u"types"_s});
+    QVERIFY2(exported.status == 0, qPrintable(exported.err));
+    const Run imported = quillmere({u"import-type"_s, u"--store"_s, copy, path(u"types"_s)});
+    QVERIFY2(imported.status == 0, qPrintable(imported.err));
+
+    // The same answers on both stores give the same contracts, line for line.
+    QStringList contracts[2];
+    const QStringList stores{m_demo.storePath, copy};
+    for (int which = 0; which < 2; ++which) {
+        const QString folder = u"out%1"_s.arg(which);
+        const Run generated =
+            quillmere({u"generate"_s, u"--store"_s, stores.at(which), u"--type"_s,
+                       u"Enrolment Agreement"_s, u"--answers"_s, u"1,2,1,3"_s, u"--pdf"_s, folder});
+        QVERIFY2(generated.status == 0, qPrintable(generated.err));
+        const QStringList files = generated.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(files.size(), 8);
+        for (const QString& file : files) {
+            const PdfText text = readPdfTextFile(file);
+            QVERIFY2(text.valid, qPrintable(file));
+            contracts[which] << text.lines();
+        }
+    }
+    QVERIFY(contracts[0].contains(u"AGREEMENT"_s));
+    QCOMPARE(contracts[1], contracts[0]);
 }
 
 void TestTypeFileCommands::theSampleTypesAreWhatExportWrites()

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -75,6 +76,7 @@ private slots:
     void ownChangesAreNotSignalled();
     void refusedSaveIsNotSignalled();
     void changeReachesAnotherProcess();
+    void aStoreHeldElsewhereHoldsNothingUp();
 };
 
 void TestStoreWatcher::init()
@@ -185,6 +187,33 @@ void TestStoreWatcher::changeReachesAnotherProcess()
     watching.kill();
     watching.waitForFinished();
     QVERIFY2(watching.readAllStandardError().isEmpty(), "the watching program failed");
+}
+
+void TestStoreWatcher::aStoreHeldElsewhereHoldsNothingUp()
+{
+    if (testStoresOnServer())
+        QSKIP("A server's notifications need no lock to be read.");
+    StoreWatcher watcher(*m_store);
+    QSignalSpy typeChanged(&watcher, &StoreWatcher::contractTypeChanged);
+    watcher.start();
+
+    // Another program holds the file to itself, as a long commit or a restore does.
+    Store other;
+    QVERIFY(other.open(m_fixture->storePath()));
+    QVERIFY(other.exec(u"BEGIN EXCLUSIVE"_s));
+    QElapsedTimer clock;
+    clock.start();
+    watcher.lookNow();
+    QVERIFY2(clock.elapsed() < Store::busyWait() / 5, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(other.exec(u"ROLLBACK"_s));
+
+    // The next look still hears a change, and the connection's other statements wait for a
+    // lock as long as before.
+    QVERIFY(runEdit(u"add type"_s, other));
+    QTRY_VERIFY_WITH_TIMEOUT(!typeChanged.isEmpty(), upToDateWithin);
+    Result<QSqlQuery> wait = m_store->query(u"PRAGMA busy_timeout"_s);
+    QVERIFY(wait && wait->next());
+    QCOMPARE(wait->value(0).toInt(), Store::busyWait());
 }
 
 QTEST_GUILESS_MAIN(TestStoreWatcher)

@@ -197,6 +197,11 @@ void Store::setBusyWait(int milliseconds)
     busyWaitMilliseconds = milliseconds;
 }
 
+int Store::busyWait()
+{
+    return busyWaitMilliseconds.load();
+}
+
 Result<void> Store::exec(QSqlQuery& query)
 {
     if (!query.exec())

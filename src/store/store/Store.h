@@ -79,6 +79,7 @@ public:
     // How long a statement waits for another connection's lock to clear before failing
     // as busy; applies to stores opened afterwards. Five seconds unless set.
     static void setBusyWait(int milliseconds);
+    static int busyWait();
 
     // Every table of the store in creation order, the engine's own (sqlite_..., the server's
     // catalogs) left out.

@@ -133,6 +133,11 @@ public:
     // SQLite's counter of the commits of other connections to the file, read on this one.
     QString changeCounterQuery() const override { return u"PRAGMA data_version"_s; }
 
+    QString busyWaitStatement(int milliseconds) const override
+    {
+        return u"PRAGMA busy_timeout = %1"_s.arg(milliseconds);
+    }
+
     Failure::Kind failureKind(const QSqlError& error) const override
     {
         const std::optional<int> code = sqliteCode(error);
@@ -332,6 +337,11 @@ public:
         return u"SELECT 'quillmere_' || md5(current_schema())"_s;
     }
     QString changeCounterQuery() const override { return {}; }
+
+    QString busyWaitStatement(int milliseconds) const override
+    {
+        return u"SET lock_timeout = %1"_s.arg(milliseconds);
+    }
 
     Failure::Kind failureKind(const QSqlError& error) const override
     {

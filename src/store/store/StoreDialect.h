@@ -114,6 +114,9 @@ public:
     // One row, one column: a number that changes whenever another connection commits a change to
     // the store, and never for this connection's own; empty where notifications tell instead.
     virtual QString changeCounterQuery() const = 0;
+    // Sets how long this connection's statements wait for another connection's lock
+    // (milliseconds), for a look that must not hold the window up.
+    virtual QString busyWaitStatement(int milliseconds) const = 0;
 
     // What kind of failure an engine error is (a lock held elsewhere, a duplicate key, a missing
     // table, a damaged file).

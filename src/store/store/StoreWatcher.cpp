@@ -79,9 +79,16 @@ void StoreWatcher::follow()
     const QString counterQuery = m_store.dialect().changeCounterQuery();
     if (counterQuery.isEmpty())
         return;
+    // The counter is read under a shared lock. While another program holds the file to itself
+    // (a long commit, a restore), this tick gives up at once rather than hold the window for the
+    // busy wait; the next tick looks again.
+    const StoreDialect& dialect = m_store.dialect();
     std::optional<qint64> counter;
-    if (Result<QSqlQuery> read = m_store.query(counterQuery); read && read->next())
-        counter = read->value(0).toLongLong();
+    if (m_store.exec(dialect.busyWaitStatement(0))) {
+        if (Result<QSqlQuery> read = m_store.query(counterQuery); read && read->next())
+            counter = read->value(0).toLongLong();
+        static_cast<void>(m_store.exec(dialect.busyWaitStatement(Store::busyWait())));
+    }
     if (!counter)
         return;
     const bool changed = m_counter && *m_counter != *counter;
