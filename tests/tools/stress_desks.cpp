@@ -465,7 +465,7 @@ private:
             const qint64 start = now();
             const Result<void> deleted = deleteContractType(m_store, type);
             // Deleted meanwhile at another desk: the dialogue's list was out of date.
-            if (!deleted && deleted.failure().message.startsWith(u"There is no contract type"_s))
+            if (!deleted && deleted.failure().isMissingTable())
                 log(start, u"deltype"_s, u"gone"_s, deleted.failure().message, {type});
             else if (!deleted)
                 logFailure(start, u"deltype"_s, deleted.failure(), {type});
@@ -569,7 +569,8 @@ public:
             else
                 fault(u"%1 of %2 failed: %3"_s.arg(entry.operation, entry.desk, entry.message));
             // A refusal the user reads as a message must say that another desk caused it.
-            if ((entry.outcome == u"conflict"_s || entry.outcome == u"refused"_s) &&
+            if ((entry.outcome == u"conflict"_s || entry.outcome == u"refused"_s ||
+                 entry.outcome == u"gone"_s) &&
                 !entry.message.isEmpty() &&
                 !entry.message.contains(u"another workstation"_s, Qt::CaseInsensitive) &&
                 !entry.message.contains(u"another window"_s, Qt::CaseInsensitive))

@@ -432,14 +432,11 @@ Result<ContractTypeImport> importContractType(Store& store, const ContractTypeFi
         StoreTransaction transaction(store, TransactionMode::Write);
         if (!transaction.begun())
             return transaction.begun().failure();
-        if (Result<void> locked = lockNames(store); !locked)
-            return locked.failure();
-        const Result<QStringList> names = namesInUse(store);
-        if (!names)
-            return names.failure();
-        if (std::optional<QString> refusal =
-                validateContractName(wanted, *names, store.dialect())) {
-            outcome.refusal = refusal;
+        const Result<std::optional<QString>> refusal = claimContractName(store, wanted);
+        if (!refusal)
+            return refusal.failure();
+        if (refusal->has_value()) {
+            outcome.refusal = *refusal;
             // The name is refused for being in use only when it passes every other rule.
             outcome.nameInUse = !validateContractName(wanted, {}, store.dialect());
             return outcome;

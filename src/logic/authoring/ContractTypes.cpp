@@ -57,17 +57,23 @@ std::optional<QString> validateContractName(const QString& name, const QStringLi
     return std::nullopt;
 }
 
-Result<std::optional<QString>> addContractType(Store& store, const QString& name)
+Result<std::optional<QString>> claimContractName(Store& store, const QString& name)
 {
-    StoreTransaction transaction(store, TransactionMode::Write);
-    if (!transaction.begun())
-        return transaction.begun().failure();
     if (Result<void> locked = lockNames(store); !locked)
         return locked.failure();
     const Result<QStringList> names = namesInUse(store);
     if (!names)
         return names.failure();
-    if (std::optional<QString> refusal = validateContractName(name, *names, store.dialect()))
+    return validateContractName(name, *names, store.dialect());
+}
+
+Result<std::optional<QString>> addContractType(Store& store, const QString& name)
+{
+    StoreTransaction transaction(store, TransactionMode::Write);
+    if (!transaction.begun())
+        return transaction.begun().failure();
+    if (Result<std::optional<QString>> refusal = claimContractName(store, name); !refusal ||
+                                                                             refusal->has_value())
         return refusal;
     if (Result<void> created = createContractType(store, name.trimmed()); !created)
         return created.failure();
@@ -85,8 +91,14 @@ Result<void> deleteContractType(Store& store, const QString& type)
     const Result<QStringList> types = listContractTypes(store);
     if (!types)
         return types.failure();
-    if (!types->contains(type, Qt::CaseInsensitive))
-        return store.failure(u"There is no contract type named \"%1\"."_s.arg(type));
+    // The type was listed when the user chose it: gone now, another desk deleted it meanwhile.
+    if (!types->contains(type, Qt::CaseInsensitive)) {
+        Failure gone = store.failure(u"The contract type \"%1\" is no longer in the store: "
+                                     "another window or another workstation has deleted it."_s.arg(
+                                         type));
+        gone.kind = Failure::Kind::MissingTable;
+        return gone;
+    }
 
     for (auto step : {&dropContractTypeTable, &deleteSavedContractsOfType}) {
         if (Result<void> done = step(store, type); !done)

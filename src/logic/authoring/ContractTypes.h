@@ -29,6 +29,12 @@ inline constexpr int maxContractTypeNameLength = 50;
 std::optional<QString> validateContractName(const QString& name, const QStringList& namesInUse,
                                             const StoreDialect& dialect);
 
+// Inside a write transaction of the caller's: takes the store's names (lockNames()) until the
+// transaction ends and checks `name` against the rules and the names in use, as
+// validateContractName() does. The value is the refusal, or nullopt when the name is free for a
+// new contract type to be made in the same transaction.
+Result<std::optional<QString>> claimContractName(Store& store, const QString& name);
+
 // Add New Contract: checks `name` with validateContractName() and creates the contract type (with
 // its opening row) in one transaction that holds the store's names (lockNames()) from before the
 // check, so that of two workstations adding names that differ only in letter case, one succeeds
