@@ -40,6 +40,7 @@ private slots:
     void openRefusesMissingAndForeignFiles();
     void unpreparedStatementFailsWithTheEngineReason_data();
     void unpreparedStatementFailsWithTheEngineReason();
+    void aTypeLockHoldsOnlyItsOwnStore();
 
 private:
     Result<void> insert(const QString& statement, const QVariantList& values);
@@ -52,6 +53,7 @@ void TestStore::init()
 
 void TestStore::cleanup()
 {
+    Store::setBusyWait(5000);
     tearDownFixture();
 }
 
@@ -366,6 +368,41 @@ void TestStore::openRefusesMissingAndForeignFiles()
     QVERIFY(!other.isOpen());
     QVERIFY(!openedText.failure().message.isEmpty());
     QCOMPARE(openedText.failure().file, text);
+}
+
+void TestStore::aTypeLockHoldsOnlyItsOwnStore()
+{
+    if (!testStoresOnServer())
+        QSKIP("A store file is locked whole by the engine.");
+    // Two stores on one server, each with a type "Fees".
+    TestServerSchema otherSchema;
+    QVERIFY2(!otherSchema.location().isEmpty(), qPrintable(otherSchema.error()));
+    QVERIFY(createStore(otherSchema.location()));
+    QVERIFY(createContractType(*m_store, u"Fees"_s));
+    Store::setBusyWait(300);
+    Store editing, sameStore, otherStore;
+    QVERIFY(editing.open(m_fixture->storePath()));
+    QVERIFY(sameStore.open(m_fixture->storePath()));
+    QVERIFY(otherStore.open(otherSchema.location()));
+    QVERIFY(createContractType(otherStore, u"Fees"_s));
+
+    StoreTransaction edit(editing, TransactionMode::Write);
+    QVERIFY(edit.begun());
+    QVERIFY(lockContractType(editing, u"Fees"_s));
+
+    // The other store's "Fees" is another table: its edit goes ahead at once.
+    StoreTransaction elsewhere(otherStore, TransactionMode::Write);
+    QVERIFY(elsewhere.begun());
+    const Result<void> otherLocked = lockContractType(otherStore, u"Fees"_s);
+    QVERIFY2(otherLocked, failureText(otherLocked).constData());
+    QVERIFY(elsewhere.commit());
+
+    // The same store's type, in any letter case, waits for the edit and then gives up as busy.
+    StoreTransaction second(sameStore, TransactionMode::Write);
+    QVERIFY(second.begun());
+    const Result<void> sameLocked = lockContractType(sameStore, u"FEES"_s);
+    QVERIFY(!sameLocked);
+    QVERIFY2(sameLocked.failure().isStoreBusy(), failureText(sameLocked).constData());
 }
 
 QTEST_GUILESS_MAIN(TestStore)

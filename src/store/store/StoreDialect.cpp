@@ -318,12 +318,14 @@ public:
         return m_nocase.compare(a, b);
     }
 
-    // A transaction-scoped advisory lock keyed by the name in lower case: "Fees" and "FEES" name
-    // one table to the program, so they take one lock. It waits no longer than lock_timeout and
-    // then fails as busy.
+    // A transaction-scoped advisory lock keyed by the store (the schema the connection works in)
+    // and the name in lower case: "Fees" and "FEES" name one table to the program, so they take
+    // one lock, while a type of the same name in another store on the same server is another
+    // table and waits for nothing. It waits no longer than lock_timeout and then fails as busy.
     QString tableLock() const override
     {
-        return u"SELECT pg_advisory_xact_lock(hashtextextended(lower(?), 0))"_s;
+        return u"SELECT pg_advisory_xact_lock(hashtextextended(coalesce(current_schema(), '') || "
+               "'.' || lower(?), 0))"_s;
     }
 
     // The channel is named after the schema the connection works in, which is the store, hashed
