@@ -216,6 +216,18 @@ private:
     {
         m_log.write({start, now(), m_name, operation, outcome, message, fields});
     }
+    // How a change of a question that the desk had read came out: written, or refused because
+    // another desk had changed it since, or failed.
+    void logChange(qint64 start, const QString& operation, const Result<ChangeOutcome>& changed,
+                   const QStringList& fields)
+    {
+        if (!changed)
+            logFailure(start, operation, changed.failure(), fields);
+        else
+            log(start, operation, *changed == ChangeOutcome::Done ? u"ok"_s : u"conflict"_s, {},
+                fields);
+    }
+
     void logFailure(qint64 start, const QString& operation, const Failure& failure,
                     const QStringList& fields)
     {
@@ -301,13 +313,7 @@ private:
             const qint64 start = now();
             const Result<ChangeOutcome> updated =
                 updateQuestion(m_store, type, entry, record, read);
-            const QStringList fields{type, entry.text, record.question};
-            if (!updated)
-                logFailure(start, u"qupdate"_s, updated.failure(), fields);
-            else if (*updated == ChangeOutcome::Done)
-                log(start, u"qupdate"_s, u"ok"_s, {}, fields);
-            else
-                log(start, u"qupdate"_s, u"conflict"_s, {}, fields);
+            logChange(start, u"qupdate"_s, updated, {type, entry.text, record.question});
         };
     }
 
@@ -323,13 +329,7 @@ private:
         m_pending = [this, type = *type, entry] {
             const qint64 start = now();
             const Result<ChangeOutcome> deleted = deleteQuestion(m_store, type, entry);
-            const QStringList fields{type, entry.text};
-            if (!deleted)
-                logFailure(start, u"qdelete"_s, deleted.failure(), fields);
-            else if (*deleted == ChangeOutcome::Done)
-                log(start, u"qdelete"_s, u"ok"_s, {}, fields);
-            else
-                log(start, u"qdelete"_s, u"conflict"_s, {}, fields);
+            logChange(start, u"qdelete"_s, deleted, {type, entry.text});
         };
     }
 
