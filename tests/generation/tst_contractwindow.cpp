@@ -568,7 +568,10 @@ void TestContractWindow::cancellingAnExportKeepsWholeFiles()
     exportPdf->trigger();
 
     QCOMPARE(ui.progressTitles, QStringList{u"Export PDF"_s});
-    QVERIFY(ui.progressSteps.value(0).contains(u"Child1 Family1"_s));
+    // Two workers write at once, so the first contract to start may be either of the first two.
+    static const QRegularExpression firstTwo(u"^Writing contract ([12]) of 24: .*Child\\1 Family\\1"_s);
+    QVERIFY2(firstTwo.match(ui.progressSteps.value(0)).hasMatch(),
+             qPrintable(ui.progressSteps.value(0)));
     const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
     QVERIFY2(!files.isEmpty() && files.size() < lines.size(), qPrintable(files.join(u", "_s)));
     for (const QString& file : files) {
