@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
-# Configures and builds Quillmere into build/. Warnings are errors when CI is set.
+# Configures build/ (once) and builds the targets named as arguments, or everything without any.
+#
+# Warnings are errors when CI is set. Otherwise the folder keeps the setting it was configured
+# with, so that the run command after a CI-style test run (or the other way round) does not
+# reconfigure and rebuild what did not change.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-werror=OFF
-[ -n "${CI:-}" ] && werror=ON
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_WERROR="$werror"
-cmake --build build --parallel
+configure=(cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ -n "${CI:-}" ]; then
+    configure+=(-DQUILLMERE_WERROR=ON)
+fi
+# A configured folder reconfigures itself when a CMakeLists.txt changes; it is configured here
+# only the first time, or when CI must switch warnings to errors.
+if [ ! -f build/build.ninja ] || [ -n "${CI:-}" ]; then
+    "${configure[@]}"
+fi
+
+targets=()
+for target in "$@"; do
+    targets+=(--target "$target")
+done
+cmake --build build --parallel "${targets[@]}"
