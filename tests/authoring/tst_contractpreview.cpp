@@ -126,10 +126,10 @@ void TestContractPreview::init()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(ContractFixture::records.join(u"\r\n"_s).toUtf8() + "\r\n");
     file.close();
-    QVERIFY(writeOfficeProfileRow(m_fixture->context().store(),
-                                  {ContractFixture::officeName, u"1 Market Street"_s,
-                                   u"Springfield"_s, u"555 0100"_s, m_exportPath,
-                                   u"<<F2>> <<F1>>"_s}));
+    QVERIFY(
+        writeOfficeProfileRow(m_fixture->context().store(),
+                              {ContractFixture::officeName, u"1 Market Street"_s, u"Springfield"_s,
+                               u"555 0100"_s, m_exportPath, u"<<F2>> <<F1>>"_s}));
 }
 
 void TestContractPreview::cleanup()
@@ -181,7 +181,8 @@ void TestContractPreview::previewReadsAsContractWindowAndGenerate_data()
 
     QTest::newRow("one page, first record") << 2 << 2 << 0 << QList<int>{1, 1};
     QTest::newRow("second answers, second record") << 3 << 3 << 1 << QList<int>{2, 1, 2};
-    QTest::newRow("several pages, third record") << 8 << 6 << 2 << QList<int>{1, 2, 1, 1, 2, 1, 1, 2};
+    QTest::newRow("several pages, third record")
+        << 8 << 6 << 2 << QList<int>{1, 2, 1, 1, 2, 1, 1, 2};
 }
 
 void TestContractPreview::previewReadsAsContractWindowAndGenerate()
@@ -259,13 +260,14 @@ void TestContractPreview::typingChangesPreviewAndMarksPassage()
     typed.start();
     QTest::keyClicks(box, u" Zebra crossing."_s);
     // Typing did not wait for the preview: it still shows the texts before the keys.
-    QVERIFY(!joined(previewPages(const_cast<ContractPreview&>(*pane.preview())))
-                 .contains(u"Zebra"_s));
+    QVERIFY(
+        !joined(previewPages(const_cast<ContractPreview&>(*pane.preview()))).contains(u"Zebra"_s));
     QVERIFY(settle(pane));
     qInfo("keys to settled preview: %lld ms", typed.elapsed());
     ContractPreview& preview = const_cast<ContractPreview&>(*pane.preview());
-    QVERIFY(joined(previewPages(preview)).contains(u"Clause 2.2: the parent agrees to the terms "
-                                                   "set out here. Zebra crossing."_s));
+    QVERIFY(joined(previewPages(preview))
+                .contains(u"Clause 2.2: the parent agrees to the terms "
+                          "set out here. Zebra crossing."_s));
 
     // The body text after question 2 is marked, and only it.
     const std::optional<PreviewMark> mark = preview.firstEditedMark();
@@ -388,7 +390,8 @@ void TestContractPreview::longContractDoesNotBlockKeys()
     ContractBodyEditor& editor = openBodyEditor();
     PreviewPane& pane = editor.preview();
     QVERIFY(settle(pane));
-    QVERIFY2(pane.preview()->pageCount() >= 50, qPrintable(QString::number(pane.preview()->pageCount())));
+    QVERIFY2(pane.preview()->pageCount() >= 50,
+             qPrintable(QString::number(pane.preview()->pageCount())));
 
     auto* box = editor.findChild<QPlainTextEdit*>(u"Text1"_s);
     box->setFocus();
@@ -407,7 +410,8 @@ void TestContractPreview::longContractDoesNotBlockKeys()
     // Keys reached the box while a layout ran.
     QVERIFY(keysWhileLayingOut > 0);
     QVERIFY(settle(pane));
-    QVERIFY(joined(previewPages(const_cast<ContractPreview&>(*pane.preview()))).contains(burst.simplified()));
+    QVERIFY(joined(previewPages(const_cast<ContractPreview&>(*pane.preview())))
+                .contains(burst.simplified()));
 }
 
 void TestContractPreview::storeUnchangedWithoutSaving()

@@ -114,16 +114,18 @@ void ContractPreview::findLinesAndMarks()
                                  qsizetype length) -> std::pair<qsizetype, qsizetype> {
         const QString stored = storedText(tag, row);
         const qsizetype from = storedPosition(stored, start);
-        const qsizetype to =
-            length < 0 ? stored.size() : storedPosition(stored, start + length);
+        const qsizetype to = length < 0 ? stored.size() : storedPosition(stored, start + length);
         return {fill(stored.first(from)).size(), fill(stored.first(to)).size()};
     };
 
     QList<WantedMark> wanted;
     if (const std::optional<PreviewPassage>& edited = m_request.edited) {
-        const auto [start, end] = filledRange(edited->tag, edited->row, edited->start,
-                                              edited->length);
-        wanted.append({PreviewMark::Kind::Edited, edited->tag, edited->row, start,
+        const auto [start, end] =
+            filledRange(edited->tag, edited->row, edited->start, edited->length);
+        wanted.append({PreviewMark::Kind::Edited,
+                       edited->tag,
+                       edited->row,
+                       start,
                        edited->length < 0 ? filledPiece(edited->tag, edited->row).size() : end,
                        {}});
     }
@@ -181,15 +183,14 @@ void ContractPreview::findLinesAndMarks()
                 }
                 // A fault that fills to nothing is marked where it stands.
                 const bool empty = mark.start == mark.end;
-                const bool onLine =
-                    empty ? mark.start >= lineStart &&
-                                (mark.start < lineEnd || lineEnd >= filled.size())
-                          : mark.start < lineEnd && mark.end > lineStart;
+                const bool onLine = empty ? mark.start >= lineStart &&
+                                                (mark.start < lineEnd || lineEnd >= filled.size())
+                                          : mark.start < lineEnd && mark.end > lineStart;
                 if (!onLine)
                     continue;
                 const double left = xAt(std::max(mark.start, lineStart));
-                const double right = std::max(xAt(std::min(mark.end, lineEnd)),
-                                              left + narrowestMark);
+                const double right =
+                    std::max(xAt(std::min(mark.end, lineEnd)), left + narrowestMark);
                 m_marks.append({mark.kind, page, QRectF(left, line.top, right - left, height),
                                 mark.tag, mark.row, mark.note});
             }

@@ -57,11 +57,11 @@ struct PreviewMark {
         Fault,  // a placeholder that Check... reports
     };
     Kind kind = Kind::Edited;
-    int page = 0;  // from 0
-    QRectF area;   // on the page, in twips
-    PieceTag tag;  // the piece it lies in
-    int row = 0;   // and its question row
-    QString note;  // for a fault, the finding's message
+    int page = 0; // from 0
+    QRectF area;  // on the page, in twips
+    PieceTag tag; // the piece it lies in
+    int row = 0;  // and its question row
+    QString note; // for a fault, the finding's message
 };
 
 // A body line on a page, for finding what a click on the page points at.

@@ -12,8 +12,8 @@
 #include "store/StoreFile.h"
 #include "store/StoreWatcher.h"
 
-#include <QEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -62,8 +62,8 @@ protected:
         if (!painter())
             return;
         for (const PreviewMark& mark : std::as_const(m_marks)) {
-            painter()->fillRect(mark.area, mark.kind == PreviewMark::Kind::Edited ? editedTint
-                                                                                   : faultTint);
+            painter()->fillRect(mark.area,
+                                mark.kind == PreviewMark::Kind::Edited ? editedTint : faultTint);
         }
     }
 
@@ -110,7 +110,12 @@ public:
         setMouseTracking(true);
     }
 
-    void showPreview() { m_painted = false; updateSize(); update(); }
+    void showPreview()
+    {
+        m_painted = false;
+        updateSize();
+        update();
+    }
 
     void updateSize()
     {
@@ -146,7 +151,8 @@ public:
     QSize pagePixels() const
     {
         const QSizeF twips = m_pane.m_pageSize;
-        const int width = std::max(parentWidget() ? parentWidget()->width() - 2 * pageGap : 100, 50);
+        const int width =
+            std::max(parentWidget() ? parentWidget()->width() - 2 * pageGap : 100, 50);
         const double height = twips.width() > 0 ? width * twips.height() / twips.width() : width;
         return {width, int(std::lround(height))};
     }
@@ -240,6 +246,7 @@ PreviewPane::PreviewPane(Store& store, QWidget& window)
     connect(m_runner, &PreviewRunner::laidOut, this, &PreviewPane::showLaidOut);
     m_pause = new QTimer(this);
     m_pause->setSingleShot(true);
+    m_pause->setTimerType(Qt::PreciseTimer);
     m_pause->setInterval(debounceMs);
     connect(m_pause, &QTimer::timeout, this, &PreviewPane::refreshNow);
 
@@ -275,9 +282,8 @@ PreviewPane::PreviewPane(Store& store, QWidget& window)
     grid->setRowStretch(3, 1);
 
     connect(m_recordBox, &QComboBox::activated, this, &PreviewPane::refreshNow);
-    connect(m_questionBox, &QComboBox::activated, this, [this](int index) {
-        showAnswersOf(m_questionBox->itemData(index).toInt());
-    });
+    connect(m_questionBox, &QComboBox::activated, this,
+            [this](int index) { showAnswersOf(m_questionBox->itemData(index).toInt()); });
     connect(m_answerBox, &QComboBox::activated, this, [this](int index) {
         pickAnswer(m_questionBox->currentData().toInt(), m_answerBox->itemData(index).toInt());
     });
@@ -320,7 +326,9 @@ void PreviewPane::setShown(bool shown, bool remember)
     const TwipsLayout twips(m_window);
     const int width = m_clientTwips.width() + (shown ? paneWidth : 0);
     twips.fixWindowSize(width, m_clientTwips.height());
-    twips.place(this, {m_clientTwips.width(), 0, paneWidth, m_clientTwips.height()});
+    // Hidden, it keeps within the window like every other control.
+    twips.place(this, {shown ? m_clientTwips.width() : 0, 0,
+                       shown ? paneWidth : m_clientTwips.width(), m_clientTwips.height()});
     setVisible(shown);
     if (remember && changed && shownSetting() != shown) {
         // Remembered for the next editor; a settings file that cannot be written only forgets.

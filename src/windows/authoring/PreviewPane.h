@@ -48,7 +48,7 @@ class PreviewPane : public QWidget {
 
 public:
     // The pause after the last edit before the preview is laid out again.
-    static constexpr int debounceMs = 25;
+    static constexpr int debounceMs = 10;
 
     PreviewPane(Store& store, QWidget& window);
     ~PreviewPane() override;
