@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -102,6 +103,7 @@ private slots:
     void longContractDoesNotBlockKeys();
     void storeUnchangedWithoutSaving();
     void shownChoiceIsRemembered();
+    void helpDescribesThePreview();
 
 private:
     // Writes "Fees" with `questions` rows, each offering a second answer, and an export file of
@@ -481,6 +483,17 @@ void TestContractPreview::shownChoiceIsRemembered()
     QVERIFY(!window.preview().isShown());
     ContractBodyEditor editor(m_fixture->context());
     QVERIFY(!editor.preview().isShown());
+}
+
+void TestContractPreview::helpDescribesThePreview()
+{
+    QFile help(u":/help/help.html"_s);
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(help.readAll());
+    QVERIFY(text.contains(u"<a name=\"preview\"></a>"_s));
+    QVERIFY(text.contains(u"<b>F8</b>"_s));
+    QVERIFY(text.contains(u"<img src=\"editor-preview.png\""_s));
+    QVERIFY(!QImage(u":/help/editor-preview.png"_s).isNull());
 }
 
 QTEST_MAIN(TestContractPreview)
