@@ -3,6 +3,7 @@
 #include "PdfText.h"
 #include "RawStoreAccess.h"
 
+#include "authoring/AnswerTextWindow.h"
 #include "authoring/ContractBodyEditor.h"
 #include "authoring/PreviewPane.h"
 #include "authoring/PreviewRunner.h"
@@ -11,6 +12,7 @@
 #include "store/ContractTypeTables.h"
 #include "store/OfficeProfileTable.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -98,6 +101,7 @@ private slots:
     void previewReadsAsContractWindowAndGenerate();
     void typingChangesPreviewAndMarksPassage();
     void captionBoxTakesItsAnswer();
+    void answerWindowIsFollowedWhileOpen();
     void pickingAnAnswerChangesOnlyItsText();
     void sampleRecordAndFaultyPlaceholder();
     void longContractDoesNotBlockKeys();
@@ -324,6 +328,44 @@ void TestContractPreview::captionBoxTakesItsAnswer()
     QVERIFY(mark);
     QCOMPARE(mark->tag, PieceTag::ofAnswer(2));
     QCOMPARE(mark->row, 0);
+}
+
+void TestContractPreview::answerWindowIsFollowedWhileOpen()
+{
+    QVERIFY(writeType(2, 1));
+    QuestionEditorWindow window(m_fixture->context().store(), m_fixture->ui());
+    PreviewPane& pane = window.preview();
+    pane.setShown(true);
+    window.show();
+    QVERIFY(settle(pane));
+
+    // The "!" window of answer 2 of question 1: what is typed there shows before OK.
+    QString words;
+    std::optional<PreviewMark> mark;
+    QTimer::singleShot(0, this, [&] {
+        auto* answerWindow = qobject_cast<AnswerTextWindow*>(QApplication::activeModalWidget());
+        if (!answerWindow)
+            return;
+        auto* text = answerWindow->findChild<QPlainTextEdit*>();
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text, u" Typed in the window."_s);
+        if (settle(pane)) {
+            words = joined(previewPages(const_cast<ContractPreview&>(*pane.preview())));
+            mark = pane.preview()->firstEditedMark();
+        }
+        answerWindow->reject();
+    });
+    window.findChild<QPushButton*>(u"cmd2"_s)->click();
+    QVERIFY2(words.contains(u"Second choice 1 for 12 Oak Street. Typed in the window."_s),
+             qPrintable(words));
+    QVERIFY(mark);
+    QCOMPARE(mark->tag, PieceTag::ofAnswer(2));
+    QCOMPARE(mark->row, 0);
+
+    // Cancelled: the text as the editor holds it again.
+    QVERIFY(settle(pane));
+    QVERIFY(!joined(previewPages(const_cast<ContractPreview&>(*pane.preview())))
+                 .contains(u"Typed in the window."_s));
 }
 
 void TestContractPreview::pickingAnAnswerChangesOnlyItsText()
