@@ -389,6 +389,7 @@ void ContractLayout::drawPieceOnPage(const QString& piece, const PieceTag& tag, 
     m_cursor.lineLength = m_breaker.breakLine(window, piece, m_cursor.lineStart, geometry.wrapLimit,
                                               {.growStop = 0, .backOffStop = stop});
     window.setCurrentX(geometry.bodyLeft);
+    noteLine(tag, window);
     window.printLine(printedLine(piece, m_cursor.lineStart, m_cursor.lineLength));
 
     while (!(endsHere && m_cursor.lineStart + m_cursor.lineLength == stop)) {
@@ -402,12 +403,21 @@ void ContractLayout::drawPieceOnPage(const QString& piece, const PieceTag& tag, 
             m_breaker.breakLine(window, piece, m_cursor.lineStart, geometry.wrapLimit,
                                 {.growStop = stop, .backOffStop = 0});
         window.setCurrentX(geometry.bodyLeft);
+        noteLine(tag, window);
         window.printLine(printedLine(piece, m_cursor.lineStart, m_cursor.lineLength));
     }
 
     // The next page begins here.
     m_cursor.pageDone = true;
     drawFooter(window, page);
+}
+
+void ContractLayout::noteLine(const PieceTag& tag, const OutputSurface& window) const
+{
+    if (m_lineObserver) {
+        m_lineObserver({tag, m_cursor.questionIndex, m_cursor.lineStart, m_cursor.lineLength,
+                        window.currentX(), window.currentY()});
+    }
 }
 
 // ---- Header and footer --------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class OutputSurface;
@@ -55,6 +56,18 @@ struct LayoutCursor {
     qsizetype lineLength = 0;
     // The page being drawn is complete.
     bool pageDone = false;
+};
+
+// One body line as drawPage() draws it: the piece and question row it belongs to, its first
+// character (from 1) and length in the filled piece, and the surface's position before it was
+// drawn, where its top-left corner stands.
+struct DrawnLine {
+    PieceTag tag;
+    int row = 0;
+    qsizetype start = 1;
+    qsizetype length = 0;
+    double left = 0;
+    double top = 0;
 };
 
 // Where text goes on a surface, in twips, from the surface's kind and size. On paper the surface is
@@ -109,12 +122,19 @@ public:
     // Where the last run or page drawing stands, or where it stopped.
     const LayoutCursor& cursor() const { return m_cursor; }
 
+    // Hears every body line that drawPage() draws, just before it is drawn; none by default.
+    void setLineObserver(std::function<void(const DrawnLine&)> observer)
+    {
+        m_lineObserver = std::move(observer);
+    }
+
 private:
     QString substitute(const NullableText& column, int pageIndex, bool fillFields) const;
     bool fillsFieldsOfPage(int page) const;
     const QList<ContractTypeRow>& contractRows() const;
     const OfficeProfileRow& officeProfile() const;
     void signalLastPage(OutputSurface& window);
+    void noteLine(const PieceTag& tag, const OutputSurface& window) const;
 
     GenerationState& m_state;
     Result<ContractSource> m_source;
@@ -124,6 +144,7 @@ private:
     LayoutCursor m_cursor;
     // disableNext() was called for the page being drawn.
     bool m_lastPageSignalled = false;
+    std::function<void(const DrawnLine&)> m_lineObserver;
 };
 
 // The generation run: every record of the state's temporary record file, in order, laid out onto

@@ -64,6 +64,12 @@ Result<void> RecordsInHand::writeRecordFile(const QStringList& lines)
     return success();
 }
 
+void RecordsInHand::holdRecordLines(const QStringList& lines)
+{
+    removeRecordFile();
+    m_recordLines = lines;
+}
+
 void RecordsInHand::removeRecordFile()
 {
     closeRecordFile();

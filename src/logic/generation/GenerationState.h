@@ -129,6 +129,9 @@ public:
     // exactly, and removed when the next one is written, by removeRecordFile(), when the state goes
     // or at the latest with the run's folder when the program ends. On failure nothing changes.
     Result<void> writeRecordFile(const QStringList& lines);
+    // Keeps `lines` as recordLines() without writing any file, for a run that lays out in memory
+    // only (the editors' preview); removes the temporary record file, if any.
+    void holdRecordLines(const QStringList& lines);
     // Removes the temporary record file made by writeRecordFile(), if any, and drops its lines.
     void removeRecordFile();
 

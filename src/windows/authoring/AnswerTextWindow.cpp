@@ -123,10 +123,19 @@ void AnswerTextWindow::placeControls()
         twips.place(m_about, about);
 }
 
+void AnswerTextWindow::followEdits(std::function<void(const QString&)> edited)
+{
+    connect(m_text, &QPlainTextEdit::textChanged, this,
+            [this, edited = std::move(edited)] { edited(text()); });
+}
+
 std::optional<QString> editAnswerText(QWidget* parent, int answer, const QString& text,
-                                      const QString& question, const QString& caption)
+                                      const QString& question, const QString& caption,
+                                      const std::function<void(const QString&)>& edited)
 {
     AnswerTextWindow window(answer, text, parent, question, caption);
+    if (edited)
+        window.followEdits(edited);
     if (window.exec() != QDialog::Accepted)
         return std::nullopt;
     return window.text();

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -23,6 +24,8 @@ public:
     int answer() const { return m_answer; }
     // The text as typed: line breaks as "\n", everything else (tabs, non-breaking spaces) as is.
     QString text() const;
+    // `edited` hears text() after each edit from now on.
+    void followEdits(std::function<void(const QString&)> edited);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -40,5 +43,7 @@ private:
 
 // Shows the answer text window for answer `answer` (1..7) of `question`, captioned `caption`,
 // modally over `parent`: the edited text on OK, nothing on Cancel or when the window is closed.
+// `edited`, when given, hears the text as it stands after each edit while the window is open.
 std::optional<QString> editAnswerText(QWidget* parent, int answer, const QString& text,
-                                      const QString& question = {}, const QString& caption = {});
+                                      const QString& question = {}, const QString& caption = {},
+                                      const std::function<void(const QString&)>& edited = {});

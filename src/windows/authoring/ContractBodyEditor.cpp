@@ -1,16 +1,19 @@
 #include "authoring/ContractBodyEditor.h"
 
 #include "authoring/ContractCheckDialog.h"
+#include "authoring/PreviewPane.h"
 #include "common/AppContext.h"
 #include "common/FailureMessage.h"
 #include "common/KeyboardRules.h"
 #include "common/TwipsLayout.h"
 #include "common/WindowPlacement.h"
 #include "generation/Placeholders.h"
+#include "store/ContractTypeTables.h"
 #include "store/StoreFile.h"
 #include "store/StoreWatcher.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -47,6 +50,8 @@ constexpr TwipsRect typeLabelRect{margin, 675, 1500, 285};
 constexpr TwipsRect typeBoxRect{1740, 630, 3420, 345};
 constexpr TwipsRect helpButtonRect{5220, 630, 345, 345};
 constexpr TwipsRect checkButtonRect{5640, 630, 1200, buttonHeight};
+// Above Check..., between the instruction and Save.
+constexpr TwipsRect previewButtonRect{5640, margin, 1200, buttonHeight};
 constexpr TwipsRect exitButtonRect{rightEdge - rightButtonWidth, 630, rightButtonWidth,
                                    buttonHeight};
 constexpr int firstLabelTop = 1095;
@@ -111,6 +116,14 @@ ContractBodyEditor::ContractBodyEditor(AppContext& context, QWidget* parent)
     setWindowFlags(fixedDialogFlags);
     buildControls();
     TwipsLayout(*this).fixWindowSize(clientWidth, clientHeight);
+
+    m_preview = new PreviewPane(context.store(), *this);
+    m_preview->setToday(context.today());
+    m_preview->setSource([this] { return previewSource(); });
+    connect(m_preview, &PreviewPane::passageClicked, this, &ContractBodyEditor::goToPassage);
+    for (QPlainTextEdit* box : m_boxes)
+        box->installEventFilter(this);
+    m_preview->attach({clientWidth, clientHeight}, m_previewButton);
     centreOnScreen(*this);
 
     fillContractTypes();
@@ -139,6 +152,7 @@ void ContractBodyEditor::buildControls()
     m_typeBox = layout.add<QComboBox>(u"cmbcontract"_s, typeBoxRect);
     m_helpButton = layout.add<QPushButton>(u"Command1"_s, helpButtonRect, u"?"_s);
     m_checkButton = layout.add<QPushButton>(u"cmdCheck"_s, checkButtonRect, u"Check..."_s);
+    m_previewButton = layout.add<QPushButton>(u"cmdPreview"_s, previewButtonRect, u"Preview"_s);
     m_exitButton = bold(layout.add<QPushButton>(u"cmdExit"_s, exitButtonRect, u"EXIT"_s));
     for (int k = 0; k < bodyRowsPerPage; ++k) {
         const int top = firstLabelTop + k * rowHeight;
@@ -436,4 +450,48 @@ void ContractBodyEditor::updateButtons()
     m_nextPageButton->setEnabled(m_pages.hasNextPage() && typeThere);
     // The check reads the type as stored, so it waits while edits are pending.
     m_checkButton->setEnabled(!m_pages.type().isEmpty() && !m_pages.isChanged() && typeThere);
+    if (m_preview)
+        m_preview->textsChanged();
+}
+
+bool ContractBodyEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // The box that takes the focus is the text the preview marks.
+    if (event->type() == QEvent::FocusIn) {
+        for (int k = 0; k < bodyRowsPerPage; ++k) {
+            if (watched == m_boxes[k] && m_editedBox != k && m_preview) {
+                m_editedBox = k;
+                m_preview->textsChanged();
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+std::optional<PreviewSource> ContractBodyEditor::previewSource()
+{
+    PreviewSource source;
+    source.type = m_pages.type();
+    if (source.type.isEmpty())
+        return std::nullopt;
+    Result<QList<ContractTypeRow>> rows = contractTypeRows(m_context.store(), source.type);
+    if (!rows)
+        return std::nullopt;
+    QStringList texts;
+    for (qsizetype k = 0; k < m_pages.rowCount(); ++k)
+        texts << m_pages.text(k);
+    source.rows = withBodyTexts(std::move(*rows), m_pages.firstPosition(), texts);
+    if (m_editedBox >= 0 && m_editedBox < m_pages.rowCount())
+        source.edited = bodyPassage(m_pages.firstPosition() + m_editedBox);
+    return source;
+}
+
+void ContractBodyEditor::goToPassage(PieceTag tag, int row)
+{
+    if (tag.piece == Piece::Answer)
+        return;
+    const int box = (tag.piece == Piece::Opening ? 0 : row + 1) - m_pages.firstPosition();
+    if (box < 0 || box >= m_pages.rowCount())
+        return;
+    m_boxes[box]->setFocus(Qt::MouseFocusReason);
 }

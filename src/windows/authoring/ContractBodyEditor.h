@@ -13,6 +13,9 @@ class AppContext;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
+class PreviewPane;
+struct PreviewSource;
+struct PieceTag;
 class QPushButton;
 
 // The body text editor ("Modify contracts"): the opening text of a contract type and the text
@@ -33,7 +36,20 @@ public:
     // asked first, and may save, drop them or stay.
     void reject() override;
 
+    // The preview pane beside the boxes (F8 or Preview shows and hides it).
+    PreviewPane& preview() { return *m_preview; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // What the preview lays out: the type's rows with the texts of the boxes, the box with the
+    // cursor marked.
+    std::optional<PreviewSource> previewSource();
+    // A click on the preview: the box that holds the text clicked takes the cursor, when the
+    // page on show holds it.
+    void goToPassage(PieceTag tag, int row);
+
     void buildControls();
     void fillContractTypes();
     // Another workstation changed the contract types, or the rows of `type` (empty: any): the
@@ -77,4 +93,8 @@ private:
     QPushButton* m_nextPageButton = nullptr;
     std::array<QLabel*, bodyRowsPerPage> m_labels{};
     std::array<QPlainTextEdit*, bodyRowsPerPage> m_boxes{};
+    QPushButton* m_previewButton = nullptr;
+    PreviewPane* m_preview = nullptr;
+    // The box the cursor was last in, from 0; -1 before any.
+    int m_editedBox = -1;
 };

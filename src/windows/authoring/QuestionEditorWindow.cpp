@@ -2,12 +2,14 @@
 
 #include "authoring/AnswerTextWindow.h"
 #include "authoring/ContractCheckDialog.h"
+#include "authoring/PreviewPane.h"
 #include "common/AppContext.h"
 #include "common/FailureMessage.h"
 #include "common/KeyboardRules.h"
 #include "common/TwipsLayout.h"
 #include "common/UiServices.h"
 #include "common/WindowPlacement.h"
+#include "store/ContractTypeTables.h"
 #include "store/StoreWatcher.h"
 
 #include <QCloseEvent>
@@ -36,6 +38,8 @@ constexpr TwipsRect answerTextHintRect{margin, 435, rightEdge - margin, 255};
 constexpr TwipsRect typeLabelRect{margin, 795, 1440, 255};
 constexpr TwipsRect typeRect{1680, 750, 3540, 330};
 constexpr TwipsRect checkButtonRect{5340, 735, rightEdge - 5340, 360};
+// Above Check..., to the right of the instructions.
+constexpr TwipsRect previewButtonRect{5340, 330, rightEdge - 5340, 360};
 constexpr TwipsRect questionListLabelRect{margin, 1140, 3000, 255};
 constexpr TwipsRect questionListRect{margin, 1395, rightEdge - margin, 1005};
 constexpr TwipsRect questionLabelRect{margin, 2520, 840, 255};
@@ -106,6 +110,11 @@ QuestionEditorWindow::QuestionEditorWindow(Store& store, UiServices& ui, QWidget
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     buildControls();
     TwipsLayout(*this).fixWindowSize(clientWidth, clientHeight);
+
+    m_preview = new PreviewPane(store, *this);
+    m_preview->setSource([this] { return previewSource(); });
+    connect(m_preview, &PreviewPane::passageClicked, this, &QuestionEditorWindow::goToPassage);
+    m_preview->attach({clientWidth, clientHeight}, m_previewButton);
     centreOnScreen(*this);
 
     showNotices(m_editor.open());
@@ -115,6 +124,7 @@ QuestionEditorWindow::QuestionEditorWindow(Store& store, UiServices& ui, QWidget
 void QuestionEditorWindow::showModal(AppContext& context, QWidget* parent)
 {
     QuestionEditorWindow window(context.store(), context.ui(), parent);
+    window.preview().setToday(context.today());
     window.followChanges(context.storeWatcher());
     window.exec();
 }
@@ -144,6 +154,7 @@ void QuestionEditorWindow::buildControls()
     twips.add<QLabel>(u"Label2"_s, typeLabelRect, u"Type of contract"_s);
     m_typeBox = twips.add<QComboBox>(u"cmbcontract"_s, typeRect);
     m_checkButton = button(twips, u"cmdCheck"_s, u"Check..."_s, checkButtonRect);
+    m_previewButton = button(twips, u"cmdPreview"_s, u"Preview"_s, previewButtonRect);
     twips.add<QLabel>(u"Label3"_s, questionListLabelRect, u"Contract Questions"_s);
     m_questionList = twips.add<QListWidget>(u"lstquest"_s, questionListRect);
     m_questionList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -263,14 +274,81 @@ void QuestionEditorWindow::showEditorState()
     m_changeNote->setVisible(!m_editor.changeNote().isEmpty());
 
     m_showing = wasShowing;
+    if (m_preview)
+        m_preview->textsChanged();
+}
+
+std::optional<PreviewSource> QuestionEditorWindow::previewSource()
+{
+    PreviewSource source;
+    source.type = m_editor.contractType();
+    if (source.type.isEmpty())
+        return std::nullopt;
+    // The other questions as stored; the one in the boxes as it stands there.
+    Result<QList<ContractTypeRow>> rows = contractTypeRows(m_store, source.type);
+    if (!rows)
+        return std::nullopt;
+    source.rows = std::move(*rows);
+
+    int forder = 0;
+    bool inserted = false;
+    if (m_editor.state() == QuestionEditor::State::Adding) {
+        forder = m_editor.insertPosition();
+        inserted = true;
+    } else if (const int position = m_editor.selectedQuestion();
+               position >= 0 && position < m_editor.questions().size()) {
+        forder = m_editor.questions().at(position).forder;
+    }
+    if (forder <= 0)
+        return source;
+    if (forder != m_editedForder) {
+        m_editedForder = forder;
+        if (!m_openAnswerText)
+            m_editedAnswer = 0;
+    }
+    QuestionRecord record = m_editor.record();
+    if (m_openAnswerText)
+        record.answerTexts[std::size_t(m_openAnswerText->first - 1)] = m_openAnswerText->second;
+    source.rows = withQuestion(std::move(source.rows), forder, record, inserted);
+    if (m_editedAnswer >= 1 && m_editedAnswer <= maxAnswers) {
+        source.onShow = std::pair(forder - 1, m_editedAnswer);
+        source.edited = PreviewPassage{PieceTag::ofAnswer(m_editedAnswer), forder - 1, 0, -1};
+    }
+    return source;
+}
+
+void QuestionEditorWindow::goToPassage(PieceTag tag, int row)
+{
+    if (tag.piece != Piece::Answer || tag.answer < 1 || tag.answer > maxAnswers)
+        return;
+    // Another question is loaded first, unless the one in the boxes has edits pending.
+    if (row != m_editedForder - 1 || m_editor.state() == QuestionEditor::State::Adding) {
+        if (m_editor.hasPendingEdit() || row < 0 || row >= m_editor.questions().size())
+            return;
+        showNotices(m_editor.selectQuestion(row));
+        showEditorState();
+    }
+    QLineEdit* caption = m_captionBoxes[std::size_t(tag.answer - 1)];
+    if (!caption->isEnabled())
+        return;
+    caption->setFocus(Qt::MouseFocusReason);
+    caption->end(false);
 }
 
 void QuestionEditorWindow::editAnswerText(int answer)
 {
     const QuestionRecord& record = m_editor.record();
-    const std::optional<QString> text =
-        ::editAnswerText(this, answer, record.answerTexts[std::size_t(answer - 1)], record.question,
-                         record.captions[std::size_t(answer - 1)]);
+    // While the window is open the preview follows its text.
+    m_editedAnswer = answer;
+    m_openAnswerText = std::pair(answer, record.answerTexts[std::size_t(answer - 1)]);
+    m_preview->textsChanged();
+    const std::optional<QString> text = ::editAnswerText(
+        this, answer, record.answerTexts[std::size_t(answer - 1)], record.question,
+        record.captions[std::size_t(answer - 1)], [this, answer](const QString& edited) {
+            m_openAnswerText = std::pair(answer, edited);
+            m_preview->textsChanged();
+        });
+    m_openAnswerText.reset();
     if (text)
         m_editor.updateText(answer, *text);
     showEditorState();
@@ -423,6 +501,16 @@ bool QuestionEditorWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // A caption box that loses the focus to another control of the window loses its outer
     // spaces; switching to another window or a menu leaves it as it is.
+    // The caption box that takes the focus names the answer the preview shows and marks.
+    if (event->type() == QEvent::FocusIn) {
+        for (int row = 0; row < maxAnswers; ++row) {
+            if (watched == m_captionBoxes[std::size_t(row)] && m_editedAnswer != row + 1 &&
+                m_preview) {
+                m_editedAnswer = row + 1;
+                m_preview->textsChanged();
+            }
+        }
+    }
     if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {

@@ -6,12 +6,17 @@
 #include <QDialog>
 
 #include <array>
+#include <optional>
+#include <utility>
 
 class AppContext;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class PreviewPane;
+struct PreviewSource;
+struct PieceTag;
 class QPushButton;
 class StoreWatcher;
 class UiServices;
@@ -30,6 +35,8 @@ public:
     static void showModal(AppContext& context, QWidget* parent = nullptr);
 
     const QuestionEditor& editor() const { return m_editor; }
+    // The preview pane beside the boxes (F8 or Preview shows and hides it).
+    PreviewPane& preview() { return *m_preview; }
 
     // Follows the changes that other workstations make, as `watcher` tells of them: the type box
     // lists the types as they are, and a note at the top of the window says when the type on
@@ -63,6 +70,11 @@ private:
     void goToFinding(const ContractFinding& finding);
     // The caption box with the focus loses its outer spaces, as it would on losing the focus.
     void finishFocusedCaption();
+    // What the preview lays out: the type's rows with the question in the boxes, the answer being
+    // edited on show.
+    std::optional<PreviewSource> previewSource();
+    // A click on the preview: the caption box of the answer it belongs to takes the cursor.
+    void goToPassage(PieceTag tag, int row);
 
     Store& m_store;
     UiServices& m_ui;
@@ -80,4 +92,12 @@ private:
     QPushButton* m_deleteButton = nullptr;
     QPushButton* m_exitButton = nullptr;
     QPushButton* m_checkButton = nullptr;
+    QPushButton* m_previewButton = nullptr;
+    PreviewPane* m_preview = nullptr;
+    // The answer (1 to 7) whose caption box or "!" window the user is in; 0 when none, and again
+    // when another question is loaded.
+    int m_editedAnswer = 0;
+    int m_editedForder = 0;
+    // The text of the "!" window while it is open: its answer and the text as typed.
+    std::optional<std::pair<int, QString>> m_openAnswerText;
 };

@@ -294,6 +294,15 @@ QSizeF ContractWindow::pageSizeInTwips() const
             m_pageArea->height() * qreal(twipsPerInch) / m_pageArea->logicalDpiY()};
 }
 
+QSizeF ContractWindow::initialPageSizeInTwips(const QWidget& widget)
+{
+    // The page is the whole client area, which opens at its initial size.
+    const int dpiX = widget.logicalDpiX();
+    const int dpiY = widget.logicalDpiY();
+    return {twipsToPixels(initialWidth, dpiX) * qreal(twipsPerInch) / dpiX,
+            twipsToPixels(initialHeight, dpiY) * qreal(twipsPerInch) / dpiY};
+}
+
 bool ContractWindow::hasPage(int page) const
 {
     // The spare entry after the last page is empty.
