@@ -72,6 +72,7 @@ int windowProgram(QApplication& app, const QStringList& arguments)
         "  backup             copy the store, for scheduled backups\n"
         "  export-type        write contract types as .qmtype files\n"
         "  import-type <file>...  make contract types from .qmtype files\n"
+        "  replace            find a text in every contract type and replace it\n"
         "Each command has its own --help."_s);
     parser.addVersionOption();
     parser.addOption(storeOption());
