@@ -3,6 +3,7 @@
 #include "authoring/AddContractTypeDialog.h"
 #include "authoring/ContractBodyEditor.h"
 #include "authoring/DeleteContractTypeDialog.h"
+#include "authoring/FindReplaceDialog.h"
 #include "authoring/QuestionEditorWindow.h"
 #include "common/AppContext.h"
 #include "common/ProgramVersion.h"
@@ -55,6 +56,10 @@ void connectMainWindow(MainWindow& mainWindow, AppContext& context)
     mainWindow.setDeleteContractTypeDialog(
         [&] { DeleteContractTypeDialog::showModal(context, &mainWindow); });
     mainWindow.setBodyEditor([&] { ContractBodyEditor::showModal(context, &mainWindow); });
+    mainWindow.setFindReplaceDialog([&](bool replacing) {
+        FindReplaceDialog::showModal(context, replacing ? FindStart::Replace : FindStart::Find,
+                                     &mainWindow);
+    });
 }
 
 } // namespace
