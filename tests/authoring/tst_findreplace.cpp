@@ -59,6 +59,8 @@ private slots:
 
     void matching_data();
     void matching();
+    void storePicksTheRows_data();
+    void storePicksTheRows();
     void hitsInEveryKindOfText();
     void replaceWritesEveryTextOfEveryType();
     void refusedWriteLeavesEveryText();
@@ -131,6 +133,42 @@ void TestFindReplace::matching()
     for (const TextSpan& span : hits)
         wanted << u"%1+%2"_s.arg(span.position).arg(span.length);
     QCOMPARE(shown, wanted);
+}
+
+void TestFindReplace::storePicksTheRows_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<FindOptions>("options");
+    QTest::addColumn<int>("hits");
+
+    const auto plain = [](const QString& find) { return FindOptions{find, {}, false, false}; };
+    QTest::newRow("letters beyond A to Z") << u"Ärger und ärger"_s << plain(u"ÄRGER"_s) << 2;
+    QTest::newRow("letters beyond A to Z, match case")
+        << u"Ärger und ärger"_s << FindOptions{u"ärger"_s, {}, true, false} << 1;
+    QTest::newRow("Kelvin sign") << u"at 200 \u212a"_s << plain(u"200 K"_s) << 1;
+    QTest::newRow("long s") << u"Dre\u017f"_s << plain(u"DRES"_s) << 1;
+    QTest::newRow("wildcards of LIKE") << u"50%_x and 50Ax"_s << plain(u"50%_X"_s) << 1;
+    QTest::newRow("backslash") << u"in C:\\new\\fees"_s << plain(u"c:\\NEW"_s) << 1;
+    QTest::newRow("over a line break") << u"fee\r\nis due"_s << plain(u"FEE\nIS"_s) << 1;
+    QTest::newRow("only letters k, s and i") << u"Kiss KISS"_s << plain(u"kiss"_s) << 2;
+    QTest::newRow("none") << u"fee"_s << plain(u"fees"_s) << 0;
+}
+
+void TestFindReplace::storePicksTheRows()
+{
+    QFETCH(QString, text);
+    QFETCH(FindOptions, options);
+    QFETCH(int, hits);
+
+    // The text is the question of a row among rows that hold nothing alike.
+    Store& store = m_fixture->store();
+    QVERIFY(m_fixture->addType(alpha, {u"One?"_s, u"Two?"_s}));
+    QVERIFY(store.exec(u"UPDATE %1 SET Fquests = ? WHERE Forder = 2"_s.arg(quoteIdentifier(alpha)),
+                       {text}));
+    QCOMPARE(findInText(text, options).size(), hits);
+    const Result<QList<TextHit>> found = findInContractTypes(store, {alpha}, options);
+    QVERIFY2(found, qPrintable(found ? QString() : found.failure().message));
+    QCOMPARE(found->size(), hits);
 }
 
 void TestFindReplace::hitsInEveryKindOfText()

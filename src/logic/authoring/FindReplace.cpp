@@ -68,6 +68,44 @@ bool wholeWordAt(const QString& text, qsizetype position, qsizetype length)
     return true;
 }
 
+// Whether the store's comparison without regard to case (A to Z only) finds every place where
+// `c` matches when case is ignored: true for characters below 128 except k, s and i, which the
+// Kelvin sign, the long s and the dotted capital I match as well.
+bool storeFoldsAlike(QChar c)
+{
+    const char16_t code = c.unicode();
+    if (code >= 128)
+        return false;
+    const char16_t lower = code >= u'A' && code <= u'Z' ? char16_t(code + 32) : code;
+    return lower != u'k' && lower != u's' && lower != u'i';
+}
+
+// The part of the find text (every line break a line feed) that the store looks for in a row
+// before the row is read: one that every text holding a hit holds as it is stored. Each line of
+// the find text stands whole in such a text, the longest picking the fewest rows; ignoring case,
+// only the longest run of characters that the store compares alike (storeFoldsAlike()). Empty
+// when none is left: then every row is read.
+QString storeProbe(const QString& find, bool matchCase)
+{
+    QString best;
+    for (const QString& line : find.split(u'\n')) {
+        if (matchCase) {
+            if (line.size() > best.size())
+                best = line;
+            continue;
+        }
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= line.size(); ++i) {
+            if (i < line.size() && storeFoldsAlike(line.at(i)))
+                continue;
+            if (i - start > best.size())
+                best = line.sliced(start, i - start);
+            start = i + 1;
+        }
+    }
+    return best;
+}
+
 // The find text as a match compares it: every line break a line feed.
 QString plainFind(const QString& find)
 {
@@ -199,9 +237,13 @@ Result<QList<TextHit>> findInContractTypes(Store& store, const QStringList& type
                                            const TypeSearched& typeSearched)
 {
     const QString find = plainFind(options.find);
+    if (find.isEmpty())
+        return QList<TextHit>();
+    const QString probe = storeProbe(find, options.matchCase);
     QList<TextHit> all;
     for (const QString& type : types) {
-        const Result<QList<ContractTypeRow>> rows = contractTypeRows(store, type);
+        const Result<QList<ContractTypeRow>> rows =
+            contractTypeRowsContaining(store, type, probe, options.matchCase);
         if (!rows)
             return rows.failure();
         QList<TextHit> hits;
