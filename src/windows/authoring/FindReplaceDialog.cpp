@@ -78,7 +78,7 @@ FindReplaceDialog::FindReplaceDialog(AppContext& context, FindStart start, QWidg
     m_replacement = textBox(u"txtReplace"_s, this);
     m_replaceLabel->setBuddy(m_replacement);
 
-    auto* typesLabel = new QLabel(u"&Contract types:"_s, this);
+    auto* typesLabel = new QLabel(u"Contract &types:"_s, this);
     m_types = new QComboBox(this);
     m_types->setObjectName(u"cboTypes"_s);
     m_types->addItem(allTypes);
@@ -115,7 +115,7 @@ FindReplaceDialog::FindReplaceDialog(AppContext& context, FindStart start, QWidg
     m_outcome->setTabChangesFocus(true);
     m_outcome->hide();
 
-    m_replaceButton = new QPushButton(u"Replace &Ticked"_s, this);
+    m_replaceButton = new QPushButton(u"Re&place Ticked"_s, this);
     m_replaceButton->setObjectName(u"cmdReplace"_s);
     m_replaceButton->setAutoDefault(false);
     auto* close = new QPushButton(u"Close"_s, this);
