@@ -192,6 +192,7 @@ void TestMainWindow::windowAndMenus()
         u"menFile &File: menFileOpen &Open Saved Contract, menFileDel &Delete Saved Contract, "
         "lineBackup -, menFileBackup &Back Up Store..., menFileRestore &Restore from Backup..., "
         "line -, exit &Exit"_s,
+        u"menEdit &Edit: menEditFind &Find..., menEditReplace Find and &Replace..."_s,
         // With no contract type the template item is the one separator.
         u"newcontracts &New Contracts: menNewContract -"_s,
         u"config &Configuration: info &Userinfo, menAddContract &Add New Contract, "

@@ -27,6 +27,7 @@ const std::map<QString, Command>& headlessCommands()
         {u"backup"_s, backupCommand},
         {u"export-type"_s, exportTypeCommand},
         {u"import-type"_s, importTypeCommand},
+        {u"replace"_s, replaceCommand},
     };
     return commands;
 }

@@ -31,6 +31,10 @@ int exportTypeCommand(const QStringList& arguments);
 // import-type: makes new contract types from contract-type files.
 int importTypeCommand(const QStringList& arguments);
 
+// replace: finds a text in the contract types and replaces every hit; 1 when nothing was found
+// or a hit was not replaced.
+int replaceCommand(const QStringList& arguments);
+
 // Without a command: the window program, on the saved store, the one given with --store or the
 // sample store of --demo. Returns when the last window has closed.
 int windowProgram(QApplication& app, const QStringList& arguments);

@@ -3,6 +3,7 @@
 #include "authoring/AddContractTypeDialog.h"
 #include "authoring/ContractBodyEditor.h"
 #include "authoring/DeleteContractTypeDialog.h"
+#include "authoring/FindReplaceDialog.h"
 #include "authoring/QuestionEditorWindow.h"
 #include "common/AppContext.h"
 #include "common/ProgramVersion.h"
@@ -55,6 +56,10 @@ void connectMainWindow(MainWindow& mainWindow, AppContext& context)
     mainWindow.setDeleteContractTypeDialog(
         [&] { DeleteContractTypeDialog::showModal(context, &mainWindow); });
     mainWindow.setBodyEditor([&] { ContractBodyEditor::showModal(context, &mainWindow); });
+    mainWindow.setFindReplaceDialog([&](bool replacing) {
+        FindReplaceDialog::showModal(context, replacing ? FindStart::Replace : FindStart::Find,
+                                     &mainWindow);
+    });
 }
 
 } // namespace
@@ -72,6 +77,7 @@ int windowProgram(QApplication& app, const QStringList& arguments)
         "  backup             copy the store, for scheduled backups\n"
         "  export-type        write contract types as .qmtype files\n"
         "  import-type <file>...  make contract types from .qmtype files\n"
+        "  replace            find a text in every contract type and replace it\n"
         "Each command has its own --help."_s);
     parser.addVersionOption();
     parser.addOption(storeOption());

@@ -154,13 +154,22 @@ Result<void> dropContractTypeTable(Store& store, const QString& type)
     return announceContractTypeChange(store, ContractTypeChange::List, *table);
 }
 
-Result<QList<ContractTypeRow>> contractTypeRows(Store& store, const QString& type)
+namespace {
+
+// The rows of `type` that `condition` (SQL over its columns, empty: every row) lets through, its
+// `values` bound, ordered by Forder and read by one statement.
+Result<QList<ContractTypeRow>> readContractTypeRows(Store& store, const QString& type,
+                                                    const QString& condition,
+                                                    const QVariantList& values)
 {
     const Result<QString> table = store.storedTableName(type);
     if (!table)
         return table.failure();
-    Result<QSqlQuery> query = store.query(u"SELECT %1 FROM %2 ORDER BY Forder"_s.arg(
-        contractTypeColumnNames().join(u", "_s), quoteIdentifier(*table)));
+    const QString where = condition.isEmpty() ? QString() : u" WHERE "_s + condition;
+    Result<QSqlQuery> query = store.query(u"SELECT %1 FROM %2%3 ORDER BY Forder"_s.arg(
+                                              contractTypeColumnNames().join(u", "_s),
+                                              quoteIdentifier(*table), where),
+                                          values);
     if (!query)
         return query.failure();
     QList<ContractTypeRow> rows;
@@ -179,6 +188,28 @@ Result<QList<ContractTypeRow>> contractTypeRows(Store& store, const QString& typ
     if (query->lastError().isValid())
         return store.failure(*query);
     return rows;
+}
+
+} // namespace
+
+Result<QList<ContractTypeRow>> contractTypeRows(Store& store, const QString& type)
+{
+    return readContractTypeRows(store, type, {}, {});
+}
+
+Result<QList<ContractTypeRow>> contractTypeRowsContaining(Store& store, const QString& type,
+                                                          const QString& text, bool caseSensitive)
+{
+    if (text.isEmpty())
+        return contractTypeRows(store, type);
+    QStringList conditions;
+    QVariantList values;
+    const QString value = store.dialect().containedTextValue(text, caseSensitive);
+    for (const QString& column : contractTypeColumnNames().mid(1)) {
+        conditions << store.dialect().containsTextCondition(column, caseSensitive);
+        values << value;
+    }
+    return readContractTypeRows(store, type, conditions.join(u" OR "_s), values);
 }
 
 Result<void> writeContractTypeRow(Store& store, const QString& type, const ContractTypeRow& row)

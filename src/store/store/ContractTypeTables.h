@@ -67,6 +67,13 @@ Result<void> dropContractTypeTable(Store& store, const QString& type);
 // one consistent reading of the type even while another workstation edits it.
 Result<QList<ContractTypeRow>> contractTypeRows(Store& store, const QString& type);
 
+// The rows of `type` of which some text column contains `text` (every row when it is empty), in
+// the same way: exactly, or with `caseSensitive` false ignoring the case of A to Z, which is then
+// the only kind of letter `text` may hold. The engine picks the rows, so a search of a large store
+// reads only those that can hold a hit.
+Result<QList<ContractTypeRow>> contractTypeRowsContaining(Store& store, const QString& type,
+                                                          const QString& text, bool caseSensitive);
+
 // Writes a row of a contract-type table, replacing the row of the same Forder.
 Result<void> writeContractTypeRow(Store& store, const QString& type, const ContractTypeRow& row);
 

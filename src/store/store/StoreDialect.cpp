@@ -11,6 +11,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A LIKE pattern that matches any text containing `text`: its wildcards and the escape character
+// are escaped with a backslash.
+QString likePattern(QString text)
+{
+    text.replace(u"\\"_s, u"\\\\"_s);
+    text.replace(u"%"_s, u"\\%"_s);
+    text.replace(u"_"_s, u"\\_"_s);
+    return u'%' + text + u'%';
+}
+
 // ---- SQLite: a store file -----------------------------------------------------------------------
 
 // Marks a store file as ours ("QLMR"), so a later format can recognise its files.
@@ -127,6 +137,17 @@ public:
 
     // One writer at a time holds the whole file from the start of its transaction.
     QString tableLock() const override { return {}; }
+
+    // LIKE ignores the case of A to Z only, which is all it is asked to.
+    QString containsTextCondition(const QString& column, bool caseSensitive) const override
+    {
+        return caseSensitive ? u"instr(%1, ?) > 0"_s.arg(column)
+                             : u"%1 LIKE ? ESCAPE '\\'"_s.arg(column);
+    }
+    QString containedTextValue(const QString& text, bool caseSensitive) const override
+    {
+        return caseSensitive ? text : likePattern(text);
+    }
 
     QString changeNoticeStatement() const override { return {}; }
     QString changeChannelQuery() const override { return {}; }
@@ -322,6 +343,16 @@ public:
     // and the name in lower case: "Fees" and "FEES" name one table to the program, so they take
     // one lock, while a type of the same name in another store on the same server is another
     // table and waits for nothing. It waits no longer than lock_timeout and then fails as busy.
+    QString containsTextCondition(const QString& column, bool caseSensitive) const override
+    {
+        return caseSensitive ? u"strpos(%1, ?) > 0"_s.arg(column)
+                             : u"%1 ILIKE ? ESCAPE '\\'"_s.arg(column);
+    }
+    QString containedTextValue(const QString& text, bool caseSensitive) const override
+    {
+        return caseSensitive ? text : likePattern(text);
+    }
+
     QString tableLock() const override
     {
         return u"SELECT pg_advisory_xact_lock(hashtextextended(coalesce(current_schema(), '') || "

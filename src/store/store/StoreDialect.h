@@ -99,6 +99,13 @@ public:
     // write lock already keeps them apart.
     virtual QString tableLock() const = 0;
 
+    // A condition that holds when text column `column` (quoted already) contains the one value
+    // bound to it, containedTextValue() of the text looked for: exactly as given, or with the
+    // letters A to Z in either case (`caseSensitive` false; then the text holds no other letter).
+    // Null holds nothing.
+    virtual QString containsTextCondition(const QString& column, bool caseSensitive) const = 0;
+    virtual QString containedTextValue(const QString& text, bool caseSensitive) const = 0;
+
     // How other connections learn of a change to the contract types. A server sends a
     // notification that its engine delivers to every connection listening on the store's channel
     // once the transaction that sent it commits (and never when it rolls back); a store file has

@@ -137,6 +137,24 @@ int ContractBodyEditor::showModal(AppContext& context, QWidget* parent)
     return editor.exec();
 }
 
+int ContractBodyEditor::showModalAt(AppContext& context, QWidget* parent, const QString& type,
+                                    int row, qsizetype position, qsizetype length)
+{
+    ContractBodyEditor editor(context, parent);
+    const int index = editor.m_typeBox->findText(type, Qt::MatchFixedString);
+    if (index >= 0 && editor.m_pages.type().compare(type, Qt::CaseInsensitive) != 0) {
+        editor.m_typeBox->setCurrentIndex(index);
+        editor.chooseType(index);
+    }
+    ContractFinding place;
+    place.place = row == 0 ? FindingPlace::OpeningText : FindingPlace::BodyAfterQuestion;
+    place.question = row;
+    place.position = position;
+    place.length = length;
+    editor.goToFinding(place);
+    return editor.exec();
+}
+
 void ContractBodyEditor::buildControls()
 {
     const TwipsLayout layout(*this);

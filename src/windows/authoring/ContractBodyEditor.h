@@ -31,6 +31,10 @@ public:
     explicit ContractBodyEditor(AppContext& context, QWidget* parent = nullptr);
 
     static int showModal(AppContext& context, QWidget* parent = nullptr);
+    // Shows the editor modally on the text of row `row` (0: the opening text) of contract type
+    // `type`, with `length` characters from `position` (as the box counts them) selected.
+    static int showModalAt(AppContext& context, QWidget* parent, const QString& type, int row,
+                           qsizetype position, qsizetype length);
 
     // EXIT, Escape and the title bar's close button end here: with pending edits the user is
     // asked first, and may save, drop them or stay.

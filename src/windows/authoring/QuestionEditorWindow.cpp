@@ -12,13 +12,16 @@
 #include "store/ContractTypeTables.h"
 #include "store/StoreWatcher.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -126,6 +129,57 @@ void QuestionEditorWindow::showModal(AppContext& context, QWidget* parent)
     QuestionEditorWindow window(context.store(), context.ui(), parent);
     window.preview().setToday(context.today());
     window.followChanges(context.storeWatcher());
+    window.exec();
+}
+
+void QuestionEditorWindow::showModalAt(AppContext& context, QWidget* parent, const QString& type,
+                                       int question, int answer, bool inAnswerText,
+                                       qsizetype position, qsizetype length)
+{
+    QuestionEditorWindow window(context.store(), context.ui(), parent);
+    window.followChanges(context.storeWatcher());
+    QuestionEditor& editor = window.m_editor;
+    const QStringList& types = editor.contractTypes();
+    for (int index = 0; index < types.size(); ++index) {
+        if (types.at(index).compare(type, Qt::CaseInsensitive) == 0) {
+            if (index != editor.contractTypeIndex())
+                window.showNotices(editor.chooseContractType(index));
+            break;
+        }
+    }
+    const QList<QuestionEntry>& questions = editor.questions();
+    for (int listed = 0; listed < questions.size(); ++listed) {
+        if (questions.at(listed).forder == question) {
+            window.showNotices(editor.selectQuestion(listed));
+            break;
+        }
+    }
+    window.showEditorState();
+    const bool ofAnswer = answer >= 1 && answer <= maxAnswers;
+    QLineEdit* box = ofAnswer ? window.m_captionBoxes[std::size_t(answer - 1)] : window.m_questionBox;
+    box->setFocus(Qt::OtherFocusReason);
+    if (!inAnswerText || !ofAnswer) {
+        box->setSelection(int(position), int(length));
+    } else {
+        // Once the window is up, the answer's text opens as its "!" button opens it, and the
+        // characters are selected there as soon as that window is up in turn.
+        QTimer::singleShot(0, &window, [&window, answer, position, length] {
+            QTimer::singleShot(0, &window, [position, length] {
+                QWidget* answerWindow = QApplication::activeModalWidget();
+                auto* text = answerWindow ? answerWindow->findChild<QPlainTextEdit*>() : nullptr;
+                if (!text)
+                    return;
+                QTextCursor cursor = text->textCursor();
+                const int end = int(text->document()->characterCount()) - 1;
+                cursor.setPosition(int(std::min<qsizetype>(position, end)));
+                cursor.setPosition(int(std::min<qsizetype>(position + length, end)),
+                                   QTextCursor::KeepAnchor);
+                text->setTextCursor(cursor);
+                text->setFocus(Qt::OtherFocusReason);
+            });
+            window.editAnswerText(answer);
+        });
+    }
     window.exec();
 }
 

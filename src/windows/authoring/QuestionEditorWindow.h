@@ -33,6 +33,13 @@ public:
 
     // Shows the window modally over `parent` on the run's store.
     static void showModal(AppContext& context, QWidget* parent = nullptr);
+    // Shows the window modally on question `question` (its Forder) of contract type `type`, with
+    // `length` characters from `position` selected: of the question text (answer 0) or of answer
+    // `answer`'s caption; with `inAnswerText`, in the answer's contract text, which then opens
+    // as its "!" button opens it.
+    static void showModalAt(AppContext& context, QWidget* parent, const QString& type,
+                            int question, int answer, bool inAnswerText, qsizetype position,
+                            qsizetype length);
 
     const QuestionEditor& editor() const { return m_editor; }
     // The preview pane beside the boxes (F8 or Preview shows and hides it).

@@ -120,6 +120,13 @@ void MainWindow::buildMenus()
     file->addSeparator()->setObjectName(u"line"_s);
     QAction* exit = addItem(file, u"exit"_s, u"&Exit"_s);
 
+    QMenu* edit = menuBar()->addMenu(u"&Edit"_s);
+    edit->setObjectName(u"menEdit"_s);
+    m_findItem = addItem(edit, u"menEditFind"_s, u"&Find..."_s);
+    m_findItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_findReplaceItem = addItem(edit, u"menEditReplace"_s, u"Find and &Replace..."_s);
+    m_findReplaceItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+
     m_newContractsMenu = menuBar()->addMenu(u"&New Contracts"_s);
     m_newContractsMenu->setObjectName(u"newcontracts"_s);
     // With no contract type the menu shows its one separator instead of collapsing it away.
@@ -151,7 +158,8 @@ void MainWindow::buildMenus()
     // Items whose windows are handed in later start disabled.
     for (QAction* item :
          {m_openSavedContractItem, m_deleteSavedContractItem, m_userInfoItem, m_addContractTypeItem,
-          m_questionEditorItem, m_bodyEditorItem, m_deleteContractTypeItem})
+          m_questionEditorItem, m_bodyEditorItem, m_deleteContractTypeItem, m_findItem,
+          m_findReplaceItem})
         item->setEnabled(false);
 
     connect(m_openSavedContractItem, &QAction::triggered, this, [this] {
@@ -198,6 +206,9 @@ void MainWindow::buildMenus()
         // already gone from it.
         rebuildContractMenu();
     });
+
+    connect(m_findItem, &QAction::triggered, this, [this] { findAndReplace(false); });
+    connect(m_findReplaceItem, &QAction::triggered, this, [this] { findAndReplace(true); });
 
     connect(exportTypeItem, &QAction::triggered, this, &MainWindow::exportContractType);
     connect(importTypeItem, &QAction::triggered, this, &MainWindow::importContractType);
@@ -409,6 +420,22 @@ void MainWindow::setBodyEditor(ShowWindow editor)
 {
     m_bodyEditor = std::move(editor);
     m_bodyEditorItem->setEnabled(bool(m_bodyEditor));
+}
+
+void MainWindow::setFindReplaceDialog(FindWindow dialog)
+{
+    m_findReplaceDialog = std::move(dialog);
+    m_findItem->setEnabled(bool(m_findReplaceDialog));
+    m_findReplaceItem->setEnabled(bool(m_findReplaceDialog));
+}
+
+void MainWindow::findAndReplace(bool replacing)
+{
+    // A replacement changes texts that a contract on show reads from.
+    if (!m_findReplaceDialog || !ensureNoContractsOpen())
+        return;
+    m_findReplaceDialog(replacing);
+    rebuildContractMenu();
 }
 
 void MainWindow::setOpenSavedContractDialog(ShowWindow dialog)

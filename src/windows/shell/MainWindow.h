@@ -67,6 +67,11 @@ public:
     // The question and body editors; opened only while no contract is open.
     void setQuestionEditor(ShowWindow editor);
     void setBodyEditor(ShowWindow editor);
+    // Edit > Find and Replace... (Ctrl+H) and Edit > Find... (Ctrl+F): find and replace across
+    // the contract types, opened with whether it starts on replacing; like the editors, only
+    // while no contract is open. The contract type items are rebuilt after it.
+    using FindWindow = std::function<void(bool replacing)>;
+    void setFindReplaceDialog(FindWindow dialog);
     // Opening and deleting saved contracts.
     void setOpenSavedContractDialog(ShowWindow dialog);
     void setDeleteSavedContractDialog(ShowWindow dialog);
@@ -109,6 +114,7 @@ private:
     void updateContractItemsEnabled();
     void updateBackupItemsEnabled();
     void endProgram();
+    void findAndReplace(bool replacing);
 
     AppContext& m_context;
     QString m_chosenContractType;
@@ -127,6 +133,8 @@ private:
     QAction* m_questionEditorItem = nullptr;
     QAction* m_bodyEditorItem = nullptr;
     QAction* m_deleteContractTypeItem = nullptr;
+    QAction* m_findItem = nullptr;
+    QAction* m_findReplaceItem = nullptr;
 
     ContractStarter m_contractStarter;
     ShowWindow m_userInfoDialog;
@@ -134,6 +142,7 @@ private:
     ShowWindow m_deleteContractTypeDialog;
     ShowWindow m_questionEditor;
     ShowWindow m_bodyEditor;
+    FindWindow m_findReplaceDialog;
     ShowWindow m_openSavedContractDialog;
     ShowWindow m_deleteSavedContractDialog;
     BackupChooser m_backupChooser;
