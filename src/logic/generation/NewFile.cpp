@@ -61,7 +61,7 @@ Result<void> NewFile::open(const QString& path)
     return writeFailure(path, reason);
 }
 
-Result<QString> NewFile::commit(const std::function<QString()>& nextPath)
+Result<QString> NewFile::commit(const std::function<QString()>& nextPath, FolderSync folderSync)
 {
     if (!m_file.isOpen())
         return writeFailure(m_path, u"it was never begun."_s);
@@ -74,7 +74,7 @@ Result<QString> NewFile::commit(const std::function<QString()>& nextPath)
         return failure;
     }
     // Whole on the disk before any name shows it.
-    syncFileToDisk(temporary);
+    syncFileContentToDisk(temporary);
 
     QString path = m_path;
     for (int taken = 0; taken <= takenNamesAccepted; ++taken) {
@@ -83,6 +83,9 @@ Result<QString> NewFile::commit(const std::function<QString()>& nextPath)
         case NoReplaceRename::Done:
             m_file.setFileName(QString());
             m_hold.release();
+            // The new name itself on the disk, so that a file once named stays after a power cut.
+            if (folderSync == FolderSync::Now)
+                syncFolderToDisk(QFileInfo(path).absolutePath());
             return path;
         case NoReplaceRename::NameTaken:
             if (!nextPath)

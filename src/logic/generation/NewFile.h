@@ -29,10 +29,16 @@ public:
     // How much has been written so far.
     qint64 size() const { return m_file.size(); }
 
+    // Whether commit() also writes the folder's new entry to the disk, or leaves that to the
+    // caller, who syncs the folder once after several commits (syncFolderToDisk()).
+    enum class FolderSync { Now, ByCaller };
+
     // Writes the file to the disk and gives it its name: the path given to open(), or, when that
     // name is taken, the first of `nextPath()`'s answers that is free (none when it is empty).
-    // Returns the name the file got.
-    Result<QString> commit(const std::function<QString()>& nextPath = {});
+    // The content is on the disk before the name shows it, so the file is whole or absent after a
+    // crash. Returns the name the file got.
+    Result<QString> commit(const std::function<QString()>& nextPath = {},
+                           FolderSync folderSync = FolderSync::Now);
     // Drops the temporary file.
     void cancel();
 

@@ -25,6 +25,16 @@ bool syncFileToDisk(const QString& path)
     return flushed;
 }
 
+bool syncFileContentToDisk(const QString& path)
+{
+    return syncFileToDisk(path);
+}
+
+bool syncFolderToDisk(const QString&)
+{
+    return true;
+}
+
 NoReplaceRename renameWithoutReplacing(const QString& from, const QString& to, QString* error)
 {
     // Without MOVEFILE_REPLACE_EXISTING the move never replaces, in one step.
@@ -63,8 +73,17 @@ bool syncDescriptorOf(const QString& path, int flags)
 
 bool syncFileToDisk(const QString& path)
 {
-    return syncDescriptorOf(path, O_RDONLY) &&
-           syncDescriptorOf(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY);
+    return syncFileContentToDisk(path) && syncFolderToDisk(QFileInfo(path).absolutePath());
+}
+
+bool syncFileContentToDisk(const QString& path)
+{
+    return syncDescriptorOf(path, O_RDONLY);
+}
+
+bool syncFolderToDisk(const QString& folder)
+{
+    return syncDescriptorOf(folder, O_RDONLY | O_DIRECTORY);
 }
 
 namespace {

@@ -7,6 +7,12 @@
 // engine leaves the copies it writes with VACUUM INTO unsynced. False when the system refused.
 bool syncFileToDisk(const QString& path);
 
+// The two halves of syncFileToDisk(): the file's content alone, and the entries of a folder (the
+// names renamed into it). A run that renames many synced files into one folder syncs the folder
+// once after the last rename.
+bool syncFileContentToDisk(const QString& path);
+bool syncFolderToDisk(const QString& folder);
+
 // How giving a complete file its final name came out.
 enum class NoReplaceRename {
     Done,      // the file has the name now
