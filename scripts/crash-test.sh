@@ -25,7 +25,7 @@ for round in $(seq 1 "$rounds"); do
     build/src/quillmere generate --store "$folder/pdf/bench.dkt" --type Bench --answers 1 \
         --jobs $((round % 2 + 1)) --pdf "$out" >"$folder/printed" 2>/dev/null &
     pid=$!
-    sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", 0.2 + r / 32768 }')"
+    sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", 0.1 + 0.6 * r / 32768 }')"
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     found=0

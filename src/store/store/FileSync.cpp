@@ -49,6 +49,23 @@ NoReplaceRename renameWithoutReplacing(const QString& from, const QString& to, Q
     return NoReplaceRename::Failed;
 }
 
+int createUnnamedFile(const QString&)
+{
+    return -1;
+}
+
+NoReplaceRename nameUnnamedFile(int, const QString&, QString* error)
+{
+    if (error)
+        *error = QStringLiteral("files without a name are not known here");
+    return NoReplaceRename::Failed;
+}
+
+bool syncDescriptorToDisk(int)
+{
+    return false;
+}
+
 #else
 #include <cerrno>
 #include <cstdio>
@@ -135,5 +152,47 @@ NoReplaceRename renameWithoutReplacing(const QString& from, const QString& to, Q
     const int code = errno;
     ::unlink(target.constData());
     return failedWith(code, error);
+}
+namespace {
+
+QByteArray descriptorPath(int descriptor)
+{
+    return "/proc/self/fd/" + QByteArray::number(descriptor);
+}
+
+} // namespace
+
+int createUnnamedFile(const QString& folder)
+{
+#ifdef O_TMPFILE
+    // The permissions any new file gets, as QFile gives them.
+    const int descriptor = ::open(QFile::encodeName(folder).constData(),
+                                  O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return -1;
+    // The name is given through the descriptor's entry under /proc, which a sandbox may lack.
+    if (::access(descriptorPath(descriptor).constData(), F_OK) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+#else
+    static_cast<void>(folder);
+    return -1;
+#endif
+}
+
+NoReplaceRename nameUnnamedFile(int descriptor, const QString& to, QString* error)
+{
+    // A link is made only under a free name.
+    if (::linkat(AT_FDCWD, descriptorPath(descriptor).constData(), AT_FDCWD,
+                 QFile::encodeName(to).constData(), AT_SYMLINK_FOLLOW) == 0)
+        return NoReplaceRename::Done;
+    return failedWith(errno, error);
+}
+
+bool syncDescriptorToDisk(int descriptor)
+{
+    return ::fsync(descriptor) == 0;
 }
 #endif
