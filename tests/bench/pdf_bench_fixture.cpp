@@ -6,8 +6,8 @@
 //   pdf_bench_fixture bare DIR OUT       the bare loop: the same contracts written into OUT
 //                                        straight through QPdfWriter and QPainter, with the
 //                                        program's fonts, sizes, positions and sheets, no layout
-//   pdf_bench_fixture bare-safe DIR OUT  the same, each file kept whole as the program does:
-//                                        a temporary file, written to the disk, then renamed
+//   pdf_bench_fixture bare-safe DIR OUT  the same, each file kept whole as the program keeps it:
+//                                        written without a name, synced, named, folder synced
 
 #include "generation/ContractLayout.h"
 #include "generation/ExportFile.h"
@@ -16,6 +16,7 @@
 #include "generation/PdfExport.h"
 #include "generation/RecordLoop.h"
 #include "store/ContractTypeTables.h"
+#include "store/FileSync.h"
 #include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
@@ -30,9 +31,6 @@
 #include <QPdfWriter>
 
 #include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -242,20 +240,11 @@ int record(const QString& dir)
     return 0;
 }
 
-bool syncPath(const QByteArray& path, int flags)
-{
-    const int descriptor = ::open(path.constData(), flags);
-    if (descriptor < 0)
-        return false;
-    const bool synced = ::fsync(descriptor) == 0;
-    ::close(descriptor);
-    return synced;
-}
-
 // The bare loops: every recorded contract written into `out` straight through QPdfWriter and
 // QPainter with the program's paper, resolution and document details, with no layout, store or
-// names to choose. Safe: as the program keeps files whole, a hidden temporary file beside the
-// final name, written to the disk, renamed into place and the folder entry written too.
+// names to choose. Safe: each file kept whole as the program keeps it, one after the other: written
+// without a name (or under a temporary one where the file system cannot), synced, given its name
+// and the folder synced before the next file begins.
 int bare(const QString& dir, const QString& out, bool safe)
 {
     Recording recording;
@@ -270,14 +259,18 @@ int bare(const QString& dir, const QString& out, bool safe)
     }
     QDir().mkpath(out);
     const QDir folder(out);
-    const QByteArray folderName = QFile::encodeName(folder.absolutePath());
     const QPageLayout layout = defaultPdfPageLayout();
     for (qsizetype n = 0; n < recording.contracts.size(); ++n) {
         const QString path = folder.filePath(u"Bench %1.pdf"_s.arg(n + 1));
-        const QString written = safe ? folder.filePath(u".Bench %1.pdf.part"_s.arg(n + 1)) : path;
-        QFile file(written);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            std::fprintf(stderr, "%s: %s\n", qUtf8Printable(written),
+        const QString temporary = folder.filePath(u".Bench %1.pdf.part"_s.arg(n + 1));
+        QFile file;
+        const int unnamed = safe ? createUnnamedFile(folder.absolutePath()) : -1;
+        const bool opened =
+            unnamed >= 0 ? file.open(unnamed, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
+                         : (file.setFileName(safe ? temporary : path),
+                            file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        if (!opened) {
+            std::fprintf(stderr, "%s: %s\n", qUtf8Printable(path),
                          qUtf8Printable(file.errorString()));
             return 1;
         }
@@ -312,16 +305,20 @@ int bare(const QString& dir, const QString& out, bool safe)
         }
         if (!file.flush())
             return 1;
+        bool whole = true;
+        if (unnamed >= 0) {
+            whole = syncDescriptorToDisk(file.handle()) &&
+                    nameUnnamedFile(file.handle(), path) == NoReplaceRename::Done;
+            file.close();
+        } else if (safe) {
+            file.close();
+            whole = syncFileContentToDisk(temporary) &&
+                    renameWithoutReplacing(temporary, path) == NoReplaceRename::Done;
+        }
         file.close();
-        if (safe) {
-            const QByteArray from = QFile::encodeName(written);
-            if (!syncPath(from, O_RDONLY) ||
-                ::rename(from.constData(), QFile::encodeName(path).constData()) != 0 ||
-                !syncPath(folderName, O_RDONLY | O_DIRECTORY)) {
-                std::fprintf(stderr, "%s could not be made whole on the disk\n",
-                             qUtf8Printable(path));
-                return 1;
-            }
+        if (safe && !(whole && syncFolderToDisk(folder.absolutePath()))) {
+            std::fprintf(stderr, "%s could not be made whole on the disk\n", qUtf8Printable(path));
+            return 1;
         }
     }
     return 0;
