@@ -10,6 +10,7 @@
 #include "generation/ParallelPdfExport.h"
 #include "generation/PdfExport.h"
 #include "store/ContractTypeTables.h"
+#include "store/FileSync.h"
 #include "store/OfficeProfileTable.h"
 
 #include <QDir>
@@ -376,6 +377,14 @@ void TestPdfExport::aFileAppearsOnlyWhenComplete()
         surface.setCurrentY(300);
         surface.printLine(u"Half a contract"_s);
         QVERIFY(!QFileInfo::exists(path));
+        // Where the file system has files without a name, the folder shows nothing at all
+        // meanwhile: a run killed here leaves nothing behind.
+        QFile probe;
+        if (const int unnamed = createUnnamedFile(m_out);
+            unnamed >= 0 && probe.open(unnamed, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            probe.close();
+            QCOMPARE(filesIn(m_out), QStringList());
+        }
         surface.endDocument();
         QVERIFY(surface.outcome());
     }
