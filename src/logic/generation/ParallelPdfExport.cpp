@@ -58,9 +58,9 @@ struct ExportJob {
     QPageLayout layout;
 };
 
-// The threads that write the workers' documents into their files. Each file takes two waits for
-// the disk (its hold's lock and its content), which the disk serves side by side, so a few
-// writers keep up with the workers while none of them holds up a layout.
+// The threads that write the workers' documents into their files. Each file waits for the disk
+// to take its content (and, under a temporary name, its hold's lock too); the disk serves several
+// such waits side by side, so a few writers keep up with the workers and no layout waits.
 constexpr int fileWriters = 4;
 // Documents laid out but not yet written that the workers may hold before they wait: a few for
 // every thread, so that memory stays small whatever the number of records.
@@ -72,8 +72,8 @@ struct LaidOutDocument {
     QByteArray bytes;
 };
 
-// A record's file as a writer left it: its final path, synced and renamed but for the folder's
-// entry, or why it could not be written.
+// A record's file as a writer left it: its final path, the file synced and named but the folder's
+// entry not yet synced, or why it could not be written.
 struct WrittenFile {
     int record = 0;
     Result<QString> path;
@@ -123,7 +123,12 @@ Result<QByteArray> layOutRecord(const ExportJob& job, int record, GenerationStat
     state.removeRecordFile();
     if (!outcome)
         return outcome.failure();
-    return sink.takeDocument();
+    QByteArray document = sink.takeDocument();
+    if (document.isEmpty())
+        return Failure{u"The file %1 could not be written: nothing was drawn."_s.arg(
+                           QDir::toNativeSeparators(job.paths.at(record))),
+                       job.paths.at(record)};
+    return document;
 }
 
 // Writes one document into its planned file and gives it its name (see NewFile), or the next free
