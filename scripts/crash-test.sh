@@ -40,7 +40,7 @@ for round in $(seq 1 "$rounds"); do
         printed=$((printed + 1))
     done <"$folder/printed"
     # Files written without a name leave nothing; under a temporary name a later run clears it.
-    hidden=$(find "$out" -maxdepth 1 -name '.*' -type f 2>/dev/null | wc -l)
+    hidden=$(find "$out" -maxdepth 1 -name '.*' -type f 2>/dev/null | wc -l || true)
     echo "round $round: killed with $found whole files, $printed of them printed, $hidden hidden files left"
 done
 echo "generate --pdf: $rounds kills, every file whole or absent, every printed path whole"
