@@ -76,7 +76,8 @@ function median(a, k,   i, j, t) {
     k++
     one[k] = $1; all[k] = $3; bare[k] = $5; safe[k] = $6
     onePeak[k] = $2 / 1024; allPeak[k] = $4 / 1024
-    speed[k] = $1 / $3; oneSafe[k] = 100 * $6 / $1; oneBare[k] = 100 * $5 / $1; allSafe[k] = $6 / $3
+    speed[k] = $1 / $3; oneSafe[k] = 100 * $6 / $1; oneBare[k] = 100 * $5 / $1
+    allSafe[k] = $6 / $3; allBare[k] = $5 / $3
     printf "round %d: 1 worker %.2f s, %d workers %.2f s, bare loop %.2f s, safe bare loop %.2f s; %d workers %.2fx of 1; 1 worker at %.0f%% of the safe loop, %.0f%% of the bare loop\n",
         k, one[k], cores, all[k], bare[k], safe[k], cores, speed[k], oneSafe[k], oneBare[k]
 }
@@ -85,8 +86,8 @@ END {
         n, median(one, k), cores, median(all, k), median(bare, k), median(safe, k)
     printf "median contracts per second: 1 worker %.1f, %d workers %.1f, bare loop %.1f, safe bare loop %.1f\n",
         n / median(one, k), cores, n / median(all, k), n / median(bare, k), n / median(safe, k)
-    printf "median of the ratios within a round: %d workers over 1: %.2fx; 1 worker against the safe loop: %.0f%%, against the bare loop: %.0f%%; %d workers against the safe loop: %.2fx\n",
-        cores, median(speed, k), median(oneSafe, k), median(oneBare, k), cores, median(allSafe, k)
+    printf "median of the ratios within a round: %d workers over 1: %.2fx; 1 worker against the safe loop: %.0f%%, against the bare loop: %.0f%%; %d workers against the safe loop: %.2fx, against the bare loop: %.2fx\n",
+        cores, median(speed, k), median(oneSafe, k), median(oneBare, k), cores, median(allSafe, k), median(allBare, k)
     printf "peak memory of generate: %.1f MB (1 worker), %.1f MB (%d workers)\n",
         median(onePeak, k), median(allPeak, k), cores
 }' "$work/rounds"
