@@ -1,56 +1,72 @@
 #!/usr/bin/env bash
 # Times `quillmere generate` writing COUNT two-page contracts as PDF files (default 200) with one
-# worker (--jobs 1) and with one worker per core, against a bare loop that writes the same number
-# of two-page PDF files with QPdfWriter on one core. Each of the three is run RUNS times (default
-# 3), one after the other in each round; the report gives every round and the medians: contracts
-# per second, the speed-up of all workers over one, the one-worker rate against the bare loop, and
-# the peak memory of each generate run.
-# Builds a release tree in build-release/ first.
+# worker (--jobs 1) and with one worker per core, against two ceilings: the bare loops of
+# tests/bench/pdf_bench_fixture, which write the same contracts (the drawing the program's layout
+# makes, recorded once at set-up: same fonts, sizes, margins, lines and pages) straight through
+# QPdfWriter and QPainter on one core, once plainly and once keeping each file whole as the
+# program does (temporary file, written to the disk, renamed, folder synced). Every run is timed
+# as a whole process, start-up included. The four run one after the other in each of RUNS rounds
+# (default 5), so the ratios are taken within a round, at the same load; the report gives every
+# round, the medians and the load average before and after.
+# Builds a release tree in build-release/ first; BUILD_DIR=<tree> uses a tree already built
+# (the targets quillmere and pdf_bench_fixture) instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count="${1:-200}"
-runs="${2:-3}"
+runs="${2:-5}"
 
-scripts/install-deps.sh
 command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (Debian package time)"; exit 1; }
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-release --target quillmere pdf_bench_fixture >/dev/null
+if [ -z "${BUILD_DIR:-}" ]; then
+    scripts/install-deps.sh
+    BUILD_DIR=build-release
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$BUILD_DIR" --target quillmere pdf_bench_fixture >/dev/null
+fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config"
-fixture=build-release/tests/bench/pdf_bench_fixture
+fixture="$BUILD_DIR/tests/bench/pdf_bench_fixture"
+program="$BUILD_DIR/src/quillmere"
 cores=$(nproc)
 
 "$fixture" setup "$work/store" "$count"
 
-# generate JOBS: prints "seconds peak-kB" of one run into a fresh folder.
-generate() {
-    rm -rf "$work/out"
+# timed OUTPUT-FOLDER COMMAND...: runs the command into a fresh folder, checks that it wrote COUNT
+# files and prints "seconds peak-kB".
+timed() {
+    local out="$1"
+    shift
+    rm -rf "$out"
     local start end
     start=$(date +%s.%N)
-    /usr/bin/time -f "%M" -o "$work/peak" build-release/src/quillmere generate \
-        --store "$work/store/bench.dkt" --type Bench --answers 1 --jobs "$1" \
-        --pdf "$work/out" >/dev/null
+    /usr/bin/time -f "%M" -o "$work/peak" "$@" >/dev/null
     end=$(date +%s.%N)
     local files
-    files=$(ls "$work"/out/*.pdf | wc -l)
-    [ "$files" -eq "$count" ] || { echo "generate wrote $files files, not $count" >&2; exit 1; }
+    files=$(find "$out" -maxdepth 1 -name '*.pdf' | wc -l)
+    [ "$files" -eq "$count" ] || { echo "$* wrote $files files, not $count" >&2; exit 1; }
     echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }') $(cat "$work/peak")"
 }
 
-pages=""
+generate() {
+    timed "$work/out" "$program" generate --store "$work/store/bench.dkt" --type Bench \
+        --answers 1 --jobs "$1" --pdf "$work/out"
+}
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 : >"$work/rounds"
 for round in $(seq 1 "$runs"); do
     read -r one onePeak < <(generate 1)
-    [ -n "$pages" ] || pages=$(pdfinfo "$(ls "$work"/out/*.pdf | head -n 1)" | awk '/^Pages:/ {print $2}')
     read -r all allPeak < <(generate "$cores")
-    rm -rf "$work/baseline"
-    bare=$("$fixture" baseline "$work/baseline" "$count")
-    echo "$one $onePeak $all $allPeak $bare" >>"$work/rounds"
+    read -r bare _ < <(timed "$work/bare" "$fixture" bare "$work/store" "$work/bare")
+    read -r safe _ < <(timed "$work/bare" "$fixture" bare-safe "$work/store" "$work/bare")
+    echo "$one $onePeak $all $allPeak $bare $safe" >>"$work/rounds"
 done
+pages=$(pdfinfo "$(find "$work/out" -name '*.pdf' | head -n 1)" | awk '/^Pages:/ {print $2}')
+barePages=$(pdfinfo "$(find "$work/bare" -name '*.pdf' | head -n 1)" | awk '/^Pages:/ {print $2}')
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-echo "$count contracts of $pages pages, $runs rounds, $cores cores"
+echo "$count contracts of $pages pages (bare loops: $barePages), $runs rounds, $cores cores; load average $load_before before, $load_after after"
 awk -v n="$count" -v cores="$cores" '
 function median(a, k,   i, j, t) {
     for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
@@ -58,12 +74,20 @@ function median(a, k,   i, j, t) {
 }
 {
     k++
-    one[k] = n / $1; onePeak[k] = $2 / 1024; all[k] = n / $3; allPeak[k] = $4 / 1024; bare[k] = n / $5
-    speed[k] = $1 / $3; ratio[k] = 100 * $5 / $1
-    printf "round %d: 1 worker %.1f contracts/s, %d workers %.1f contracts/s (%.2fx), bare loop %.1f files/s, 1 worker at %.0f%% of it; peak %.1f / %.1f MB\n",
-        k, one[k], cores, all[k], speed[k], bare[k], ratio[k], onePeak[k], allPeak[k]
+    one[k] = $1; all[k] = $3; bare[k] = $5; safe[k] = $6
+    onePeak[k] = $2 / 1024; allPeak[k] = $4 / 1024
+    speed[k] = $1 / $3; oneSafe[k] = 100 * $6 / $1; oneBare[k] = 100 * $5 / $1
+    allSafe[k] = $6 / $3; allBare[k] = $5 / $3
+    printf "round %d: 1 worker %.2f s, %d workers %.2f s, bare loop %.2f s, safe bare loop %.2f s; %d workers %.2fx of 1; 1 worker at %.0f%% of the safe loop, %.0f%% of the bare loop\n",
+        k, one[k], cores, all[k], bare[k], safe[k], cores, speed[k], oneSafe[k], oneBare[k]
 }
 END {
-    printf "median: 1 worker %.1f contracts/s, %d workers %.1f contracts/s, speed-up %.2fx, bare loop %.1f files/s, 1 worker at %.0f%% of it, peak memory %.1f MB (1 worker) / %.1f MB (%d workers)\n",
-        median(one, k), cores, median(all, k), median(speed, k), median(bare, k), median(ratio, k), median(onePeak, k), median(allPeak, k), cores
+    printf "median seconds for %d contracts: 1 worker %.2f, %d workers %.2f, bare loop %.2f, safe bare loop %.2f\n",
+        n, median(one, k), cores, median(all, k), median(bare, k), median(safe, k)
+    printf "median contracts per second: 1 worker %.1f, %d workers %.1f, bare loop %.1f, safe bare loop %.1f\n",
+        n / median(one, k), cores, n / median(all, k), n / median(bare, k), n / median(safe, k)
+    printf "median of the ratios within a round: %d workers over 1: %.2fx; 1 worker against the safe loop: %.0f%%, against the bare loop: %.0f%%; %d workers against the safe loop: %.2fx, against the bare loop: %.2fx\n",
+        cores, median(speed, k), median(oneSafe, k), median(oneBare, k), cores, median(allSafe, k), median(allBare, k)
+    printf "peak memory of generate: %.1f MB (1 worker), %.1f MB (%d workers)\n",
+        median(onePeak, k), median(allPeak, k), cores
 }' "$work/rounds"

@@ -1,20 +1,32 @@
 // Helper of scripts/bench-generate.sh.
 //
-//   pdf_bench_fixture setup DIR N      a store with a two-page contract type and an export file of
-//   N
-//                                      families in DIR ("bench.dkt", "families.mrg")
-//   pdf_bench_fixture baseline DIR N   the bare loop: N two-page PDF files written with QPdfWriter,
-//                                      the same lines of text drawn one by one, no layout at all
+//   pdf_bench_fixture setup DIR N        a store with a two-page contract type and an export file
+//                                        of N families in DIR ("bench.dkt", "families.mrg"), and
+//                                        what the program's layout draws for each ("drawing.dat")
+//   pdf_bench_fixture bare DIR OUT       the bare loop: the same contracts written into OUT
+//                                        straight through QPdfWriter and QPainter, with the
+//                                        program's fonts, sizes, positions and sheets, no layout
+//   pdf_bench_fixture bare-safe DIR OUT  the same, each file kept whole as the program keeps it:
+//                                        written without a name, synced, named, folder synced
 
+#include "generation/ContractLayout.h"
+#include "generation/ExportFile.h"
+#include "generation/GenerationState.h"
+#include "generation/PainterSurface.h"
+#include "generation/PdfExport.h"
+#include "generation/RecordLoop.h"
 #include "store/ContractTypeTables.h"
+#include "store/FileSync.h"
 #include "store/OfficeProfileTable.h"
 #include "store/Store.h"
 #include "store/StoreFile.h"
 
+#include <QDataStream>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -88,46 +100,227 @@ int setup(const QString& dir, int count)
     return 0;
 }
 
-int baseline(const QString& dir, int count)
-{
-    QDir().mkpath(dir);
-    QStringList lines;
-    for (int i = 0; i < 96; ++i)
-        lines << clause.left(110);
+// One drawing call of a contract as the program's PDF surface makes it, in twips on the printable
+// area of the page.
+struct Drawn {
+    enum Type : quint8 { Text, Line, NewPage };
+    quint8 type = Text;
+    qint32 font = -1; // into the recorded fonts; text only
+    double x = 0;     // text: the start of its baseline
+    double y = 0;
+    double x2 = 0;
+    double y2 = 0;
+    QString text;
+};
 
-    // The same kinds of text as a contract: a bold heading and address lines, body lines over
-    // two sheets and a small footer, so that both write the same two faces into every file.
-    const auto font = [](int points, bool bold) {
-        QFont f(u"Arial"_s);
-        f.setPointSize(points);
-        f.setBold(bold);
-        return f;
-    };
-    QElapsedTimer timer;
-    timer.start();
-    for (int n = 0; n < count; ++n) {
-        QPdfWriter writer(QDir(dir).filePath(u"baseline-%1.pdf"_s.arg(n)));
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setResolution(1200);
-        QPainter painter(&writer);
-        painter.setFont(font(14, true));
-        painter.drawText(3000, 400, u"Benchmark Centre"_s);
-        painter.setFont(font(12, false));
-        for (int i = 0; i < 3; ++i)
-            painter.drawText(3000, 700 + 250 * i, u"1 Main Street"_s);
-        painter.setFont(font(12, true));
-        painter.drawText(3000, 1600, u"AGREEMENT"_s);
-        painter.setFont(font(9, false));
-        const int lineHeight = painter.fontMetrics().lineSpacing();
-        for (int i = 0; i < lines.size(); ++i) {
-            if (i == lines.size() / 2)
-                writer.newPage();
-            painter.drawText(300, 1800 + lineHeight * (i % (lines.size() / 2)), lines.at(i));
-        }
-        painter.setFont(font(8, false));
-        painter.drawText(8000, 13000, u"16/12/2026"_s);
+QDataStream& operator<<(QDataStream& out, const Drawn& d)
+{
+    return out << d.type << d.font << d.x << d.y << d.x2 << d.y2 << d.text;
+}
+
+QDataStream& operator>>(QDataStream& in, Drawn& d)
+{
+    return in >> d.type >> d.font >> d.x >> d.y >> d.x2 >> d.y2 >> d.text;
+}
+
+// What the bare loops write: every contract's drawing calls and title, and the fonts they use.
+struct Recording {
+    QList<QFont> fonts;
+    QList<QList<Drawn>> contracts;
+    QStringList titles;
+};
+
+// A printer surface that draws nothing and keeps each call of the program's layout as the PDF
+// surface would make it: the same fonts, sizes, positions and sheets.
+class RecordingPrinterSurface final : public PainterSurface {
+public:
+    RecordingPrinterSurface(const QPageLayout& layout, Recording& recording)
+        : PainterSurface(Kind::Printer, layout.paintRect(QPageLayout::Point).size() * 20.0),
+          m_recording(recording)
+    {
     }
-    std::printf("%.3f\n", timer.elapsed() / 1000.0);
+
+protected:
+    void drawText(double x, double y, const QString& text) override
+    {
+        if (text.isEmpty())
+            return;
+        const QFont font = currentFont();
+        qsizetype index = m_recording.fonts.indexOf(font);
+        if (index < 0) {
+            index = m_recording.fonts.size();
+            m_recording.fonts << font;
+        }
+        // The bench contract has no tab; a tab would be placed by the surface, piece by piece.
+        Drawn d;
+        d.font = qint32(index);
+        d.x = x;
+        d.y = y + QFontMetricsF(font).ascent();
+        d.text = text;
+        m_current << d;
+    }
+    void drawLine(double x1, double y1, double x2, double y2, const QColor&) override
+    {
+        Drawn d;
+        d.type = Drawn::Line;
+        d.x = x1;
+        d.y = y1;
+        d.x2 = x2;
+        d.y2 = y2;
+        m_current << d;
+    }
+    void startNewSheet() override
+    {
+        Drawn d;
+        d.type = Drawn::NewPage;
+        m_current << d;
+    }
+    void finishDocument() override
+    {
+        if (!m_current.isEmpty())
+            m_recording.contracts << m_current;
+        m_current.clear();
+    }
+
+private:
+    Recording& m_recording;
+    QList<Drawn> m_current;
+};
+
+QString recordingPath(const QString& dir)
+{
+    return QDir(dir).filePath(u"drawing.dat"_s);
+}
+
+// Lays the contracts of the store in `dir` out once, as `generate --answers 1` does, and keeps
+// what is drawn in "drawing.dat" for the bare loops.
+int record(const QString& dir)
+{
+    const QString storePath = QDir(dir).filePath(u"bench.dkt"_s);
+    Store store;
+    if (const Result<void> opened = store.open(storePath); !opened) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(opened.failure().message));
+        return 1;
+    }
+    ExportFileError error{};
+    const std::optional<QStringList> lines = loadExportRecords(store, &error);
+    if (!lines) {
+        std::fprintf(stderr, "the export file could not be read\n");
+        return 1;
+    }
+    const QPageLayout layout = defaultPdfPageLayout();
+    Recording recording;
+    recording.titles = exportDocumentNames(u"Bench"_s, *lines, u"<<F2>> <<F1>>"_s, {}).titles;
+    GenerationState state;
+    if (const Result<void> ready = prepareExportRun(state, dir, u"Bench"_s, {Answer(1)}, *lines);
+        !ready) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(ready.failure().message));
+        return 1;
+    }
+    {
+        RecordingPrinterSurface surface(layout, recording);
+        const Result<RunReport> built =
+            buildContract(state, store, QDate::currentDate(), true, surface);
+        if (!built) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(built.failure().message));
+            return 1;
+        }
+    }
+    state.removeRecordFile();
+    if (recording.contracts.size() != lines->size()) {
+        std::fprintf(stderr, "%d contracts laid out for %d records\n",
+                     int(recording.contracts.size()), int(lines->size()));
+        return 1;
+    }
+    QFile file(recordingPath(dir));
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    QDataStream out(&file);
+    out << recording.fonts << recording.contracts << recording.titles;
+    return 0;
+}
+
+// The bare loops: every recorded contract written into `out` straight through QPdfWriter and
+// QPainter with the program's paper, resolution and document details, with no layout, store or
+// names to choose. Safe: each file kept whole as the program keeps it, one after the other: written
+// without a name (or under a temporary one where the file system cannot), synced, given its name
+// and the folder synced before the next file begins.
+int bare(const QString& dir, const QString& out, bool safe)
+{
+    Recording recording;
+    {
+        QFile file(recordingPath(dir));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "no drawing.dat in %s: run setup first\n", qUtf8Printable(dir));
+            return 1;
+        }
+        QDataStream in(&file);
+        in >> recording.fonts >> recording.contracts >> recording.titles;
+    }
+    QDir().mkpath(out);
+    const QDir folder(out);
+    const QPageLayout layout = defaultPdfPageLayout();
+    for (qsizetype n = 0; n < recording.contracts.size(); ++n) {
+        const QString path = folder.filePath(u"Bench %1.pdf"_s.arg(n + 1));
+        const QString temporary = folder.filePath(u".Bench %1.pdf.part"_s.arg(n + 1));
+        QFile file;
+        const int unnamed = safe ? createUnnamedFile(folder.absolutePath()) : -1;
+        const bool opened =
+            unnamed >= 0 ? file.open(unnamed, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
+                         : (file.setFileName(safe ? temporary : path),
+                            file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        if (!opened) {
+            std::fprintf(stderr, "%s: %s\n", qUtf8Printable(path),
+                         qUtf8Printable(file.errorString()));
+            return 1;
+        }
+        {
+            QPdfWriter writer(&file);
+            writer.setPageLayout(layout);
+            writer.setResolution(1200);
+            writer.setCreator(u"Quillmere"_s);
+            writer.setTitle(recording.titles.value(n));
+            QPainter painter(&writer);
+            painter.scale(writer.logicalDpiX() / 1440.0, writer.logicalDpiY() / 1440.0);
+            qint32 font = -1;
+            for (const Drawn& d : std::as_const(recording.contracts.at(n))) {
+                switch (d.type) {
+                case Drawn::Text:
+                    if (d.font != font) {
+                        font = d.font;
+                        painter.setFont(recording.fonts.at(font));
+                    }
+                    painter.setPen(Qt::black);
+                    painter.drawText(QPointF(d.x, d.y), d.text);
+                    break;
+                case Drawn::Line:
+                    painter.setPen(QPen(Qt::black, 15));
+                    painter.drawLine(QPointF(d.x, d.y), QPointF(d.x2, d.y2));
+                    break;
+                case Drawn::NewPage:
+                    writer.newPage();
+                    break;
+                }
+            }
+        }
+        if (!file.flush())
+            return 1;
+        bool whole = true;
+        if (unnamed >= 0) {
+            whole = syncDescriptorToDisk(file.handle()) &&
+                    nameUnnamedFile(file.handle(), path) == NoReplaceRename::Done;
+            file.close();
+        } else if (safe) {
+            file.close();
+            whole = syncFileContentToDisk(temporary) &&
+                    renameWithoutReplacing(temporary, path) == NoReplaceRename::Done;
+        }
+        file.close();
+        if (safe && !(whole && syncFolderToDisk(folder.absolutePath()))) {
+            std::fprintf(stderr, "%s could not be made whole on the disk\n", qUtf8Printable(path));
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -137,14 +330,12 @@ int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() != 4) {
-        std::fprintf(stderr, "usage: pdf_bench_fixture setup|baseline DIR N\n");
-        return 2;
+    if (arguments.size() == 4 && arguments.at(1) == u"setup"_s) {
+        const int created = setup(arguments.at(2), arguments.at(3).toInt());
+        return created != 0 ? created : record(arguments.at(2));
     }
-    const int count = arguments.at(3).toInt();
-    if (arguments.at(1) == u"setup"_s)
-        return setup(arguments.at(2), count);
-    if (arguments.at(1) == u"baseline"_s)
-        return baseline(arguments.at(2), count);
+    if (arguments.size() == 4 && (arguments.at(1) == u"bare"_s || arguments.at(1) == u"bare-safe"_s))
+        return bare(arguments.at(2), arguments.at(3), arguments.at(1) == u"bare-safe"_s);
+    std::fprintf(stderr, "usage: pdf_bench_fixture setup DIR N | bare DIR OUT | bare-safe DIR OUT\n");
     return 2;
 }

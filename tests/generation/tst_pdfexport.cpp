@@ -10,6 +10,7 @@
 #include "generation/ParallelPdfExport.h"
 #include "generation/PdfExport.h"
 #include "store/ContractTypeTables.h"
+#include "store/FileSync.h"
 #include "store/OfficeProfileTable.h"
 
 #include <QDir>
@@ -102,6 +103,8 @@ private slots:
     void workersAreCappedAtFourPerCore_data();
     void workersAreCappedAtFourPerCore();
     void stoppingLeavesOnlyWholeFiles();
+    void aPathIsReportedOnlyOnceItsFileIsWhole_data();
+    void aPathIsReportedOnlyOnceItsFileIsWhole();
 
 private:
     // The date and the export file setting of the program's context, as the window passes them.
@@ -374,6 +377,14 @@ void TestPdfExport::aFileAppearsOnlyWhenComplete()
         surface.setCurrentY(300);
         surface.printLine(u"Half a contract"_s);
         QVERIFY(!QFileInfo::exists(path));
+        // Where the file system has files without a name, the folder shows nothing at all
+        // meanwhile: a run killed here leaves nothing behind.
+        QFile probe;
+        if (const int unnamed = createUnnamedFile(m_out);
+            unnamed >= 0 && probe.open(unnamed, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            probe.close();
+            QCOMPARE(filesIn(m_out), QStringList());
+        }
         surface.endDocument();
         QVERIFY(surface.outcome());
     }
@@ -637,6 +648,53 @@ void TestPdfExport::stoppingLeavesOnlyWholeFiles()
         QVERIFY(pdf.valid);
         QVERIFY2(dateTexts().contains(pdf.lines().constLast()), qPrintable(file));
     }
+}
+
+
+void TestPdfExport::aPathIsReportedOnlyOnceItsFileIsWhole_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::newRow("one worker") << 1;
+    QTest::newRow("two workers") << 2;
+}
+
+void TestPdfExport::aPathIsReportedOnlyOnceItsFileIsWhole()
+{
+    // The workers hand their files over to be synced and renamed while they lay out the next
+    // records; a path may be told only once its file is complete under that name.
+    QFETCH(int, workers);
+    useLongAnswer();
+    QStringList lines;
+    for (int i = 1; i <= 8; ++i)
+        lines << u"Family%1,Child%1"_s.arg(i);
+
+    QStringList reported;
+    QStringList problems;
+    PdfExportRun run;
+    run.options = exportOptions();
+    run.workers = workers;
+    run.options.fileWritten = [&](const QString& path) {
+        reported << path;
+        const QString name = QFileInfo(path).fileName();
+        if (QThread::currentThread() != thread())
+            problems << name + u": told on a worker thread"_s;
+        const PdfText pdf = readPdfTextFile(path);
+        if (!pdf.valid || pdf.pages.size() < 2 || !dateTexts().contains(pdf.lines().constLast()))
+            problems << name + u": not a whole contract"_s;
+        for (const QString& file : filesIn(m_out)) {
+            if (file.startsWith(u'.' + name + u'.'))
+                problems << name + u": its temporary file is still there"_s;
+        }
+    };
+    const ExportReport report = exportContractsInParallel(m_context->store(), m_out, u"Fees"_s, {1},
+                                                          lines, u"<<F2>> <<F1>>"_s, run);
+    QVERIFY(report.outcome);
+    QCOMPARE(problems, QStringList());
+    QCOMPARE(reported, report.files);
+    QCOMPARE(reported.size(), lines.size());
+    QStringList names = fileNames(reported);
+    names.sort();
+    QCOMPARE(filesIn(m_out), names);
 }
 
 QTEST_MAIN(TestPdfExport)

@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -38,6 +42,15 @@ Result<void> NewFile::open(const QString& path)
     m_path = path;
     const QFileInfo target(path);
     removeLeftoversOnce(target.absolutePath());
+    if (const int unnamed = createUnnamedFile(target.absolutePath()); unnamed >= 0) {
+        if (m_file.open(unnamed, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            m_unnamed = true;
+            return success();
+        }
+#ifndef Q_OS_WIN
+        ::close(unnamed);
+#endif
+    }
     // A hidden name of its own beside the final one, held for this run; created exclusively, as
     // a new file is.
     QString reason;
@@ -61,10 +74,12 @@ Result<void> NewFile::open(const QString& path)
     return writeFailure(path, reason);
 }
 
-Result<QString> NewFile::commit(const std::function<QString()>& nextPath)
+Result<QString> NewFile::commit(const std::function<QString()>& nextPath, FolderSync folderSync)
 {
     if (!m_file.isOpen())
         return writeFailure(m_path, u"it was never begun."_s);
+    if (m_unnamed)
+        return commitUnnamed(nextPath, folderSync);
     const QString temporary = m_file.fileName();
     const bool flushed = m_file.flush();
     m_file.close();
@@ -74,7 +89,7 @@ Result<QString> NewFile::commit(const std::function<QString()>& nextPath)
         return failure;
     }
     // Whole on the disk before any name shows it.
-    syncFileToDisk(temporary);
+    syncFileContentToDisk(temporary);
 
     QString path = m_path;
     for (int taken = 0; taken <= takenNamesAccepted; ++taken) {
@@ -83,6 +98,44 @@ Result<QString> NewFile::commit(const std::function<QString()>& nextPath)
         case NoReplaceRename::Done:
             m_file.setFileName(QString());
             m_hold.release();
+            // The new name itself on the disk, so that a file once named stays after a power cut.
+            if (folderSync == FolderSync::Now)
+                syncFolderToDisk(QFileInfo(path).absolutePath());
+            return path;
+        case NoReplaceRename::NameTaken:
+            if (!nextPath)
+                break;
+            path = nextPath();
+            continue;
+        case NoReplaceRename::Failed:
+            cancel();
+            return writeFailure(path, error);
+        }
+        break;
+    }
+    cancel();
+    return writeFailure(path, u"a file of that name exists already."_s);
+}
+
+Result<QString> NewFile::commitUnnamed(const std::function<QString()>& nextPath,
+                                       FolderSync folderSync)
+{
+    if (!m_file.flush() || m_file.error() != QFileDevice::NoError) {
+        const Failure failure = writeFailure(m_path, m_file.errorString());
+        cancel();
+        return failure;
+    }
+    // Whole on the disk before any name shows it.
+    syncDescriptorToDisk(m_file.handle());
+
+    QString path = m_path;
+    for (int taken = 0; taken <= takenNamesAccepted; ++taken) {
+        QString error;
+        switch (nameUnnamedFile(m_file.handle(), path, &error)) {
+        case NoReplaceRename::Done:
+            cancel();
+            if (folderSync == FolderSync::Now)
+                syncFolderToDisk(QFileInfo(path).absolutePath());
             return path;
         case NoReplaceRename::NameTaken:
             if (!nextPath)
@@ -101,6 +154,12 @@ Result<QString> NewFile::commit(const std::function<QString()>& nextPath)
 
 void NewFile::cancel()
 {
+    if (m_unnamed) {
+        // Closing is all: a file without a name goes with its last descriptor.
+        m_file.close();
+        m_unnamed = false;
+        return;
+    }
     if (!m_file.fileName().isEmpty()) {
         m_file.close();
         m_file.remove();

@@ -3,7 +3,9 @@
 #include "generation/ContractLayout.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
+#include "generation/NewFile.h"
 #include "generation/RecordFiles.h"
+#include "store/FileSync.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,21 +58,53 @@ struct ExportJob {
     QPageLayout layout;
 };
 
-// What the workers and the calling thread share.
+// The threads that write the workers' documents into their files. Each file waits for the disk
+// to take its content (and, under a temporary name, its hold's lock too); the disk serves several
+// such waits side by side, so a few writers keep up with the workers and no layout waits.
+constexpr int fileWriters = 4;
+// Documents laid out but not yet written that the workers may hold before they wait: a few for
+// every thread, so that memory stays small whatever the number of records.
+constexpr std::size_t maxWaitingDocuments = 4 * (fileWriters + 4);
+
+// A record's contract as a PDF document in memory, waiting to be written into its file.
+struct LaidOutDocument {
+    int record = 0;
+    QByteArray bytes;
+};
+
+// A record's file as a writer left it: its final path, the file synced and named but the folder's
+// entry not yet synced, or why it could not be written.
+struct WrittenFile {
+    int record = 0;
+    Result<QString> path;
+};
+
+// What the workers, the writers and the calling thread share.
 struct ExportProgressState {
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable changed;          // the calling thread's news
+    std::condition_variable documentsWaiting; // a writer's next document
+    std::condition_variable roomForDocuments; // a worker's room to hand one over
     std::atomic<int> nextRecord{0};
     std::atomic<bool> stop{false};
     // Guarded by mutex:
     QList<int> startedRecords;                     // begun since the calling thread last looked
+    std::deque<LaidOutDocument> documents;         // laid out, for the writers
+    std::vector<WrittenFile> writtenFiles;         // written, for the calling thread to report
     std::vector<std::optional<Result<void>>> done; // by record: how its file came out
     QStringList writtenPaths;                      // by record: the file written
     int runningWorkers = 0;
+    int runningWriters = 0;
+
+    bool allEnded() const { return runningWorkers == 0 && runningWriters == 0; }
+    bool hasNews() const
+    {
+        return !startedRecords.isEmpty() || !writtenFiles.empty() || allEnded();
+    }
 };
 
-// Lays out and writes the contract of one record into its planned file.
-Result<void> writeRecord(const ExportJob& job, int record, GenerationState& state, QString& path)
+// Lays out the contract of one record into a PDF document in memory.
+Result<QByteArray> layOutRecord(const ExportJob& job, int record, GenerationState& state)
 {
     if (const Result<void> written = state.writeRecordFile({job.lines.at(record)}); !written)
         return Failure{u"The temporary record file could not be written."_s,
@@ -78,6 +113,7 @@ Result<void> writeRecord(const ExportJob& job, int record, GenerationState& stat
     ContractLayout layout(state, job.source, job.today, true);
     PdfExportSink sink(*job.names, job.paths.at(record), job.baseNames.at(record), job.layout);
     sink.setTitles({job.titles.at(record)});
+    sink.setInMemory(true);
     Result<void> outcome;
     {
         DocumentSurface surface(job.layout, sink);
@@ -85,9 +121,32 @@ Result<void> writeRecord(const ExportJob& job, int record, GenerationState& stat
         outcome = built ? surface.outcome() : Result<void>(built.failure());
     }
     state.removeRecordFile();
-    if (outcome && !sink.files().isEmpty())
-        path = sink.files().constFirst();
-    return outcome;
+    if (!outcome)
+        return outcome.failure();
+    QByteArray document = sink.takeDocument();
+    if (document.isEmpty())
+        return Failure{u"The file %1 could not be written: nothing was drawn."_s.arg(
+                           QDir::toNativeSeparators(job.paths.at(record))),
+                       job.paths.at(record)};
+    return document;
+}
+
+// Writes one document into its planned file and gives it its name (see NewFile), or the next free
+// one when another program took that name meanwhile; the folder is synced by the caller.
+Result<QString> writeDocument(const ExportJob& job, const LaidOutDocument& document)
+{
+    const QString& planned = job.paths.at(document.record);
+    NewFile file;
+    if (const Result<void> opened = file.open(planned); !opened)
+        return opened.failure();
+    if (file.device().write(document.bytes) != document.bytes.size())
+        return Failure{u"The file %1 could not be written: %2"_s.arg(
+                           QDir::toNativeSeparators(planned), file.device().errorString()),
+                       planned};
+    FreeFileNames* names = job.names;
+    const QString baseName = job.baseNames.at(document.record);
+    return file.commit([names, baseName] { return names->take(baseName); },
+                       NewFile::FolderSync::ByCaller);
 }
 
 void runWorker(const ExportJob& job, ExportProgressState& shared)
@@ -107,20 +166,57 @@ void runWorker(const ExportJob& job, ExportProgressState& shared)
         }
         shared.changed.notify_one();
 
-        QString path;
-        Result<void> outcome = writeRecord(job, record, state, path);
+        Result<QByteArray> document = layOutRecord(job, record, state);
         {
-            const std::lock_guard lock(shared.mutex);
-            if (!outcome)
+            std::unique_lock lock(shared.mutex);
+            if (document) {
+                shared.roomForDocuments.wait(lock, [&shared] {
+                    return shared.documents.size() < maxWaitingDocuments;
+                });
+                shared.documents.push_back({record, std::move(*document)});
+                shared.documentsWaiting.notify_one();
+            } else {
                 shared.stop = true;
-            shared.writtenPaths[record] = path;
-            shared.done[std::size_t(record)] = std::move(outcome);
+                shared.done[std::size_t(record)] = Result<void>(document.failure());
+            }
         }
         shared.changed.notify_one();
     }
     {
         const std::lock_guard lock(shared.mutex);
         --shared.runningWorkers;
+    }
+    shared.documentsWaiting.notify_all();
+    shared.changed.notify_one();
+}
+
+// Writes the documents the workers hand over until they have all ended. A stop does not end a
+// writer: a document laid out is a record begun, and it is finished.
+void runWriter(const ExportJob& job, ExportProgressState& shared)
+{
+    while (true) {
+        LaidOutDocument document;
+        {
+            std::unique_lock lock(shared.mutex);
+            shared.documentsWaiting.wait(lock, [&shared] {
+                return !shared.documents.empty() || shared.runningWorkers == 0;
+            });
+            if (shared.documents.empty())
+                break;
+            document = std::move(shared.documents.front());
+            shared.documents.pop_front();
+        }
+        shared.roomForDocuments.notify_one();
+        Result<QString> path = writeDocument(job, document);
+        {
+            const std::lock_guard lock(shared.mutex);
+            shared.writtenFiles.push_back({document.record, std::move(path)});
+        }
+        shared.changed.notify_one();
+    }
+    {
+        const std::lock_guard lock(shared.mutex);
+        --shared.runningWriters;
     }
     shared.changed.notify_one();
 }
@@ -189,38 +285,64 @@ ExportReport exportContractsInParallel(Store& store, const QString& folder,
 
     const int count = int(job.lines.size());
     const int workers = std::min(pdfExportWorkers(run.workers), count);
+    const int writers = std::min(fileWriters, count);
     ExportProgressState shared;
     shared.done.resize(std::size_t(count));
     shared.writtenPaths.resize(count);
     shared.runningWorkers = workers;
+    shared.runningWriters = writers;
 
     std::vector<std::unique_ptr<QThread>> threads;
     for (int i = 0; i < workers; ++i) {
         threads.emplace_back(QThread::create([&job, &shared] { runWorker(job, shared); }));
         threads.back()->start();
     }
+    for (int i = 0; i < writers; ++i) {
+        threads.emplace_back(QThread::create([&job, &shared] { runWriter(job, shared); }));
+        threads.back()->start();
+    }
 
+    // The workers lay out, the writers write and rename the files; here the folder is synced once
+    // for every file written since the last look, and only then is each path reported, in record
+    // order: a path told is a whole file under that name, which a power cut does not take back.
     bool malformedReached = false;
     int nextToReport = 0;
     while (true) {
         QList<int> started;
-        QStringList reportablePaths;
+        std::vector<WrittenFile> written;
         bool finished = false;
         {
             std::unique_lock lock(shared.mutex);
-            shared.changed.wait_for(lock, pollInterval);
+            shared.changed.wait_for(lock, pollInterval, [&shared] { return shared.hasNews(); });
             started.swap(shared.startedRecords);
-            while (nextToReport < count && shared.done[std::size_t(nextToReport)] &&
-                   shared.done[std::size_t(nextToReport)]->ok()) {
-                reportablePaths << shared.writtenPaths.at(nextToReport);
-                ++nextToReport;
-            }
-            finished = shared.runningWorkers == 0;
+            written.swap(shared.writtenFiles);
+            // Every thread has ended: nothing is written after these.
+            finished = shared.allEnded();
         }
         for (int record : std::as_const(started)) {
             malformedReached = malformedReached || record == malformed;
             if (run.options.documentStarted)
                 run.options.documentStarted(record);
+        }
+        if (!written.empty())
+            syncFolderToDisk(folder);
+        QStringList reportablePaths;
+        {
+            const std::lock_guard lock(shared.mutex);
+            for (WrittenFile& file : written) {
+                if (file.path) {
+                    shared.writtenPaths[file.record] = *file.path;
+                    shared.done[std::size_t(file.record)] = success();
+                } else {
+                    shared.stop = true;
+                    shared.done[std::size_t(file.record)] = Result<void>(file.path.failure());
+                }
+            }
+            while (nextToReport < count && shared.done[std::size_t(nextToReport)] &&
+                   shared.done[std::size_t(nextToReport)]->ok()) {
+                reportablePaths << shared.writtenPaths.at(nextToReport);
+                ++nextToReport;
+            }
         }
         if (run.options.fileWritten) {
             for (const QString& path : std::as_const(reportablePaths))

@@ -11,7 +11,7 @@ struct PdfExportRun {
     // The paper, the record numbers and the two hooks of a single run. documentStarted hears each
     // record's position (from 0) as its file begins, which on several workers is not in order;
     // fileWritten hears the files in record order, each as soon as it and every file before it
-    // are complete.
+    // are complete and on the disk under their names.
     ExportOptions options;
     // Worker threads; 0 or less stands for one per core. At most maxPdfExportWorkers() run.
     int workers = 0;
@@ -28,10 +28,13 @@ int maxPdfExportWorkers();
 // otherwise one per core.
 int pdfExportWorkers(int requested);
 
-// exportContractsToPdf() with the records laid out and written by several worker threads, each
-// with its own generation state, layout, surface and PDF writer. The files are the same as those
-// of exportContractsToPdf(): same names, same pages and text, and report.files lists them in
-// record order. The contract type's rows and the office profile are read once here, on the calling
+// exportContractsToPdf() with the records laid out by several worker threads, each with its own
+// generation state, layout, surface and PDF writer drawing into memory, and the documents written
+// into their files by a few threads of their own, so that no layout waits for the disk. The calling
+// thread syncs the folder for the files written since it last looked before it reports them. A
+// file is whole or absent after a crash or a power cut, and a file reported stays. The files are
+// the same as those of exportContractsToPdf(): same names, same pages and text, and report.files
+// lists them in record order. The contract type's rows and the office profile are read once here, on the calling
 // thread, which alone uses the store; a malformed record line is found here too, so that the run
 // ends after it exactly as a single run does (report.malformedRecord tells it). A failure keeps the
 // files of the records before it and no file after it.

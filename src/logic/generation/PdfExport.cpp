@@ -181,17 +181,26 @@ Result<QPagedPaintDevice*> PdfExportSink::beginDocument()
 {
     m_writer.reset();
     m_file.reset();
+    m_buffer.reset();
 
     m_path =
         m_index == 0 && !m_plannedPath.isEmpty() ? m_plannedPath : m_names.take(baseName(m_index));
     if (m_started)
         m_started(m_index);
-    m_file = std::make_unique<NewFile>();
-    if (Result<void> opened = m_file->open(m_path); !opened) {
-        m_file.reset();
-        return opened.failure();
+    QIODevice* device = nullptr;
+    if (m_inMemory) {
+        m_buffer = std::make_unique<QBuffer>();
+        m_buffer->open(QIODevice::WriteOnly);
+        device = m_buffer.get();
+    } else {
+        m_file = std::make_unique<NewFile>();
+        if (Result<void> opened = m_file->open(m_path); !opened) {
+            m_file.reset();
+            return opened.failure();
+        }
+        device = &m_file->device();
     }
-    m_writer = std::make_unique<QPdfWriter>(&m_file->device());
+    m_writer = std::make_unique<QPdfWriter>(device);
     m_writer->setPageLayout(m_layout);
     m_writer->setResolution(pdfResolution);
     m_writer->setCreator(u"Quillmere"_s);
@@ -204,6 +213,14 @@ Result<void> PdfExportSink::endDocument()
 {
     const int index = m_index++;
     m_writer.reset();
+    if (m_buffer) {
+        m_document = std::exchange(m_buffer, {})->data();
+        if (m_document.isEmpty())
+            return Failure{u"The file %1 could not be written: nothing was drawn."_s.arg(
+                               QDir::toNativeSeparators(m_path)),
+                           m_path};
+        return success();
+    }
     if (!m_file)
         return Failure{u"No document was begun."_s, m_path};
     // Nothing written means the document never started: there is nothing to keep.

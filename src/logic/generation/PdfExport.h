@@ -3,6 +3,8 @@
 #include "generation/PainterSurface.h"
 #include "store/StoreRows.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDate>
 #include <QDir>
 #include <QHash>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 class GenerationState;
 class NewFile;
@@ -104,6 +107,12 @@ public:
     // Full paths of the files written completely, in document order.
     const QStringList& files() const { return m_files; }
 
+    // Writes each document into memory instead of a file, for the caller to write out, possibly
+    // on another thread: no file is made, files() stays empty and takeDocument() hands over the
+    // bytes of the document last ended.
+    void setInMemory(bool inMemory) { m_inMemory = inMemory; }
+    QByteArray takeDocument() { return std::exchange(m_document, {}); }
+
 private:
     QString baseName(int index) const;
 
@@ -119,8 +128,11 @@ private:
     int m_index = 0;
     QString m_path;
     std::unique_ptr<NewFile> m_file;
+    std::unique_ptr<QBuffer> m_buffer;
     std::unique_ptr<QPdfWriter> m_writer;
     QStringList m_files;
+    bool m_inMemory = false;
+    QByteArray m_document;
 };
 
 // What an export of files (PDF or ODT) wrote: the files it completed and whether it went through to

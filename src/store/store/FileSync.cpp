@@ -25,6 +25,16 @@ bool syncFileToDisk(const QString& path)
     return flushed;
 }
 
+bool syncFileContentToDisk(const QString& path)
+{
+    return syncFileToDisk(path);
+}
+
+bool syncFolderToDisk(const QString&)
+{
+    return true;
+}
+
 NoReplaceRename renameWithoutReplacing(const QString& from, const QString& to, QString* error)
 {
     // Without MOVEFILE_REPLACE_EXISTING the move never replaces, in one step.
@@ -37,6 +47,23 @@ NoReplaceRename renameWithoutReplacing(const QString& from, const QString& to, Q
     if (error)
         *error = QString::fromStdString(std::system_category().message(int(code)));
     return NoReplaceRename::Failed;
+}
+
+int createUnnamedFile(const QString&)
+{
+    return -1;
+}
+
+NoReplaceRename nameUnnamedFile(int, const QString&, QString* error)
+{
+    if (error)
+        *error = QStringLiteral("files without a name are not known here");
+    return NoReplaceRename::Failed;
+}
+
+bool syncDescriptorToDisk(int)
+{
+    return false;
 }
 
 #else
@@ -63,8 +90,17 @@ bool syncDescriptorOf(const QString& path, int flags)
 
 bool syncFileToDisk(const QString& path)
 {
-    return syncDescriptorOf(path, O_RDONLY) &&
-           syncDescriptorOf(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY);
+    return syncFileContentToDisk(path) && syncFolderToDisk(QFileInfo(path).absolutePath());
+}
+
+bool syncFileContentToDisk(const QString& path)
+{
+    return syncDescriptorOf(path, O_RDONLY);
+}
+
+bool syncFolderToDisk(const QString& folder)
+{
+    return syncDescriptorOf(folder, O_RDONLY | O_DIRECTORY);
 }
 
 namespace {
@@ -116,5 +152,47 @@ NoReplaceRename renameWithoutReplacing(const QString& from, const QString& to, Q
     const int code = errno;
     ::unlink(target.constData());
     return failedWith(code, error);
+}
+namespace {
+
+QByteArray descriptorPath(int descriptor)
+{
+    return "/proc/self/fd/" + QByteArray::number(descriptor);
+}
+
+} // namespace
+
+int createUnnamedFile(const QString& folder)
+{
+#ifdef O_TMPFILE
+    // The permissions any new file gets, as QFile gives them.
+    const int descriptor = ::open(QFile::encodeName(folder).constData(),
+                                  O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return -1;
+    // The name is given through the descriptor's entry under /proc, which a sandbox may lack.
+    if (::access(descriptorPath(descriptor).constData(), F_OK) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+#else
+    static_cast<void>(folder);
+    return -1;
+#endif
+}
+
+NoReplaceRename nameUnnamedFile(int descriptor, const QString& to, QString* error)
+{
+    // A link is made only under a free name.
+    if (::linkat(AT_FDCWD, descriptorPath(descriptor).constData(), AT_FDCWD,
+                 QFile::encodeName(to).constData(), AT_SYMLINK_FOLLOW) == 0)
+        return NoReplaceRename::Done;
+    return failedWith(errno, error);
+}
+
+bool syncDescriptorToDisk(int descriptor)
+{
+    return ::fsync(descriptor) == 0;
 }
 #endif

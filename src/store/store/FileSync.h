@@ -7,6 +7,12 @@
 // engine leaves the copies it writes with VACUUM INTO unsynced. False when the system refused.
 bool syncFileToDisk(const QString& path);
 
+// The two halves of syncFileToDisk(): the file's content alone, and the entries of a folder (the
+// names renamed into it). A run that renames many synced files into one folder syncs the folder
+// once after the last rename.
+bool syncFileContentToDisk(const QString& path);
+bool syncFolderToDisk(const QString& folder);
+
 // How giving a complete file its final name came out.
 enum class NoReplaceRename {
     Done,      // the file has the name now
@@ -22,3 +28,15 @@ enum class NoReplaceRename {
 // copies when a rename fails, so it neither promises this nor stays one step.
 NoReplaceRename renameWithoutReplacing(const QString& from, const QString& to,
                                        QString* error = nullptr);
+
+// A new file without a name in `folder`, open for writing (a descriptor), that only
+// nameUnnamedFile() makes visible: a run that ends before that leaves nothing behind, so such a
+// file needs neither a temporary name nor a hold on it. -1 where the system or the file system
+// has no such files (Windows, FAT, some network shares); the caller then writes under a temporary
+// name.
+int createUnnamedFile(const QString& folder);
+// Gives the unnamed file `descriptor` the name `to` in one step that never replaces anything
+// there, as renameWithoutReplacing() does.
+NoReplaceRename nameUnnamedFile(int descriptor, const QString& to, QString* error = nullptr);
+// Writes the content of the open file `descriptor` to the disk. False when the system refused.
+bool syncDescriptorToDisk(int descriptor);
