@@ -35,6 +35,9 @@ public:
     double height() const override { return m_size.height(); }
     double textWidth(const QString& text) const override;
     double textHeight(const QString& text) const override;
+    // Without a painter a window surface only measures; a printer's surface may begin its
+    // document when it is first drawn on.
+    bool drawsText() const override { return m_painter != nullptr || isPrinter(); }
 
     // The font used for the current font name, size and weight.
     QFont currentFont() const { return m_font; }
