@@ -3,6 +3,7 @@
 #include "generation/ContractText.h"
 #include "generation/GenerationState.h"
 #include "generation/OutputSurface.h"
+#include "generation/Placeholders.h"
 #include "store/ContractTypeTables.h"
 #include "store/OfficeProfileTable.h"
 #include "store/Store.h"
@@ -233,6 +234,7 @@ void ContractLayout::startRun(OutputSurface& surface)
     m_breaker.clearCache();
     m_broken = {};
     m_headerWidths.clear();
+    m_placeholders.clear();
 
     // Every record starts at the top, as its first page is drawn after the page is cleared.
     surface.setCurrentX(0);
@@ -266,9 +268,13 @@ bool ContractLayout::layOutNextRecord(OutputSurface& surface)
     }
     const bool fillFields = m_run.fillFields;
     state.appendFilledFields(fillFields);
-    if (const qsizetype length =
-            filledContractLength(rows, state.chosenAnswers(),
-                                 state.fieldsOfRecord(m_cursor.recordIndex), fillFields);
+    // The record's pieces are filled from its own fields (every page of it names it).
+    const std::span<const QString> fields = state.fieldsOfRecord(m_cursor.recordIndex);
+    if (const qsizetype length = filledContractLength(
+            rows, state.chosenAnswers(),
+            [&](const NullableText& text) {
+                return filledLength(textOrEmpty(text), placeholdersOf(text), fields, fillFields);
+            });
         length > contractTextLimit) {
         // Refused before any of it is laid out; the window shows no page of this run.
         state.resizePageStarts(-1);
@@ -285,12 +291,9 @@ bool ContractLayout::layOutNextRecord(OutputSurface& surface)
     m_cursor.questionIndex = 0;
     state.setPageStart(m_cursor.pageNumber - 1, {PieceTag::opening(), 0, 1, m_cursor.recordIndex});
 
-    // Every page of one record names that record, so the pieces can all be filled from the entry
-    // of its first page.
-    const int recordPage = m_cursor.pageNumber - 1;
     const QList<ContractPiece> pieces =
         assembleContractText(rows, state.chosenAnswers(), [&](const NullableText& text) {
-            return substitute(text, recordPage, fillFields);
+            return fillPlaceholders(textOrEmpty(text), placeholdersOf(text), fields, fillFields);
         });
     for (const ContractPiece& piece : pieces) {
         m_cursor.questionIndex = piece.row;
@@ -313,12 +316,23 @@ bool ContractLayout::layOutNextRecord(OutputSurface& surface)
     return !m_run.over;
 }
 
+const QList<PlaceholderSpan>& ContractLayout::placeholdersOf(const NullableText& text)
+{
+    // The texts are the run's own rows, which stay where they are until the run ends: each is
+    // known by its place.
+    const auto found = m_placeholders.constFind(&text);
+    if (found != m_placeholders.cend())
+        return *found;
+    return *m_placeholders.insert(&text, scanPlaceholders(textOrEmpty(text)));
+}
+
 Result<RunReport> ContractLayout::finishRun()
 {
     m_state.closeRecordFile();
     m_run.over = true;
     m_broken = {};
     m_headerWidths.clear();
+    m_placeholders.clear();
     return m_run.outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "generation/GenerationState.h"
 #include "generation/LineBreaker.h"
+#include "generation/Placeholders.h"
 #include "store/Result.h"
 #include "store/StoreRows.h"
 
@@ -136,6 +137,8 @@ private:
     const QList<qsizetype>& pieceLines(const QString& piece, const OutputSurface& surface,
                                        double wrapLimit);
     double headerTextWidth(const QString& text, OutputSurface& surface);
+    // The placeholders of one of the run's row texts, found once per run.
+    const QList<PlaceholderSpan>& placeholdersOf(const NullableText& text);
 
     GenerationState& m_state;
     Result<ContractSource> m_source;
@@ -176,6 +179,7 @@ private:
         double width;
     };
     QList<HeaderWidth> m_headerWidths;
+    QHash<const NullableText*, QList<PlaceholderSpan>> m_placeholders;
 };
 
 // The generation run: every record of the state's temporary record file, in order, laid out onto
