@@ -58,6 +58,7 @@ private:
     QSizeF m_size;
     QPainter* m_painter = nullptr;
     QFont m_font;
+    mutable double m_lineSpacing = -1; // of m_font; negative until asked for
     QColor m_textColour = Qt::black;
     QColor m_background = Qt::white;
 };
