@@ -40,16 +40,18 @@ public:
         QPixmap& picture = m_pictures[drawn];
         if (picture.isNull())
             picture.load(m_files.value(drawn));
-        if (picture.width() <= size.width() && picture.height() <= size.height())
+        // The pictures are square: a larger one is scaled down to the smaller side asked for.
+        const int side = std::min(size.width(), size.height());
+        if (picture.width() <= side && picture.height() <= side)
             return picture;
-        return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return picture.scaledToWidth(side, Qt::SmoothTransformation);
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
+        // Centred, at most as large as the rectangle.
         const QPixmap picture = pixmap(rect.size(), mode, state);
-        const QSize size = picture.size().scaled(rect.size(), Qt::KeepAspectRatio);
-        QRect target(QPoint(0, 0), size);
+        QRect target(QPoint(0, 0), picture.size());
         target.moveCenter(rect.center());
         painter->drawPixmap(target, picture);
     }
