@@ -27,9 +27,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.quillmere.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the executable loads only at run time, which dpkg-shlibdeps cannot see: Qt's platform
 # plugins (the desktop's, and the offscreen one of the commands without a window), the SQLite
-# driver of the store, and the fonts whose metrics the contract layout is designed on ("Arial"
-# resolves to Liberation Sans).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, fonts-liberation2")
+# driver of the store, the fonts whose metrics the contract layout is designed on ("Arial"
+# resolves to Liberation Sans), and libpq and libcups, loaded when a server address is read or a
+# print queue is asked about.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, libqt6sql6-sqlite, fonts-liberation2, libpq5, libcups2")
 # The PostgreSQL driver, loaded only for a store on a server: an office with one desk does without.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql")
 

@@ -78,6 +78,9 @@ public:
         m_page.clear();
     }
 
+    // It logs every line, painter or not.
+    bool drawsText() const override { return true; }
+
 protected:
     void drawText(double x, double y, const QString& text) override
     {

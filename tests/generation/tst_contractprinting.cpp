@@ -173,14 +173,23 @@ void TestContractPrinting::cancelPrintsNothing()
 void TestContractPrinting::theShownPageComesBack_data()
 {
     QTest::addColumn<bool>("onLastPage");
-    QTest::newRow("page 3") << false;
-    QTest::newRow("last page") << true;
+    QTest::addColumn<int>("records");
+    QTest::newRow("page 3") << false << 2;
+    QTest::newRow("last page") << true << 2;
+    // Printed while the window still lays out the records after its first pages.
+    QTest::newRow("page 3, the rest not laid out yet") << false << 12;
 }
 
 void TestContractPrinting::theShownPageComesBack()
 {
     QFETCH(bool, onLastPage);
-    ContractWindow& window = openWindow(8, 6, ContractFixture::records.mid(0, 2));
+    QFETCH(int, records);
+    QStringList lines = ContractFixture::records.mid(0, 2);
+    for (int i = 3; i <= records; ++i)
+        lines << u"Family%1,Child%1,%1 Long Road"_s.arg(i);
+    ContractWindow& window = openWindow(8, 6, lines);
+    const bool laidOutWhole = window.isLaidOut();
+    QCOMPARE(laidOutWhole, records <= 8);
     const int pages = pageCount();
     QVERIFY(pages >= 5);
     const PageStartTable table = window.state().pageStarts();
@@ -193,7 +202,20 @@ void TestContractPrinting::theShownPageComesBack()
 
     QVERIFY(QFileInfo::exists(printFile()));
     QCOMPARE(window.shownPage(), shown);
-    QCOMPARE(window.state().pageStarts(), table);
+    QVERIFY(window.isLaidOut());
+    if (laidOutWhole) {
+        QCOMPARE(window.state().pageStarts(), table);
+    } else {
+        // Every record, as a fresh refresh lays them out.
+        const PageStartTable afterPrinting = window.state().pageStarts();
+        QCOMPARE(afterPrinting.at(afterPrinting.size() - 2)->record, records - 1);
+        window.refresh();
+        window.finishLayout();
+        QCOMPARE(window.state().pageStarts(), afterPrinting);
+        QVERIFY(window.state().pageStarts().size() > table.size());
+        while (window.shownPage() < shown)
+            window.nextPage();
+    }
     QVERIFY(button(u"cmdprev"_s)->isEnabled());
     QCOMPARE(button(u"cmdnext"_s)->isEnabled(), !onLastPage);
     QVERIFY(window.isVisible());

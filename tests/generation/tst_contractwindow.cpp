@@ -5,7 +5,9 @@
 #include "QuestionDialogDriver.h"
 #include "WindowScript.h"
 #include "common/Twips.h"
+#include "generation/ContractLayout.h"
 #include "generation/ContractWindow.h"
+#include "generation/PainterSurface.h"
 #include "store/ContractTypeTables.h"
 
 #include <QAction>
@@ -57,6 +59,7 @@ private slots:
     void pagesDrawWhatTheirRunRead();
     void resizeShowsPageOneAgain();
     void refreshCaption();
+    void firstPagesShowBeforeTheRestIsLaidOut();
     void emptyRecordFileShowsAnEmptyPage();
     void aResizeDuringARunIsLaidOutAfterIt();
     void closing_data();
@@ -325,6 +328,71 @@ void TestContractWindow::refreshCaption()
     QCOMPARE(titles.at(0).at(0).toString(), u"Refreshing Contract ..."_s);
     QCOMPARE(titles.at(1).at(0).toString(), u"Fees Contract"_s);
     QCOMPARE(window.shownPage(), 0);
+}
+
+void TestContractWindow::firstPagesShowBeforeTheRestIsLaidOut()
+{
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i)
+        lines << u"Family%1,Child%1,%1 Long Road"_s.arg(i);
+    ContractWindow& window = openWindow(8, 6, lines);
+
+    // Shown with its first records laid out, not all of them.
+    QVERIFY(!window.isLaidOut());
+    const int early = pageCount();
+    QVERIFY2(early >= 2, qPrintable(QString::number(early)));
+    QCOMPARE(window.windowTitle(), u"Refreshing Contract ..."_s);
+    const QStringList firstPage = shownPageTexts(window);
+    QVERIFY(firstPage.contains(u"AGREEMENT"_s));
+    QVERIFY(firstPage.contains(u"Page:  1"_s));
+    // The page area paints it: text on white.
+    QWidget* pageArea = window.findChild<QWidget*>(u"pageArea"_s);
+    QVERIFY(pageArea);
+    const QImage painted = pageArea->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < painted.height(); y += 2)
+        for (int x = 0; x < painted.width(); x += 2)
+            dark += painted.pixelColor(x, y).lightness() < 128;
+    QVERIFY(dark > 100);
+
+    // The last page laid out so far has no next page yet; once the rest is laid out it has.
+    for (int page = 1; page < early; ++page)
+        window.nextPage();
+    QCOMPARE(window.shownPage(), early - 1);
+    QVERIFY(!button(u"cmdnext"_s)->isEnabled());
+    const QStringList lastEarlyPage = shownPageTexts(window);
+
+    QTRY_VERIFY(window.isLaidOut());
+    QCOMPARE(window.windowTitle(), u"Fees Contract"_s);
+    const int pages = pageCount();
+    QVERIFY(pages > early);
+    QCOMPARE(window.state().pageStart(pages - 1)->record, 39);
+    QCOMPARE(window.shownPage(), early - 1);
+    QVERIFY(button(u"cmdnext"_s)->isEnabled());
+    // The pages shown early hold the same text as they do now.
+    QCOMPARE(shownPageTexts(window), lastEarlyPage);
+    window.firstPage();
+    QCOMPARE(shownPageTexts(window), firstPage);
+
+    // The table laid out in steps is the one a run in one go gives.
+    const PageStartTable inSteps = window.state().pageStarts();
+    {
+        PainterSurface surface(OutputSurface::Kind::Window, window.pageSizeInTwips());
+        AppContext& context = m_fixture->context();
+        QVERIFY(buildContract(window.state(), context.store(), context.today(),
+                              context.exportConfigured(), surface));
+    }
+    QCOMPARE(window.state().pageStarts(), inSteps);
+
+    // A refresh, then Last Page at once (the End key): the rest is laid out first.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.refresh();
+    QVERIFY(!window.isLaidOut());
+    QTest::keyClick(&window, Qt::Key_End);
+    QVERIFY(window.isLaidOut());
+    QCOMPARE(window.shownPage(), pages - 1);
+    QVERIFY(shownPageTexts(window).contains(u"Page:  %1"_s.arg(pages)));
 }
 
 void TestContractWindow::emptyRecordFileShowsAnEmptyPage()

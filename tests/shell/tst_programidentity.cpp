@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QTest>
 
 #include <algorithm>
@@ -39,6 +40,16 @@ void TestProgramIdentity::iconHasEveryDrawnSize()
     std::sort(available.begin(), available.end(),
               [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
     QCOMPARE(available, drawn);
+
+    // A size is read when it is asked for; one between two drawn sizes is the larger one scaled
+    // down, not an empty picture.
+    const QIcon icon = programIcon();
+    const QImage exact = icon.pixmap(QSize(32, 32)).toImage();
+    QCOMPARE(exact.size(), QSize(32, 32));
+    QCOMPARE(exact, QImage(u":/programicon/32.png"_s).convertToFormat(exact.format()));
+    const QImage between = icon.pixmap(QSize(20, 20)).toImage();
+    QCOMPARE(between.size(), QSize(20, 20));
+    QVERIFY(between.pixelColor(10, 10).alpha() > 0);
 }
 
 QTEST_MAIN(TestProgramIdentity)

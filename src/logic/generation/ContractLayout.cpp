@@ -3,6 +3,7 @@
 #include "generation/ContractText.h"
 #include "generation/GenerationState.h"
 #include "generation/OutputSurface.h"
+#include "generation/Placeholders.h"
 #include "store/ContractTypeTables.h"
 #include "store/OfficeProfileTable.h"
 #include "store/Store.h"
@@ -94,19 +95,21 @@ void ContractLayout::layOutPiece(const QString& piece, const PieceTag& tag, Outp
 
     GenerationState& state = m_state;
     const PageGeometry geometry = pageGeometry(surface);
-    const qsizetype lastVisible = lastVisiblePosition(piece);
+    const QList<qsizetype>& lengths = pieceLines(piece, surface, geometry.wrapLimit);
+    // A surface that only measures draws no text: the lines are counted, not made.
+    const bool drawn = surface.drawsText();
 
     m_cursor.lineStart = 1;
-    m_breaker.startPiece(piece);
-    m_cursor.lineLength =
-        m_breaker.breakLine(surface, piece, m_cursor.lineStart, geometry.wrapLimit);
-    while (true) {
+    for (qsizetype line = 0;; ++line) {
+        m_cursor.lineLength = lengths.at(line);
         surface.setCurrentX(geometry.bodyLeft);
-        surface.printLine(printedLine(piece, m_cursor.lineStart, m_cursor.lineLength));
+        surface.printLine(drawn ? printedLine(piece, m_cursor.lineStart, m_cursor.lineLength)
+                                : QString());
 
-        const qsizetype next = m_cursor.lineStart + m_cursor.lineLength;
-        if (next > lastVisible)
+        // The piece's last line shows its last visible character.
+        if (line + 1 == lengths.size())
             return;
+        const qsizetype next = m_cursor.lineStart + m_cursor.lineLength;
 
         // A page breaks only between two lines of one piece.
         if (surface.currentY() > geometry.pageBreakY) {
@@ -120,11 +123,48 @@ void ContractLayout::layOutPiece(const QString& piece, const PieceTag& tag, Outp
                 surface.clearPage();
             }
         }
-
         m_cursor.lineStart = next;
-        m_cursor.lineLength =
-            m_breaker.breakLine(surface, piece, m_cursor.lineStart, geometry.wrapLimit);
     }
+}
+
+const QList<qsizetype>& ContractLayout::pieceLines(const QString& piece,
+                                                   const OutputSurface& surface, double wrapLimit)
+{
+    // Pieces kept at most; past it the memory starts anew.
+    constexpr qsizetype keptPieces = 4096;
+
+    BrokenPieces& broken = m_broken;
+    const bool sameMeasure = broken.surface == &surface && broken.wrapLimit == wrapLimit &&
+                             broken.fontSize == surface.fontSize() &&
+                             broken.fontBold == surface.fontBold() &&
+                             broken.fontName == surface.fontName();
+    if (!sameMeasure || broken.lines.size() >= keptPieces) {
+        broken.surface = &surface;
+        broken.fontName = surface.fontName();
+        broken.fontSize = surface.fontSize();
+        broken.fontBold = surface.fontBold();
+        broken.wrapLimit = wrapLimit;
+        broken.lines.clear();
+    }
+    // Outside a run the surface may be any at all: nothing is kept from one call to the next.
+    if (m_run.over)
+        broken.lines.clear();
+    if (const auto found = broken.lines.constFind(piece); found != broken.lines.cend())
+        return *found;
+
+    // Every line up to the one that shows the last visible character; a piece of CR LFs only
+    // has one line, which shows nothing.
+    QList<qsizetype> lengths;
+    const qsizetype lastVisible = lastVisiblePosition(piece);
+    m_breaker.startPiece(piece);
+    for (qsizetype start = 1;;) {
+        const qsizetype length = m_breaker.breakLine(surface, piece, start, wrapLimit);
+        lengths.append(length);
+        start += length;
+        if (start > lastVisible)
+            break;
+    }
+    return *broken.lines.insert(piece, std::move(lengths));
 }
 
 // ---- The generation run -------------------------------------------------------------------------
@@ -173,8 +213,15 @@ Result<ContractSource> readContractSource(Store& store, const QString& contractT
 
 Result<RunReport> ContractLayout::buildContract(OutputSurface& surface)
 {
+    startRun(surface);
+    while (layOutNextRecord(surface)) {
+    }
+    return finishRun();
+}
+
+void ContractLayout::startRun(OutputSurface& surface)
+{
     GenerationState& state = m_state;
-    const bool onWindow = !surface.isPrinter();
 
     // The table is rebuilt from nothing, so no entry of an earlier run survives: after a run the
     // entry after the last page is always the empty one that marks the last page.
@@ -185,82 +232,108 @@ Result<RunReport> ContractLayout::buildContract(OutputSurface& surface)
     state.restartRecordFields();
     m_cursor.recordIndex = 0;
     m_breaker.clearCache();
+    m_broken = {};
+    m_headerWidths.clear();
+    m_placeholders.clear();
 
     // Every record starts at the top, as its first page is drawn after the page is cleared.
     surface.setCurrentX(0);
     surface.setCurrentY(0);
 
-    RunReport report;
+    m_run = {};
+    // After a malformed record line no field is filled and no further record is read.
+    m_run.fillFields = m_fillFields;
+    m_run.over = state.recordFileAtEnd();
     // A run whose type or profile could not be read lays out nothing: a contract without its
     // texts must not pass for one.
-    if (!m_source && !state.recordFileAtEnd()) {
-        state.closeRecordFile();
-        return m_source.failure();
+    if (!m_source && !m_run.over) {
+        m_run.outcome = m_source.failure();
+        m_run.over = true;
     }
-    if (!state.recordFileAtEnd()) {
-        const QList<ContractTypeRow>& rows = m_source->rows;
-        // After a malformed record line no field is filled and no further record is read.
-        bool fillFields = m_fillFields;
+}
 
-        while (true) {
-            if (fillFields) {
-                const std::optional<ReadRecord> read = state.readRecord();
-                if (read && read->malformed) {
-                    fillFields = false;
-                    report.malformedRecord = true;
-                }
-            }
-            state.appendFilledFields(fillFields);
-            if (const qsizetype length =
-                    filledContractLength(rows, state.chosenAnswers(),
-                                         state.fieldsOfRecord(m_cursor.recordIndex), fillFields);
-                length > contractTextLimit) {
-                // Refused before any of it is laid out; the window shows no page of this run.
-                state.closeRecordFile();
-                state.resizePageStarts(-1);
-                return contractTooLongFailure(state.contractType, m_cursor.recordIndex + 1, length);
-            }
+bool ContractLayout::layOutNextRecord(OutputSurface& surface)
+{
+    if (m_run.over)
+        return false;
+    GenerationState& state = m_state;
+    const QList<ContractTypeRow>& rows = m_source->rows;
 
-            drawHeader(surface);
-            surface.setCurrentX(10);
-            setBodyFont(surface);
-
-            state.resizePageStarts(m_cursor.pageNumber);
-            m_cursor.questionIndex = 0;
-            state.setPageStart(m_cursor.pageNumber - 1,
-                               {PieceTag::opening(), 0, 1, m_cursor.recordIndex});
-
-            // Every page of one record names that record, so the pieces can all be filled from
-            // the entry of its first page.
-            const int recordPage = m_cursor.pageNumber - 1;
-            const QList<ContractPiece> pieces =
-                assembleContractText(rows, state.chosenAnswers(), [&](const NullableText& text) {
-                    return substitute(text, recordPage, fillFields);
-                });
-            for (const ContractPiece& piece : pieces) {
-                m_cursor.questionIndex = piece.row;
-                m_cursor.lineLength = 0;
-                layOutPiece(piece.text, piece.tag, surface);
-            }
-            m_cursor.questionIndex = int(questionRows(rows).size());
-            state.answerPosition = m_cursor.questionIndex;
-
-            ++m_cursor.pageNumber;
-            if (onWindow) {
-                surface.clearPage();
-            } else {
-                drawFooter(surface, 0);
-                surface.endDocument();
-            }
-            ++m_cursor.recordIndex;
-
-            if (!fillFields || state.recordFileAtEnd())
-                break;
+    if (m_run.fillFields) {
+        const std::optional<ReadRecord> read = state.readRecord();
+        if (read && read->malformed) {
+            m_run.fillFields = false;
+            m_run.outcome->malformedRecord = true;
         }
     }
+    const bool fillFields = m_run.fillFields;
+    state.appendFilledFields(fillFields);
+    // The record's pieces are filled from its own fields (every page of it names it).
+    const std::span<const QString> fields = state.fieldsOfRecord(m_cursor.recordIndex);
+    if (const qsizetype length = filledContractLength(
+            rows, state.chosenAnswers(),
+            [&](const NullableText& text) {
+                return filledLength(textOrEmpty(text), placeholdersOf(text), fields, fillFields);
+            });
+        length > contractTextLimit) {
+        // Refused before any of it is laid out; the window shows no page of this run.
+        state.resizePageStarts(-1);
+        m_run.outcome = contractTooLongFailure(state.contractType, m_cursor.recordIndex + 1, length);
+        m_run.over = true;
+        return false;
+    }
 
-    state.closeRecordFile();
-    return report;
+    drawHeader(surface);
+    surface.setCurrentX(10);
+    setBodyFont(surface);
+
+    state.resizePageStarts(m_cursor.pageNumber);
+    m_cursor.questionIndex = 0;
+    state.setPageStart(m_cursor.pageNumber - 1, {PieceTag::opening(), 0, 1, m_cursor.recordIndex});
+
+    const QList<ContractPiece> pieces =
+        assembleContractText(rows, state.chosenAnswers(), [&](const NullableText& text) {
+            return fillPlaceholders(textOrEmpty(text), placeholdersOf(text), fields, fillFields);
+        });
+    for (const ContractPiece& piece : pieces) {
+        m_cursor.questionIndex = piece.row;
+        m_cursor.lineLength = 0;
+        layOutPiece(piece.text, piece.tag, surface);
+    }
+    m_cursor.questionIndex = int(questionRows(rows).size());
+    state.answerPosition = m_cursor.questionIndex;
+
+    ++m_cursor.pageNumber;
+    if (!surface.isPrinter()) {
+        surface.clearPage();
+    } else {
+        drawFooter(surface, 0);
+        surface.endDocument();
+    }
+    ++m_cursor.recordIndex;
+
+    m_run.over = !fillFields || state.recordFileAtEnd();
+    return !m_run.over;
+}
+
+const QList<PlaceholderSpan>& ContractLayout::placeholdersOf(const NullableText& text)
+{
+    // The texts are the run's own rows, which stay where they are until the run ends: each is
+    // known by its place.
+    const auto found = m_placeholders.constFind(&text);
+    if (found != m_placeholders.cend())
+        return *found;
+    return *m_placeholders.insert(&text, scanPlaceholders(textOrEmpty(text)));
+}
+
+Result<RunReport> ContractLayout::finishRun()
+{
+    m_state.closeRecordFile();
+    m_run.over = true;
+    m_broken = {};
+    m_headerWidths.clear();
+    m_placeholders.clear();
+    return m_run.outcome;
 }
 
 int laidOutPages(const GenerationState& state)
@@ -425,8 +498,27 @@ void ContractLayout::noteLine(const PieceTag& tag, const OutputSurface& window) 
 void ContractLayout::printCentred(const QString& text, OutputSurface& surface)
 {
     // Centred over the header's rules, which span the surface.
-    surface.setCurrentX((surface.width() - surface.textWidth(text)) / 2);
+    surface.setCurrentX((surface.width() - headerTextWidth(text, surface)) / 2);
     surface.printLine(text);
+}
+
+double ContractLayout::headerTextWidth(const QString& text, OutputSurface& surface)
+{
+    // Within a run every record measures the same few texts; outside one nothing is kept.
+    if (m_run.over)
+        return surface.textWidth(text);
+    for (const HeaderWidth& known : std::as_const(m_headerWidths)) {
+        if (known.surface == &surface && known.fontSize == surface.fontSize() &&
+            known.fontBold == surface.fontBold() && known.text == text &&
+            known.fontName == surface.fontName())
+            return known.width;
+    }
+    const double width = surface.textWidth(text);
+    if (m_headerWidths.size() >= 16)
+        m_headerWidths.clear();
+    m_headerWidths.append(
+        {&surface, surface.fontName(), surface.fontSize(), surface.fontBold(), text, width});
+    return width;
 }
 
 void ContractLayout::drawHeader(OutputSurface& surface)

@@ -2,10 +2,12 @@
 
 #include "generation/GenerationState.h"
 #include "generation/LineBreaker.h"
+#include "generation/Placeholders.h"
 #include "store/Result.h"
 #include "store/StoreRows.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -116,8 +118,23 @@ public:
     void drawFooter(OutputSurface& surface, int pageIndex);
 
     // The generation run onto `surface`; the free function buildContract() below runs it. The
-    // layout needs no store, so it can run on any thread.
+    // layout needs no store, so it can run on any thread. It is startRun(), layOutNextRecord()
+    // until that returns false, and finishRun().
     Result<RunReport> buildContract(OutputSurface& surface);
+
+    // The same run one record at a time, so that a window can show its first pages while the rest
+    // is still to be laid out. startRun() empties the page start table and starts reading the
+    // records; each layOutNextRecord() lays out one record onto `surface` (the same surface every
+    // time) and returns whether the run goes on; finishRun() ends the run, closing the record
+    // file, and gives what buildContract() gives. Between two records the table holds every page
+    // of the records laid out so far and the empty entry after the last of them, so any page laid
+    // out so far can be drawn. A run that fails (type unreadable, a contract too long) ends there,
+    // and finishRun() gives the failure.
+    void startRun(OutputSurface& surface);
+    bool layOutNextRecord(OutputSurface& surface);
+    Result<RunReport> finishRun();
+    // The run in steps has laid out every record, or stopped.
+    bool runOver() const { return m_run.over; }
 
     // Where the last run or page drawing stands, or where it stopped.
     const LayoutCursor& cursor() const { return m_cursor; }
@@ -136,6 +153,13 @@ private:
     void signalLastPage(OutputSurface& window);
     void noteLine(const PieceTag& tag, const OutputSurface& window) const;
 
+    // The line lengths of `piece` as layOutPiece() breaks it on `surface` in its current font.
+    const QList<qsizetype>& pieceLines(const QString& piece, const OutputSurface& surface,
+                                       double wrapLimit);
+    double headerTextWidth(const QString& text, OutputSurface& surface);
+    // The placeholders of one of the run's row texts, found once per run.
+    const QList<PlaceholderSpan>& placeholdersOf(const NullableText& text);
+
     GenerationState& m_state;
     Result<ContractSource> m_source;
     QDate m_today;
@@ -145,6 +169,38 @@ private:
     // disableNext() was called for the page being drawn.
     bool m_lastPageSignalled = false;
     std::function<void(const DrawnLine&)> m_lineObserver;
+
+    // The run in steps.
+    struct RunProgress {
+        bool over = true;
+        bool fillFields = true; // false after a malformed record line
+        Result<RunReport> outcome = RunReport{};
+    };
+    RunProgress m_run;
+
+    // Line lengths of the pieces laid out in this run, by their text: most pieces of a contract
+    // come back unchanged in every record, and a piece breaks into the same lines wherever it
+    // starts. Kept for one surface, font and wrap limit.
+    struct BrokenPieces {
+        const OutputSurface* surface = nullptr;
+        QString fontName;
+        double fontSize = 0;
+        bool fontBold = false;
+        double wrapLimit = 0;
+        QHash<QString, QList<qsizetype>> lines;
+    };
+    BrokenPieces m_broken;
+    // Widths of the header's texts, which every record repeats: text, font and surface.
+    struct HeaderWidth {
+        const OutputSurface* surface;
+        QString fontName;
+        double fontSize;
+        bool fontBold;
+        QString text;
+        double width;
+    };
+    QList<HeaderWidth> m_headerWidths;
+    QHash<const NullableText*, QList<PlaceholderSpan>> m_placeholders;
 };
 
 // The generation run: every record of the state's temporary record file, in order, laid out onto

@@ -52,9 +52,18 @@ qsizetype filledContractLength(const QList<ContractTypeRow>& rows,
                                const QList<Answer>& chosenAnswers,
                                std::span<const QString> recordFields, bool fillFields)
 {
+    return filledContractLength(rows, chosenAnswers, [&](const NullableText& text) {
+        return filledLength(textOrEmpty(text), recordFields, fillFields);
+    });
+}
+
+qsizetype filledContractLength(const QList<ContractTypeRow>& rows,
+                               const QList<Answer>& chosenAnswers,
+                               const std::function<qsizetype(const NullableText&)>& filledLengthOf)
+{
     qsizetype length = 0;
     walkContractText(rows, chosenAnswers, [&](const PieceTag&, int, const NullableText& text) {
-        length += filledLength(textOrEmpty(text), recordFields, fillFields);
+        length += filledLengthOf(text);
     });
     return length;
 }

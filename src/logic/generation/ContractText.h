@@ -39,6 +39,10 @@ inline constexpr qsizetype contractTextLimit = 10'000'000;
 qsizetype filledContractLength(const QList<ContractTypeRow>& rows,
                                const QList<Answer>& chosenAnswers,
                                std::span<const QString> recordFields, bool fillFields);
+// The same, each piece's text counted by `filledLengthOf`.
+qsizetype filledContractLength(
+    const QList<ContractTypeRow>& rows, const QList<Answer>& chosenAnswers,
+    const std::function<qsizetype(const NullableText&)>& filledLengthOf);
 
 // Why no contract is made when record `record` (from 1) fills its contract to `length` characters,
 // more than contractTextLimit.

@@ -12,8 +12,8 @@ namespace {
 // Widths kept per cache generation; two generations are kept.
 constexpr qsizetype cacheGenerationSize = 16384;
 
-// First guess of a line's length in clusters before any line has been measured.
-constexpr double firstGuess = 16;
+// Characters below this one have their own widths measured for the guesses.
+constexpr qsizetype firstUnmeasuredCharacter = 0x0300;
 
 // Whether a line holding this character may get narrower when a character is added after it:
 // true for every script whose letters take a shape that depends on their neighbours (Arabic,
@@ -111,6 +111,8 @@ void LineBreaker::clearCache()
 {
     m_widths.clear();
     m_olderWidths.clear();
+    // The next surface is taken as a new one, so no width of a character is kept either.
+    m_surface = nullptr;
     m_scan = {};
 }
 
@@ -181,7 +183,9 @@ void LineBreaker::useSurface(const OutputSurface& surface)
     m_fontName = surface.fontName();
     m_fontSize = surface.fontSize();
     m_fontBold = surface.fontBold();
-    m_clusterWidthEstimate = 0;
+    m_characterWidths.assign(firstUnmeasuredCharacter, -1);
+    m_otherCharacterWidth = -1;
+    m_widthScale = 1;
 }
 
 double LineBreaker::width(const OutputSurface& surface, QStringView text)
@@ -212,21 +216,26 @@ double LineBreaker::width(const OutputSurface& surface, QStringView text)
 // and the last of them ends within `maxLength` characters of its start.
 bool LineBreaker::reachCluster(qsizetype count, qsizetype maxLength)
 {
-    while (m_clusterEnds.size() < count) {
+    while (qsizetype(m_clusterEnds.size()) < count) {
         if (m_clustersExhausted)
             return false;
         const qsizetype end =
             nextLineEnd(m_lineClusters, m_linePiece,
-                        m_lineStart + (m_clusterEnds.isEmpty() ? 0 : m_clusterEnds.last()));
+                        m_lineStart + (m_clusterEnds.empty() ? 0 : m_clusterEnds.back()));
         if (end < 0) {
             m_clustersExhausted = true;
             return false;
         }
         if (end - m_lineStart > maxLength)
             return false; // found again when a longer line is asked for
-        m_clusterEnds.append(end - m_lineStart);
+        const qsizetype from = m_clusterEnds.empty() ? 0 : m_clusterEnds.back();
+        double estimate = m_estimateEnds.empty() ? 0 : m_estimateEnds.back();
+        for (qsizetype i = m_lineStart + from; i < end; ++i)
+            estimate += characterWidth(m_linePiece[i]);
+        m_clusterEnds.push_back(end - m_lineStart);
+        m_estimateEnds.push_back(estimate);
     }
-    return m_clusterEnds.at(count - 1) <= maxLength;
+    return m_clusterEnds[std::size_t(count - 1)] <= maxLength;
 }
 
 // How many of the clusters found so far end within `maxLength` characters of the line's start.
@@ -236,25 +245,71 @@ qsizetype LineBreaker::clustersWithin(qsizetype maxLength) const
            m_clusterEnds.cbegin();
 }
 
+// The width a text of the character `c` would have on its own, in the current font: measured
+// once for the characters below U+0300 (Latin and the common signs), and as wide as an "M" for the
+// others. Only guesses are made from it; it decides nothing.
+double LineBreaker::characterWidth(QChar c)
+{
+    const char16_t code = c.unicode();
+    if (code >= m_characterWidths.size()) {
+        if (m_otherCharacterWidth < 0) {
+            m_otherCharacterWidth = m_surface->textWidth(QStringLiteral("M"));
+            ++m_measurements;
+        }
+        return m_otherCharacterWidth;
+    }
+    double& known = m_characterWidths[code];
+    if (known < 0) {
+        known = std::max(m_surface->textWidth(QString(c)), 0.0);
+        ++m_measurements;
+    }
+    return known;
+}
+
+// The count of clusters, ending within `maxLength` characters, at which the line's estimated
+// width first reaches the limit: the sum of its characters' widths, scaled by what the last
+// measurement found against its estimate (kerning makes a text a little narrower than its
+// characters). The last count within maxLength when the estimate never reaches it.
+qsizetype LineBreaker::estimatedWideCount(qsizetype maxLength, double wrapLimit)
+{
+    const double target = wrapLimit / m_widthScale;
+    // Clusters are found as far as the estimate reaches the limit.
+    while ((m_estimateEnds.empty() || m_estimateEnds.back() < target) &&
+           reachCluster(qsizetype(m_clusterEnds.size()) + 1, maxLength)) {
+    }
+    const qsizetype within = clustersWithin(maxLength);
+    const qsizetype below =
+        std::lower_bound(m_estimateEnds.cbegin(), m_estimateEnds.cbegin() + within, target) -
+        m_estimateEnds.cbegin();
+    return std::max<qsizetype>(std::min(below + 1, within), 1);
+}
+
 // The smallest count K of clusters, ending within `maxLength` characters, whose first K clusters
 // of `rest` are no longer narrower than the limit; 0 when every such count is narrower. The line
 // must have at least one such cluster.
 //
 // Counts are bracketed: every count up to `low` is narrower (low 0: none measured yet), and
-// `high`, once found, is not. Guesses come from the widths measured so far, as if every cluster
-// were as wide as their average; a guess that does not halve the bracket is followed by a plain
-// halving, so the search stays logarithmic whatever the text. Clusters are found only as far as
-// the guesses reach, so a line in a long text without line breaks costs no more than its own
-// length.
+// `high`, once found, is not. The first guesses come from the characters' own widths
+// (estimatedWideCount()), which mostly hit the count or its neighbour, so that a line takes two
+// measurements: the first wide count and the one before it. Should they miss a few times (a
+// script whose letters are not measured one by one), guesses come from the widths measured so
+// far, as if every cluster were as wide as their average, and a guess that does not halve the
+// bracket is followed by a plain halving, so the search stays logarithmic whatever the text.
+// Clusters are found only as far as the guesses reach, so a line in a long text without line
+// breaks costs no more than its own length.
 qsizetype LineBreaker::firstWideCount(const OutputSurface& surface, QStringView rest,
                                       qsizetype maxLength, double wrapLimit)
 {
+    // Guesses taken from the estimate before the search falls back on bracketing alone.
+    constexpr int estimatedGuesses = 3;
+
     qsizetype low = 0;
     double lowWidth = 0;
     qsizetype high = 0;
     double highWidth = 0;
     qsizetype upwardStep = 1;
     qsizetype spanBefore = 0;
+    int estimated = 0;
 
     const auto clampedGuess = [](double guess, qsizetype from, qsizetype to) {
         if (!(guess >= double(from))) // also catches NaN
@@ -269,12 +324,14 @@ qsizetype LineBreaker::firstWideCount(const OutputSurface& surface, QStringView 
     };
     const qsizetype farthest = rest.size();
 
-    const double estimate =
-        m_clusterWidthEstimate > 0 ? std::ceil(wrapLimit / m_clusterWidthEstimate) : firstGuess;
-    qsizetype guess = available(clampedGuess(estimate, 1, farthest));
+    qsizetype guess = estimatedWideCount(maxLength, wrapLimit);
 
     while (true) {
-        const double measured = width(surface, rest.first(m_clusterEnds.at(guess - 1)));
+        const double measured = width(surface, rest.first(clusterEnd(guess)));
+        // The next estimates, on this line and the next ones, are scaled to what was measured.
+        if (const double estimate = m_estimateEnds[std::size_t(guess - 1)];
+            estimate > 0 && measured > 0)
+            m_widthScale = std::clamp(measured / estimate, 0.25, 4.0);
         if (measured >= wrapLimit) {
             high = guess;
             highWidth = measured;
@@ -284,9 +341,14 @@ qsizetype LineBreaker::firstWideCount(const OutputSurface& surface, QStringView 
         }
 
         if (high == 0) {
-            // Still narrower: go further, by at least a doubling step.
+            // Still narrower: go further, by at least a doubling step once the estimate has
+            // missed.
             if (!reachCluster(low + 1, maxLength))
                 return 0;
+            if (++estimated < estimatedGuesses) {
+                guess = std::max(low + 1, estimatedWideCount(maxLength, wrapLimit));
+                continue;
+            }
             double next = double(low + upwardStep);
             if (lowWidth > 0)
                 next = std::max(next, std::ceil(double(low) * wrapLimit / lowWidth));
@@ -296,9 +358,13 @@ qsizetype LineBreaker::firstWideCount(const OutputSurface& surface, QStringView 
         }
 
         const qsizetype span = high - low;
-        if (span <= 1) {
-            m_clusterWidthEstimate = highWidth / double(high);
+        if (span <= 1)
             return high;
+        if (++estimated < estimatedGuesses) {
+            // Within the bracket: when the estimate agrees with one of its ends, the count next
+            // to that end closes it.
+            guess = std::clamp(estimatedWideCount(maxLength, wrapLimit), low + 1, high - 1);
+            continue;
         }
         const bool halved = spanBefore == 0 || span * 2 <= spanBefore;
         spanBefore = span;
@@ -336,9 +402,10 @@ qsizetype LineBreaker::breakLine(const OutputSurface& surface, QStringView piece
     m_linePiece = piece;
     m_lineStart = start;
     m_clusterEnds.clear();
+    m_estimateEnds.clear();
     m_clustersExhausted = false;
     const qsizetype firstCluster =
-        reachCluster(1, length - start) ? m_clusterEnds.first() : length - start;
+        reachCluster(1, length - start) ? m_clusterEnds.front() : length - start;
 
     // 1. Grow. Apart from the width, the growth stops at the first of: the candidate reaching the
     //    end of the piece, ending with CR LF, reaching the stop position. A stop position inside a
@@ -368,11 +435,11 @@ qsizetype LineBreaker::breakLine(const OutputSurface& surface, QStringView piece
             measuredCount = clustersWithin(steadyLength);
         }
         for (qsizetype k = measuredCount + 1; wide == 0 && reachCluster(k, limitLength - 1); ++k) {
-            if (width(surface, rest.first(m_clusterEnds.at(k - 1))) >= wrapLimit)
+            if (width(surface, rest.first(clusterEnd(k))) >= wrapLimit)
                 wide = k;
         }
         if (wide > 0)
-            x = m_clusterEnds.at(wide - 1);
+            x = clusterEnd(wide);
     }
 
     // 2. Back off to just before a blank, CR or LF, when more than one character follows, one

@@ -7,6 +7,7 @@
 #include <QTextBoundaryFinder>
 
 #include <memory>
+#include <vector>
 
 class OutputSurface;
 
@@ -77,8 +78,12 @@ private:
     qsizetype nextLineBreak(QStringView piece, qsizetype from);
     qsizetype nextJoiningCharacter(QStringView piece, qsizetype from);
     double width(const OutputSurface& surface, QStringView text);
+    double characterWidth(QChar c);
+    qsizetype estimatedWideCount(qsizetype maxLength, double wrapLimit);
     bool reachCluster(qsizetype count, qsizetype maxLength);
     qsizetype clustersWithin(qsizetype maxLength) const;
+    // The length of the line's first `count` clusters, found already.
+    qsizetype clusterEnd(qsizetype count) const { return m_clusterEnds[std::size_t(count - 1)]; }
     qsizetype firstWideCount(const OutputSurface& surface, QStringView rest, qsizetype maxLength,
                              double wrapLimit);
     void useSurface(const OutputSurface& surface);
@@ -109,10 +114,17 @@ private:
     QTextBoundaryFinder* m_lineClusters = nullptr;
     QStringView m_linePiece;
     qsizetype m_lineStart = 0;
-    QList<qsizetype> m_clusterEnds;
+    std::vector<qsizetype> m_clusterEnds;
+    // The estimated width of the line's first k + 1 clusters: the sum of their characters'.
+    std::vector<double> m_estimateEnds;
     bool m_clustersExhausted = false;
 
-    double m_clusterWidthEstimate = 0; // average cluster width of the last wide candidate
+    // Guesses: the widths of single characters in the current font (negative: not measured yet),
+    // the width taken for any other character, and the ratio of the last measured width to its
+    // estimate.
+    std::vector<double> m_characterWidths;
+    double m_otherCharacterWidth = -1;
+    double m_widthScale = 1;
     qint64 m_measurements = 0;
 };
 

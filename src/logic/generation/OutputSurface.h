@@ -47,6 +47,10 @@ public:
     void line(double x1, double y1, double x2, double y2, const QColor& colour = Qt::black);
     // Draws the text at the current position; then currentX is 0 and currentY one line lower.
     void printLine(const QString& text);
+    // Whether printLine() draws its text anywhere. A surface that only measures (the window's
+    // invisible layout run) says no; for it the text of a line makes no difference, as the line's
+    // height does not depend on it.
+    virtual bool drawsText() const { return true; }
     // Erases the window page; the position returns to the top-left corner.
     void clearPage();
     // Ends the sheet and starts the next one; the position returns to the top-left corner.

@@ -42,6 +42,7 @@ void PainterSurface::fontChanged()
     m_font.setBold(fontBold());
     // Unhinted outlines measure the same at every size, so the twip metrics stay linear.
     m_font.setHintingPreference(QFont::PreferNoHinting);
+    m_lineSpacing = -1;
     if (m_painter)
         m_painter->setFont(m_font);
 }
@@ -78,7 +79,10 @@ double PainterSurface::textWidth(const QString& text) const
 
 double PainterSurface::textHeight(const QString&) const
 {
-    return QFontMetricsF(m_font).lineSpacing();
+    // Asked for every line: kept until the font changes.
+    if (m_lineSpacing < 0)
+        m_lineSpacing = QFontMetricsF(m_font).lineSpacing();
+    return m_lineSpacing;
 }
 
 void PainterSurface::drawText(double x, double y, const QString& text)

@@ -35,6 +35,9 @@ public:
     double height() const override { return m_size.height(); }
     double textWidth(const QString& text) const override;
     double textHeight(const QString& text) const override;
+    // Without a painter a window surface only measures; a printer's surface may begin its
+    // document when it is first drawn on.
+    bool drawsText() const override { return m_painter != nullptr || isPrinter(); }
 
     // The font used for the current font name, size and weight.
     QFont currentFont() const { return m_font; }
@@ -55,6 +58,7 @@ private:
     QSizeF m_size;
     QPainter* m_painter = nullptr;
     QFont m_font;
+    mutable double m_lineSpacing = -1; // of m_font; negative until asked for
     QColor m_textColour = Qt::black;
     QColor m_background = Qt::white;
 };

@@ -59,11 +59,19 @@ QString fillPlaceholders(const QString& text, std::span<const QString> recordFie
 {
     if (text.isEmpty() || text == u" "_s)
         return {};
+    return fillPlaceholders(text, scanPlaceholders(text), recordFields, exportConfigured);
+}
+
+QString fillPlaceholders(const QString& text, const QList<PlaceholderSpan>& spans,
+                         std::span<const QString> recordFields, bool exportConfigured)
+{
+    if (text.isEmpty() || text == u" "_s)
+        return {};
 
     const QStringView view(text);
     QString result;
     qsizetype copied = 0; // start of the text not copied to the result yet
-    for (const PlaceholderSpan& span : scanPlaceholders(view)) {
+    for (const PlaceholderSpan& span : spans) {
         // A "<<F" without ">>" and everything after it stay as they are.
         if (!span.closed)
             break;
@@ -84,8 +92,16 @@ qsizetype filledLength(const QString& text, std::span<const QString> recordField
 {
     if (text.isEmpty() || text == u" "_s)
         return 0;
+    return filledLength(text, scanPlaceholders(text), recordFields, exportConfigured);
+}
+
+qsizetype filledLength(const QString& text, const QList<PlaceholderSpan>& spans,
+                       std::span<const QString> recordFields, bool exportConfigured)
+{
+    if (text.isEmpty() || text == u" "_s)
+        return 0;
     qsizetype length = text.size();
-    for (const PlaceholderSpan& span : scanPlaceholders(text)) {
+    for (const PlaceholderSpan& span : spans) {
         if (!span.closed)
             break;
         length -= span.length;

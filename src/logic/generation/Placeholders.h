@@ -56,6 +56,13 @@ QString fillPlaceholders(const QString& text, std::span<const QString> recordFie
 qsizetype filledLength(const QString& text, std::span<const QString> recordFields,
                        bool exportConfigured);
 
+// The same two for a text whose placeholders scanPlaceholders() has found already (`spans`), so
+// that a text filled for record after record is searched once.
+QString fillPlaceholders(const QString& text, const QList<PlaceholderSpan>& spans,
+                         std::span<const QString> recordFields, bool exportConfigured);
+qsizetype filledLength(const QString& text, const QList<PlaceholderSpan>& spans,
+                       std::span<const QString> recordFields, bool exportConfigured);
+
 // How to type a placeholder, as the "?" buttons beside boxes that take placeholders explain it
 // (shown titled placeholderHelpTitle, OK only, no icon).
 QString placeholderHelpText();

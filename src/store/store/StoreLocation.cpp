@@ -1,10 +1,13 @@
 #include "store/StoreLocation.h"
 
 #include <QDir>
+#include <QLibrary>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <libpq-fe.h>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -95,14 +98,54 @@ bool holdsControlCharacter(const QString& text)
                        [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
+// The functions of libpq that read an address. The library is loaded when the first server
+// address is read, not when the program starts: most runs never see one, and libpq brings a dozen
+// libraries with it (TLS, Kerberos, LDAP), which took a fifth of the program's start-up.
+struct LibpqFunctions {
+    decltype(&PQconninfoParse) parse = nullptr;
+    decltype(&PQfreemem) freeMemory = nullptr;
+    decltype(&PQconninfoFree) freeOptions = nullptr;
+};
+
+// The functions, or why libpq could not be loaded.
+const Result<LibpqFunctions>& libpq()
+{
+    static const Result<LibpqFunctions> functions = []() -> Result<LibpqFunctions> {
+        QLibrary library(u"pq"_s, 5);
+        if (!library.load()) {
+            library.setFileName(u"libpq"_s);
+            if (!library.load())
+                return Failure{u"The PostgreSQL client library (libpq) could not be loaded: %1"_s
+                                   .arg(library.errorString()),
+                               QString()};
+        }
+        // The library stays loaded for the rest of the run.
+        LibpqFunctions found;
+        found.parse = reinterpret_cast<decltype(&PQconninfoParse)>(
+            library.resolve("PQconninfoParse"));
+        found.freeMemory = reinterpret_cast<decltype(&PQfreemem)>(library.resolve("PQfreemem"));
+        found.freeOptions =
+            reinterpret_cast<decltype(&PQconninfoFree)>(library.resolve("PQconninfoFree"));
+        if (!found.parse || !found.freeMemory || !found.freeOptions)
+            return Failure{u"The PostgreSQL client library (libpq) lacks the functions that read "
+                           "an address: %1"_s.arg(library.errorString()),
+                           QString()};
+        return found;
+    }();
+    return functions;
+}
+
 // The settings libpq reads from `address`, or its reason why it cannot read them.
 Result<QList<QPair<QString, QString>>> libpqSettings(const QString& address)
 {
+    const Result<LibpqFunctions>& functions = libpq();
+    if (!functions)
+        return functions.failure();
     char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(address.toUtf8().constData(), &error);
+    PQconninfoOption* options = functions->parse(address.toUtf8().constData(), &error);
     if (!options) {
         const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
-        PQfreemem(error);
+        functions->freeMemory(error);
         return Failure{reason, QString()};
     }
     QList<QPair<QString, QString>> settings;
@@ -110,7 +153,7 @@ Result<QList<QPair<QString, QString>>> libpqSettings(const QString& address)
         if (option->val)
             settings.append({QString::fromUtf8(option->keyword), QString::fromUtf8(option->val)});
     }
-    PQconninfoFree(options);
+    functions->freeOptions(options);
     return settings;
 }
 

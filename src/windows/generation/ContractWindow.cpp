@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -54,6 +55,11 @@ constexpr int nextLeft = 180;
 constexpr int prevLeft = 1665;
 constexpr int refreshLeft = 3150;
 constexpr int printFromRight = 4890;
+
+// A refresh lays out this many records at once, so that page 1 shows at once; the rest follow in
+// steps of about this many milliseconds each while the window waits for input.
+constexpr int firstRecords = 8;
+constexpr qint64 layoutStepMs = 15;
 
 // Printing or exporting more records than this shows a progress dialog with a Cancel.
 constexpr qsizetype fewRecords = 3;
@@ -166,6 +172,11 @@ ContractWindow::ContractWindow(AppContext& context, QWidget* parent)
     m_statusTimer->setSingleShot(true);
     m_statusTimer->setInterval(statusShownMs);
     connect(m_statusTimer, &QTimer::timeout, m_statusLabel, &QLabel::clear);
+    // The records a refresh has still to lay out, a step at a time once other events are done.
+    m_layoutTimer = new QTimer(this);
+    m_layoutTimer->setSingleShot(true);
+    m_layoutTimer->setInterval(0);
+    connect(m_layoutTimer, &QTimer::timeout, this, [this] { continueLayout(Chunk::Some); });
 
     buildCommands();
 
@@ -367,26 +378,68 @@ void ContractWindow::refresh()
         return;
     }
     setWindowTitle(refreshingCaption);
+    // A refresh still laying out records is given up: this one starts from the first record.
+    dropLayout();
+    m_layoutAgain = false;
+    // The invisible run only measures: the same fonts as the drawing, no painter.
+    m_runSurface = std::make_unique<PainterSurface>(OutputSurface::Kind::Window, pageSizeInTwips());
+    m_source = contractSourceFor(m_state, m_context.store());
+    m_run = std::make_unique<ContractLayout>(m_state, m_source, m_context.today(),
+                                             m_context.exportConfigured());
+    m_run->startRun(*m_runSurface);
+    m_shownPage = 0;
+    continueLayout(Chunk::FirstPages);
+}
+
+void ContractWindow::continueLayout(Chunk chunk)
+{
+    if (!m_run)
+        return;
+    if (m_layoutRunning) {
+        // Printing or an export holds the state (it lays out what was left first, so this only
+        // happens inside a message of this run): try again later.
+        m_layoutTimer->start(50);
+        return;
+    }
+    bool over = false;
     Result<RunReport> built = RunReport{};
     {
         const RunGuard guard(*this);
-        do {
-            m_layoutAgain = false;
-            // The invisible run only measures: the same fonts as the drawing, no painter.
-            PainterSurface surface(OutputSurface::Kind::Window, pageSizeInTwips());
-            m_source = contractSourceFor(m_state, m_context.store());
-            built =
-                ContractLayout(m_state, m_source, m_context.today(), m_context.exportConfigured())
-                    .buildContract(surface);
+        QElapsedTimer clock;
+        clock.start();
+        int records = 0;
+        while (m_run->layOutNextRecord(*m_runSurface)) {
+            ++records;
+            if ((chunk == Chunk::FirstPages && records >= firstRecords) ||
+                (chunk == Chunk::Some && clock.elapsed() >= layoutStepMs))
+                break;
+        }
+        over = m_run->runOver();
+        if (over) {
+            built = m_run->finishRun();
             // Still within the run: a resize while the message shows is laid out after it.
             if (built && built->malformedRecord)
                 reportMalformedRecord(m_context);
-        } while (m_layoutAgain);
+        }
+    }
+    if (over) {
+        m_run.reset();
+        m_runSurface.reset();
+    }
+    if (std::exchange(m_layoutAgain, false)) {
+        refresh();
+        if (chunk == Chunk::All)
+            finishLayout();
+        return;
     }
 
-    m_shownPage = 0;
     updatePagingButtons();
     m_pageArea->update();
+    if (!over) {
+        m_layoutTimer->start(0);
+        return;
+    }
+    m_layoutTimer->stop();
     setWindowTitle(m_state.contractType + u" Contract"_s);
     // The window stays, empty, so the user sees that nothing could be laid out and why.
     if (!built)
@@ -394,8 +447,25 @@ void ContractWindow::refresh()
                                MessageIcon::Exclamation);
 }
 
+void ContractWindow::finishLayout()
+{
+    continueLayout(Chunk::All);
+}
+
+void ContractWindow::dropLayout()
+{
+    m_layoutTimer->stop();
+    if (m_run)
+        static_cast<void>(m_run->finishRun()); // given up: how it went no longer matters
+    m_run.reset();
+    m_runSurface.reset();
+}
+
 void ContractWindow::showPage(int page)
 {
+    // A page the refresh has not reached yet is laid out first.
+    if (!m_layoutRunning && page > m_shownPage && !hasPage(page))
+        finishLayout();
     if (m_layoutRunning || page < 0 || page == m_shownPage || !hasPage(page))
         return;
     m_shownPage = page;
@@ -420,6 +490,8 @@ void ContractWindow::firstPage()
 
 void ContractWindow::lastPage()
 {
+    if (!m_layoutRunning)
+        finishLayout();
     int last = m_shownPage;
     while (hasPage(last + 1))
         ++last;
@@ -430,6 +502,7 @@ void ContractWindow::changeAnswers()
 {
     if (m_layoutRunning)
         return;
+    finishLayout();
     UiServices& ui = m_context.ui();
     // The questions as the type has them now; a type that cannot be read has been reported.
     std::optional<QList<ContractTypeRow>> rows =
@@ -479,6 +552,8 @@ void ContractWindow::print()
 {
     if (m_layoutRunning)
         return;
+    // The printer's run rebuilds the table: the window's run is completed before.
+    finishLayout();
     UiServices& ui = m_context.ui();
     if (!ui.hasPrinters()) {
         ui.message(noPrinterText, MessageButtons::Ok, MessageIcon::Exclamation, u"Print"_s);
@@ -530,6 +605,7 @@ void ContractWindow::printPreview()
 {
     if (m_layoutRunning)
         return;
+    finishLayout();
     Result<void> drawn = success();
     bool printAsked = false;
     {
@@ -555,6 +631,7 @@ void ContractWindow::layOutAgainOnShownPage()
     // back to the page that was on show.
     const int shown = m_shownPage;
     refresh();
+    finishLayout();
     m_shownPage = hasPage(shown) ? shown : 0;
     updatePagingButtons();
     m_pageArea->update();
@@ -564,6 +641,7 @@ void ContractWindow::exportPdf()
 {
     if (m_layoutRunning)
         return;
+    finishLayout();
     UiServices& ui = m_context.ui();
     const std::optional<QString> folder = ui.chooseFolder(u"Export PDF"_s);
     if (!folder)
@@ -620,6 +698,7 @@ void ContractWindow::exportOdt()
 {
     if (m_layoutRunning)
         return;
+    finishLayout();
     const QString title = u"Export for Editing"_s;
     UiServices& ui = m_context.ui();
     const std::optional<QString> folder = ui.chooseFolder(title);
@@ -711,6 +790,9 @@ void ContractWindow::showEvent(QShowEvent* event)
 void ContractWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    // What is hidden is laid out whole, so it shows whole when shown again without a refresh.
+    if (!m_layoutRunning)
+        finishLayout();
     if (m_ownerWaitsForHide && !event->spontaneous()) {
         m_ownerWaitsForHide = false;
         if (ContractOwner* owner = m_state.owner())
@@ -735,7 +817,9 @@ void ContractWindow::closeEvent(QCloseEvent* event)
         }
     }
     event->accept();
-    // The record file holds clients' data: it goes as soon as the contract is closed.
+    // The record file holds clients' data: it goes as soon as the contract is closed, and with
+    // it what was left to lay out.
+    dropLayout();
     m_state.closeRecordFile();
     m_state.removeRecordFile();
     if (isVisible()) {

@@ -11,6 +11,7 @@
 
 class AppContext;
 class OutputSurface;
+class PainterSurface;
 class QAction;
 class QKeySequence;
 class QLabel;
@@ -60,8 +61,15 @@ public:
     void setSaveHandler(SaveHandler handler);
 
     // Lays the contracts out again on the page area and shows page 1; the caption says so while
-    // the run lasts.
+    // the run lasts. The first records are laid out at once and page 1 is shown; the rest follow
+    // a few at a time while the window waits for input, and the paging buttons follow the pages
+    // as they come. Paging past the pages laid out so far, Last Page, printing, the exports and
+    // Change Answers first lay out what is left.
     void refresh();
+    // Every record of the last refresh has been laid out (or the run stopped).
+    bool isLaidOut() const { return !m_run; }
+    // Lays out at once what the last refresh has still to lay out.
+    void finishLayout();
     // Shows the next or the previous page; nothing happens where there is no such page.
     void nextPage();
     void previousPage();
@@ -124,6 +132,9 @@ private:
     void moveClearOfOtherContracts();
     void closeWithoutQuestion();
     void showAgainOnSamePage();
+    enum class Chunk { FirstPages, Some, All };
+    void continueLayout(Chunk chunk);
+    void dropLayout();
 
     AppContext& m_context;
     GenerationState m_state;
@@ -131,6 +142,10 @@ private:
     Result<ContractSource> m_source = ContractSource{};
     SaveHandler m_saveHandler;
     std::unique_ptr<QPrinter> m_printer;
+    // The refresh whose records are still being laid out, and the surface it measures on.
+    std::unique_ptr<PainterSurface> m_runSurface;
+    std::unique_ptr<ContractLayout> m_run;
+    QTimer* m_layoutTimer = nullptr;
 
     PageArea* m_pageArea = nullptr;
     QPushButton* m_nextButton = nullptr;
