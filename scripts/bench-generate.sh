@@ -8,6 +8,10 @@
 # as a whole process, start-up included. The four run one after the other in each of RUNS rounds
 # (default 5), so the ratios are taken within a round, at the same load; the report gives every
 # round, the medians and the load average before and after.
+# Where a word processor is installed (LibreOffice's `soffice`, Debian package
+# libreoffice-writer-nogui; this script does not install it), each round also times its batch
+# conversion of the same contracts, written once as OpenDocument files by `generate --odt`, to PDF
+# files, and the report gives the program's speed against it.
 # Builds a release tree in build-release/ first; BUILD_DIR=<tree> uses a tree already built
 # (the targets quillmere and pdf_bench_fixture) instead.
 set -euo pipefail
@@ -31,6 +35,18 @@ program="$BUILD_DIR/src/quillmere"
 cores=$(nproc)
 
 "$fixture" setup "$work/store" "$count"
+
+wordProcessor=""
+if command -v soffice >/dev/null; then
+    wordProcessor=soffice
+    "$program" generate --store "$work/store/bench.dkt" --type Bench --answers 1 \
+        --odt "$work/odt" >/dev/null
+    # The word processor's batch conversion, given the output folder and the files; with a
+    # profile of its own, made by a first conversion outside the rounds.
+    officeConvert=(soffice "-env:UserInstallation=file://$work/office-profile" --headless
+                   --convert-to pdf --outdir)
+    "${officeConvert[@]}" "$work/warm-up" "$work"/odt/*.odt >/dev/null 2>&1
+fi
 
 # timed OUTPUT-FOLDER COMMAND...: runs the command into a fresh folder, checks that it wrote COUNT
 # files and prints "seconds peak-kB".
@@ -60,7 +76,11 @@ for round in $(seq 1 "$runs"); do
     read -r all allPeak < <(generate "$cores")
     read -r bare _ < <(timed "$work/bare" "$fixture" bare "$work/store" "$work/bare")
     read -r safe _ < <(timed "$work/bare" "$fixture" bare-safe "$work/store" "$work/bare")
-    echo "$one $onePeak $all $allPeak $bare $safe" >>"$work/rounds"
+    office=0
+    if [ -n "$wordProcessor" ]; then
+        read -r office _ < <(timed "$work/office" "${officeConvert[@]}" "$work/office" "$work"/odt/*.odt)
+    fi
+    echo "$one $onePeak $all $allPeak $bare $safe $office" >>"$work/rounds"
 done
 pages=$(pdfinfo "$(find "$work/out" -name '*.pdf' | head -n 1)" | awk '/^Pages:/ {print $2}')
 barePages=$(pdfinfo "$(find "$work/bare" -name '*.pdf' | head -n 1)" | awk '/^Pages:/ {print $2}')
@@ -78,6 +98,7 @@ function median(a, k,   i, j, t) {
     onePeak[k] = $2 / 1024; allPeak[k] = $4 / 1024
     speed[k] = $1 / $3; oneSafe[k] = 100 * $6 / $1; oneBare[k] = 100 * $5 / $1
     allSafe[k] = $6 / $3; allBare[k] = $5 / $3
+    office[k] = $7; officeAll[k] = $7 / $3; officeOne[k] = $7 / $1
     printf "round %d: 1 worker %.2f s, %d workers %.2f s, bare loop %.2f s, safe bare loop %.2f s; %d workers %.2fx of 1; 1 worker at %.0f%% of the safe loop, %.0f%% of the bare loop\n",
         k, one[k], cores, all[k], bare[k], safe[k], cores, speed[k], oneSafe[k], oneBare[k]
 }
@@ -88,6 +109,11 @@ END {
         n / median(one, k), cores, n / median(all, k), n / median(bare, k), n / median(safe, k)
     printf "median of the ratios within a round: %d workers over 1: %.2fx; 1 worker against the safe loop: %.0f%%, against the bare loop: %.0f%%; %d workers against the safe loop: %.2fx, against the bare loop: %.2fx\n",
         cores, median(speed, k), median(oneSafe, k), median(oneBare, k), cores, median(allSafe, k), median(allBare, k)
+    if (office[1] > 0)
+        printf "word processor (soffice --convert-to pdf of the same contracts as .odt files): median %.2f s; %d workers %.1fx as fast, 1 worker %.1fx (medians of the ratios within a round)\n",
+            median(office, k), cores, median(officeAll, k), median(officeOne, k)
+    else
+        print "word processor: not installed (soffice), so not compared"
     printf "peak memory of generate: %.1f MB (1 worker), %.1f MB (%d workers)\n",
         median(onePeak, k), median(allPeak, k), cores
 }' "$work/rounds"
