@@ -8,7 +8,7 @@
 #include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
-#include "store/DemoStore.h"
+#include "SampleCentre.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -27,19 +27,13 @@ int main(int argc, char* argv[])
     }
 
     QTemporaryDir dir;
-    if (const Result<void> made = ensureDemoFiles(dir.path()); !made) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(made.failure().message));
-        return 1;
-    }
-    const DemoFiles demo = demoFilesIn(dir.path());
-
     QtUiServices ui;
     AppContext context(ui);
-    context.useStoreForThisRun(demo.storePath);
-    if (!context.openDataStore())
+    const std::optional<DemoFiles> demo = openSampleCentre(dir.path(), context);
+    if (!demo)
         return 1;
 
-    QStringList lines = readExportLines(demo.exportPath).valueOr({});
+    QStringList lines = readExportLines(demo->exportPath).valueOr({});
     ContractWindow window(context);
     GenerationState& state = window.state();
     state.contractType = u"Enrolment Agreement"_s;

@@ -8,7 +8,7 @@
 #include "authoring/PreviewPane.h"
 #include "common/AppContext.h"
 #include "common/QtUiServices.h"
-#include "store/DemoStore.h"
+#include "SampleCentre.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,16 +30,9 @@ int main(int argc, char* argv[])
     }
 
     QTemporaryDir dir;
-    if (const Result<void> made = ensureDemoFiles(dir.path()); !made) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(made.failure().message));
-        return 1;
-    }
-    const DemoFiles demo = demoFilesIn(dir.path());
-
     QtUiServices ui;
     AppContext context(ui);
-    context.useStoreForThisRun(demo.storePath);
-    if (!context.openDataStore())
+    if (!openSampleCentre(dir.path(), context))
         return 1;
 
     ContractBodyEditor editor(context);

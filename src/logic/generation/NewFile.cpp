@@ -91,30 +91,15 @@ Result<QString> NewFile::commit(const std::function<QString()>& nextPath, Folder
     // Whole on the disk before any name shows it.
     syncFileContentToDisk(temporary);
 
-    QString path = m_path;
-    for (int taken = 0; taken <= takenNamesAccepted; ++taken) {
-        QString error;
-        switch (renameWithoutReplacing(temporary, path, &error)) {
-        case NoReplaceRename::Done:
+    return takeFreeName(
+        [&](const QString& path, QString* error) {
+            return renameWithoutReplacing(temporary, path, error);
+        },
+        [this] {
             m_file.setFileName(QString());
             m_hold.release();
-            // The new name itself on the disk, so that a file once named stays after a power cut.
-            if (folderSync == FolderSync::Now)
-                syncFolderToDisk(QFileInfo(path).absolutePath());
-            return path;
-        case NoReplaceRename::NameTaken:
-            if (!nextPath)
-                break;
-            path = nextPath();
-            continue;
-        case NoReplaceRename::Failed:
-            cancel();
-            return writeFailure(path, error);
-        }
-        break;
-    }
-    cancel();
-    return writeFailure(path, u"a file of that name exists already."_s);
+        },
+        nextPath, folderSync);
 }
 
 Result<QString> NewFile::commitUnnamed(const std::function<QString()>& nextPath,
@@ -128,12 +113,25 @@ Result<QString> NewFile::commitUnnamed(const std::function<QString()>& nextPath,
     // Whole on the disk before any name shows it.
     syncDescriptorToDisk(m_file.handle());
 
+    return takeFreeName(
+        [this](const QString& path, QString* error) {
+            return nameUnnamedFile(m_file.handle(), path, error);
+        },
+        [this] { cancel(); }, nextPath, folderSync);
+}
+
+Result<QString> NewFile::takeFreeName(
+    const std::function<NoReplaceRename(const QString& path, QString* error)>& giveName,
+    const std::function<void()>& named, const std::function<QString()>& nextPath,
+    FolderSync folderSync)
+{
     QString path = m_path;
     for (int taken = 0; taken <= takenNamesAccepted; ++taken) {
         QString error;
-        switch (nameUnnamedFile(m_file.handle(), path, &error)) {
+        switch (giveName(path, &error)) {
         case NoReplaceRename::Done:
-            cancel();
+            named();
+            // The new name itself on the disk, so that a file once named stays after a power cut.
             if (folderSync == FolderSync::Now)
                 syncFolderToDisk(QFileInfo(path).absolutePath());
             return path;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/FileSync.h"
 #include "store/Result.h"
 #include "store/WorkingFile.h"
 
@@ -47,6 +48,12 @@ public:
 
 private:
     Result<QString> commitUnnamed(const std::function<QString()>& nextPath, FolderSync folderSync);
+    // Gives the written file the first free name of m_path and `nextPath()`'s answers:
+    // `giveName` tries one name, and `named` lets go of what held the file once one is taken.
+    Result<QString> takeFreeName(
+        const std::function<NoReplaceRename(const QString& path, QString* error)>& giveName,
+        const std::function<void()>& named, const std::function<QString()>& nextPath,
+        FolderSync folderSync);
     // Removes the leftovers of stopped exports from `folder`, the first time this process writes
     // there.
     static void removeLeftoversOnce(const QString& folder);
