@@ -76,12 +76,14 @@ Result<QList<RewriteOutcome>> rewriteContractTypeTexts(Store& store,
         return transaction.begun().failure();
 
     // Every type is locked before any of its texts is compared: an edit under way at another
-    // workstation finishes first, and its text then counts as changed.
+    // workstation finishes first, and its text then counts as changed. The locks are taken in
+    // name order, so that two replacements across the same types never wait on each other.
     QStringList types;
     for (const TextRewrite& rewrite : rewrites) {
         if (!types.contains(rewrite.type))
             types << rewrite.type;
     }
+    types.sort();
     QStringList deleted;
     for (const QString& type : std::as_const(types)) {
         const Result<void> locked = lockContractType(store, type);
