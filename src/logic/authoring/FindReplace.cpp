@@ -103,6 +103,15 @@ QString storeProbe(const QString& find, bool matchCase)
             start = i + 1;
         }
     }
+    // The store looks for the probe by skipping to each place where its first character stands,
+    // and then compares from there: a first letter or space stands everywhere in prose, a sign or
+    // digit rarely. The probe then starts at its first sign or digit, as long as three
+    // characters are left from there.
+    for (qsizetype i = 0; i + 3 <= best.size(); ++i) {
+        const QChar c = best.at(i);
+        if (!c.isLetter() && !c.isSpace())
+            return best.sliced(i);
+    }
     return best;
 }
 
