@@ -135,11 +135,11 @@ Result<QList<ContractTypeRow>> readSearchedRows(Store& store, const QString& tab
     return rows;
 }
 
-// A read-only connection of the store's own for a search, or nothing when none opens.
-std::unique_ptr<Store> searchConnection(const Store& store)
+// A read-only connection for a search to the store at `location`, or nothing when none opens.
+std::unique_ptr<Store> searchConnection(const QString& location)
 {
     auto search = std::make_unique<Store>();
-    if (!search->open(store.path(), Store::Access::ReadOnly))
+    if (!search->open(location, Store::Access::ReadOnly))
         return nullptr;
     if (search->isFile())
         static_cast<void>(search->exec(u"PRAGMA mmap_size = %1"_s.arg(searchMapBytes)));
@@ -207,17 +207,18 @@ Result<void> readRowsContaining(Store& store, const QStringList& types, const QS
         return true;
     };
 
+    const QString location = store.path();
     std::vector<std::thread> helpers;
     for (int i = 1; i < searchConnections; ++i) {
         helpers.emplace_back([&] {
-            const std::unique_ptr<Store> search = searchConnection(store);
+            const std::unique_ptr<Store> search = searchConnection(location);
             if (!search)
                 return;
             while (!stop && readNext(*search)) {
             }
         });
     }
-    const std::unique_ptr<Store> own = searchConnection(store);
+    const std::unique_ptr<Store> own = searchConnection(location);
     Store& here = own ? *own : store;
 
     Result<void> outcome = success();
