@@ -209,6 +209,16 @@ Result<void> readRowsContaining(Store& store, const QStringList& types, const QS
 
     const QString location = store.path();
     std::vector<std::thread> helpers;
+    // However this thread leaves, the helpers stop after the type in hand and are waited for.
+    const auto joinHelpers = [&] {
+        stop = true;
+        for (std::thread& helper : helpers)
+            helper.join();
+    };
+    struct JoinAtExit {
+        const decltype(joinHelpers)& join;
+        ~JoinAtExit() { join(); }
+    } joinAtExit{joinHelpers};
     for (int i = 1; i < searchConnections; ++i) {
         helpers.emplace_back([&] {
             const std::unique_ptr<Store> search = searchConnection(location);
@@ -243,9 +253,6 @@ Result<void> readRowsContaining(Store& store, const QStringList& types, const QS
         std::unique_lock lock(mutex);
         readOne.wait(lock, [&] { return results[delivered].has_value(); });
     }
-    stop = true;
-    for (std::thread& helper : helpers)
-        helper.join();
     return outcome;
 }
 
