@@ -62,6 +62,7 @@ private slots:
     void storePicksTheRows_data();
     void storePicksTheRows();
     void hitsInEveryKindOfText();
+    void manyTypesInOrder();
     void replaceWritesEveryTextOfEveryType();
     void refusedWriteLeavesEveryText();
     void changedAtAnotherConnection();
@@ -151,6 +152,8 @@ void TestFindReplace::storePicksTheRows_data()
     QTest::newRow("backslash") << u"in C:\\new\\fees"_s << plain(u"c:\\NEW"_s) << 1;
     QTest::newRow("over a line break") << u"fee\r\nis due"_s << plain(u"FEE\nIS"_s) << 1;
     QTest::newRow("only letters k, s and i") << u"Kiss KISS"_s << plain(u"kiss"_s) << 2;
+    QTest::newRow("wildcards of GLOB, match case")
+        << u"in a*b?c[d]"_s << FindOptions{u"*b?c[d]"_s, {}, true, false} << 1;
     QTest::newRow("none") << u"fee"_s << plain(u"fees"_s) << 0;
 }
 
@@ -199,6 +202,57 @@ void TestFindReplace::hitsInEveryKindOfText()
         findInContractTypes(store, {alpha}, {u"is\n$310"_s, u"is $330"_s, false, false});
     QVERIFY(broken && broken->size() == 1);
     QCOMPARE(hitLine(broken->constFirst(), u"is $330"_s).before, u"The fee is\u21b5$310 a term."_s);
+}
+
+void TestFindReplace::manyTypesInOrder()
+{
+    // Many types are read on more than one connection at a time; their hits still come type by
+    // type in the order asked, and a type that is not there ends the search after the types
+    // before it.
+    Store& store = m_fixture->store();
+    QStringList types;
+    QStringList expected;
+    for (int i = 1; i <= 12; ++i) {
+        const QString type = u"Type %1"_s.arg(i);
+        if (i % 3 == 0) {
+            QVERIFY(writeFeeType(store, type));
+            expected << u"%1 5"_s.arg(type);
+        } else {
+            QVERIFY(m_fixture->addType(type, {u"Nothing to find?"_s}));
+            expected << u"%1 0"_s.arg(type);
+        }
+        types << type;
+    }
+    QStringList searched;
+    const auto record = [&](const QString& type, const QList<TextHit>& hits) {
+        searched << u"%1 %2"_s.arg(type).arg(hits.size());
+    };
+    const FindOptions options{u"$310"_s, u"$330"_s, false, false};
+    const Result<QList<TextHit>> hits = findInContractTypes(store, types, options, record);
+    QVERIFY2(hits, qPrintable(hits ? QString() : hits.failure().message));
+    QCOMPARE(searched, expected);
+    QCOMPARE(hits->size(), 20);
+    for (qsizetype i = 0; i < hits->size(); ++i)
+        QCOMPARE(hits->at(i).type, u"Type %1"_s.arg(3 * (i / 5 + 1)));
+
+    searched.clear();
+    QStringList withGone = types;
+    withGone.insert(7, u"Gone"_s);
+    const Result<QList<TextHit>> failed = findInContractTypes(store, withGone, options, record);
+    QVERIFY(!failed);
+    QCOMPARE(failed.failure().kind, Failure::Kind::MissingTable);
+    QCOMPARE(searched, expected.first(7));
+
+    // Inside a transaction the search sees what the transaction wrote and has not committed.
+    StoreTransaction transaction(store);
+    QVERIFY(transaction.begun());
+    QVERIFY(store.exec(u"UPDATE %1 SET Fquests = ? WHERE Forder = 1"_s.arg(
+                           quoteIdentifier(u"Type 1"_s)),
+                       {u"Pay $310 now?"_s}));
+    const Result<QList<TextHit>> uncommitted = findInContractTypes(store, types, options);
+    QVERIFY(uncommitted);
+    QCOMPARE(uncommitted->size(), 21);
+    QCOMPARE(hitPlaceText(uncommitted->first()), u"question 1"_s);
 }
 
 void TestFindReplace::replaceWritesEveryTextOfEveryType()

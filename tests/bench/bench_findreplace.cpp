@@ -110,8 +110,9 @@ void BenchFindReplace::searchEveryType()
     }
     QVERIFY(found > 0);
 
-    // The processor time of a search, median of five: on a machine shared with other work the
-    // time on the clock above also counts the waits for a core.
+    // The processor time of a search, median of five, of every thread the search reads on: on a
+    // machine shared with other work the time on the clock above also counts the waits for a
+    // core.
     std::vector<double> times;
     for (int run = 0; run < 5; ++run) {
         const std::clock_t start = std::clock();

@@ -103,6 +103,15 @@ QString storeProbe(const QString& find, bool matchCase)
             start = i + 1;
         }
     }
+    // The store looks for the probe by skipping to each place where its first character stands,
+    // and then compares from there: a first letter or space stands everywhere in prose, a sign or
+    // digit rarely. The probe then starts at its first sign or digit, as long as three
+    // characters are left from there.
+    for (qsizetype i = 0; i + 3 <= best.size(); ++i) {
+        const QChar c = best.at(i);
+        if (!c.isLetter() && !c.isSpace())
+            return best.sliced(i);
+    }
     return best;
 }
 
@@ -241,35 +250,37 @@ Result<QList<TextHit>> findInContractTypes(Store& store, const QStringList& type
         return QList<TextHit>();
     const QString probe = storeProbe(find, options.matchCase);
     QList<TextHit> all;
-    for (const QString& type : types) {
-        const Result<QList<ContractTypeRow>> rows =
-            contractTypeRowsContaining(store, type, probe, options.matchCase);
-        if (!rows)
-            return rows.failure();
-        QList<TextHit> hits;
-        const auto search = [&](const ContractTypeRow& row, TypeTextColumn column, int answer,
-                                const NullableText& text) {
-            if (!text)
-                return;
-            for (const TextSpan& span : spansIn(*text, find, options))
-                hits.append({type, row.forder, column, answer, *text, span});
-        };
-        for (const ContractTypeRow& row : *rows) {
-            // The opening row holds only the opening text.
-            if (row.forder != 0) {
-                search(row, TypeTextColumn::Question, 0, row.fquests);
-                for (int answer = 1; answer <= maxAnswers; ++answer) {
-                    const std::size_t index = std::size_t(answer - 1);
-                    search(row, TypeTextColumn::Caption, answer, row.fansw[index]);
-                    search(row, TypeTextColumn::AnswerText, answer, row.ftext[index]);
+    // Each row comes with only the texts that hold the probe; the others, which hold no hit,
+    // come as Null.
+    const Result<void> read = readRowsContaining(
+        store, types, probe, options.matchCase,
+        [&](const QString& type, const QList<ContractTypeRow>& rows) {
+            QList<TextHit> hits;
+            const auto search = [&](const ContractTypeRow& row, TypeTextColumn column,
+                                    int answer, const NullableText& text) {
+                if (!text)
+                    return;
+                for (const TextSpan& span : spansIn(*text, find, options))
+                    hits.append({type, row.forder, column, answer, *text, span});
+            };
+            for (const ContractTypeRow& row : rows) {
+                // The opening row holds only the opening text.
+                if (row.forder != 0) {
+                    search(row, TypeTextColumn::Question, 0, row.fquests);
+                    for (int answer = 1; answer <= maxAnswers; ++answer) {
+                        const std::size_t index = std::size_t(answer - 1);
+                        search(row, TypeTextColumn::Caption, answer, row.fansw[index]);
+                        search(row, TypeTextColumn::AnswerText, answer, row.ftext[index]);
+                    }
                 }
+                search(row, TypeTextColumn::Body, 0, row.fend);
             }
-            search(row, TypeTextColumn::Body, 0, row.fend);
-        }
-        if (typeSearched)
-            typeSearched(type, hits);
-        all << hits;
-    }
+            if (typeSearched)
+                typeSearched(type, hits);
+            all << hits;
+        });
+    if (!read)
+        return read.failure();
     return all;
 }
 

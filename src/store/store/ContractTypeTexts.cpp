@@ -3,9 +3,18 @@
 #include "store/ColumnValues.h"
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
+#include "store/StoreDialect.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <atomic>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -57,7 +66,195 @@ Result<bool> stillAsRead(Store& store, const TextRewrite& rewrite)
     return stored && *stored == rewrite.read;
 }
 
+// Connections that read for a search at the same time, each in a thread of its own.
+constexpr int searchConnections = 2;
+
+// How much of a store file a search connection maps into memory rather than reading it page by
+// page through the system's calls: pages it reads again then cost nothing.
+constexpr qint64 searchMapBytes = qint64(1) << 30;
+
+int forderOf(const QVariant& value)
+{
+    const int type = value.typeId();
+    if (value.isNull() || (type != QMetaType::LongLong && type != QMetaType::Int))
+        return unreadableForder;
+    const qlonglong number = value.toLongLong();
+    if (number <= std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return unreadableForder;
+    return int(number);
+}
+
+// The statement that reads the rows of `table` holding `text` in some text column, each column
+// read only where it holds it, and the values it binds.
+std::pair<QString, QVariantList> searchStatement(const StoreDialect& dialect, const QString& table,
+                                                 const QString& text, bool caseSensitive)
+{
+    const QStringList columns = contractTypeColumnNames();
+    if (text.isEmpty()) {
+        return {u"SELECT %1 FROM %2 ORDER BY Forder"_s.arg(columns.join(u", "_s),
+                                                           quoteIdentifier(table)),
+                {}};
+    }
+    const QString value = dialect.containedTextValue(text, caseSensitive);
+    QStringList read{columns.first()};
+    QStringList conditions;
+    QVariantList values;
+    for (const QString& column : columns.mid(1)) {
+        const QString holds = dialect.containsTextCondition(column, caseSensitive);
+        read << u"CASE WHEN %1 THEN %2 END"_s.arg(holds, column);
+        conditions << holds;
+        values << value;
+    }
+    values += values;
+    return {u"SELECT %1 FROM %2 WHERE %3 ORDER BY Forder"_s.arg(
+                read.join(u", "_s), quoteIdentifier(table), conditions.join(u" OR "_s)),
+            values};
+}
+
+Result<QList<ContractTypeRow>> readSearchedRows(Store& store, const QString& table,
+                                                const QString& text, bool caseSensitive)
+{
+    const auto [statement, values] = searchStatement(store.dialect(), table, text, caseSensitive);
+    Result<QSqlQuery> query = store.query(statement, values);
+    if (!query)
+        return query.failure();
+    QList<ContractTypeRow> rows;
+    while (query->next()) {
+        ContractTypeRow row;
+        row.forder = forderOf(query->value(0));
+        row.fquests = toNullableText(query->value(1));
+        for (int i = 0; i < maxAnswers; ++i) {
+            row.fansw[i] = toNullableText(query->value(2 + 2 * i));
+            row.ftext[i] = toNullableText(query->value(3 + 2 * i));
+        }
+        row.fend = toNullableText(query->value(2 + 2 * maxAnswers));
+        rows << row;
+    }
+    if (query->lastError().isValid())
+        return store.failure(*query);
+    return rows;
+}
+
+// A read-only connection for a search to the store at `location`, or nothing when none opens.
+std::unique_ptr<Store> searchConnection(const QString& location)
+{
+    auto search = std::make_unique<Store>();
+    if (!search->open(location, Store::Access::ReadOnly))
+        return nullptr;
+    if (search->isFile())
+        static_cast<void>(search->exec(u"PRAGMA mmap_size = %1"_s.arg(searchMapBytes)));
+    return search;
+}
+
 } // namespace
+
+Result<void> readRowsContaining(Store& store, const QStringList& types, const QString& text,
+                                bool caseSensitive, const TypeRowsRead& typeRead)
+{
+    // The table of each type as the store spells it, looked up once for all.
+    const Result<QStringList> names = store.tableNames();
+    if (!names)
+        return names.failure();
+    std::vector<Result<QString>> tables;
+    tables.reserve(std::size_t(types.size()));
+    for (const QString& type : types) {
+        qsizetype matches = 0;
+        QString table = type;
+        for (const QString& name : *names) {
+            if (name.compare(type, Qt::CaseInsensitive) == 0) {
+                table = name;
+                ++matches;
+            }
+        }
+        tables.push_back(matches > 1 ? store.storedTableName(type) : Result<QString>(table));
+    }
+
+    const std::size_t count = tables.size();
+    const auto read = [&](Store& on, std::size_t index) -> Result<QList<ContractTypeRow>> {
+        if (!tables[index])
+            return tables[index].failure();
+        return readSearchedRows(on, *tables[index], text, caseSensitive);
+    };
+
+    // Inside a transaction only the store's own connection sees what it holds.
+    if (store.inTransaction() || count < 2) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const Result<QList<ContractTypeRow>> rows = read(store, i);
+            if (!rows)
+                return rows.failure();
+            typeRead(types.at(qsizetype(i)), *rows);
+        }
+        return success();
+    }
+
+    // Each connection takes the next type not yet taken; this thread hands the types on in order
+    // as soon as they are read, and reads on its own connection while the next one is not.
+    std::vector<std::optional<Result<QList<ContractTypeRow>>>> results(count);
+    std::mutex mutex;
+    std::condition_variable readOne;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    const auto readNext = [&](Store& on) {
+        const std::size_t index = next++;
+        if (index >= count)
+            return false;
+        Result<QList<ContractTypeRow>> rows = read(on, index);
+        {
+            const std::lock_guard lock(mutex);
+            results[index] = std::move(rows);
+        }
+        readOne.notify_all();
+        return true;
+    };
+
+    const QString location = store.path();
+    std::vector<std::thread> helpers;
+    // However this thread leaves, the helpers stop after the type in hand and are waited for.
+    const auto joinHelpers = [&] {
+        stop = true;
+        for (std::thread& helper : helpers)
+            helper.join();
+    };
+    struct JoinAtExit {
+        const decltype(joinHelpers)& join;
+        ~JoinAtExit() { join(); }
+    } joinAtExit{joinHelpers};
+    for (int i = 1; i < searchConnections; ++i) {
+        helpers.emplace_back([&] {
+            const std::unique_ptr<Store> search = searchConnection(location);
+            if (!search)
+                return;
+            while (!stop && readNext(*search)) {
+            }
+        });
+    }
+    const std::unique_ptr<Store> own = searchConnection(location);
+    Store& here = own ? *own : store;
+
+    Result<void> outcome = success();
+    for (std::size_t delivered = 0; delivered < count;) {
+        std::optional<Result<QList<ContractTypeRow>>> ready;
+        {
+            const std::lock_guard lock(mutex);
+            ready.swap(results[delivered]);
+        }
+        if (ready) {
+            if (!*ready) {
+                outcome = ready->failure();
+                break;
+            }
+            typeRead(types.at(qsizetype(delivered)), **ready);
+            ++delivered;
+            continue;
+        }
+        if (readNext(here))
+            continue;
+        // Every type is taken: the one due next is being read elsewhere.
+        std::unique_lock lock(mutex);
+        readOne.wait(lock, [&] { return results[delivered].has_value(); });
+    }
+    return outcome;
+}
 
 Result<QList<RewriteOutcome>> rewriteContractTypeTexts(Store& store,
                                                        const QList<TextRewrite>& rewrites)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class Store;
@@ -28,6 +29,19 @@ QString typeTextColumnName(TypeTextColumn column, int answer);
 
 // The most characters the column takes; nullopt when it takes any length.
 std::optional<int> typeTextColumnWidth(TypeTextColumn column);
+
+// Reads, for a search across many contract types, the rows of each of `types` of which some text
+// column contains `text`, as contractTypeRowsContaining() picks them; of each such row only the
+// texts that contain it are read, the others come back Null. An empty `text` reads every row
+// whole. `typeRead` receives each type's rows (or the failure that ends the reading) in the order
+// of `types`, as soon as that type and every type before it have been read. Outside a transaction
+// the types are read on two read-only connections of the store's own (the same location opened
+// again), each in a thread of its own, so that a large store is read by two cores; inside one, or
+// when no such connection opens, on the store's connection. The first failure ends the reading
+// and is returned.
+using TypeRowsRead = std::function<void(const QString& type, const QList<ContractTypeRow>& rows)>;
+Result<void> readRowsContaining(Store& store, const QStringList& types, const QString& text,
+                                bool caseSensitive, const TypeRowsRead& typeRead);
 
 // One text to rewrite: where it is, the text it held when it was read, and what it becomes (Null
 // when nothing is left of it, since the store takes no empty text).

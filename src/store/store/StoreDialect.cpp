@@ -21,6 +21,20 @@ QString likePattern(QString text)
     return u'%' + text + u'%';
 }
 
+// A GLOB pattern that matches any text containing `text`: its wildcards stand each in brackets of
+// their own, where they stand for themselves.
+QString globPattern(const QString& text)
+{
+    QString pattern = u"*"_s;
+    for (const QChar c : text) {
+        if (c == u'*' || c == u'?' || c == u'[')
+            pattern += u'[' + c + u']';
+        else
+            pattern += c;
+    }
+    return pattern + u'*';
+}
+
 // ---- SQLite: a store file -----------------------------------------------------------------------
 
 // Marks a store file as ours ("QLMR"), so a later format can recognise its files.
@@ -138,15 +152,17 @@ public:
     // One writer at a time holds the whole file from the start of its transaction.
     QString tableLock() const override { return {}; }
 
-    // LIKE ignores the case of A to Z only, which is all it is asked to.
+    // LIKE ignores the case of A to Z only, which is all it is asked to. GLOB compares exactly,
+    // and skips to each place where the text's first character stands as LIKE does, rather than
+    // comparing at every character as instr() would.
     QString containsTextCondition(const QString& column, bool caseSensitive) const override
     {
-        return caseSensitive ? u"instr(%1, ?) > 0"_s.arg(column)
+        return caseSensitive ? u"%1 GLOB ?"_s.arg(column)
                              : u"%1 LIKE ? ESCAPE '\\'"_s.arg(column);
     }
     QString containedTextValue(const QString& text, bool caseSensitive) const override
     {
-        return caseSensitive ? text : likePattern(text);
+        return caseSensitive ? globPattern(text) : likePattern(text);
     }
 
     QString changeNoticeStatement() const override { return {}; }
