@@ -1,9 +1,9 @@
 #include "authoring/PreviewPane.h"
 
 #include "authoring/PreviewRunner.h"
+#include "common/ContractPage.h"
 #include "common/TwipsLayout.h"
 #include "generation/ContractText.h"
-#include "generation/ContractWindow.h"
 #include "generation/ExportFile.h"
 #include "generation/PainterSurface.h"
 #include "store/OfficeProfileTable.h"
@@ -240,7 +240,7 @@ PreviewPane::PreviewPane(Store& store, QWidget& window)
 {
     setObjectName(u"previewPane"_s);
     setAutoFillBackground(true);
-    m_pageSize = ContractWindow::initialPageSizeInTwips(window);
+    m_pageSize = contractPageSizeInTwips(window);
 
     m_runner = new PreviewRunner(this);
     connect(m_runner, &PreviewRunner::laidOut, this, &PreviewPane::showLaidOut);

@@ -1,6 +1,7 @@
 #include "generation/ContractWindow.h"
 
 #include "common/AppContext.h"
+#include "common/ContractPage.h"
 #include "common/FailureMessage.h"
 #include "common/ProgressReporter.h"
 #include "common/Twips.h"
@@ -41,8 +42,6 @@ namespace {
 
 // Window and control geometry in twips. The button row keeps its left buttons where they are and
 // its right buttons at a fixed distance from the right edge; it sits just above the bottom edge.
-constexpr int initialWidth = 9480;
-constexpr int initialHeight = 5820;
 constexpr int smallestWidth = 9480; // the six buttons side by side
 constexpr int smallestHeight = 4000;
 constexpr int buttonWidth = 1425;
@@ -182,7 +181,7 @@ ContractWindow::ContractWindow(AppContext& context, QWidget* parent)
 
     const TwipsLayout twips(*this);
     setMinimumSize(twips.size(smallestWidth, smallestHeight));
-    twips.resizeWindow(initialWidth, initialHeight);
+    twips.resizeWindow(contractWindowWidth, contractWindowHeight);
     placeControls();
     centreOnScreen(*this);
 }
@@ -303,15 +302,6 @@ QSizeF ContractWindow::pageSizeInTwips() const
 {
     return {m_pageArea->width() * qreal(twipsPerInch) / m_pageArea->logicalDpiX(),
             m_pageArea->height() * qreal(twipsPerInch) / m_pageArea->logicalDpiY()};
-}
-
-QSizeF ContractWindow::initialPageSizeInTwips(const QWidget& widget)
-{
-    // The page is the whole client area, which opens at its initial size.
-    const int dpiX = widget.logicalDpiX();
-    const int dpiY = widget.logicalDpiY();
-    return {twipsToPixels(initialWidth, dpiX) * qreal(twipsPerInch) / dpiX,
-            twipsToPixels(initialHeight, dpiY) * qreal(twipsPerInch) / dpiY};
 }
 
 bool ContractWindow::hasPage(int page) const

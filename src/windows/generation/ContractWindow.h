@@ -103,9 +103,6 @@ public:
 
     // Size of the page area in twips at the screen's logical resolution.
     QSizeF pageSizeInTwips() const;
-    // The page area's size in twips when a contract window opens, at the resolution of `widget`:
-    // the page that the editors' preview lays out.
-    static QSizeF initialPageSizeInTwips(const QWidget& widget);
     // Draws the page on show (shownPage()) onto `surface`, as painting the page area does:
     // an empty page when the page start table has no such page.
     void drawPage(OutputSurface& surface);
