@@ -172,25 +172,30 @@ Result<QList<ContractTypeRow>> readContractTypeRows(Store& store, const QString&
                                           values);
     if (!query)
         return query.failure();
-    QList<ContractTypeRow> rows;
-    while (query->next()) {
-        ContractTypeRow row;
-        row.forder = forderFromColumn(query->value(0));
-        row.fquests = toNullableText(query->value(1));
-        for (int i = 0; i < maxAnswers; ++i) {
-            row.fansw[i] = toNullableText(query->value(2 + 2 * i));
-            row.ftext[i] = toNullableText(query->value(3 + 2 * i));
-        }
-        row.fend = toNullableText(query->value(2 + 2 * maxAnswers));
-        rows << row;
-    }
-    // A row that cannot be fetched (the store locked or damaged meanwhile) ends the read.
-    if (query->lastError().isValid())
-        return store.failure(*query);
-    return rows;
+    return contractTypeRowsFrom(store, *query);
 }
 
 } // namespace
+
+Result<QList<ContractTypeRow>> contractTypeRowsFrom(Store& store, QSqlQuery& query)
+{
+    QList<ContractTypeRow> rows;
+    while (query.next()) {
+        ContractTypeRow row;
+        row.forder = forderFromColumn(query.value(0));
+        row.fquests = toNullableText(query.value(1));
+        for (int i = 0; i < maxAnswers; ++i) {
+            row.fansw[i] = toNullableText(query.value(2 + 2 * i));
+            row.ftext[i] = toNullableText(query.value(3 + 2 * i));
+        }
+        row.fend = toNullableText(query.value(2 + 2 * maxAnswers));
+        rows << row;
+    }
+    // A row that cannot be fetched (the store locked or damaged meanwhile) ends the read.
+    if (query.lastError().isValid())
+        return store.failure(query);
+    return rows;
+}
 
 Result<QList<ContractTypeRow>> contractTypeRows(Store& store, const QString& type)
 {

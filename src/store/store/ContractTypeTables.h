@@ -11,6 +11,7 @@
 
 class Store;
 class StoreDialect;
+class QSqlQuery;
 
 // The statements on the tables of the contract types as wholes: listing the names a new table
 // cannot take, creating and dropping a type's table, and reading and writing its rows. Values
@@ -21,6 +22,9 @@ class StoreDialect;
 // The columns of a contract type's table, as the statements name them: Forder, Fquests, then
 // each answer's caption and text (Fansw1, Ftext1, ...), and Fend.
 QStringList contractTypeColumnNames();
+
+// The rows that `query` reads, its columns those of contractTypeColumnNames() in that order.
+Result<QList<ContractTypeRow>> contractTypeRowsFrom(Store& store, QSqlQuery& query);
 
 // Every name that a new table cannot take because the store already uses it: tables, views and
 // indexes, the engine's own (sqlite_...) included, in the engine's order.

@@ -5,13 +5,11 @@
 #include "store/Store.h"
 #include "store/StoreDialect.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <atomic>
 #include <condition_variable>
-#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -73,17 +71,6 @@ constexpr int searchConnections = 2;
 // page through the system's calls: pages it reads again then cost nothing.
 constexpr qint64 searchMapBytes = qint64(1) << 30;
 
-int forderOf(const QVariant& value)
-{
-    const int type = value.typeId();
-    if (value.isNull() || (type != QMetaType::LongLong && type != QMetaType::Int))
-        return unreadableForder;
-    const qlonglong number = value.toLongLong();
-    if (number <= std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-        return unreadableForder;
-    return int(number);
-}
-
 // The statement that reads the rows of `table` holding `text` in some text column, each column
 // read only where it holds it, and the values it binds.
 std::pair<QString, QVariantList> searchStatement(const StoreDialect& dialect, const QString& table,
@@ -118,21 +105,7 @@ Result<QList<ContractTypeRow>> readSearchedRows(Store& store, const QString& tab
     Result<QSqlQuery> query = store.query(statement, values);
     if (!query)
         return query.failure();
-    QList<ContractTypeRow> rows;
-    while (query->next()) {
-        ContractTypeRow row;
-        row.forder = forderOf(query->value(0));
-        row.fquests = toNullableText(query->value(1));
-        for (int i = 0; i < maxAnswers; ++i) {
-            row.fansw[i] = toNullableText(query->value(2 + 2 * i));
-            row.ftext[i] = toNullableText(query->value(3 + 2 * i));
-        }
-        row.fend = toNullableText(query->value(2 + 2 * maxAnswers));
-        rows << row;
-    }
-    if (query->lastError().isValid())
-        return store.failure(*query);
-    return rows;
+    return contractTypeRowsFrom(store, *query);
 }
 
 // A read-only connection for a search to the store at `location`, or nothing when none opens.
