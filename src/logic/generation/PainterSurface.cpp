@@ -91,6 +91,12 @@ void PainterSurface::drawText(double x, double y, const QString& text)
         return;
     m_painter->setPen(m_textColour);
     const double baseline = y + QFontMetricsF(m_font).ascent();
+    // A line without a tab is drawn whole, and not measured first: only the parts before a tab
+    // need their widths.
+    if (!text.contains(u'\t')) {
+        m_painter->drawText(QPointF(x, baseline), text);
+        return;
+    }
     placeTabs(text, [this, x, baseline](double offset, QStringView part) {
         m_painter->drawText(QPointF(x + offset, baseline), part.toString());
     });
