@@ -105,6 +105,8 @@ private slots:
     void stoppingLeavesOnlyWholeFiles();
     void aPathIsReportedOnlyOnceItsFileIsWhole_data();
     void aPathIsReportedOnlyOnceItsFileIsWhole();
+    void filesAreNamedOnlyOnceTheirBatchIsSynced_data();
+    void filesAreNamedOnlyOnceTheirBatchIsSynced();
 
 private:
     // The date and the export file setting of the program's context, as the window passes them.
@@ -693,6 +695,53 @@ void TestPdfExport::aPathIsReportedOnlyOnceItsFileIsWhole()
     QCOMPARE(reported, report.files);
     QCOMPARE(reported.size(), lines.size());
     QStringList names = fileNames(reported);
+    names.sort();
+    QCOMPARE(filesIn(m_out), names);
+}
+
+void TestPdfExport::filesAreNamedOnlyOnceTheirBatchIsSynced_data()
+{
+    QTest::addColumn<bool>("systemSyncs");
+    QTest::newRow("one sync of the file system for a batch") << true;
+    QTest::newRow("the system cannot: each file syncs its own") << false;
+}
+
+void TestPdfExport::filesAreNamedOnlyOnceTheirBatchIsSynced()
+{
+    // The files are written without names and made durable together; none is named before the
+    // sync of its batch. So the first sync finds no file in the folder yet, whatever the workers
+    // have written by then, and every file is whole once it is reported.
+    QFETCH(bool, systemSyncs);
+    QStringList lines;
+    for (int i = 1; i <= 12; ++i)
+        lines << u"Family%1,Child%1"_s.arg(i);
+
+    QList<int> visibleAtSyncs;
+    QStringList problems;
+    PdfExportRun run;
+    run.options = exportOptions();
+    run.workers = 2;
+    run.syncFileSystem = [&](const QString& folder) {
+        if (QThread::currentThread() != thread())
+            problems << u"synced on a worker thread"_s;
+        if (folder != m_out)
+            problems << u"synced "_s + folder;
+        visibleAtSyncs << int(filesIn(m_out).size());
+        return systemSyncs;
+    };
+    const ExportReport report = exportContractsInParallel(m_context->store(), m_out, u"Fees"_s, {1},
+                                                          lines, u"<<F2>> <<F1>>"_s, run);
+    QVERIFY(report.outcome);
+    QCOMPARE(problems, QStringList());
+    QVERIFY(!visibleAtSyncs.isEmpty());
+    QCOMPARE(visibleAtSyncs.constFirst(), 0);
+    QVERIFY(std::is_sorted(visibleAtSyncs.cbegin(), visibleAtSyncs.cend()));
+    QCOMPARE(report.files.size(), lines.size());
+    for (const QString& path : std::as_const(report.files)) {
+        const PdfText pdf = readPdfTextFile(path);
+        QVERIFY2(pdf.valid && pdf.pages.size() >= 1, qPrintable(path));
+    }
+    QStringList names = fileNames(report.files);
     names.sort();
     QCOMPARE(filesIn(m_out), names);
 }

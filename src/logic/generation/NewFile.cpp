@@ -74,12 +74,25 @@ Result<void> NewFile::open(const QString& path)
     return writeFailure(path, reason);
 }
 
-Result<QString> NewFile::commit(const std::function<QString()>& nextPath, FolderSync folderSync)
+Result<void> NewFile::flush()
+{
+    if (!m_file.isOpen())
+        return writeFailure(m_path, u"it was never begun."_s);
+    if (!m_file.flush() || m_file.error() != QFileDevice::NoError) {
+        const Failure failure = writeFailure(m_path, m_file.errorString());
+        cancel();
+        return failure;
+    }
+    return success();
+}
+
+Result<QString> NewFile::commit(const std::function<QString()>& nextPath, FolderSync folderSync,
+                                ContentSync contentSync)
 {
     if (!m_file.isOpen())
         return writeFailure(m_path, u"it was never begun."_s);
     if (m_unnamed)
-        return commitUnnamed(nextPath, folderSync);
+        return commitUnnamed(nextPath, folderSync, contentSync);
     const QString temporary = m_file.fileName();
     const bool flushed = m_file.flush();
     m_file.close();
@@ -89,7 +102,8 @@ Result<QString> NewFile::commit(const std::function<QString()>& nextPath, Folder
         return failure;
     }
     // Whole on the disk before any name shows it.
-    syncFileContentToDisk(temporary);
+    if (contentSync == ContentSync::Now)
+        syncFileContentToDisk(temporary);
 
     return takeFreeName(
         [&](const QString& path, QString* error) {
@@ -103,7 +117,7 @@ Result<QString> NewFile::commit(const std::function<QString()>& nextPath, Folder
 }
 
 Result<QString> NewFile::commitUnnamed(const std::function<QString()>& nextPath,
-                                       FolderSync folderSync)
+                                       FolderSync folderSync, ContentSync contentSync)
 {
     if (!m_file.flush() || m_file.error() != QFileDevice::NoError) {
         const Failure failure = writeFailure(m_path, m_file.errorString());
@@ -111,7 +125,8 @@ Result<QString> NewFile::commitUnnamed(const std::function<QString()>& nextPath,
         return failure;
     }
     // Whole on the disk before any name shows it.
-    syncDescriptorToDisk(m_file.handle());
+    if (contentSync == ContentSync::Now)
+        syncDescriptorToDisk(m_file.handle());
 
     return takeFreeName(
         [this](const QString& path, QString* error) {

@@ -36,18 +36,27 @@ public:
     // Whether commit() also writes the folder's new entry to the disk, or leaves that to the
     // caller, who syncs the folder once after several commits (syncFolderToDisk()).
     enum class FolderSync { Now, ByCaller };
+    // Whether commit() writes the file's content to the disk itself, or the caller has done so
+    // already, for many files at once: flush() each, then syncFileSystemToDisk() once.
+    enum class ContentSync { Now, DoneByCaller };
+
+    // Hands everything written so far to the system, so that a sync of the whole file system
+    // takes it. On a failure the file is dropped.
+    Result<void> flush();
 
     // Writes the file to the disk and gives it its name: the path given to open(), or, when that
     // name is taken, the first of `nextPath()`'s answers that is free (none when it is empty).
     // The content is on the disk before the name shows it, so the file is whole or absent after a
     // crash. Returns the name the file got.
     Result<QString> commit(const std::function<QString()>& nextPath = {},
-                           FolderSync folderSync = FolderSync::Now);
+                           FolderSync folderSync = FolderSync::Now,
+                           ContentSync contentSync = ContentSync::Now);
     // Drops the temporary file.
     void cancel();
 
 private:
-    Result<QString> commitUnnamed(const std::function<QString()>& nextPath, FolderSync folderSync);
+    Result<QString> commitUnnamed(const std::function<QString()>& nextPath, FolderSync folderSync,
+                                  ContentSync contentSync);
     // Gives the written file the first free name of m_path and `nextPath()`'s answers:
     // `giveName` tries one name, and `named` lets go of what held the file once one is taken.
     Result<QString> takeFreeName(

@@ -18,6 +18,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +31,12 @@ namespace {
 
 // How often the calling thread looks at the workers and asks whether to stop.
 constexpr std::chrono::milliseconds pollInterval{40};
+
+// The written files are made durable together, in batches: one sync of the file system takes
+// them all, where syncing each file on its own commits the file system's journal once per file.
+// A batch is synced once it holds this many files, or once its first file has waited this long.
+constexpr std::size_t syncBatchFiles = 64;
+constexpr std::chrono::milliseconds syncBatchDelay{50};
 
 // The full path of each record's file, decided before any is written as a single run decides them
 // one after the other: the record's name, or with " (2)", " (3)", ... when the folder or an earlier
@@ -58,10 +66,10 @@ struct ExportJob {
     QPageLayout layout;
 };
 
-// The threads that write the workers' documents into their files. Each file waits for the disk
-// to take its content (and, under a temporary name, its hold's lock too); the disk serves several
-// such waits side by side, so a few writers keep up with the workers and no layout waits.
-constexpr int fileWriters = 4;
+// The threads that write the workers' documents into their files, without a name yet (see
+// NewFile). A write only hands the bytes to the system, which may still make it wait when much is
+// waiting for the disk; two writers keep up with the workers, so no layout waits.
+constexpr int fileWriters = 2;
 // Documents laid out but not yet written that the workers may hold before they wait: a few for
 // every thread, so that memory stays small whatever the number of records.
 constexpr std::size_t maxWaitingDocuments = 4 * (fileWriters + 4);
@@ -72,9 +80,16 @@ struct LaidOutDocument {
     QByteArray bytes;
 };
 
-// A record's file as a writer left it: its final path, the file synced and named but the folder's
-// entry not yet synced, or why it could not be written.
+// A record's file as a writer left it: written and handed to the system, but neither on the disk
+// for certain nor named yet; or why it could not be written.
 struct WrittenFile {
+    int record = 0;
+    Result<std::unique_ptr<NewFile>> file;
+};
+
+// A record's file once it is on the disk under its name (the folder's entry synced too), or why it
+// could not be written.
+struct NamedFile {
     int record = 0;
     Result<QString> path;
 };
@@ -131,22 +146,51 @@ Result<QByteArray> layOutRecord(const ExportJob& job, int record, GenerationStat
     return document;
 }
 
-// Writes one document into its planned file and gives it its name (see NewFile), or the next free
-// one when another program took that name meanwhile; the folder is synced by the caller.
-Result<QString> writeDocument(const ExportJob& job, const LaidOutDocument& document)
+// Writes one document into a new file for its planned path, still without its name (see NewFile),
+// and hands the content to the system.
+Result<std::unique_ptr<NewFile>> writeDocument(const ExportJob& job,
+                                               const LaidOutDocument& document)
 {
     const QString& planned = job.paths.at(document.record);
-    NewFile file;
-    if (const Result<void> opened = file.open(planned); !opened)
+    auto file = std::make_unique<NewFile>();
+    if (const Result<void> opened = file->open(planned); !opened)
         return opened.failure();
-    if (file.device().write(document.bytes) != document.bytes.size())
+    if (file->device().write(document.bytes) != document.bytes.size())
         return Failure{u"The file %1 could not be written: %2"_s.arg(
-                           QDir::toNativeSeparators(planned), file.device().errorString()),
+                           QDir::toNativeSeparators(planned), file->device().errorString()),
                        planned};
-    FreeFileNames* names = job.names;
-    const QString baseName = job.baseNames.at(document.record);
-    return file.commit([names, baseName] { return names->take(baseName); },
-                       NewFile::FolderSync::ByCaller);
+    if (const Result<void> flushed = file->flush(); !flushed)
+        return flushed.failure();
+    return file;
+}
+
+// Makes the files of `batch` durable with one sync of their file system (`syncFileSystem`; where
+// that cannot be done each file syncs its own content), then gives each its name, the planned one
+// or the next free one when another program took it meanwhile, and syncs the folder once. A name
+// never shows a file before its content is on the disk.
+std::vector<NamedFile> nameBatch(const ExportJob& job, std::vector<WrittenFile>& batch,
+                                 const std::function<bool(const QString&)>& syncFileSystem)
+{
+    const bool synced = syncFileSystem ? syncFileSystem(job.folder)
+                                       : syncFileSystemToDisk(job.folder);
+    const NewFile::ContentSync contentSync =
+        synced ? NewFile::ContentSync::DoneByCaller : NewFile::ContentSync::Now;
+    std::vector<NamedFile> named;
+    named.reserve(batch.size());
+    for (WrittenFile& written : batch) {
+        if (!written.file) {
+            named.push_back({written.record, written.file.failure()});
+            continue;
+        }
+        FreeFileNames* names = job.names;
+        const QString baseName = job.baseNames.at(written.record);
+        named.push_back({written.record, (*written.file)->commit(
+                                             [names, baseName] { return names->take(baseName); },
+                                             NewFile::FolderSync::ByCaller, contentSync)});
+    }
+    batch.clear();
+    syncFolderToDisk(job.folder);
+    return named;
 }
 
 void runWorker(const ExportJob& job, ExportProgressState& shared)
@@ -207,10 +251,10 @@ void runWriter(const ExportJob& job, ExportProgressState& shared)
             shared.documents.pop_front();
         }
         shared.roomForDocuments.notify_one();
-        Result<QString> path = writeDocument(job, document);
+        Result<std::unique_ptr<NewFile>> file = writeDocument(job, document);
         {
             const std::lock_guard lock(shared.mutex);
-            shared.writtenFiles.push_back({document.record, std::move(path)});
+            shared.writtenFiles.push_back({document.record, std::move(file)});
         }
         shared.changed.notify_one();
     }
@@ -302,11 +346,14 @@ ExportReport exportContractsInParallel(Store& store, const QString& folder,
         threads.back()->start();
     }
 
-    // The workers lay out, the writers write and rename the files; here the folder is synced once
-    // for every file written since the last look, and only then is each path reported, in record
-    // order: a path told is a whole file under that name, which a power cut does not take back.
+    // The workers lay out and the writers write the files without their names; here the files
+    // are made durable in batches, named, and the folder synced, and only then is each path
+    // reported, in record order: a path told is a whole file under that name, which a power cut
+    // does not take back.
     bool malformedReached = false;
     int nextToReport = 0;
+    std::vector<WrittenFile> unsynced;
+    std::chrono::steady_clock::time_point firstUnsyncedAt;
     while (true) {
         QList<int> started;
         std::vector<WrittenFile> written;
@@ -324,12 +371,18 @@ ExportReport exportContractsInParallel(Store& store, const QString& folder,
             if (run.options.documentStarted)
                 run.options.documentStarted(record);
         }
-        if (!written.empty())
-            syncFolderToDisk(folder);
+        const auto now = std::chrono::steady_clock::now();
+        if (unsynced.empty() && !written.empty())
+            firstUnsyncedAt = now;
+        std::move(written.begin(), written.end(), std::back_inserter(unsynced));
+        std::vector<NamedFile> named;
+        if (!unsynced.empty() && (finished || unsynced.size() >= syncBatchFiles ||
+                                  now - firstUnsyncedAt >= syncBatchDelay))
+            named = nameBatch(job, unsynced, run.syncFileSystem);
         QStringList reportablePaths;
         {
             const std::lock_guard lock(shared.mutex);
-            for (WrittenFile& file : written) {
+            for (NamedFile& file : named) {
                 if (file.path) {
                     shared.writtenPaths[file.record] = *file.path;
                     shared.done[std::size_t(file.record)] = success();

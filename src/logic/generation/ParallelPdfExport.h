@@ -18,6 +18,10 @@ struct PdfExportRun {
     // Asked often while the workers run; once it answers true no further record is begun, the
     // records being written are finished and the export ends with report.stopped set.
     std::function<bool()> stopRequested;
+    // Makes every file written into the folder it is given durable at once, before any of them is
+    // named; false when it could not, and each file then syncs its own content. Empty:
+    // syncFileSystemToDisk(). Tests put their own here to see when the files get their names.
+    std::function<bool(const QString& folder)> syncFileSystem;
 };
 
 // The most workers an export runs: four per core. More only wait for a core, each holding a
@@ -30,9 +34,10 @@ int pdfExportWorkers(int requested);
 
 // exportContractsToPdf() with the records laid out by several worker threads, each with its own
 // generation state, layout, surface and PDF writer drawing into memory, and the documents written
-// into their files by a few threads of their own, so that no layout waits for the disk. The calling
-// thread syncs the folder for the files written since it last looked before it reports them. A
-// file is whole or absent after a crash or a power cut, and a file reported stays. The files are
+// into files without a name by a few threads of their own, so that no layout waits for the disk.
+// The calling thread makes the written files durable in batches, with one sync of their file
+// system each, names them and syncs the folder before it reports them. A file is whole or absent
+// after a crash or a power cut, and a file reported stays. The files are
 // the same as those of exportContractsToPdf(): same names, same pages and text, and report.files
 // lists them in record order. The contract type's rows and the office profile are read once here, on the calling
 // thread, which alone uses the store; a malformed record line is found here too, so that the run

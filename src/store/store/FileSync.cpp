@@ -66,6 +66,11 @@ bool syncDescriptorToDisk(int)
     return false;
 }
 
+bool syncFileSystemToDisk(const QString&)
+{
+    return false;
+}
+
 #else
 #include <cerrno>
 #include <cstdio>
@@ -194,5 +199,20 @@ NoReplaceRename nameUnnamedFile(int descriptor, const QString& to, QString* erro
 bool syncDescriptorToDisk(int descriptor)
 {
     return ::fsync(descriptor) == 0;
+}
+
+bool syncFileSystemToDisk(const QString& path)
+{
+#ifdef Q_OS_LINUX
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::syncfs(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
 }
 #endif

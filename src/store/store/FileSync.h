@@ -13,6 +13,13 @@ bool syncFileToDisk(const QString& path);
 bool syncFileContentToDisk(const QString& path);
 bool syncFolderToDisk(const QString& folder);
 
+// Writes everything of the file system that holds `path` that is still waiting for the disk, the
+// content of every file there (other programs' too), in one go (Linux's syncfs): a run that wrote
+// many files makes them all durable at once instead of one by one, with one commit of the file
+// system's journal. False where the system has no such call or refused; the caller then syncs each
+// file.
+bool syncFileSystemToDisk(const QString& path);
+
 // How giving a complete file its final name came out.
 enum class NoReplaceRename {
     Done,      // the file has the name now
