@@ -4,7 +4,8 @@
 # tests/bench/pdf_bench_fixture, which write the same contracts (the drawing the program's layout
 # makes, recorded once at set-up: same fonts, sizes, margins, lines and pages) straight through
 # QPdfWriter and QPainter on one core, once plainly and once keeping each file whole as the
-# program does (temporary file, written to the disk, renamed, folder synced). Every run is timed
+# program does (written without a name, synced to the disk with the files of its batch, named,
+# folder synced). Every run is timed
 # as a whole process, start-up included. The four run one after the other in each of RUNS rounds
 # (default 5), so the ratios are taken within a round, at the same load; the report gives every
 # round, the medians and the load average before and after.

@@ -7,7 +7,8 @@
 //                                        straight through QPdfWriter and QPainter, with the
 //                                        program's fonts, sizes, positions and sheets, no layout
 //   pdf_bench_fixture bare-safe DIR OUT  the same, each file kept whole as the program keeps it:
-//                                        written without a name, synced, named, folder synced
+//                                        written without a name, synced with the files of its
+//                                        batch, named, folder synced
 
 #include "generation/ContractLayout.h"
 #include "generation/ExportFile.h"
@@ -23,6 +24,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -31,6 +33,8 @@
 #include <QPdfWriter>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -240,11 +244,43 @@ int record(const QString& dir)
     return 0;
 }
 
+// A file of the safe loop, written but neither synced nor named yet.
+struct UnsyncedFile {
+    std::unique_ptr<QFile> file;
+    bool unnamed = false; // else under `temporary`
+    QString temporary;
+    QString path;
+};
+
+// Makes the files of `batch` whole on the disk as the program does: one sync of the file system
+// for all of them (where that cannot be done, each file's own), then each named, then the folder
+// synced.
+bool syncAndName(std::vector<UnsyncedFile>& batch, const QDir& folder)
+{
+    const bool synced = syncFileSystemToDisk(folder.absolutePath());
+    bool whole = true;
+    for (UnsyncedFile& pending : batch) {
+        if (pending.unnamed) {
+            whole = whole && (synced || syncDescriptorToDisk(pending.file->handle())) &&
+                    nameUnnamedFile(pending.file->handle(), pending.path) == NoReplaceRename::Done;
+        } else {
+            pending.file->close();
+            whole = whole && (synced || syncFileContentToDisk(pending.temporary)) &&
+                    renameWithoutReplacing(pending.temporary, pending.path) ==
+                        NoReplaceRename::Done;
+        }
+        pending.file->close();
+    }
+    batch.clear();
+    return whole && syncFolderToDisk(folder.absolutePath());
+}
+
 // The bare loops: every recorded contract written into `out` straight through QPdfWriter and
 // QPainter with the program's paper, resolution and document details, with no layout, store or
-// names to choose. Safe: each file kept whole as the program keeps it, one after the other: written
-// without a name (or under a temporary one where the file system cannot), synced, given its name
-// and the folder synced before the next file begins.
+// names to choose. Safe: each file kept whole as the program keeps it, on one thread: written
+// without a name (or under a temporary one where the file system cannot), then, once 64 files
+// wait or the first of them has waited 50 ms (the program's batches), the batch synced together,
+// named and the folder synced.
 int bare(const QString& dir, const QString& out, bool safe)
 {
     Recording recording;
@@ -260,10 +296,13 @@ int bare(const QString& dir, const QString& out, bool safe)
     QDir().mkpath(out);
     const QDir folder(out);
     const QPageLayout layout = defaultPdfPageLayout();
+    std::vector<UnsyncedFile> batch;
+    QElapsedTimer batchAge;
     for (qsizetype n = 0; n < recording.contracts.size(); ++n) {
         const QString path = folder.filePath(u"Bench %1.pdf"_s.arg(n + 1));
         const QString temporary = folder.filePath(u".Bench %1.pdf.part"_s.arg(n + 1));
-        QFile file;
+        auto owned = std::make_unique<QFile>();
+        QFile& file = *owned;
         const int unnamed = safe ? createUnnamedFile(folder.absolutePath()) : -1;
         const bool opened =
             unnamed >= 0 ? file.open(unnamed, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
@@ -305,18 +344,14 @@ int bare(const QString& dir, const QString& out, bool safe)
         }
         if (!file.flush())
             return 1;
-        bool whole = true;
-        if (unnamed >= 0) {
-            whole = syncDescriptorToDisk(file.handle()) &&
-                    nameUnnamedFile(file.handle(), path) == NoReplaceRename::Done;
-            file.close();
-        } else if (safe) {
-            file.close();
-            whole = syncFileContentToDisk(temporary) &&
-                    renameWithoutReplacing(temporary, path) == NoReplaceRename::Done;
-        }
-        file.close();
-        if (safe && !(whole && syncFolderToDisk(folder.absolutePath()))) {
+        if (!safe)
+            continue;
+        if (batch.empty())
+            batchAge.start();
+        batch.push_back({std::move(owned), unnamed >= 0, temporary, path});
+        const bool last = n + 1 == recording.contracts.size();
+        if ((last || batch.size() >= 64 || batchAge.elapsed() >= 50) &&
+            !syncAndName(batch, folder)) {
             std::fprintf(stderr, "%s could not be made whole on the disk\n", qUtf8Printable(path));
             return 1;
         }

@@ -4,7 +4,6 @@
 #include "generation/ExportFile.h"
 #include "generation/GenerationState.h"
 #include "generation/NewFile.h"
-#include "generation/RecordFiles.h"
 #include "store/FileSync.h"
 
 #include <QDir>
@@ -118,12 +117,12 @@ struct ExportProgressState {
     }
 };
 
-// Lays out the contract of one record into a PDF document in memory.
+// Lays out the contract of one record into a PDF document in memory. The record is held in memory
+// too: a run reads its records from the lines it holds, so a file of them, written and removed for
+// every record, would only put the client's data on the disk for nothing.
 Result<QByteArray> layOutRecord(const ExportJob& job, int record, GenerationState& state)
 {
-    if (const Result<void> written = state.writeRecordFile({job.lines.at(record)}); !written)
-        return Failure{u"The temporary record file could not be written."_s,
-                       written.failure().file};
+    state.holdRecordLines({job.lines.at(record)});
     // A malformed line turns fields off for the rest of a run; each record starts a run anew.
     ContractLayout layout(state, job.source, job.today, true);
     PdfExportSink sink(*job.names, job.paths.at(record), job.baseNames.at(record), job.layout);
@@ -296,13 +295,6 @@ ExportReport exportContractsInParallel(Store& store, const QString& folder,
         report.outcome = source.failure();
         return report;
     }
-    // The record folder is made here once, so the workers only ever find it.
-    if (const Result<QString> records = recordFileFolder(); !records) {
-        report.outcome =
-            Failure{u"The temporary record file could not be written."_s, records.failure().file};
-        return report;
-    }
-
     ExportJob job;
     job.folder = folder;
     job.contractType = contractType;
