@@ -367,8 +367,11 @@ ExportReport exportContractsInParallel(Store& store, const QString& folder,
         if (unsynced.empty() && !written.empty())
             firstUnsyncedAt = now;
         std::move(written.begin(), written.end(), std::back_inserter(unsynced));
+        // A file that could not be written ends the batch at once, so that the workers stop soon.
+        const bool failed = std::any_of(unsynced.cbegin(), unsynced.cend(),
+                                        [](const WrittenFile& file) { return !file.file; });
         std::vector<NamedFile> named;
-        if (!unsynced.empty() && (finished || unsynced.size() >= syncBatchFiles ||
+        if (!unsynced.empty() && (finished || failed || unsynced.size() >= syncBatchFiles ||
                                   now - firstUnsyncedAt >= syncBatchDelay))
             named = nameBatch(job, unsynced, run.syncFileSystem);
         QStringList reportablePaths;
