@@ -1,6 +1,7 @@
 #include "CheckFixture.h"
 #include "ContractTypeFixture.h"
 #include "OdtText.h"
+#include "ProgramRun.h"
 #include "SecretAddresses.h"
 #include "TestFiles.h"
 #include "TestSettings.h"
@@ -29,16 +30,6 @@
 #include <array>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-} // namespace
 
 // The commands without a window, run from the built executable.
 class TestCommandLine : public QObject {
@@ -82,10 +73,11 @@ private slots:
 
 private:
     // Runs the program; `printServer`, when given, is the print server it asks for its printers.
-    Run quillmere(const QStringList& arguments, const QString& printServer = {}) const;
+    ProgramRun quillmere(const QStringList& arguments, const QString& printServer = {}) const;
     // Starts the program as quillmere() does, without waiting for it.
     void start(QProcess& process, const QStringList& arguments,
                const QString& printServer = {}) const;
+    QProcessEnvironment environment(const QString& printServer) const;
     QString pdfText(const QString& path) const;
 
     QTemporaryDir* m_dir = nullptr;
@@ -116,32 +108,28 @@ void TestCommandLine::cleanup()
     m_dir = nullptr;
 }
 
-Run TestCommandLine::quillmere(const QStringList& arguments, const QString& printServer) const
+ProgramRun TestCommandLine::quillmere(const QStringList& arguments, const QString& printServer) const
 {
-    QProcess process;
-    start(process, arguments, printServer);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runProgram(QStringLiteral(QUILLMERE_EXECUTABLE), arguments, m_dir->path(),
+                      environment(printServer));
 }
 
 void TestCommandLine::start(QProcess& process, const QStringList& arguments,
                             const QString& printServer) const
 {
-    // Settings and data of this run stay in the test's own folder.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
-    environment.insert(u"XDG_DATA_HOME"_s, m_dir->filePath(u"data"_s));
+    startProgram(process, QStringLiteral(QUILLMERE_EXECUTABLE), arguments, m_dir->path(),
+                 environment(printServer));
+}
+
+QProcessEnvironment TestCommandLine::environment(const QString& printServer) const
+{
+    // Settings, data and temporary files of this run stay in the test's own folder.
+    QProcessEnvironment environment = programEnvironment(m_dir->path());
     environment.insert(u"XDG_RUNTIME_DIR"_s, m_dir->filePath(u"runtime"_s));
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     environment.insert(u"TMPDIR"_s, m_dir->filePath(u"tmp"_s));
     if (!printServer.isEmpty())
         environment.insert(u"CUPS_SERVER"_s, printServer);
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_dir->path());
-    process.start(QStringLiteral(QUILLMERE_EXECUTABLE), arguments);
+    return environment;
 }
 
 QString TestCommandLine::pdfText(const QString& path) const
@@ -166,14 +154,14 @@ void TestCommandLine::helpExitsZero_data()
 void TestCommandLine::helpExitsZero()
 {
     QFETCH(QStringList, arguments);
-    const Run run = quillmere(arguments);
+    const ProgramRun run = quillmere(arguments);
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(u"Usage:"_s));
 }
 
 void TestCommandLine::jobsHelpNamesTheLimit()
 {
-    const Run run = quillmere({u"generate"_s, u"--help"_s});
+    const ProgramRun run = quillmere({u"generate"_s, u"--help"_s});
     QCOMPARE(run.status, 0);
     const QString limit = u"at most four per core, %1 on this computer"_s.arg(
         4 * std::max(1, QThread::idealThreadCount()));
@@ -190,7 +178,7 @@ void TestCommandLine::versionNamesTheProgram_data()
 void TestCommandLine::versionNamesTheProgram()
 {
     QFETCH(QString, option);
-    const Run run = quillmere({option});
+    const ProgramRun run = quillmere({option});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, u"Quillmere %1\n"_s.arg(programVersion));
     QCOMPARE(run.err, QString());
@@ -199,7 +187,7 @@ void TestCommandLine::versionNamesTheProgram()
 void TestCommandLine::newStoreThenTypes()
 {
     const QString path = m_dir->filePath(u"office.dkt"_s);
-    Run run = quillmere({u"new-store"_s, u"office.dkt"_s});
+    ProgramRun run = quillmere({u"new-store"_s, u"office.dkt"_s});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out.trimmed(), path);
     QVERIFY(isValidStore(path));
@@ -225,7 +213,7 @@ void TestCommandLine::newStoreThenTypes()
 
 void TestCommandLine::generateWritesOnePdfPerRecord()
 {
-    const Run run =
+    const ProgramRun run =
         quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
                    u"Enrolment Agreement"_s, u"--answers"_s, u"1,2,1,3"_s, u"--pdf"_s, u"out"_s});
     QVERIFY2(run.status == 0, qPrintable(run.err));
@@ -252,7 +240,7 @@ void TestCommandLine::generateWritesOnePdfPerRecord()
 
 void TestCommandLine::generateChosenRecords()
 {
-    const Run run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
+    const ProgramRun run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
                                u"fee change notice"_s, u"--answers"_s, u"2,1"_s, u"--records"_s,
                                u"2,3"_s, u"--pdf"_s, u"out"_s});
     QVERIFY2(run.status == 0, qPrintable(run.err));
@@ -270,7 +258,7 @@ void TestCommandLine::generateWithSavedAnswers()
         QVERIFY(store.open(m_demo.storePath));
         QVERIFY(writeSavedContract(store, {u"Term change"_s, u"Fee Change Notice"_s, {2, 2}}));
     }
-    const Run run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--saved"_s,
+    const ProgramRun run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--saved"_s,
                                u"term change"_s, u"--records"_s, u"4"_s, u"--pdf"_s, u"out"_s});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     const QStringList files = run.out.split(u'\n', Qt::SkipEmptyParts);
@@ -293,7 +281,7 @@ void TestCommandLine::aKilledNewStoreLeavesNoHalfStore()
         process.kill();
         process.waitForFinished();
         QVERIFY2(!QFileInfo::exists(path) || isValidStore(path), qPrintable(path));
-        const Run again = quillmere({u"new-store"_s, path});
+        const ProgramRun again = quillmere({u"new-store"_s, path});
         QVERIFY2(again.status == 0 || isValidStore(path), qPrintable(again.err));
         QVERIFY(isValidStore(path));
     }
@@ -327,7 +315,7 @@ void TestCommandLine::aKilledCopyLeavesNoHalfCopy()
         QVERIFY2(!QFileInfo::exists(path) || contents(path) == source, qPrintable(path));
         // A copy stopped on its way leaves nothing that refuses the next one.
         if (!QFileInfo::exists(path)) {
-            const Run again = quillmere({u"copy-store"_s, m_demo.storePath, path});
+            const ProgramRun again = quillmere({u"copy-store"_s, m_demo.storePath, path});
             QVERIFY2(again.status == 0, qPrintable(again.err));
         }
         QCOMPARE(contents(path), source);
@@ -339,7 +327,7 @@ void TestCommandLine::aDamagedStoreIsNamed()
     QFile store(m_demo.storePath);
     QVERIFY(store.size() > 8192);
     QVERIFY(store.resize(store.size() / 2));
-    const Run run =
+    const ProgramRun run =
         quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
                    u"Fee Change Notice"_s, u"--answers"_s, u"1,1"_s, u"--pdf"_s, u"out"_s});
     QCOMPARE(run.status, 1);
@@ -360,7 +348,7 @@ void TestCommandLine::aZeroedPageIsToldInWords()
     QCOMPARE(store.write(QByteArray(pageSize, '\0')), qint64(pageSize));
     store.close();
 
-    const Run run = quillmere({u"types"_s, u"--store"_s, m_demo.storePath});
+    const ProgramRun run = quillmere({u"types"_s, u"--store"_s, m_demo.storePath});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(u"The store file '%1' is damaged: page 3 of the file does not hold "
                               "what the store keeps there"_s.arg(m_demo.storePath)),
@@ -379,7 +367,7 @@ void TestCommandLine::typesShowControlCharactersEscaped()
              {u"Fees\nMeals"_s, u"Red \x1b[31mAlert"_s, u"Back\\slash"_s, u"Left\u202Etfel"_s})
             QVERIFY(createContractType(store, name));
     }
-    const Run run = quillmere({u"types"_s, u"--store"_s, path});
+    const ProgramRun run = quillmere({u"types"_s, u"--store"_s, path});
     QCOMPARE(run.status, 0);
     // One line per type, nothing that a terminal would act on.
     QCOMPARE(run.out, u"Back\\\\slash\nFees\\nMeals\nLeft\\u202Etfel\nRed \\x1B[31mAlert\n"_s);
@@ -387,7 +375,7 @@ void TestCommandLine::typesShowControlCharactersEscaped()
 
 void TestCommandLine::generatePdfAndOdt()
 {
-    const Run run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
+    const ProgramRun run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
                                u"Fee Change Notice"_s, u"--answers"_s, u"2,1"_s, u"--records"_s,
                                u"2,3"_s, u"--odt"_s, u"edit"_s, u"--pdf"_s, u"out"_s});
     QVERIFY2(run.status == 0, qPrintable(run.err));
@@ -565,7 +553,7 @@ void TestCommandLine::refusals()
         }
     }
 
-    const Run run = quillmere(arguments + QStringList{u"--store"_s, m_demo.storePath});
+    const ProgramRun run = quillmere(arguments + QStringList{u"--store"_s, m_demo.storePath});
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     // The command line has no menu to point to.
@@ -585,7 +573,7 @@ void TestCommandLine::printingWithoutAnyPrinter()
 {
     QFETCH(QStringList, printer);
     // A print server that is not there offers no printer at all.
-    const Run run =
+    const ProgramRun run =
         quillmere(QStringList{u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
                               u"Fee Change Notice"_s, u"--answers"_s, u"1,1"_s} +
                       printer,
@@ -656,7 +644,7 @@ void TestCommandLine::check()
             writeExportFile(store, m_dir->filePath(u"faulty.mrg"_s), faultyTypeExportRecords()));
     }
 
-    const Run run = quillmere(QStringList{u"check"_s, u"--store"_s, storePath} + arguments);
+    const ProgramRun run = quillmere(QStringList{u"check"_s, u"--store"_s, storePath} + arguments);
     QCOMPARE(run.status, status);
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), lineStarts.size());
@@ -697,7 +685,7 @@ void TestCommandLine::storeProblemsSayWhatToDo()
     notes.write("not a store\n");
     notes.close();
 
-    const Run run = quillmere(arguments);
+    const ProgramRun run = quillmere(arguments);
     QCOMPARE(run.status, 1);
     // No window follows: the message says how to name a store instead.
     QVERIFY2(run.err.contains(u"--store PATH"_s), qPrintable(run.err));
@@ -715,7 +703,7 @@ void TestCommandLine::storeInUseIsNamed()
     QVERIFY(holder.open(m_demo.storePath));
     QVERIFY(holder.exec(u"BEGIN EXCLUSIVE"_s));
 
-    const Run run = quillmere({u"types"_s, u"--store"_s, m_demo.storePath});
+    const ProgramRun run = quillmere({u"types"_s, u"--store"_s, m_demo.storePath});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(u"The store %1 is in use by another program"_s.arg(m_demo.storePath)),
              qPrintable(run.err));
@@ -734,7 +722,7 @@ void TestCommandLine::secretsInAddressesAreNeverShown_data()
 void TestCommandLine::secretsInAddressesAreNeverShown()
 {
     QFETCH(QStringList, arguments);
-    const Run run = quillmere(arguments);
+    const ProgramRun run = quillmere(arguments);
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(u"password"_s), qPrintable(run.err));
     QVERIFY2(!run.err.contains(secretInAddresses), qPrintable(run.err));
@@ -768,7 +756,7 @@ void TestCommandLine::recordFilesOfEndedRunsGoAtStart()
     QVERIFY(writeStaleLock(temp.filePath(killed + u".lock"_s), endedPid));
 
     // A run that writes record files of its own.
-    const Run run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
+    const ProgramRun run = quillmere({u"generate"_s, u"--store"_s, m_demo.storePath, u"--type"_s,
                                u"Fee Change Notice"_s, u"--answers"_s, u"1,1"_s, u"--records"_s,
                                u"1"_s, u"--pdf"_s, u"out"_s});
     QVERIFY2(run.status == 0, qPrintable(run.err));
@@ -795,7 +783,7 @@ void TestCommandLine::backupIntoTheBackupsFolder()
     QVERIFY(backUpStore(m_demo.storePath, folder, QDateTime(QDate(2000, 1, 1), QTime(8, 0)),
                         BackupKind::Manual));
 
-    const Run run = quillmere({u"backup"_s, u"--store"_s, m_demo.storePath});
+    const ProgramRun run = quillmere({u"backup"_s, u"--store"_s, m_demo.storePath});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err, QString());
     const QString copy = run.out.trimmed();
@@ -813,7 +801,7 @@ void TestCommandLine::backupIntoTheBackupsFolder()
     expected.sort();
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 
-    Run refused = quillmere({u"backup"_s, u"now"_s, u"--store"_s, m_demo.storePath});
+    ProgramRun refused = quillmere({u"backup"_s, u"now"_s, u"--store"_s, m_demo.storePath});
     QCOMPARE(refused.status, 2);
     QVERIFY2(refused.err.contains(u"backup takes no arguments."_s), qPrintable(refused.err));
     refused = quillmere({u"backup"_s, u"--store"_s, m_dir->filePath(u"missing.dkt"_s)});
@@ -825,7 +813,7 @@ void TestCommandLine::backupAsANamedFile()
 {
     // A nightly copy to the same file replaces the one before.
     const QString nightly = m_dir->filePath(u"nightly.dkt"_s);
-    Run run = quillmere({u"backup"_s, u"--store"_s, m_demo.storePath, u"--to"_s, u"nightly.dkt"_s});
+    ProgramRun run = quillmere({u"backup"_s, u"--store"_s, m_demo.storePath, u"--to"_s, u"nightly.dkt"_s});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out.trimmed(), QDir::toNativeSeparators(nightly));
     {

@@ -1,22 +1,12 @@
 #include "ContractTypeFixture.h"
+#include "ProgramRun.h"
 #include "StoreFixture.h"
 #include "store/ContractTypeTables.h"
 #include "store/Store.h"
 
-#include <QProcess>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-} // namespace
 
 // `quillmere replace`, run from the built executable on a store file and on the server.
 class TestReplaceCommand : public QObject, StoreFixtureTest {
@@ -31,7 +21,7 @@ private slots:
     void refusedHitExitsOne();
 
 private:
-    Run quillmere(const QStringList& arguments) const;
+    ProgramRun quillmere(const QStringList& arguments) const;
     // The texts of type "Fees" as one list, for comparing before and after.
     QStringList feeTexts() const;
 };
@@ -54,22 +44,11 @@ void TestReplaceCommand::cleanup()
     tearDownFixture();
 }
 
-Run TestReplaceCommand::quillmere(const QStringList& arguments) const
+ProgramRun TestReplaceCommand::quillmere(const QStringList& arguments) const
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_CONFIG_HOME"_s, m_fixture->filePath(u"config"_s));
-    environment.insert(u"XDG_DATA_HOME"_s, m_fixture->filePath(u"data"_s));
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_fixture->folder());
-    process.start(QStringLiteral(QUILLMERE_EXECUTABLE),
-                  QStringList{u"replace"_s, u"--store"_s, m_fixture->storePath()} + arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runProgram(QStringLiteral(QUILLMERE_EXECUTABLE),
+                      QStringList{u"replace"_s, u"--store"_s, m_fixture->storePath()} + arguments,
+                      m_fixture->folder(), programEnvironment(m_fixture->folder()));
 }
 
 QStringList TestReplaceCommand::feeTexts() const
@@ -138,7 +117,7 @@ void TestReplaceCommand::outputAndExitStatus()
     QFETCH(bool, changes);
 
     const QStringList before = feeTexts();
-    const Run run = quillmere(arguments);
+    const ProgramRun run = quillmere(arguments);
     QVERIFY2(run.status == status, qPrintable(u"%1\n%2"_s.arg(run.status).arg(run.err)));
     QCOMPARE(run.out, out);
     if (status != 0)
@@ -152,7 +131,7 @@ void TestReplaceCommand::refusedHitExitsOne()
     QVERIFY(m_store->exec(u"UPDATE %1 SET Fansw1 = ? WHERE Forder = 1"_s.arg(
                               quoteIdentifier(u"Other"_s)),
                           {QString(146, u'x') + u"$310"_s}));
-    const Run run = quillmere({u"--find"_s, u"$310"_s, u"--replace"_s, u"$3300"_s});
+    const ProgramRun run = quillmere({u"--find"_s, u"$310"_s, u"--replace"_s, u"$3300"_s});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.out.contains(u"3 replacements in 2 contract types. 1 not replaced."_s),
              qPrintable(run.out));

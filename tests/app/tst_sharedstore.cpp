@@ -1,5 +1,6 @@
 #include "FailureText.h"
 #include "PdfText.h"
+#include "ProgramRun.h"
 #include "StoreFixture.h"
 #include "authoring/ContractTypes.h"
 #include "saved/SavedContracts.h"
@@ -65,20 +66,11 @@ void TestSharedStore::cleanup()
 
 int TestSharedStore::quillmere(const QStringList& arguments)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_CONFIG_HOME"_s, m_fixture->filePath(u"config"_s));
-    environment.insert(u"XDG_DATA_HOME"_s, m_fixture->filePath(u"data"_s));
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_fixture->folder());
-    process.start(QStringLiteral(QUILLMERE_EXECUTABLE), arguments);
-    if (!process.waitForFinished(120000))
-        return -1;
-    const QByteArray errors = process.readAllStandardError();
-    if (!errors.isEmpty())
-        qWarning("%s", errors.constData());
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const ProgramRun run = runProgram(QStringLiteral(QUILLMERE_EXECUTABLE), arguments,
+                                      m_fixture->folder(), programEnvironment(m_fixture->folder()));
+    if (!run.err.isEmpty())
+        qWarning("%s", qUtf8Printable(run.err));
+    return run.status;
 }
 
 void TestSharedStore::copiedSampleOfficeGeneratesTheSameContracts()
